@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kvtest {
+
+// Connection values of the throw-away PostgreSQL server that scripts/test.sh
+// starts ("host=...;port=...;user=..."); empty when no server was started, in
+// which case PostgreSQL tests skip themselves.
+struct PgServer {
+    QString host;
+    int port = 0;
+    QString user;
+};
+std::optional<PgServer> pgServer();
+
+// A unique name for throw-away objects (databases, folders) of one test.
+QString uniqueName(const QString &prefix);
+
+// Folder of the source tree and of the build tree (set by CTest).
+QString sourceDir();
+QString binaryDir();
+
+} // namespace kvtest
+
+// Skips the current test when no PostgreSQL server is available.
+#define KV_REQUIRE_PG()                                                                            \
+    do {                                                                                           \
+        if (!::kvtest::pgServer())                                                                 \
+            GTEST_SKIP() << "KV_TEST_PG not set: no PostgreSQL server for this run";               \
+    } while (0)
