@@ -1,0 +1,84 @@
+#include <ini/inidocument.h>
+
+#include <gtest/gtest.h>
+
+using kv::ini::IniDocument;
+
+// Reading rules of the profile functions, one row a case.
+TEST(IniDocument, ReadingRules)
+{
+    const QByteArray text = "; leading comment\r\n"
+                            "[JobInfo]\r\n"
+                            "  Type = emailsend  \r\n"
+                            "quoted=\"  spaced  \"\r\n"
+                            "single='x'\r\n"
+                            "half=\"open\r\n"
+                            ";commented=1\r\n"
+                            "no equals sign\r\n"
+                            "empty=\r\n"
+                            "type=second\r\n"
+                            "[ kvsmtp ]\n"
+                            "server=mail.example.com\n"
+                            "[JOBINFO]\n"
+                            "late=1\n";
+    const IniDocument doc = IniDocument::parse(text);
+    struct Row { const char *section, *key; std::optional<QString> expected; };
+    const Row rows[] = {
+        {"jobinfo", "TYPE", QStringLiteral("emailsend")},
+        {"JobInfo", "quoted", QStringLiteral("  spaced  ")},
+        {"JobInfo", "single", QStringLiteral("x")},
+        {"JobInfo", "half", QStringLiteral("\"open")},
+        {"JobInfo", ";commented", std::nullopt},
+        {"JobInfo", "commented", std::nullopt},
+        {"JobInfo", "empty", QString()},
+        {"KVSMTP", "Server", QStringLiteral("mail.example.com")},
+        {"jobinfo", "late", std::nullopt}, // only the first of two equal sections counts
+        {"missing", "type", std::nullopt},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(doc.value(QString::fromLatin1(row.section), QString::fromLatin1(row.key)), row.expected)
+            << row.section << "/" << row.key;
+    EXPECT_EQ(doc.sections(), (QStringList{QStringLiteral("JobInfo"), QStringLiteral("kvsmtp")}));
+    EXPECT_EQ(doc.keys(QStringLiteral("JOBINFO")),
+              (QStringList{QStringLiteral("Type"), QStringLiteral("quoted"), QStringLiteral("single"),
+                           QStringLiteral("half"), QStringLiteral("empty")}));
+}
+
+// Changes keep the original spelling, the comments and the layout, and are written with CRLF.
+TEST(IniDocument, WritesKeepSpellingAndLayout)
+{
+    IniDocument doc = IniDocument::parse("; note\n[email]\nCount=1\nMSG1=abc\n\n[other]\nx=1\n");
+    doc.setValue(QStringLiteral("EMAIL"), QStringLiteral("count"), QStringLiteral("2"));
+    doc.setValue(QStringLiteral("Email"), QStringLiteral("MSG2"), QStringLiteral("def"));
+    doc.setValue(QStringLiteral("status"), QStringLiteral("abc"), QStringLiteral("SENT"));
+    doc.setValue(QStringLiteral("other"), QStringLiteral("multi"), QStringLiteral("a\r\nb\nc"));
+    EXPECT_EQ(doc.serialize(), QByteArray("; note\r\n[email]\r\nCount=2\r\nMSG1=abc\r\nMSG2=def\r\n\r\n"
+                                          "[other]\r\nx=1\r\nmulti=a b c\r\n[status]\r\nabc=SENT\r\n"));
+    EXPECT_TRUE(doc.deleteKey(QStringLiteral("OTHER"), QStringLiteral("X")));
+    EXPECT_FALSE(doc.deleteKey(QStringLiteral("OTHER"), QStringLiteral("X")));
+    EXPECT_TRUE(doc.eraseSection(QStringLiteral("Email")));
+    EXPECT_FALSE(doc.hasSection(QStringLiteral("email")));
+    EXPECT_EQ(doc.serialize(), QByteArray("; note\r\n[other]\r\nmulti=a b c\r\n[status]\r\nabc=SENT\r\n"));
+}
+
+TEST(IniDocument, TextIsWindows1252)
+{
+    IniDocument doc = IniDocument::parse("[s]\r\nname=Ren\xE9 \x80\r\n");
+    EXPECT_EQ(doc.value(QStringLiteral("s"), QStringLiteral("name")), QString::fromUtf8("René €"));
+    doc.setValue(QStringLiteral("s"), QStringLiteral("name"), QString::fromUtf8("Zoë"));
+    EXPECT_EQ(doc.serialize(), QByteArray("[s]\r\nname=Zo\xEB\r\n"));
+}
+
+// Bytes of any kind never crash the reader and survive a rewrite of other keys.
+TEST(IniDocument, GarbageIsReadWithoutHarm)
+{
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += static_cast<char>((i * 7919) % 256);
+    junk += "\n[ok]\nk=v\n";
+    IniDocument doc = IniDocument::parse(junk);
+    EXPECT_EQ(doc.value(QStringLiteral("ok"), QStringLiteral("k")), QStringLiteral("v"));
+    doc.setValue(QStringLiteral("ok"), QStringLiteral("k2"), QStringLiteral("v2"));
+    EXPECT_EQ(IniDocument::parse(doc.serialize()).value(QStringLiteral("ok"), QStringLiteral("k2")),
+              QStringLiteral("v2"));
+}
