@@ -1,0 +1,47 @@
+#include <fs/cleanfilename.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kv::fs::cleanFileName;
+
+// Names from mail never become a path outside the target folder or a hidden/odd name.
+TEST(CleanFileName, Table)
+{
+    struct Row { QString in, out; };
+    const Row rows[] = {
+        {QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("passwd")},
+        {QStringLiteral("C:\\Windows\\evil.exe"), QStringLiteral("evil.exe")},
+        {QStringLiteral(".."), QStringLiteral("file")},
+        {QStringLiteral("..\\.."), QStringLiteral("file")},
+        {QStringLiteral(""), QStringLiteral("file")},
+        {QStringLiteral("   "), QStringLiteral("file")},
+        {QStringLiteral(".bashrc"), QStringLiteral("bashrc")},
+        {QStringLiteral("name. . "), QStringLiteral("name")},
+        {QStringLiteral("a\tb\nc\x01.txt"), QStringLiteral("abc.txt")},
+        {QStringLiteral("what?<>|*\":.doc"), QStringLiteral("what_______.doc")},
+        {QStringLiteral("CON"), QStringLiteral("_CON")},
+        {QStringLiteral("com1.txt"), QStringLiteral("_com1.txt")},
+        {QStringLiteral("console.txt"), QStringLiteral("console.txt")},
+        {QString::fromUtf8("Résumé €.doc"), QString::fromUtf8("Résumé €.doc")},
+        {QString(300, QLatin1Char('x')) + QStringLiteral(".pdf"), QString(196, QLatin1Char('x')) + QStringLiteral(".pdf")},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(cleanFileName(row.in), row.out) << row.in.toStdString();
+    EXPECT_EQ(cleanFileName(QStringLiteral("/"), {}, QStringLiteral("attachment.bin")), QStringLiteral("attachment.bin"));
+}
+
+TEST(CleanFileName, UniqueInTargetFolderWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"Report.PDF", "report (2).pdf"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(cleanFileName(QStringLiteral("report.pdf"), dir.path()), QStringLiteral("report (3).pdf"));
+    EXPECT_EQ(cleanFileName(QStringLiteral("other.pdf"), dir.path()), QStringLiteral("other.pdf"));
+    EXPECT_EQ(cleanFileName(QStringLiteral("../Report.pdf"), dir.path()), QStringLiteral("Report (3).pdf"));
+}
