@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace kv {
+
+// printf-like formatting with the placeholders the stored message texts use:
+// %s (text), %d (signed), %u (unsigned), %x (hex), %f (fixed, 2 digits unless a
+// precision is given) and %%; each may carry "-", a width and ".precision"
+// ("%.2d" pads a number with zeros to two digits). A placeholder without a
+// matching argument, or of an unknown kind, is copied as it stands so that a
+// broken message still shows its text.
+QString formatText(const QString &format, const QVariantList &args);
+
+} // namespace kv
