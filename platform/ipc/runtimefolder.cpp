@@ -1,0 +1,43 @@
+#include "runtimefolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kv::ipc {
+
+namespace {
+constexpr int kMaxSocketPath = 107;
+}
+
+QString runtimeFolder(const QString &serverDir)
+{
+    QString dir = serverDir;
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir + QStringLiteral("/Runtime");
+}
+
+QString socketPath(const QString &serverDir, const QString &name)
+{
+    const QString preferred = runtimeFolder(serverDir) + QLatin1Char('/') + name;
+    if (QFile::encodeName(preferred).size() <= kMaxSocketPath)
+        return preferred;
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(QDir::cleanPath(runtimeFolder(serverDir))),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(16);
+    return QDir::tempPath() + QStringLiteral("/kv-") + QString::fromLatin1(hash) + QLatin1Char('/') + name;
+}
+
+Result<void> ensureSocketFolder(const QString &socketPath)
+{
+    const QString dir = QFileInfo(socketPath).absolutePath();
+    if (!QDir().mkpath(dir))
+        return makeError(QStringLiteral("Cannot create the folder %1 for program messages").arg(dir));
+    return {};
+}
+
+} // namespace kv::ipc

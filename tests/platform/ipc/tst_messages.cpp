@@ -1,0 +1,177 @@
+#include <ipc/messageclient.h>
+#include <ipc/messageserver.h>
+#include <ipc/runtimefolder.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kv::ipc;
+
+namespace {
+
+QCoreApplication *app()
+{
+    static int argc = 1;
+    static char name[] = "tst_platform_ipc";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *instance = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                                     : new QCoreApplication(argc, argv);
+    return instance;
+}
+
+// Runs the event loop until the future is ready (the client blocks in its own thread).
+template <typename T>
+T runUntilReady(std::future<T> &future, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return future.get();
+}
+
+} // namespace
+
+TEST(RuntimeFolder, SocketPathsStayShortEnough)
+{
+    EXPECT_EQ(socketPath(QStringLiteral("/srv/kelvaro/"), QStringLiteral("KvScheduler")),
+              QStringLiteral("/srv/kelvaro/Runtime/KvScheduler"));
+    const QString deep = QStringLiteral("/srv/") + QString(120, QLatin1Char('d'));
+    const QString path = socketPath(deep, QStringLiteral("KvScheduler"));
+    EXPECT_LT(QFile::encodeName(path).size(), 108);
+    EXPECT_EQ(path, socketPath(deep + QStringLiteral("/"), QStringLiteral("KvScheduler")));
+    EXPECT_NE(path, socketPath(deep + QStringLiteral("x"), QStringLiteral("KvScheduler")));
+}
+
+TEST(Messages, DeliveredWithAnswerAndSenderCredentials)
+{
+    app();
+    QTemporaryDir dir;
+    const QString path = socketPath(dir.path(), QStringLiteral("KvScheduler"));
+    std::vector<std::pair<Message, PeerCredentials>> seen;
+    MessageServer server([&](const Message &m, const PeerCredentials &peer) {
+        seen.emplace_back(m, peer);
+        return qint64(m.code) * 2;
+    });
+    ASSERT_TRUE(server.listen(path).ok());
+    auto future = std::async(std::launch::async, [&] {
+        std::vector<kv::Result<SendOutcome>> results;
+        results.push_back(sendMessage(path, Message{1029, 7, QStringLiteral("first")}));
+        results.push_back(sendMessage(path, Message{1030, 0, QStringLiteral("260101120000000")}));
+        return results;
+    });
+    const auto results = runUntilReady(future);
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto &r : results)
+        ASSERT_TRUE(r.ok() && r->delivered()) << (r.ok() ? "" : r.error().toStdString());
+    EXPECT_EQ(results[0]->result, 2058);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first.text, QStringLiteral("first"));
+    EXPECT_EQ(seen[0].first.wParam, 7u);
+    EXPECT_EQ(seen[1].first.text, QStringLiteral("260101120000000"));
+    EXPECT_EQ(seen[0].second.uid, ::geteuid());
+    EXPECT_EQ(seen[0].second.pid, ::getpid());
+}
+
+TEST(Messages, NoListenerIsSilent)
+{
+    QTemporaryDir dir;
+    // No socket file at all.
+    auto none = sendMessage(dir.filePath(QStringLiteral("Runtime/KvScheduler")), Message{1029, 0, {}});
+    ASSERT_TRUE(none.ok()) << none.error().toStdString();
+    EXPECT_FALSE(none->delivered());
+
+    // A socket file left behind by a program that died.
+    const QString stale = dir.filePath(QStringLiteral("stale"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(stale).constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(stale));
+    auto staleResult = sendMessage(stale, Message{1029, 0, {}});
+    ASSERT_TRUE(staleResult.ok()) << staleResult.error().toStdString();
+    EXPECT_FALSE(staleResult->delivered());
+
+    // A new listener takes the stale file's place.
+    app();
+    MessageServer server([](const Message &, const PeerCredentials &) { return 1; });
+    EXPECT_TRUE(server.listen(stale).ok());
+}
+
+TEST(Messages, SecondListenerIsRefused)
+{
+    app();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one"));
+    MessageServer first([](const Message &, const PeerCredentials &) { return 0; });
+    ASSERT_TRUE(first.listen(path).ok());
+    MessageServer second([](const Message &, const PeerCredentials &) { return 0; });
+    auto r = second.listen(path);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("already listens")));
+}
+
+TEST(Messages, ReceiverThatNeverAnswersTimesOut)
+{
+    app();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mute"));
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(path));
+    auto future = std::async(std::launch::async, [&] { return sendMessage(path, Message{1029, 0, {}}, 300); });
+    const auto r = runUntilReady(future);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("No answer"))) << r.error().toStdString();
+}
+
+// A sender running as another user is dropped unanswered (needs root to switch users).
+TEST(Messages, SenderOfAnotherUserIsRejected)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching users needs root";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    app();
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath(QStringLiteral("guarded"));
+    int handled = 0;
+    std::vector<uid_t> rejected;
+    MessageServer server([&](const Message &, const PeerCredentials &) { return ++handled; });
+    server.setAllowedUids({nobody->pw_uid + 1}); // others may connect, but not "nobody"
+    QObject::connect(&server, &MessageServer::peerRejected, [&](uid_t uid) { rejected.push_back(uid); });
+    ASSERT_TRUE(server.listen(path).ok());
+    auto future = std::async(std::launch::async, [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setuid(nobody->pw_uid) != 0)
+                _exit(3);
+            const auto r = sendMessage(path, Message{1029, 0, QStringLiteral("x")}, 2000);
+            _exit(r.ok() ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return status;
+    });
+    const int status = runUntilReady(future);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(handled, 0);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0], nobody->pw_uid);
+}
