@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace kv::mime {
+
+// Makes a name taken from a message safe to use as a file name in a folder:
+// the base name only (both '/' and '\' count as separators), no control
+// characters, none of the characters Windows forbids in names, no leading or
+// trailing dots or blanks, no "." or "..", at most 200 characters (the
+// extension kept). An empty result becomes `fallback`.
+QString cleanAttachmentName(const QString &name, const QString &fallback = QStringLiteral("Attachment"));
+
+// A cleaned name that no file in `folder` has yet (compared without regard to
+// case): "name.ext", then "name (2).ext", "name (3).ext", ...
+QString uniqueFileName(const QString &folder, const QString &name);
+
+} // namespace kv::mime
