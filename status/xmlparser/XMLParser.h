@@ -1,0 +1,193 @@
+#pragma once
+
+#include <core/result.h>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// The system's own small XML document model: elements with a name, "name=value"
+// attributes, one text per element and an ordered list of children. It reads what
+// its own writer produces and hand-written documents of the same shape; it is not
+// a general XML processor (no declarations, comments, CDATA, entities or escaping:
+// "&amp;" stays as written, and names, values and texts are written as they stand).
+//
+// Parsing is a single forward scan and never recurses; writing and destroying the
+// tree do not recurse either, so documents nested arbitrarily deep cannot exhaust
+// the stack.
+
+class TXMLParser;
+class TXMLElement;
+
+// The error raised by parsing and by the element operations; what() and message()
+// carry the fixed texts that callers show and compare.
+class EXMLError : public std::runtime_error {
+public:
+    explicit EXMLError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The attribute list of an element: one "name=value" line per attribute, in
+// document order. A repeated name is a second line; look-ups by name find the first
+// line whose name matches ignoring case. A line's name is the part before its first
+// "=", its value everything after it.
+class TXMLAttributes {
+public:
+    int Count() const { return int(m_lines.size()); }
+    const QString &Strings(int index) const { return m_lines.at(index); }
+    QString Names(int index) const;
+    QString ValueFromIndex(int index) const;
+    int IndexOfName(const QString &name) const;
+    // The value of the first line named `name` ignoring case; empty when none.
+    QString Values(const QString &name) const;
+    // Replaces the first line named `name`, or appends one; an empty value removes
+    // the line (the string-list convention the stored documents were made with).
+    void SetValue(const QString &name, const QString &value);
+    void Add(const QString &line) { m_lines.append(line); }
+    void Delete(int index) { m_lines.removeAt(index); }
+    void Clear() { m_lines.clear(); }
+    const QStringList &Lines() const { return m_lines; }
+    bool operator==(const TXMLAttributes &other) const { return m_lines == other.m_lines; }
+
+private:
+    QStringList m_lines;
+};
+
+// One element of the tree. Every element owns its children; the parser owns the
+// root. Invariant: CurrentIndex() equals the element's position in its parent's
+// child list after every operation that adds, removes or reorders children.
+class TXMLElement {
+public:
+    TXMLElement(const QString &name, TXMLParser *parser, int currentIndex = 0);
+    ~TXMLElement(); // destroys the children
+    TXMLElement(const TXMLElement &) = delete;
+    TXMLElement &operator=(const TXMLElement &) = delete;
+
+    const QString &Name() const { return m_name; }
+    void SetName(const QString &name) { m_name = name; }
+    const QString &Text() const { return m_text; }
+    void SetText(const QString &text) { m_text = text; }
+    TXMLAttributes &Attributes() { return m_attributes; }
+    const TXMLAttributes &Attributes() const { return m_attributes; }
+    void SetAttributes(const TXMLAttributes &attributes) { m_attributes = attributes; }
+    TXMLElement *ParentElement() const { return m_parent; }
+    void SetParentElement(TXMLElement *parent) { m_parent = parent; }
+    TXMLParser *XMLParser() const { return m_parser; }
+    int CurrentIndex() const { return m_currentIndex; }
+    int Count() const { return int(m_elements.size()); }
+    int Capacity() const { return int(m_elements.capacity()); }
+    void SetCapacity(int capacity);
+
+    // Appends a new child (owned by this element) and returns it. Names are neither
+    // validated nor made unique.
+    TXMLElement *AddElement(const QString &elementName);
+    // The first child named `elementName` ignoring case, else nullptr.
+    TXMLElement *GetElement(const QString &elementName) const;
+    // The child at `index`; raises "GetElementByIndex Index (%d) outside range 0..%d"
+    // at or beyond Count() and "List index out of bounds (%d)" below 0.
+    TXMLElement *GetElementByIndex(int index) const;
+    // The next sibling with this element's name (ignoring case), else nullptr.
+    // Walk repeated elements with GetElement() followed by Next() until nullptr.
+    TXMLElement *Next() const;
+
+    // Destroys all children.
+    void Clear();
+    // Takes this element out of its parent's list and renumbers the rest; the caller
+    // owns the returned element (it has no parent any more). Raises "Attempt to
+    // delete root element failed." on an element without parent.
+    [[nodiscard]] std::unique_ptr<TXMLElement> Delete();
+    // Exchange with the previous / next sibling; false (nothing changed) for the
+    // root, a first child (Promote) or a last child (Demote).
+    bool Promote();
+    bool Demote();
+    // Children sorted by ASCII upper-cased name, ordinally, ascending.
+    void SortByName();
+    // Children sorted by their attribute "name", ignoring case (locale-aware);
+    // a missing attribute sorts as an empty value.
+    void SortByAttributeName();
+
+    // The element and its content as indented text (CR LF line ends).
+    QString XML() const;
+    // As XML() with every line prefixed by `indent`.
+    QString XML(const QString &indent) const;
+
+    // Internal: used by the parser's scan to add text without copying twice.
+    void AppendText(QStringView piece) { m_text.append(piece); }
+
+    // The children in order (read-only view).
+    const std::vector<TXMLElement *> &Elements() const { return m_elements; }
+
+private:
+    void renumber(int from);
+
+    TXMLAttributes m_attributes;
+    std::vector<TXMLElement *> m_elements; // owned
+    QString m_name;
+    TXMLElement *m_parent = nullptr; // not owned
+    QString m_text;
+    int m_currentIndex = 0;
+    TXMLParser *m_parser = nullptr; // not owned
+};
+
+enum class TTreeOption { trElements = 0x1, trAttributes = 0x2, trText = 0x4 };
+Q_DECLARE_FLAGS(TTreeOptions, TTreeOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TTreeOptions)
+
+// Asked before a tree-view node is added for `node`; set `add` to false to veto.
+using TAddNodeEvent = std::function<void(TXMLElement *node, bool &add)>;
+// Told after a tree-view node was added (the node is the toolkit's item, opaque here).
+using TAddedNodeEvent = std::function<void(void *treeNode)>;
+
+// The document component. Always holds a root element; Parse() replaces the tree.
+class TXMLParser : public QObject {
+    Q_OBJECT
+public:
+    explicit TXMLParser(QObject *owner = nullptr);
+    ~TXMLParser() override;
+
+    // Replaces the tree by the document in `s`. Raises EXMLError with the fixed
+    // messages ("Attribute value not terminated (%s)", "Text outside of any element",
+    // "End Element not closed", "XML not well-formed", "Element close attempt outside
+    // parent"); the tree built up to the error remains. Element pointers taken before
+    // the call become invalid.
+    void Parse(const QString &s);
+    // The same, with the failure returned as a value instead of raised.
+    kv::Result<void> TryParse(const QString &s);
+
+    TXMLElement *GetElement(const QString &elementName) const { return m_root->GetElement(elementName); }
+    QString XML() const { return m_root->XML(); }
+
+    TXMLElement *RootElement() const { return m_root.get(); }
+    // Installs `root` (the parser owns it) and hands the previous root to the caller.
+    [[nodiscard]] std::unique_ptr<TXMLElement> SetRootElement(std::unique_ptr<TXMLElement> root);
+    const TXMLAttributes &Attributes() const { return m_root->Attributes(); }
+
+    // Stored only; parsing does not consult it.
+    bool PreserveWhitespace() const { return m_preserveWhitespace; }
+    void SetPreserveWhitespace(bool on) { m_preserveWhitespace = on; }
+    // On (the default): line breaks inside text are dropped together with the
+    // indentation that follows them. Off: line breaks are kept.
+    bool IgnoreLineFeeds() const { return m_ignoreLineFeeds; }
+    void SetIgnoreLineFeeds(bool on) { m_ignoreLineFeeds = on; }
+    TTreeOptions TreeOptions() const { return m_treeOptions; }
+    void SetTreeOptions(TTreeOptions options) { m_treeOptions = options; }
+    static QString Version() { return QStringLiteral("1.6"); }
+
+    TAddNodeEvent OnAddNode;
+    TAddedNodeEvent OnAfterAdd;
+
+private:
+    std::unique_ptr<TXMLElement> m_root;
+    bool m_preserveWhitespace = false;
+    bool m_ignoreLineFeeds = true;
+    TTreeOptions m_treeOptions = TTreeOptions(TTreeOption::trAttributes) | TTreeOption::trText;
+};
