@@ -1,0 +1,33 @@
+#include "linklaunch.h"
+
+#include <tables/unKelvaroDM.h>
+
+namespace kv::tables {
+
+namespace {
+const BuiltInLinkKind kKinds[] = {
+    {LinkToken::ReceivedEmail, "Received E-mail"},
+    {LinkToken::ReceivedEmailWithAttachments, "Received E-mail with Attachments"},
+    {LinkToken::PostOfficeEmail, "Sent E-mail"},
+    {LinkToken::PostOfficeEmailWithAttachments, "Sent E-mail with Attachments"},
+    {LinkToken::MapiEmail, "Sent E-mail (MAPI)"},
+    {LinkToken::MapiEmailWithAttachments, "Sent E-mail with Attachments (MAPI)"},
+};
+} // namespace
+
+std::span<const BuiltInLinkKind> builtInLinkKinds() { return kKinds; }
+
+QString linkTokenWhere(LinkToken token)
+{
+    return QStringLiteral("LINKTOKEN = %1").arg(int(token));
+}
+
+std::shared_ptr<kv::data::ILINKLAUNCH> findLinkKind(kv::data::IOrvRootDM &linkLaunchModule, LinkToken token)
+{
+    const auto rows = linkLaunchModule.Select(linkTokenWhere(token), QString(), 0, false, QStringLiteral("*"));
+    if (rows.empty())
+        return nullptr;
+    return kv::data::Supports<kv::data::ILINKLAUNCH>(rows.front());
+}
+
+} // namespace kv::tables

@@ -1,0 +1,40 @@
+#include "uniqnums.h"
+
+#include <db/connection.h>
+
+namespace kv::tables {
+
+namespace {
+const Counter kCounters[] = {kInquiryNumber, kKnownIssueNumber, kReturnNumber, kHotTipNumber};
+}
+
+std::span<const Counter> counters() { return kCounters; }
+
+Result<int> drawNumber(db::Connection &connection, const QString &tableName, const QString &fieldName,
+                       bool createMissing)
+{
+    auto rs = connection.query(QStringLiteral("SELECT * FROM UniqNums WHERE TABLE_NAME = :table"),
+                               {{QStringLiteral(":table"), tableName}});
+    if (!rs)
+        return makeError(rs.error());
+    if ((*rs)->isEmpty()) {
+        if (!createMissing)
+            return makeError(QStringLiteral("Cannot Locate Unique Number record"));
+        auto inserted = connection.insert(QStringLiteral("UNIQNUMS"), QStringLiteral("UNIQNUMS_ID"),
+                                          {{QStringLiteral("TABLE_NAME"), tableName},
+                                           {QStringLiteral("FIELDNAME"), fieldName},
+                                           {QStringLiteral("NEXTNUM"), 1}});
+        if (!inserted)
+            return makeError(inserted.error());
+        return 1;
+    }
+    (*rs)->first();
+    const int next = (*rs)->value(QStringLiteral("NEXTNUM")).toInt() + 1;
+    auto updated = connection.execute(QStringLiteral("update UNIQNUMS SET NextNum = :next WHERE TABLE_NAME = :table"),
+                                      {{QStringLiteral(":next"), next}, {QStringLiteral(":table"), tableName}});
+    if (!updated)
+        return makeError(updated.error());
+    return next;
+}
+
+} // namespace kv::tables
