@@ -1,0 +1,107 @@
+#pragma once
+
+#include "datalink.h"
+#include "recordset.h"
+
+#include <core/result.h>
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <utility>
+
+namespace kv::db {
+
+// Bound values by name: {":name", value} (the colon is optional). An invalid
+// QVariant (unassigned) or a null one binds NULL.
+using Params = QList<std::pair<QString, QVariant>>;
+
+// What open() does when an SQLite file does not exist yet.
+enum class OpenMode { MustExist, CreateIfMissing };
+
+// One open database, opened from a data link. Not thread-safe: use it on the
+// thread that opened it. Shared through std::shared_ptr; the underlying
+// QSqlDatabase connection has a unique name and is removed on destruction.
+//
+// Statements: a text without parameters is executed as it stands (no
+// prepare); parameters are written ":name" in the text and always bound, never
+// spliced. A ":word" inside a quoted literal, a quoted identifier, a [bracketed]
+// name or a comment is not a parameter, nor is a "::" cast.
+// On PostgreSQL [name] is rewritten to name (see SqlDialect::rewrite).
+//
+// Bound values: bool as 0/1; QDateTime as text 'yyyy-MM-dd hh:mm:ss[.zzz]'
+// (SQLite) or as a timestamp without time zone in local time (PostgreSQL).
+//
+// SQLite connections have foreign keys on, a 10 s busy timeout and WAL
+// journalling so that several processes can share one file.
+class Connection {
+public:
+    static Result<std::shared_ptr<Connection>> open(const DataLink &link,
+                                                    OpenMode mode = OpenMode::MustExist);
+    static Result<std::shared_ptr<Connection>> openUdl(const QString &udlPath);
+    ~Connection();
+
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    Provider provider() const { return m_link.provider; }
+    const DataLink &dataLink() const { return m_link; }
+    QSqlDatabase database() const;
+    QString connectionName() const { return m_name; }
+
+    // Runs a statement without result set; returns the rows affected (-1 when
+    // the driver does not tell).
+    Result<int> execute(const QString &sql, const Params &params = {});
+    // Runs a statement and fetches all of its rows.
+    Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params = {});
+    // The first column of the first row (invalid QVariant when there is no row).
+    Result<QVariant> scalar(const QString &sql, const Params &params = {});
+    // Inserts one row (values bound; NULL/unassigned values are left out so
+    // the column defaults apply) and returns the identity value the database
+    // assigned to keyColumn. Table and column names must be plain identifiers.
+    Result<qint64> insert(const QString &table, const QString &keyColumn, const Params &columnValues);
+    // The identity value of the last insert on this connection.
+    Result<qint64> lastInsertId();
+
+    // Transactions nest: an inner begin makes a savepoint.
+    Result<void> beginTransaction();
+    Result<void> commit();
+    Result<void> rollback();
+    int transactionDepth() const { return m_depth; }
+
+private:
+    Connection(DataLink link, QString name);
+    Result<void> configure();
+    Result<void> run(QSqlQuery &q, const QString &sql, const Params &params, bool forwardOnly);
+    QString prepareText(const QString &sql) const;
+    QString failure(const QString &sql, const QString &driverText) const;
+
+    DataLink m_link;
+    QString m_name;
+    int m_depth = 0;
+    qint64 m_lastInsertId = -1;
+};
+
+// Rolls back unless commit() was called. begin() starts the transaction (or
+// a savepoint inside an open one).
+class Transaction {
+public:
+    explicit Transaction(Connection &c) : m_connection(c) {}
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    Result<void> begin();
+    Result<void> commit();
+    Result<void> rollback();
+    bool active() const { return m_active; }
+
+private:
+    Connection &m_connection;
+    bool m_active = false;
+};
+
+} // namespace kv::db

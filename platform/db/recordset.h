@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+
+namespace kv::db {
+
+// A client-side result: every row is fetched when the query runs, so the
+// statement is finished and the connection is free for the next one.
+//
+// Field names are reported in the canonical spelling (setCanonicalNames); a
+// column name that occurs twice is reported as TABLE.COLUMN when the driver
+// names the table, otherwise the later ones get a suffix "_2", "_3", ...
+// A SQL NULL is a valid QVariant whose isNull() is true; value() of a field
+// that does not exist, or with no current row, is an invalid QVariant.
+class RecordSet {
+public:
+    struct Field {
+        QString name;   // as reported
+        QString column; // column name without table
+        QString table;  // table as the driver tells it, canonical spelling; may be empty
+    };
+
+    RecordSet(QList<Field> fields, QList<QVariantList> rows);
+
+    int fieldCount() const { return int(m_fields.size()); }
+    QString fieldName(int i) const;
+    QString tableName(int i) const;
+    QStringList fieldNames() const;
+    // -1 if absent; case-insensitive. "COLUMN" also finds a field reported as
+    // "TABLE.COLUMN", and "TABLE.COLUMN" finds the field COLUMN of TABLE.
+    int indexOf(const QString &name) const;
+
+    int rowCount() const { return int(m_rows.size()); }
+    bool eof() const { return m_row >= m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void first() { m_row = 0; }
+    void next();
+    int row() const { return int(m_row); }
+    void seek(int row);
+
+    QVariant value(int i) const;
+    QVariant value(const QString &name) const;
+    bool isNull(int i) const;
+    bool isNull(const QString &name) const;
+
+private:
+    QList<Field> m_fields;
+    QList<QVariantList> m_rows;
+    qsizetype m_row = 0;
+};
+
+// Process-wide: result column (and table) names are reported in this spelling
+// when they match case-insensitively (PostgreSQL folds unquoted names to lower case).
+void setCanonicalNames(const QStringList &names);
+// Adds names to the canonical spellings.
+void addCanonicalNames(const QStringList &names);
+// The canonical spelling of a name, or the name itself when it has none.
+QString canonicalName(const QString &name);
+
+} // namespace kv::db
