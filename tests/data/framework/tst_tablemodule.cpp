@@ -1,0 +1,270 @@
+#include "sampletables.h"
+
+#include <framework/unFramework.h>
+
+#include <db/connection.h>
+#include <dbfixture.h>
+
+#include <gtest/gtest.h>
+
+using namespace kv::data;
+using kv::db::Provider;
+
+namespace {
+
+class TableModule : public kvtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const QString &ddl : sampleTablesDdl(isPg() ? Provider::PostgreSQL : Provider::SQLite))
+            exec(ddl);
+    }
+    const std::shared_ptr<kv::db::Connection> &conn() { return db; }
+
+    // A second workstation: its own connection to the same database.
+    std::shared_ptr<kv::db::Connection> secondConnection()
+    {
+        auto other = testDb->connect();
+        EXPECT_TRUE(other.ok());
+        return other.value();
+    }
+
+    IOrvRootDMPtr categories() { return TCATEGORYDM::Create(conn()); }
+
+    std::shared_ptr<ICATEGORY> newCategory(const QString &name)
+    {
+        auto obj = categories()->CreateObject();
+        As<ICATEGORY>(obj)->CATNAME().SetAsString(name);
+        categories()->Save(obj);
+        return As<ICATEGORY>(obj);
+    }
+};
+
+} // namespace
+
+TEST_P(TableModule, InsertFillsKeyAndSecondSaveUpdates)
+{
+    auto dm = categories();
+    auto obj = dm->CreateObject();
+    auto cat = As<ICATEGORY>(obj);
+    cat->CATEGORY_ID().SetAsInteger(-1); // -1 also marks a new record
+    cat->CATNAME().SetAsString(QStringLiteral("Printers"));
+    dm->Save(obj);
+    const int key = cat->CATEGORY_ID().AsInteger();
+    EXPECT_GE(key, 1);
+    EXPECT_TRUE(cat->CATNAME().Loaded());
+
+    cat->CATNAME().SetAsString(QStringLiteral("Scanners"));
+    dm->Save(obj);
+    EXPECT_EQ(dm->Count(QString(), QStringLiteral("*")), 1);
+    auto loaded = As<ICATEGORY>(dm->Load(key));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->CATNAME().AsString(), QStringLiteral("Scanners"));
+    EXPECT_TRUE(loaded->TEMPID().IsNull()); // never written: the column default (NULL) applies
+}
+
+TEST_P(TableModule, KeysAreNeverReused)
+{
+    auto first = newCategory(QStringLiteral("a"));
+    const int key = first->CATEGORY_ID().AsInteger();
+    categories()->Delete(std::dynamic_pointer_cast<IInterface>(first));
+    auto second = newCategory(QStringLiteral("b"));
+    EXPECT_GT(second->CATEGORY_ID().AsInteger(), key);
+}
+
+// A stale copy saved by one workstation never reverts another workstation's
+// edit of a column the first one did not change.
+TEST_P(TableModule, UpdateWritesOnlyChangedColumns)
+{
+    auto obj = categories()->CreateObject();
+    As<ICATEGORY>(obj)->CATNAME().SetAsString(QStringLiteral("Original"));
+    As<ICATEGORY>(obj)->TEMPID().SetAsInteger(1);
+    categories()->Save(obj);
+    const int key = As<ICATEGORY>(obj)->CATEGORY_ID().AsInteger();
+
+    auto mine = As<ICATEGORY>(categories()->Load(key));
+    auto otherConn = secondConnection();
+    auto theirsDm = TCATEGORYDM::Create(otherConn);
+    auto theirs = theirsDm->Load(key);
+    As<ICATEGORY>(theirs)->CATNAME().SetAsString(QStringLiteral("Renamed elsewhere"));
+    theirsDm->Save(theirs);
+
+    mine->TEMPID().SetAsInteger(7);
+    categories()->Save(std::dynamic_pointer_cast<IInterface>(mine));
+
+    auto now = As<ICATEGORY>(categories()->Load(key));
+    EXPECT_EQ(now->CATNAME().AsString(), QStringLiteral("Renamed elsewhere"));
+    EXPECT_EQ(now->TEMPID().AsInteger(), 7);
+}
+
+TEST_P(TableModule, ClearWritesNullAndUnchangedSaveWritesNothing)
+{
+    auto cat = newCategory(QStringLiteral("x"));
+    const int key = cat->CATEGORY_ID().AsInteger();
+    auto loaded = categories()->Load(key);
+    auto dm = std::static_pointer_cast<TAdoRootDM>(categories());
+    dm->Save(loaded);
+    EXPECT_TRUE(dm->LastStatement().isEmpty()) << dm->LastStatement().toStdString();
+
+    As<ICATEGORY>(loaded)->CATNAME().Clear();
+    dm->Save(loaded);
+    EXPECT_TRUE(As<ICATEGORY>(categories()->Load(key))->CATNAME().IsNull());
+}
+
+TEST_P(TableModule, SavingARecordWhoseRowIsGoneIsAnError)
+{
+    auto cat = newCategory(QStringLiteral("x"));
+    auto obj = std::dynamic_pointer_cast<IInterface>(cat);
+    ASSERT_TRUE(conn()->execute(QStringLiteral("DELETE FROM CATEGORY")).ok());
+    cat->CATNAME().SetAsString(QStringLiteral("y"));
+    EXPECT_THROW(categories()->Save(obj), kv::Exception);
+    // Deleting a row that is already gone raises nothing.
+    EXPECT_NO_THROW(categories()->Delete(obj));
+}
+
+TEST_P(TableModule, SelectCountAndLoad)
+{
+    for (const char *name : {"delta", "alpha", "charlie", "bravo", "alpha"})
+        newCategory(QString::fromLatin1(name));
+    auto dm = categories();
+    EXPECT_EQ(dm->Count(QStringLiteral("   "), QStringLiteral("*")), 5);
+    EXPECT_EQ(dm->Count(QStringLiteral("CATNAME = 'alpha'"), QStringLiteral("*")), 2);
+    EXPECT_EQ(dm->Count(QString(), QStringLiteral("max(CATEGORY_ID)")), 5);
+
+    auto top2 = dm->Select(QString(), QStringLiteral("CATNAME, CATEGORY_ID"), 2, false, QStringLiteral("*"));
+    ASSERT_EQ(top2.size(), 2u);
+    EXPECT_EQ(As<ICATEGORY>(top2[0])->CATNAME().AsString(), QStringLiteral("alpha"));
+    EXPECT_EQ(As<ICATEGORY>(top2[1])->CATNAME().AsString(), QStringLiteral("alpha"));
+
+    auto distinct = dm->Select(QString(), QStringLiteral("CATNAME"), 0, true, QStringLiteral("CATNAME"));
+    ASSERT_EQ(distinct.size(), 4u);
+    // Columns left out of the list are not loaded, so the key reads 0.
+    EXPECT_EQ(As<ICATEGORY>(distinct[0])->CATEGORY_ID().AsInteger(), 0);
+    EXPECT_FALSE(As<ICATEGORY>(distinct[0])->CATEGORY_ID().Loaded());
+
+    auto byField = dm->SelectByField(QStringLiteral("CATEGORY_ID"), 3, QString());
+    ASSERT_EQ(byField.size(), 1u);
+    EXPECT_EQ(As<ICATEGORY>(byField[0])->CATNAME().AsString(), QStringLiteral("charlie"));
+
+    EXPECT_TRUE(dm->Select(QStringLiteral("1=0"), QString(), 0, false, QStringLiteral("*")).empty());
+    EXPECT_EQ(dm->Load(999), nullptr);
+}
+
+TEST_P(TableModule, TypesRoundTrip)
+{
+    auto dm = TKVTYPESDM::Create(conn());
+    auto obj = dm->CreateObject();
+    auto row = As<IKVTYPES>(obj);
+    row->ACTIVE().SetAsBoolean(true);
+    row->AMOUNT().SetAsFloat(12.5);
+    row->NAME().SetAsString(QStringLiteral("Zoë 'quoted' :notaparam"));
+    row->NOTES().SetAsString(QString());
+    row->STAMP().SetValue(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    dm->Save(obj);
+
+    auto back = As<IKVTYPES>(dm->Load(row->KVTYPES_ID().AsInteger()));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->ACTIVE().AsBoolean());
+    EXPECT_DOUBLE_EQ(back->AMOUNT().AsFloat(), 12.5);
+    EXPECT_EQ(back->NAME().AsString(), QStringLiteral("Zoë 'quoted' :notaparam"));
+    EXPECT_FALSE(back->NOTES().IsNull()); // empty text is not NULL
+    EXPECT_EQ(back->STAMP().Value().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+
+    back->ACTIVE().SetAsBoolean(false);
+    dm->Save(std::dynamic_pointer_cast<IInterface>(back));
+    EXPECT_FALSE(As<IKVTYPES>(dm->Load(row->KVTYPES_ID().AsInteger()))->ACTIVE().AsBoolean());
+    // A yes/no column that was never written reads its default, False.
+    auto fresh = dm->CreateObject();
+    dm->Save(fresh);
+    EXPECT_FALSE(As<IKVTYPES>(dm->Load(As<IKVTYPES>(fresh)->KVTYPES_ID().AsInteger()))->ACTIVE().AsBoolean());
+}
+
+TEST_P(TableModule, CreateObjectFromDataset)
+{
+    newCategory(QStringLiteral("joined"));
+    auto rs = conn()->query(QStringLiteral("SELECT c.CATEGORY_ID, c.CATNAME, g.DataKey FROM CATEGORY c "
+                                           "LEFT JOIN GLOBALSETTINGS g ON g.GlobalSettings_ID = c.CATEGORY_ID"));
+    ASSERT_TRUE(rs.ok()) << rs.error().toStdString();
+    auto obj = categories()->CreateObjectFromDS(*rs.value(), QStringLiteral("qryJoin"));
+    EXPECT_EQ(As<ICATEGORY>(obj)->CATNAME().AsString(), QStringLiteral("joined"));
+    EXPECT_GE(As<ICATEGORY>(obj)->CATEGORY_ID().AsInteger(), 1);
+
+    auto noKey = conn()->query(QStringLiteral("SELECT CATNAME FROM CATEGORY"));
+    ASSERT_TRUE(noKey.ok());
+    try {
+        categories()->CreateObjectFromDS(*noKey.value(), QStringLiteral("qryNames"));
+        FAIL();
+    } catch (const kv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Dataset qryNames does not contain CATEGORY's primary key field CATEGORY_ID"));
+    }
+}
+
+TEST_P(TableModule, RecordOfAnotherTableIsRefused)
+{
+    auto settings = TGLOBALSETTINGSDM::Create(conn())->CreateObject();
+    try {
+        categories()->Save(settings);
+        FAIL();
+    } catch (const EIntfCastError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Interface not supported"));
+    }
+    EXPECT_EQ(conn()->scalar(QStringLiteral("SELECT count(*) FROM CATEGORY")).value().toInt(), 0);
+}
+
+TEST_P(TableModule, DatabaseErrorNamesTheStatement)
+{
+    try {
+        categories()->Count(QStringLiteral("NOSUCHCOLUMN = 1"), QStringLiteral("*"));
+        FAIL();
+    } catch (const kv::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NOSUCHCOLUMN"))) << e.what();
+    }
+}
+
+TEST_P(TableModule, RegistriesReachModulesByName)
+{
+    ClearRegistries();
+    RegisterObjectType(QStringLiteral("Category"), TCATEGORYDM::Create(conn()));
+    RegisterObjectType(QStringLiteral("GlobalSettings"), TGLOBALSETTINGSDM::Create(conn()));
+    RegisterObjectType(QStringLiteral("CATEGORY"), TGLOBALSETTINGSDM::Create(conn())); // a second registration never answers
+    RegisterJoinType(QStringLiteral("VIEWCATS"), TCATEGORYDM::Create(conn()));
+
+    auto obj = NewObject(QStringLiteral("category"));
+    As<ICATEGORY>(obj)->CATNAME().SetAsString(QStringLiteral("by name"));
+    SaveObject(QStringLiteral("CATEGORY"), obj);
+    const int key = As<ICATEGORY>(obj)->CATEGORY_ID().AsInteger();
+    EXPECT_EQ(CountObjects(QStringLiteral("Category"), QString(), QStringLiteral("*")), 1);
+    EXPECT_EQ(SelectObjects(QStringLiteral("Category"), QString(), QString(), 0).size(), 1u);
+    EXPECT_TRUE(LoadObject(QStringLiteral("Category"), key));
+    EXPECT_EQ(LoadObject(QStringLiteral("Category"), key + 100), nullptr);
+    DeleteObject(QStringLiteral("Category"), obj);
+    EXPECT_EQ(CountObjects(QStringLiteral("Category"), QString(), QStringLiteral("*")), 0);
+
+    EXPECT_TRUE(GetJoinType(QStringLiteral("viewcats")));
+    try {
+        GetObjectType(QStringLiteral("VIEWCATS"));
+        FAIL();
+    } catch (const kv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Object type VIEWCATS not registered."));
+    }
+    try {
+        CountObjects(QStringLiteral("Nothing"), QString(), QStringLiteral("*"));
+        FAIL();
+    } catch (const kv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Object type Nothing not registered."));
+    }
+    try {
+        GetJoinType(QStringLiteral("Nothing"));
+        FAIL();
+    } catch (const kv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Join type Nothing not registered."));
+    }
+    EXPECT_EQ(RegisteredObjectTypes(),
+              QStringList({QStringLiteral("Category"), QStringLiteral("GlobalSettings"), QStringLiteral("CATEGORY")}));
+    ClearRegistries();
+}
+
+KV_DB_INSTANTIATE(TableModule);
