@@ -134,6 +134,30 @@ public:
     virtual QString TableName() const = 0;
 };
 
+// Display metadata of a view's columns, by IMetaData column index.
+class IJoinData : public virtual IInterface {
+public:
+    virtual bool FieldFlag(int index) const = 0;
+    virtual QString FieldCaption(int index) const = 0;
+    virtual QString FieldHint(int index) const = 0;
+    virtual QString FieldRender(int index) const = 0;
+    virtual QString FieldSortField(int index) const = 0;
+    virtual int FieldWidth(int index) const = 0;
+    virtual int FieldWidth2(int index) const = 0;
+};
+
+// A view's default column set, by position K in that set.
+class IViewData : public virtual IInterface {
+public:
+    virtual QString DefaultCaption(int k) const = 0;
+    virtual int DefaultCount() const = 0;
+    virtual int DefaultFieldIndex(int k) const = 0;
+    virtual int DefaultWidth2(int k) const = 0;
+    virtual int DefaultWidth(int k) const = 0;
+    virtual QString DefaultRender(int k) const = 0;
+    virtual QString DefaultSortField(int k) const = 0;
+};
+
 // The operations of a table module. Database errors are raised as
 // kv::Exception whose message names the statement and the driver's text.
 class IOrvRootDM : public virtual IInterface {

@@ -1,5 +1,7 @@
 #include "uOrvRecord.h"
 
+#include <core/softassert.h>
+
 #include <cctype>
 
 namespace kv::data {
@@ -90,5 +92,88 @@ TFieldType TOrvRecord::FieldType(int index) const
 }
 
 IOrvRootDMPtr TOrvRecord::OrvRootDM() const { return m_dmClass(m_connection); }
+
+TOrvViewRecord::TOrvViewRecord(const TTableMeta &meta, const TViewMeta &view, TADORootDMClass dmClass,
+                               std::shared_ptr<db::Connection> connection)
+    : TOrvRecord(meta, dmClass, std::move(connection)), m_view(view)
+{
+}
+
+const TJoinColumnMeta *TOrvViewRecord::column(int index) const
+{
+    if (!KV_CHECK(index >= 0 && size_t(index) < m_view.columns.size()))
+        return nullptr;
+    return &m_view.columns[size_t(index)];
+}
+
+bool TOrvViewRecord::FieldFlag(int index) const
+{
+    const TJoinColumnMeta *c = column(index);
+    return c && c->flag;
+}
+
+QString TOrvViewRecord::FieldCaption(int index) const
+{
+    const TJoinColumnMeta *c = column(index);
+    return c ? QString::fromUtf8(c->caption) : QString();
+}
+
+QString TOrvViewRecord::FieldHint(int index) const
+{
+    const TJoinColumnMeta *c = column(index);
+    return c ? QString::fromUtf8(c->hint) : QString();
+}
+
+QString TOrvViewRecord::FieldRender(int index) const
+{
+    const TJoinColumnMeta *c = column(index);
+    return c ? QString::fromLatin1(c->render) : QString();
+}
+
+QString TOrvViewRecord::FieldSortField(int index) const
+{
+    const TJoinColumnMeta *c = column(index);
+    return c ? QString::fromLatin1(c->sortField) : QString();
+}
+
+int TOrvViewRecord::FieldWidth(int index) const
+{
+    const TJoinColumnMeta *c = column(index);
+    return c ? c->width : 0;
+}
+
+int TOrvViewRecord::FieldWidth2(int index) const
+{
+    const TJoinColumnMeta *c = column(index);
+    return c ? c->width2 : 0;
+}
+
+int TOrvViewRecord::DefaultFieldIndex(int k) const
+{
+    if (!KV_CHECK(k >= 0 && size_t(k) < m_view.defaults.size()))
+        return -1;
+    return m_view.defaults[size_t(k)];
+}
+
+QString checkViewMeta(const TTableMeta &meta, const TViewMeta &view)
+{
+    if (view.columns.size() != meta.columns.size())
+        return QStringLiteral("%1: %2 display entries for %3 columns")
+            .arg(QString::fromLatin1(meta.tableName))
+            .arg(view.columns.size())
+            .arg(meta.columns.size());
+    std::vector<bool> seen(meta.columns.size(), false);
+    for (int index : view.defaults) {
+        if (index < 0 || size_t(index) >= meta.columns.size())
+            return QStringLiteral("%1: default column %2 out of range").arg(QString::fromLatin1(meta.tableName)).arg(index);
+        if (seen[size_t(index)])
+            return QStringLiteral("%1: default column %2 repeated").arg(QString::fromLatin1(meta.tableName)).arg(index);
+        seen[size_t(index)] = true;
+        if (!view.columns[size_t(index)].flag)
+            return QStringLiteral("%1: default column %2 is not flagged")
+                .arg(QString::fromLatin1(meta.tableName), QString::fromLatin1(meta.columns[size_t(index)].name));
+    }
+    return QString();
+}
 
 } // namespace kv::data

@@ -65,4 +65,58 @@ private:
     std::vector<TPDField> m_fields;
 };
 
+// Constant display metadata of one view: one entry per column (IMetaData
+// order) and the default column set as column indexes.
+struct TJoinColumnMeta {
+    bool flag;
+    const char *caption;
+    const char *hint;
+    const char *render;
+    const char *sortField;
+    int width;
+    int width2;
+};
+
+struct TViewMeta {
+    std::span<const TJoinColumnMeta> columns;
+    std::span<const int> defaults;
+};
+
+// A record of a view: a record object that also answers the view's display
+// metadata. An index out of range answers an empty value (and trips a soft
+// assertion): callers pass indexes they got from the same metadata.
+class TOrvViewRecord : public TOrvRecord, public IViewData, public IJoinData {
+public:
+    TOrvViewRecord(const TTableMeta &meta, const TViewMeta &view, TADORootDMClass dmClass,
+                   std::shared_ptr<db::Connection> connection);
+
+    bool FieldFlag(int index) const override;
+    QString FieldCaption(int index) const override;
+    QString FieldHint(int index) const override;
+    QString FieldRender(int index) const override;
+    QString FieldSortField(int index) const override;
+    int FieldWidth(int index) const override;
+    int FieldWidth2(int index) const override;
+
+    QString DefaultCaption(int k) const override { return FieldCaption(DefaultFieldIndex(k)); }
+    int DefaultCount() const override { return int(m_view.defaults.size()); }
+    int DefaultFieldIndex(int k) const override;
+    int DefaultWidth2(int k) const override { return FieldWidth2(DefaultFieldIndex(k)); }
+    int DefaultWidth(int k) const override { return FieldWidth(DefaultFieldIndex(k)); }
+    QString DefaultRender(int k) const override { return FieldRender(DefaultFieldIndex(k)); }
+    QString DefaultSortField(int k) const override { return FieldSortField(DefaultFieldIndex(k)); }
+
+    const TViewMeta &View() const { return m_view; }
+
+private:
+    const TJoinColumnMeta *column(int index) const;
+
+    const TViewMeta &m_view;
+};
+
+// Checks the rules a view's metadata must keep (one entry per column, default
+// set within range, flagged, without repeats); the message names the first
+// broken rule, empty when all hold.
+QString checkViewMeta(const TTableMeta &meta, const TViewMeta &view);
+
 } // namespace kv::data
