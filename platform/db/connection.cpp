@@ -9,7 +9,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTimeZone>
+
+#include <dlfcn.h>
 
 namespace kv::db {
 
@@ -86,7 +89,41 @@ QVariant readValue(const QSqlQuery &q, int i, const QSqlField &field, Provider p
     return v;
 }
 
+// The table oid of a result column, straight from libpq: Qt's PostgreSQL
+// driver does not report the table of a column. libpq is already loaded by the
+// driver plugin; it is looked up at run time so that nothing links it directly.
+unsigned int pgColumnTableOid(const QSqlQuery &q, int column)
+{
+    using PQftableFn = unsigned int (*)(const void *, int);
+    static const PQftableFn pqftable = [] {
+        void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<PQftableFn>(dlsym(lib, "PQftable")) : nullptr;
+    }();
+    if (!pqftable || !q.result())
+        return 0;
+    const QVariant handle = q.result()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0))
+        return 0;
+    const void *result = *static_cast<void *const *>(handle.constData());
+    return result ? pqftable(result, column) : 0;
+}
+
 } // namespace
+
+QString Connection::pgTableName(unsigned int oid)
+{
+    if (oid == 0)
+        return {};
+    const auto found = m_pgTables.constFind(oid);
+    if (found != m_pgTables.cend())
+        return *found;
+    QSqlQuery q(database());
+    QString name;
+    if (q.exec(QStringLiteral("SELECT relname FROM pg_class WHERE oid = %1").arg(oid)) && q.next())
+        name = q.value(0).toString();
+    m_pgTables.insert(oid, name);
+    return name;
+}
 
 Connection::Connection(DataLink link, QString name) : m_link(std::move(link)), m_name(std::move(name)) {}
 
@@ -246,35 +283,12 @@ Result<std::unique_ptr<RecordSet>> Connection::query(const QString &sql, const P
         return Error{r.error()};
     const QSqlRecord rec = q.record();
     const int count = rec.count();
-    QList<RecordSet::Field> fields;
     QList<QSqlField> sqlFields;
-    fields.reserve(count);
+    QList<unsigned int> pgTableOids; // read before fetching: the driver may stream rows
     for (int i = 0; i < count; ++i) {
-        const QSqlField f = rec.field(i);
-        sqlFields << f;
-        RecordSet::Field field;
-        field.column = canonicalName(f.name());
-        field.table = f.tableName().isEmpty() ? QString() : canonicalName(f.tableName());
-        field.name = field.column;
-        fields << field;
-    }
-    // Columns whose name occurs more than once are reported as TABLE.COLUMN;
-    // when that still does not tell them apart, the later ones get a suffix.
-    auto countOf = [&](const QString &name, auto member) {
-        int n = 0;
-        for (const RecordSet::Field &f : fields)
-            n += (f.*member).compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
-        return n;
-    };
-    for (RecordSet::Field &f : fields)
-        if (!f.table.isEmpty() && countOf(f.column, &RecordSet::Field::column) > 1)
-            f.name = f.table + QLatin1Char('.') + f.column;
-    for (int i = 0; i < count; ++i) {
-        int seen = 0;
-        for (int j = 0; j < i; ++j)
-            seen += fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0 ? 1 : 0;
-        if (seen > 0)
-            fields[i].name += QStringLiteral("_%1").arg(seen + 1);
+        sqlFields << rec.field(i);
+        if (m_link.provider == Provider::PostgreSQL)
+            pgTableOids << pgColumnTableOid(q, i);
     }
     QList<QVariantList> rows;
     while (q.next()) {
@@ -286,6 +300,40 @@ Result<std::unique_ptr<RecordSet>> Connection::query(const QString &sql, const P
     }
     if (q.lastError().isValid())
         return makeError(failure(sql, driverText(q.lastError())));
+    q.finish();
+
+    QList<RecordSet::Field> fields;
+    fields.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        RecordSet::Field field;
+        field.column = canonicalName(sqlFields.at(i).name());
+        field.name = field.column;
+        fields << field;
+    }
+    // Columns whose name occurs more than once are reported as TABLE.COLUMN;
+    // when that still does not tell them apart, the later ones get a suffix.
+    auto occurrences = [&](const QString &column) {
+        int n = 0;
+        for (const RecordSet::Field &f : fields)
+            n += f.column.compare(column, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < count; ++i) {
+        QString table = sqlFields.at(i).tableName();
+        if (table.isEmpty() && i < pgTableOids.size())
+            table = pgTableName(pgTableOids.at(i));
+        fields[i].table = table.isEmpty() ? QString() : canonicalName(table);
+    }
+    for (RecordSet::Field &f : fields)
+        if (!f.table.isEmpty() && occurrences(f.column) > 1)
+            f.name = f.table + QLatin1Char('.') + f.column;
+    for (int i = 0; i < count; ++i) {
+        int seen = 0;
+        for (int j = 0; j < i; ++j)
+            seen += fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        if (seen > 0)
+            fields[i].name += QStringLiteral("_%1").arg(seen + 1);
+    }
     return std::make_unique<RecordSet>(std::move(fields), std::move(rows));
 }
 

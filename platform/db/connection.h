@@ -5,6 +5,7 @@
 
 #include <core/result.h>
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -78,11 +79,13 @@ private:
     Result<void> run(QSqlQuery &q, const QString &sql, const Params &params, bool forwardOnly);
     QString prepareText(const QString &sql) const;
     QString failure(const QString &sql, const QString &driverText) const;
+    QString pgTableName(unsigned int oid);
 
     DataLink m_link;
     QString m_name;
     int m_depth = 0;
     qint64 m_lastInsertId = -1;
+    QHash<unsigned int, QString> m_pgTables; // table oid -> name, for result columns
 };
 
 // Rolls back unless commit() was called. begin() starts the transaction (or
