@@ -4,19 +4,6 @@
 
 namespace kv::tables {
 
-namespace {
-const BuiltInLinkKind kKinds[] = {
-    {LinkToken::ReceivedEmail, "Received E-mail"},
-    {LinkToken::ReceivedEmailWithAttachments, "Received E-mail with Attachments"},
-    {LinkToken::PostOfficeEmail, "Sent E-mail"},
-    {LinkToken::PostOfficeEmailWithAttachments, "Sent E-mail with Attachments"},
-    {LinkToken::MapiEmail, "Sent E-mail (MAPI)"},
-    {LinkToken::MapiEmailWithAttachments, "Sent E-mail with Attachments (MAPI)"},
-};
-} // namespace
-
-std::span<const BuiltInLinkKind> builtInLinkKinds() { return kKinds; }
-
 QString linkTokenWhere(LinkToken token)
 {
     return QStringLiteral("LINKTOKEN = %1").arg(int(token));

@@ -3,12 +3,13 @@
 // The built-in kinds of link (LINKLAUNCH rows), found by their fixed
 // LINKTOKEN numbers rather than by key.
 
+#include <schema/builtins.h>
+
 #include <framework/uIOrvDMFramework.h>
 
 #include <QString>
 
 #include <memory>
-#include <span>
 
 namespace kv::data {
 class ILINKLAUNCH;
@@ -16,22 +17,9 @@ class ILINKLAUNCH;
 
 namespace kv::tables {
 
-enum class LinkToken : int {
-    ReceivedEmail = 2,
-    ReceivedEmailWithAttachments = 3,
-    PostOfficeEmail = 4,
-    PostOfficeEmailWithAttachments = 5,
-    MapiEmail = 6,
-    MapiEmailWithAttachments = 7,
-};
-
-struct BuiltInLinkKind {
-    LinkToken token;
-    const char *description;
-};
-
-// The built-in kinds a new database holds, in token order.
-std::span<const BuiltInLinkKind> builtInLinkKinds();
+using kv::schema::BuiltInLinkKind;
+using kv::schema::builtInLinkKinds;
+using kv::schema::LinkToken;
 
 // The selection text of the rows of one token: "LINKTOKEN = <n>".
 QString linkTokenWhere(LinkToken token);

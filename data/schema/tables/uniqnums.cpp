@@ -4,12 +4,6 @@
 
 namespace kv::tables {
 
-namespace {
-const Counter kCounters[] = {kInquiryNumber, kKnownIssueNumber, kReturnNumber, kHotTipNumber};
-}
-
-std::span<const Counter> counters() { return kCounters; }
-
 Result<int> drawNumber(db::Connection &connection, const QString &tableName, const QString &fieldName,
                        bool createMissing)
 {

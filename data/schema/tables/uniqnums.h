@@ -5,11 +5,11 @@
 // a lock file that the caller holds around drawNumber; the database does not
 // serialise it.
 
+#include <schema/builtins.h>
+
 #include <core/result.h>
 
 #include <QString>
-
-#include <span>
 
 namespace kv::db {
 class Connection;
@@ -17,19 +17,12 @@ class Connection;
 
 namespace kv::tables {
 
-struct Counter {
-    const char *tableName; // TABLE_NAME: the counter's name; rows are found by it alone
-    const char *fieldName; // FIELDNAME: written only when the row is created
-    bool createMissing;    // a missing row is created (and 1 handed out) instead of failing
-};
-
-inline constexpr Counter kInquiryNumber{"inquiry", "inqno", false};
-inline constexpr Counter kKnownIssueNumber{"BUGS", "BUGID", false};
-inline constexpr Counter kReturnNumber{"RMA", "RMA_ID", false};
-inline constexpr Counter kHotTipNumber{"HOTTIPS", "TIPID", true};
-
-// The counters of the system, as a new database creates them.
-std::span<const Counter> counters();
+using kv::schema::Counter;
+using kv::schema::counters;
+using kv::schema::kHotTipNumber;
+using kv::schema::kInquiryNumber;
+using kv::schema::kKnownIssueNumber;
+using kv::schema::kReturnNumber;
 
 // Draws the next number: NEXTNUM + 1, which is stored back, so NEXTNUM always
 // holds the last number handed out. A missing row fails with "Cannot Locate

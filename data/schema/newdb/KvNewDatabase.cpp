@@ -1,0 +1,151 @@
+// KvNewDatabase: creates a new, empty Kelvaro 5 database, a demo server folder,
+// or checks an existing database against the schema.
+//
+//   KvNewDatabase <udl-file> --admin-password-file F [--admin-id ID] [--admin-name NAME]
+//   KvNewDatabase --demo-server <folder> --admin-password-file F [--register] [...]
+//   KvNewDatabase --check <udl-file>
+//
+// The supervisor's first password is read from the first line of F ("-" reads
+// standard input); it never travels on the command line.
+
+#include <newdb/demoserver.h>
+#include <newdb/newdatabase.h>
+#include <schema/schemacheck.h>
+
+#include <db/connection.h>
+#include <db/datalink.h>
+#include <registry/iniregistry.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE *to, const QString &text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), to);
+}
+
+kv::Result<QString> readPassword(const QString &file)
+{
+    QFile f;
+    bool opened = false;
+    if (file == QLatin1String("-"))
+        opened = f.open(stdin, QIODevice::ReadOnly);
+    else {
+        f.setFileName(file);
+        opened = f.open(QIODevice::ReadOnly);
+    }
+    if (!opened)
+        return kv::makeError(QStringLiteral("The password file %1 cannot be read: %2").arg(file, f.errorString()));
+    QString line = QString::fromUtf8(f.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (line.isEmpty())
+        return kv::makeError(QStringLiteral("The password file %1 holds no password on its first line.").arg(file));
+    return line;
+}
+
+int check(const QString &udl)
+{
+    auto c = kv::db::Connection::openUdl(udl);
+    if (!c) {
+        print(stderr, c.error());
+        return 2;
+    }
+    auto diff = kv::schema::compareWithSchema(**c);
+    if (!diff) {
+        print(stderr, diff.error());
+        return 2;
+    }
+    if (diff->isEmpty()) {
+        print(stdout, QStringLiteral("The database matches the schema."));
+        return 0;
+    }
+    for (const QString &line : diff->lines())
+        print(stdout, line);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KvNewDatabase"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Creates a new Kelvaro 5 database or a demo server folder."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("udl-file"), QStringLiteral("Data link of the database."));
+    const QCommandLineOption passwordFile(QStringLiteral("admin-password-file"),
+                                          QStringLiteral("File whose first line is the supervisor's first password (- for standard input)."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption adminId(QStringLiteral("admin-id"), QStringLiteral("Operator id of the supervisor."),
+                                     QStringLiteral("id"), QStringLiteral("ADMIN"));
+    const QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("Name of the supervisor."),
+                                       QStringLiteral("name"), QStringLiteral("Administrator"));
+    const QCommandLineOption demo(QStringLiteral("demo-server"),
+                                  QStringLiteral("Create a demo server folder with an SQLite database."),
+                                  QStringLiteral("folder"));
+    const QCommandLineOption reg(QStringLiteral("register"),
+                                 QStringLiteral("With --demo-server: make the folder the server folder in the registry."));
+    const QCommandLineOption checkOnly(QStringLiteral("check"),
+                                       QStringLiteral("Report the tables and columns the database lacks."));
+    parser.addOptions({passwordFile, adminId, adminName, demo, reg, checkOnly});
+    parser.process(app);
+
+    kv::schema::installCanonicalNames();
+    const QStringList args = parser.positionalArguments();
+    if (parser.isSet(checkOnly)) {
+        if (args.size() != 1)
+            parser.showHelp(2);
+        return check(args.first());
+    }
+    if (parser.isSet(demo) == (args.size() == 1) || args.size() > 1)
+        parser.showHelp(2);
+    if (!parser.isSet(passwordFile)) {
+        print(stderr, QStringLiteral("The supervisor's first password is needed: --admin-password-file <file>."));
+        return 2;
+    }
+    auto password = readPassword(parser.value(passwordFile));
+    if (!password) {
+        print(stderr, password.error());
+        return 2;
+    }
+    kv::newdb::NewDatabaseOptions options;
+    options.supervisorId = parser.value(adminId);
+    options.supervisorName = parser.value(adminName);
+    options.supervisorPassword = *password;
+
+    if (parser.isSet(demo)) {
+        kv::registry::IniRegistry registry;
+        kv::newdb::DemoServerOptions demoOptions;
+        demoOptions.folder = parser.value(demo);
+        demoOptions.database = options;
+        demoOptions.registry = parser.isSet(reg) ? &registry : nullptr;
+        auto udl = kv::newdb::createDemoServerFolder(demoOptions);
+        if (!udl) {
+            print(stderr, udl.error());
+            return 1;
+        }
+        print(stdout, QStringLiteral("Created the server folder with the data link %1").arg(*udl));
+        return 0;
+    }
+
+    auto link = kv::db::readDataLink(args.first());
+    if (!link) {
+        print(stderr, link.error());
+        return 2;
+    }
+    auto created = kv::newdb::createDatabase(*link, options);
+    if (!created) {
+        print(stderr, created.error());
+        return 1;
+    }
+    print(stdout, QStringLiteral("Created a new database from %1").arg(args.first()));
+    return 0;
+}

@@ -1,0 +1,228 @@
+#include "newdatabase.h"
+
+#include "passwordhash.h"
+
+#include <schema/builtins.h>
+#include <schema/catalog.h>
+#include <schema/schemacheck.h>
+
+#include <db/connection.h>
+
+#include <QRegularExpression>
+
+namespace kv::newdb {
+
+namespace {
+
+schema::Engine engineOf(const db::Connection &c)
+{
+    return c.provider() == db::Provider::PostgreSQL ? schema::Engine::PostgreSQL : schema::Engine::SQLite;
+}
+
+// A settings group's text: Name=Value lines, each ended by CR LF.
+QString group(std::initializer_list<const char *> lines)
+{
+    QString text;
+    for (const char *l : lines)
+        text += QLatin1String(l) + QStringLiteral("\r\n");
+    return text;
+}
+
+struct SettingsGroup {
+    const char *dataKey;
+    QString data;
+};
+
+// Groups that the programs load at start-up and treat as a configuration
+// error when missing.
+QList<SettingsGroup> initialSettings()
+{
+    return {
+        {"Options", group({"QueueRefreshRate=360", "DefCurrentView=Default"})},
+        {"POSTOFFICE", group({"SENDMETHOD=POSTOFFICE"})},
+        {"TIMEFILE", group({"TimelineEvents=False"})},
+        {"TASKS", group({"USETASKS=False"})},
+        {"MYKELVARO", group({"UseMyKelvaro=False"})},
+        {"StickyNotes", group({"RequireAdminToAssign=True", "RequireAdminToChange=True"})},
+    };
+}
+
+struct Priority {
+    const char *name;
+    int importance;
+    int normalText, normalBack, highText, highBack; // colour values, red in the low byte
+};
+
+// Key 1 must exist: new tasks take priority 1.
+const Priority kPriorities[] = {
+    {"Normal", 2, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x800000},
+    {"High", 1, 0x0000FF, 0xFFFFFF, 0xFFFFFF, 0x0000FF},
+    {"Low", 3, 0x808080, 0xFFFFFF, 0xFFFFFF, 0x808080},
+};
+
+Result<void> check(const NewDatabaseOptions &o)
+{
+    static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (o.supervisorId.isEmpty() || o.supervisorId.size() > 8 || !plainId.match(o.supervisorId).hasMatch())
+        return makeError(QStringLiteral("The supervisor id \"%1\" must be 1 to 8 letters, digits or underscores.")
+                             .arg(o.supervisorId));
+    if (o.departmentId.isEmpty() || o.departmentId.size() > 8)
+        return makeError(QStringLiteral("The department id \"%1\" must be 1 to 8 characters.").arg(o.departmentId));
+    if (o.supervisorPassword.isEmpty())
+        return makeError(QStringLiteral("The supervisor needs a first password."));
+    return {};
+}
+
+template <typename T>
+Result<void> failed(const Result<T> &r, const QString &what)
+{
+    return makeError(QStringLiteral("%1: %2").arg(what, r.error()));
+}
+
+} // namespace
+
+Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
+{
+    if (auto ok = check(o); !ok)
+        return ok;
+
+    auto dept = c.insert(QStringLiteral("DEPTS"), QStringLiteral("DEPTS_ID"),
+                         {{QStringLiteral("DEPTID"), o.departmentId}, {QStringLiteral("DEPTNAME"), o.departmentName}});
+    if (!dept)
+        return failed(dept, QStringLiteral("Creating the department failed"));
+
+    auto hash = hashPassword(o.supervisorPassword);
+    if (!hash)
+        return makeError(hash.error());
+    db::Params user{
+        {QStringLiteral("OPERID"), o.supervisorId},
+        {QStringLiteral("OPNAME"), o.supervisorName},
+        {QStringLiteral("DEPTS_ID"), *dept},
+        {QStringLiteral("OPPASSHASH"), *hash},
+        {QStringLiteral("SUPERVISOR"), true},
+        {QStringLiteral("USERACTIVE"), true},
+    };
+    // The supervisor holds every right.
+    for (const schema::Column &col : schema::findTable(u"USERS")->columns) {
+        if (QLatin1String(col.name).startsWith(QLatin1String("SEC_")))
+            user.append({QLatin1String(col.name), true});
+    }
+    if (auto r = c.insert(QStringLiteral("USERS"), QStringLiteral("USERS_ID"), user); !r)
+        return failed(r, QStringLiteral("Creating the supervisor account failed"));
+
+    for (const Priority &p : kPriorities) {
+        auto r = c.insert(QStringLiteral("PRIORITY"), QStringLiteral("PRIORITY_ID"),
+                          {{QStringLiteral("ESCDESC"), QLatin1String(p.name)},
+                           {QStringLiteral("IMPORTANCE"), p.importance},
+                           {QStringLiteral("NORMALTEXT"), p.normalText},
+                           {QStringLiteral("NORMALBACK"), p.normalBack},
+                           {QStringLiteral("HIGHTEXT"), p.highText},
+                           {QStringLiteral("HIGHBACK"), p.highBack}});
+        if (!r)
+            return failed(r, QStringLiteral("Creating the priorities failed"));
+    }
+
+    for (const schema::Counter &n : schema::counters()) {
+        auto r = c.insert(QStringLiteral("UNIQNUMS"), QStringLiteral("UNIQNUMS_ID"),
+                          {{QStringLiteral("TABLE_NAME"), QLatin1String(n.tableName)},
+                           {QStringLiteral("FIELDNAME"), QLatin1String(n.fieldName)},
+                           {QStringLiteral("NEXTNUM"), 0}});
+        if (!r)
+            return failed(r, QStringLiteral("Creating the number counters failed"));
+    }
+
+    for (const schema::BuiltInLinkKind &k : schema::builtInLinkKinds()) {
+        auto r = c.insert(QStringLiteral("LINKLAUNCH"), QStringLiteral("LINKLAUNCH_ID"),
+                          {{QStringLiteral("DESCRIPTION"), QLatin1String(k.description)},
+                           {QStringLiteral("LINKTOKEN"), int(k.token)}});
+        if (!r)
+            return failed(r, QStringLiteral("Creating the link kinds failed"));
+    }
+
+    for (const SettingsGroup &g : initialSettings()) {
+        auto r = c.insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+                          {{QStringLiteral("DataKey"), QLatin1String(g.dataKey)},
+                           {QStringLiteral("Data"), g.data},
+                           {QStringLiteral("LastUser"), QStringLiteral("KvNewDatabase")}});
+        if (!r)
+            return failed(r, QStringLiteral("Creating the settings groups failed"));
+    }
+    return {};
+}
+
+Result<void> createSchema(db::Connection &c, const NewDatabaseOptions &o)
+{
+    if (auto ok = check(o); !ok)
+        return ok;
+    auto live = schema::describeDatabase(c);
+    if (!live)
+        return makeError(live.error());
+    for (const schema::LiveRelation &r : *live) {
+        if (!r.isView)
+            return makeError(QStringLiteral("The database already holds the table %1; a new database must be empty.")
+                                 .arg(r.name));
+    }
+
+    db::Transaction tx(c);
+    if (auto r = tx.begin(); !r)
+        return r;
+    for (const QString &sql : schema::createStatements(engineOf(c))) {
+        if (auto r = c.execute(sql); !r)
+            return makeError(QStringLiteral("Creating the database failed: %1").arg(r.error()));
+    }
+    if (auto r = insertInitialRows(c, o); !r)
+        return r;
+    return tx.commit();
+}
+
+namespace {
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Creates the PostgreSQL database of the link when the server does not have it.
+Result<void> ensurePostgresDatabase(const db::DataLink &link)
+{
+    db::DataLink admin = link;
+    admin.database = QStringLiteral("postgres");
+    auto server = db::Connection::open(admin);
+    if (!server)
+        return makeError(server.error());
+    auto exists = (*server)->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :name"),
+                                    {{QStringLiteral(":name"), link.database}});
+    if (!exists)
+        return makeError(exists.error());
+    if (exists->isValid())
+        return {};
+    if (auto r = (*server)->execute(QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(link.database))); !r)
+        return makeError(r.error());
+    return {};
+}
+
+} // namespace
+
+Result<std::shared_ptr<db::Connection>> createDatabase(const db::DataLink &link, const NewDatabaseOptions &options)
+{
+    if (auto ok = check(options); !ok)
+        return makeError(ok.error());
+    if (link.provider != db::Provider::SQLite && link.provider != db::Provider::PostgreSQL)
+        return makeError(QStringLiteral("A new database can be made on SQLite or PostgreSQL only."));
+    if (link.provider == db::Provider::PostgreSQL) {
+        if (link.database.isEmpty())
+            return makeError(QStringLiteral("The connection names no database."));
+        if (auto r = ensurePostgresDatabase(link); !r)
+            return makeError(r.error());
+    }
+    auto c = db::Connection::open(link, db::OpenMode::CreateIfMissing);
+    if (!c)
+        return makeError(c.error());
+    if (auto r = createSchema(**c, options); !r)
+        return makeError(r.error());
+    return *c;
+}
+
+} // namespace kv::newdb

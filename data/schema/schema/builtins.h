@@ -1,0 +1,42 @@
+#pragma once
+
+// Rows that every database holds from its creation and that programs find by
+// fixed values: the built-in kinds of link (LINKLAUNCH, found by LINKTOKEN)
+// and the counters of display numbers (UNIQNUMS, found by TABLE_NAME).
+
+#include <span>
+
+namespace kv::schema {
+
+enum class LinkToken : int {
+    ReceivedEmail = 2,
+    ReceivedEmailWithAttachments = 3,
+    PostOfficeEmail = 4,
+    PostOfficeEmailWithAttachments = 5,
+    MapiEmail = 6,
+    MapiEmailWithAttachments = 7,
+};
+
+struct BuiltInLinkKind {
+    LinkToken token;
+    const char *description;
+};
+
+// In token order.
+std::span<const BuiltInLinkKind> builtInLinkKinds();
+
+struct Counter {
+    const char *tableName; // TABLE_NAME: the counter's name; rows are found by it alone
+    const char *fieldName; // FIELDNAME: written only when the row is created
+    bool createMissing;    // a missing row is created (and 1 handed out) instead of failing
+};
+
+inline constexpr Counter kInquiryNumber{"inquiry", "inqno", false};
+inline constexpr Counter kKnownIssueNumber{"BUGS", "BUGID", false};
+inline constexpr Counter kReturnNumber{"RMA", "RMA_ID", false};
+inline constexpr Counter kHotTipNumber{"HOTTIPS", "TIPID", true};
+
+// Every counter of the system; a new database holds a row of each.
+std::span<const Counter> counters();
+
+} // namespace kv::schema
