@@ -81,10 +81,11 @@ QVariant readValue(const QSqlQuery &q, int i, const QSqlField &field, Provider p
     }
     QVariant v = q.value(i);
     if (provider == Provider::PostgreSQL && v.typeId() == QMetaType::QDateTime) {
-        // The driver reads "timestamp without time zone" as UTC and converts
-        // it to local time; give back the wall-clock value that is stored.
-        const QDateTime utc = v.toDateTime().toUTC();
-        v = QDateTime(utc.date(), utc.time());
+        // Date-times are wall-clock values in the session's zone, which is the
+        // workstation's (see configure()); a "timestamp with time zone" comes
+        // with an offset. Either way the program sees plain local time.
+        const QDateTime dt = v.toDateTime();
+        v = QDateTime(dt.date(), dt.time());
     }
     return v;
 }

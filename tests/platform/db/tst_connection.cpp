@@ -133,7 +133,12 @@ TEST_P(ConnectionTest, DateTimeRoundTrip)
                     + dialect().dateTimeLiteral(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 10))),
                 {{QStringLiteral(":d"), QDateTime(QDate(2024, 3, 5), QTime(0, 0))}});
     EXPECT_EQ(rs->value(0).toInt(), 1);
-    if (!isPg()) {
+    if (isPg()) {
+        // A time-zone-aware value reads back in local wall-clock time too.
+        auto tz = db->scalar(QStringLiteral("SELECT CAST(:b AS timestamptz)"), {{QStringLiteral(":b"), whole}});
+        ASSERT_TRUE(tz.ok()) << tz.error().toStdString();
+        EXPECT_EQ(toDateTime(*tz), whole);
+    } else {
         // SQLite keeps the documented text form.
         rs = select(QStringLiteral("SELECT BORN FROM PEOPLE ORDER BY PEOPLE_ID"));
         EXPECT_EQ(rs->value(0).toString(), QStringLiteral("2024-03-05 14:07:09"));

@@ -1,0 +1,74 @@
+// Settings that let several programs share one database (foreign keys, waiting writers).
+#include <dbfixture.h>
+
+#include <QSqlDatabase>
+
+#include <atomic>
+#include <thread>
+
+using namespace kv::db;
+
+namespace {
+
+class SharedDatabaseTest : public kvtest::DbTest {};
+
+TEST_P(SharedDatabaseTest, ForeignKeysAreEnforced)
+{
+    exec(QStringLiteral("CREATE TABLE P (ID integer PRIMARY KEY)"));
+    exec(QStringLiteral("CREATE TABLE C (ID integer PRIMARY KEY, P_ID integer REFERENCES P (ID))"));
+    exec(QStringLiteral("INSERT INTO P (ID) VALUES (1)"));
+    exec(QStringLiteral("INSERT INTO C (ID, P_ID) VALUES (1, 1)"));
+    auto orphan = db->execute(QStringLiteral("INSERT INTO C (ID, P_ID) VALUES (2, 99)"));
+    EXPECT_FALSE(orphan.ok());
+}
+
+TEST_P(SharedDatabaseTest, WriterWaitsForAnotherConnectionsTransaction)
+{
+    if (isPg())
+        GTEST_SKIP() << "PostgreSQL locks rows, not the database";
+    auto mode = db->scalar(QStringLiteral("PRAGMA journal_mode"));
+    ASSERT_TRUE(mode.ok());
+    EXPECT_EQ(mode->toString().toLower(), QStringLiteral("wal"));
+    exec(QStringLiteral("CREATE TABLE T (ID integer PRIMARY KEY)"));
+
+    // This connection holds the write lock for a while; a writer on another
+    // connection (its own thread, as a second program would) waits instead of failing.
+    ASSERT_TRUE(db->beginTransaction().ok());
+    exec(QStringLiteral("INSERT INTO T (ID) VALUES (1)"));
+    std::atomic<bool> done{false};
+    QString otherError;
+    std::thread other([&] {
+        auto c = Connection::open(testDb->dataLink());
+        if (!c) {
+            otherError = c.error();
+        } else {
+            auto r = (*c)->execute(QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
+            if (!r)
+                otherError = r.error();
+        }
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    ASSERT_TRUE(db->commit().ok());
+    other.join();
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM T"))->toInt(), 2);
+}
+
+TEST_P(SharedDatabaseTest, ConnectionNamesAreRemovedWithTheConnection)
+{
+    QString name;
+    {
+        auto c = testDb->connect();
+        ASSERT_TRUE(c.ok());
+        name = (*c)->connectionName();
+        EXPECT_NE(name, db->connectionName());
+        EXPECT_TRUE(QSqlDatabase::connectionNames().contains(name));
+    }
+    EXPECT_FALSE(QSqlDatabase::connectionNames().contains(name));
+}
+
+KV_DB_INSTANTIATE(SharedDatabaseTest);
+
+} // namespace
