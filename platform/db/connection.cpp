@@ -199,8 +199,11 @@ Result<std::shared_ptr<Connection>> Connection::open(const DataLink &link, OpenM
         return makeError(QStringLiteral("The provider %1 is not available on this platform; use SQLite or PostgreSQL.")
                              .arg(link.providerName));
     }
-    if (Result<void> configured = c->configure(); !configured)
-        return Error{configured.error()};
+    if (Result<void> configured = c->configure(); !configured) {
+        const QString where = link.provider == Provider::SQLite ? link.dataSource : link.database;
+        return makeError(QStringLiteral("Unable to use the %1 database %2: %3")
+                             .arg(providerDisplayName(link.provider), where, configured.error()));
+    }
     return c;
 }
 

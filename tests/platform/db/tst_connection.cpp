@@ -291,6 +291,25 @@ TEST_P(ConnectionTest, DialectDateArithmeticRuns)
     EXPECT_EQ((*limited)->rowCount(), 1);
 }
 
+TEST_P(ConnectionTest, NumbersAndBinaryRoundTrip)
+{
+    if (isPg())
+        exec(QStringLiteral("CREATE TABLE V (ID integer PRIMARY KEY, BIG bigint, REAL_V double precision, DATA bytea)"));
+    else
+        exec(QStringLiteral("CREATE TABLE V (ID integer PRIMARY KEY, BIG bigint, REAL_V double, DATA blob)"));
+    QByteArray blob;
+    for (int i = 0; i < 256; ++i)
+        blob.append(char(i));
+    blob.append("'\\:x");
+    exec(QStringLiteral("INSERT INTO V (ID, BIG, REAL_V, DATA) VALUES (1, :b, :r, :d)"),
+         {{QStringLiteral(":b"), qint64(9007199254740993LL)}, {QStringLiteral(":r"), 1234.5625}, {QStringLiteral(":d"), blob}});
+    auto rs = select(QStringLiteral("SELECT BIG, REAL_V, DATA FROM V"));
+    ASSERT_EQ(rs->rowCount(), 1);
+    EXPECT_EQ(rs->value(0).toLongLong(), 9007199254740993LL);
+    EXPECT_DOUBLE_EQ(rs->value(1).toDouble(), 1234.5625);
+    EXPECT_EQ(rs->value(2).toByteArray(), blob);
+}
+
 KV_DB_INSTANTIATE(ConnectionTest);
 
 } // namespace

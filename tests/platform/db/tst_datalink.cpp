@@ -175,6 +175,17 @@ TEST_F(DataLinkTest, OpeningAMissingSqliteFileFailsUnlessCreationIsAsked)
     EXPECT_TRUE(QFile::exists(link.dataSource));
 }
 
+TEST_F(DataLinkTest, AFileThatIsNoDatabaseIsReportedWithItsName)
+{
+    DataLink link;
+    link.providerName = QStringLiteral("SQLite");
+    link.dataSource = write(QStringLiteral("garbage.db"), QByteArray(4096, 'x'));
+    auto c = Connection::open(link);
+    ASSERT_FALSE(c.ok());
+    EXPECT_TRUE(c.error().contains(link.dataSource)) << c.error().toStdString();
+    EXPECT_TRUE(c.error().contains(QLatin1String("not a database"))) << c.error().toStdString();
+}
+
 TEST(DataLinkPg, ConnectFailureNamesServerButNotPassword)
 {
     DataLink link;
