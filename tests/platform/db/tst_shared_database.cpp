@@ -1,7 +1,10 @@
 // Settings that let several programs share one database (foreign keys, waiting writers).
 #include <dbfixture.h>
 
+#include <QFile>
 #include <QSqlDatabase>
+
+#include <testsupport.h>
 
 #include <atomic>
 #include <thread>
@@ -70,5 +73,44 @@ TEST_P(SharedDatabaseTest, ConnectionNamesAreRemovedWithTheConnection)
 }
 
 KV_DB_INSTANTIATE(SharedDatabaseTest);
+
+} // namespace
+
+namespace {
+
+// The fixture leaves nothing behind: the PostgreSQL database is dropped even
+// while a connection to it is still open.
+TEST(TestDatabaseFixture, PostgresDatabaseIsDroppedAtTheEnd)
+{
+    KV_REQUIRE_PG();
+    auto admin = Connection::open(kvtest::pgAdminLink());
+    ASSERT_TRUE(admin.ok()) << admin.error().toStdString();
+    QString name;
+    std::shared_ptr<Connection> stillOpen;
+    {
+        auto created = kvtest::TestDatabase::create(kvtest::Engine::PostgreSQL);
+        ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        name = (*created)->dataLink().database;
+        stillOpen = *(*created)->connect();
+        auto exists = (*admin)->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"),
+                                       {{QStringLiteral(":n"), name}});
+        EXPECT_EQ(exists->toInt(), 1);
+    }
+    auto exists = (*admin)->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"),
+                                   {{QStringLiteral(":n"), name}});
+    EXPECT_EQ(exists->toInt(), 0);
+}
+
+TEST(TestDatabaseFixture, SqliteFileIsRemovedAtTheEnd)
+{
+    QString file;
+    {
+        auto created = kvtest::TestDatabase::create(kvtest::Engine::SQLite);
+        ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        file = (*created)->dataLink().dataSource;
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
 
 } // namespace
