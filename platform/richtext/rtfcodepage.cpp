@@ -108,6 +108,7 @@ void appendDecoded(QString &out, int codePage, const char *bytes, qsizetype size
 int codePageForCharset(int charset)
 {
     switch (charset) {
+    case 0: return 1252; // ANSI_CHARSET is Western whatever the document's page
     case 77: return 10000;
     case 128: return 932;
     case 129: return 949;

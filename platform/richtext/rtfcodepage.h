@@ -15,7 +15,8 @@ inline constexpr int DefaultCodePage = 1252;
 void appendDecoded(QString &out, int codePage, const char *bytes, qsizetype size);
 
 // The code page a font's \fcharset selects, or 0 when the charset means "the
-// document's own page" (ANSI, default, symbol and unknown charsets).
+// document's own page" (default, symbol and unknown charsets). Charset 0
+// (ANSI) is Windows-1252 even in a document of another page.
 int codePageForCharset(int charset);
 
 // True for the double-byte pages (932, 936, 949, 950, 1361), where a lead byte
