@@ -30,8 +30,12 @@ QString fromQtPattern(const QString &qt, QChar dateSep, QChar timeSep)
             out += QString(n, QLatin1Char('n'));
         else if (c == QLatin1Char('H'))
             out += QString(n, QLatin1Char('h'));
-        else if (c == QLatin1Char('A') || c == QLatin1Char('a'))
+        else if (c == QLatin1Char('A') || c == QLatin1Char('a')) {
             out += QStringLiteral("AMPM");
+            // "AP" / "ap" is one marker
+            if (i + n < qt.size() && qt.at(i + n).toUpper() == QLatin1Char('P'))
+                ++n;
+        }
         else if (c == QLatin1Char('t'))
             ; // time zone: not part of the original patterns
         else if (c == QLatin1Char('d') && n >= 3)
@@ -65,7 +69,11 @@ QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char
 
 FormatSettings FormatSettings::system()
 {
-    const QLocale locale = QLocale::system();
+    return fromLocale(QLocale::system());
+}
+
+FormatSettings FormatSettings::fromLocale(const QLocale &locale)
+{
     FormatSettings fs;
     const QString qtShortDate = locale.dateFormat(QLocale::ShortFormat);
     const QString qtLongTime = locale.timeFormat(QLocale::LongFormat);

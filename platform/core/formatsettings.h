@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+class QLocale;
+
 namespace kv {
 
 // The locale's date and time formatting values, the way the stored SQL texts
@@ -22,6 +24,8 @@ struct FormatSettings {
 
     // Values of the system locale (QLocale::system()).
     static FormatSettings system();
+    // Values of a given locale (Qt's patterns converted to the letters below).
+    static FormatSettings fromLocale(const QLocale &locale);
     // United States: m/d/yyyy and h:nn:ss AMPM.
     static FormatSettings us();
 

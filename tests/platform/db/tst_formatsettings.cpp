@@ -1,6 +1,8 @@
 // Date and time formatting with the original platform's pattern letters.
 #include <core/formatsettings.h>
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +50,19 @@ TEST(FormatSettings, SystemValuesAreUsable)
     EXPECT_FALSE(fs.timeSeparator.isNull());
     // The year shows up in a formatted short date whatever the locale.
     EXPECT_TRUE(fs.formatDateTime(fs.shortDateFormat, QDateTime(QDate(2031, 1, 2), QTime(3, 4))).contains(QLatin1String("31")));
+}
+
+TEST(FormatSettings, LocaleValues)
+{
+    const QDateTime pm(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const kv::FormatSettings us = kv::FormatSettings::fromLocale(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(us.dateSeparator, QLatin1Char('/'));
+    EXPECT_EQ(us.formatDateTime(us.shortDateFormat, pm), QStringLiteral("3/5/24"));
+    EXPECT_EQ(us.formatDateTime(us.longTimeFormat, pm), QStringLiteral("2:07:09 PM"));
+    const kv::FormatSettings de = kv::FormatSettings::fromLocale(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(de.dateSeparator, QLatin1Char('.'));
+    EXPECT_EQ(de.formatDateTime(de.shortDateFormat, pm), QStringLiteral("05.03.24"));
+    EXPECT_EQ(de.formatDateTime(de.longTimeFormat, pm), QStringLiteral("14:07:09"));
 }
 
 } // namespace
