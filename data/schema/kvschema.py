@@ -220,6 +220,10 @@ def parse(path):
     if sql_engine is not None:
         fail(len(lines), "sql block without endsql")
     validate(path, tables, views, registers)
+    # A table the configuration utility registers counts as one of its tables.
+    config = {name for name, _ in registers["config"]}
+    for t in tables:
+        t.config = t.config or t.name in config
     return tables, views, registers
 
 

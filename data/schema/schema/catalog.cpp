@@ -3,13 +3,13 @@
 namespace kv::schema {
 
 namespace {
-bool sameName(QStringView a, const char *b)
+bool sameName(QAnyStringView a, const char *b)
 {
-    return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
+    return QAnyStringView::compare(a, QLatin1StringView(b), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
-const Column *Table::column(QStringView columnName) const
+const Column *Table::column(QAnyStringView columnName) const
 {
     for (const Column &c : columns) {
         if (sameName(columnName, c.name))
@@ -18,7 +18,7 @@ const Column *Table::column(QStringView columnName) const
     return nullptr;
 }
 
-const Table *findTable(QStringView name)
+const Table *findTable(QAnyStringView name)
 {
     for (const Table &t : tables()) {
         if (sameName(name, t.name))
@@ -27,7 +27,7 @@ const Table *findTable(QStringView name)
     return nullptr;
 }
 
-const View *findView(QStringView name)
+const View *findView(QAnyStringView name)
 {
     for (const View &v : views()) {
         if (sameName(name, v.name))
@@ -36,7 +36,7 @@ const View *findView(QStringView name)
     return nullptr;
 }
 
-const Table *tableOfObjectType(QStringView objectType)
+const Table *tableOfObjectType(QAnyStringView objectType)
 {
     for (const Table &t : tables()) {
         if (t.objectType && sameName(objectType, t.objectType))

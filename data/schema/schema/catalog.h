@@ -37,7 +37,7 @@ struct Table {
     const char *sqliteCreate;
     const char *postgresCreate;
 
-    const Column *column(QStringView columnName) const;
+    const Column *column(QAnyStringView columnName) const;
     const char *create(Engine engine) const { return engine == Engine::SQLite ? sqliteCreate : postgresCreate; }
 };
 
@@ -57,10 +57,10 @@ std::span<const Table> tables();
 std::span<const View> views();
 
 // Case-insensitive look-ups; nullptr when absent.
-const Table *findTable(QStringView name);
-const View *findView(QStringView name);
+const Table *findTable(QAnyStringView name);
+const View *findView(QAnyStringView name);
 // The table of a client object-type name (case ignored).
-const Table *tableOfObjectType(QStringView objectType);
+const Table *tableOfObjectType(QAnyStringView objectType);
 
 // Registration orders.
 std::span<const char *const> clientObjectTypes();
