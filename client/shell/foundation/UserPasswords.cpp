@@ -3,6 +3,7 @@
 #include "Kernel.h"
 
 #include <db/connection.h>
+#include <secrets/secretbox.h>
 
 namespace kv {
 
@@ -74,6 +75,14 @@ Result<void> SetUserPassword(db::Connection &connection, qint64 usersId, const Q
                              secrets::HashCost cost)
 {
     return storeHash(connection, usersId, newPassword, cost, false);
+}
+
+Result<QString> RevealContactManagerPassword(const QString &serverFolder, const QString &sealedValue,
+                                             const QString &legacyScrambled, const QString &cmUserId)
+{
+    if (!sealedValue.isEmpty())
+        return secrets::revealSecret(serverFolder, sealedValue);
+    return ScrambleText(legacyScrambled, cmUserId, false);
 }
 
 } // namespace kv

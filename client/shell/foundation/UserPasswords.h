@@ -36,4 +36,12 @@ Result<PasswordCheck> CheckUserPassword(db::Connection &connection, qint64 users
 Result<void> SetUserPassword(db::Connection &connection, qint64 usersId, const QString &newPassword,
                              secrets::HashCost cost = secrets::HashCost::Interactive);
 
+// The contact-manager password of a user, in plain text for the link's login.
+// It is kept sealed (secrets::SecretBox, under the server folder's key) in the
+// column added for it beside OP_CM_PASSWORD, which is too narrow for the
+// sealed form; OP_CM_PASSWORD keeps only older scrambled values, keyed by
+// OP_CM_USERID. The sealed value wins when both are set.
+Result<QString> RevealContactManagerPassword(const QString &serverFolder, const QString &sealedValue,
+                                             const QString &legacyScrambled, const QString &cmUserId);
+
 } // namespace kv

@@ -1,4 +1,6 @@
 // Configuration errors, the message formatter behind them and the constant arrays.
+#include "foundationfixture.h"
+
 #include <foundation/FormatText.h>
 #include <foundation/unExceptionClasses.h>
 #include <foundation/unKelvaroConsts.h>
