@@ -46,7 +46,8 @@ TEST_F(SecretBoxTest, RoundTripAndKeyFile)
                                  QStringLiteral("{KVSB1}looks sealed but is plain")}) {
         const QString sealed = box->protect(plain);
         EXPECT_TRUE(SecretBox::isSealed(sealed));
-        EXPECT_FALSE(sealed.contains(plain));
+        if (plain.size() > 4) // a short text may turn up in the Base64 by chance
+            EXPECT_FALSE(sealed.contains(plain));
         auto back = box->reveal(sealed);
         ASSERT_TRUE(back.ok()) << back.error().toStdString();
         EXPECT_EQ(*back, plain);
