@@ -56,8 +56,16 @@ void PlainText::flush()
 {
     if (m_bytes.empty())
         return;
+    const qsizetype start = m_out.size();
     appendDecoded(m_out, m_bytesPage, m_bytes.data(), qsizetype(m_bytes.size()));
     m_bytes.clear();
+    // Control characters in the text (\'00 and the like) are not text.
+    for (qsizetype i = start; i < m_out.size(); ++i) {
+        if (m_out[i].unicode() < 0x20 && m_out[i] != QLatin1Char('\t')) {
+            m_out.remove(i, 1);
+            --i;
+        }
+    }
 }
 
 QString PlainText::run(QByteArrayView data)
@@ -197,8 +205,14 @@ QString PlainText::run(QByteArrayView data)
             case Kw::Plain: flush(); g.font = -1; break;
             case Kw::Uc: g.uc = std::clamp(t.param, 0, 16); break;
             case Kw::U:
-                if (!g.fontTable)
-                    put(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
+                if (!t.hasParam)
+                    break;
+                if (!g.fontTable) {
+                    const bool valid = t.param >= -32768 && t.param <= 65535;
+                    const char16_t unit = valid ? char16_t(t.param < 0 ? t.param + 65536 : t.param) : char16_t(0xFFFD);
+                    if (unit >= 0x20 || unit == u'\t')
+                        put(QChar(unit));
+                }
                 skip = g.uc;
                 break;
             case Kw::Par: case Kw::Sect: case Kw::Row: case Kw::Line: case Kw::NestRow:

@@ -333,8 +333,11 @@ void Reader::word(const RtfToken &t)
     case Kw::Deff: m_tables.defaultFont = p; return;
     case Kw::Uc: s.uc = std::clamp(p, 0, MaxUcSkip); return;
     case Kw::U: {
-        const char16_t unit = char16_t(p < 0 ? p + 65536 : p);
-        deliver(QChar(unit));
+        if (!t.hasParam)
+            return; // not a \uN at all
+        // N is a signed 16-bit value; anything outside is a broken writer.
+        const bool valid = p >= -32768 && p <= 65535;
+        deliver(QChar(valid ? char16_t(p < 0 ? p + 65536 : p) : char16_t(0xFFFD)));
         m_skip = std::min(s.uc, MaxSkipOnUnicode);
         return;
     }
@@ -346,6 +349,34 @@ void Reader::word(const RtfToken &t)
         m_groupJustOpened = justOpened;
         skipDestination();
         return;
+    default:
+        break;
+    }
+
+    // A destination word changes where text goes only when it opens its
+    // group; a stray one in the body would otherwise swallow the rest.
+    const bool opensGroup = justOpened && m_stack.size() > 1;
+    switch (kw) {
+    case Kw::FontTbl:
+    case Kw::ColorTbl:
+    case Kw::StyleSheet:
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+    case Kw::FldInst:
+    case Kw::Pict:
+    case Kw::Pn:
+    case Kw::List:
+    case Kw::ListLevel:
+    case Kw::LevelText:
+    case Kw::ListOverride:
+        if (!opensGroup)
+            return;
+        break;
+    default:
+        break;
+    }
+
+    switch (kw) {
     case Kw::FontTbl: startDestination(Dest::FontTable); return;
     case Kw::ColorTbl:
         startDestination(Dest::ColorTable);
@@ -742,11 +773,26 @@ void Reader::flushBytes()
     deliver(decoded);
 }
 
-void Reader::deliver(const QString &s)
+void Reader::deliver(const QString &text)
 {
-    if (s.isEmpty())
+    if (text.isEmpty())
         return;
     flushBytes();
+    // Control characters other than tab are not text in a document (a \'00
+    // or \u1 in broken RTF); they are dropped so a round trip keeps the text.
+    QString cleaned;
+    const QString *source = &text;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t')) {
+            cleaned = text;
+            cleaned.removeIf([](QChar x) { return x.unicode() < 0x20 && x != QLatin1Char('\t'); });
+            source = &cleaned;
+            break;
+        }
+    }
+    const QString &s = *source;
+    if (s.isEmpty())
+        return;
     GroupState &g = top();
     switch (g.dest) {
     case Dest::Normal: {
