@@ -211,8 +211,21 @@ Result<void> Connection::configure()
 {
     QStringList statements;
     if (m_link.provider == Provider::SQLite) {
-        statements << QStringLiteral("PRAGMA foreign_keys = ON") << QStringLiteral("PRAGMA journal_mode = WAL")
-                   << QStringLiteral("PRAGMA synchronous = NORMAL");
+        // WAL lets readers and one writer work at once, but needs shared
+        // memory between the processes: a file that programs on several
+        // machines open over a network share needs "Journal Mode=DELETE".
+        QString journal = QStringLiteral("WAL");
+        for (auto it = m_link.properties.cbegin(); it != m_link.properties.cend(); ++it)
+            if (it.key().compare(QLatin1String("Journal Mode"), Qt::CaseInsensitive) == 0)
+                journal = it.value().trimmed().toUpper();
+        static const QStringList modes = {QStringLiteral("WAL"), QStringLiteral("DELETE"), QStringLiteral("TRUNCATE"),
+                                          QStringLiteral("PERSIST")};
+        if (!modes.contains(journal))
+            return makeError(QStringLiteral("the journal mode \"%1\" is not one of %2")
+                                 .arg(journal, modes.join(QStringLiteral(", "))));
+        statements << QStringLiteral("PRAGMA foreign_keys = ON") << QStringLiteral("PRAGMA journal_mode = ") + journal;
+        if (journal == QLatin1String("WAL"))
+            statements << QStringLiteral("PRAGMA synchronous = NORMAL");
     } else {
         statements << QStringLiteral("SET datestyle TO ISO");
         // The session clock is the workstation's, so that LOCALTIMESTAMP and
@@ -421,9 +434,14 @@ Result<void> Connection::commit()
     if (m_depth <= 0)
         return makeError(QStringLiteral("Commit without an open transaction."));
     if (m_depth > 1) {
-        if (Result<int> r = execute(QStringLiteral("RELEASE SAVEPOINT kv_sp%1").arg(m_depth - 1)); !r)
-            return Error{r.error()};
+        const QString sp = QStringLiteral("kv_sp%1").arg(m_depth - 1);
         --m_depth;
+        if (Result<int> r = execute(QStringLiteral("RELEASE SAVEPOINT ") + sp); !r) {
+            // The inner work is undone; the outer transaction goes on.
+            QSqlQuery q(database());
+            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
+            return Error{r.error()};
+        }
         return {};
     }
     Result<int> r = execute(QStringLiteral("COMMIT"));

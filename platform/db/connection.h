@@ -37,7 +37,9 @@ enum class OpenMode { MustExist, CreateIfMissing };
 // (SQLite) or as a timestamp without time zone in local time (PostgreSQL).
 //
 // SQLite connections have foreign keys on, a 10 s busy timeout and WAL
-// journalling so that several processes can share one file.
+// journalling so that several processes can share one file. The data link's
+// property "Journal Mode" (WAL, DELETE, TRUNCATE, PERSIST) overrides WAL, for
+// files that programs on several machines open over a network share.
 class Connection {
 public:
     static Result<std::shared_ptr<Connection>> open(const DataLink &link,

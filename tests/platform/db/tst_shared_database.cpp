@@ -59,6 +59,22 @@ TEST_P(SharedDatabaseTest, WriterWaitsForAnotherConnectionsTransaction)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM T"))->toInt(), 2);
 }
 
+TEST_P(SharedDatabaseTest, JournalModeCanBeChosenInTheDataLink)
+{
+    if (isPg())
+        GTEST_SKIP() << "an SQLite setting";
+    DataLink link = testDb->dataLink();
+    link.properties.insert(QStringLiteral("journal mode"), QStringLiteral("delete"));
+    db.reset();
+    auto c = Connection::open(link);
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    EXPECT_EQ((*c)->scalar(QStringLiteral("PRAGMA journal_mode"))->toString().toLower(), QStringLiteral("delete"));
+    link.properties.insert(QStringLiteral("journal mode"), QStringLiteral("off"));
+    auto bad = Connection::open(link);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.error().contains(QLatin1String("\"OFF\""))) << bad.error().toStdString();
+}
+
 TEST_P(SharedDatabaseTest, ConnectionNamesAreRemovedWithTheConnection)
 {
     QString name;
