@@ -15,7 +15,7 @@ namespace kv {
 
 std::uint8_t RotateByte(std::uint8_t B, int N)
 {
-    int r = N % 8; // C++ keeps the sign of N, as the specification of the rotation needs
+    int r = N % 8; // C++ keeps the sign of N: a negative N turns left
     const unsigned b = B;
     if (r >= 0)
         return std::uint8_t(((b >> r) | (b << (8 - r))) & 0xFF);

@@ -69,3 +69,29 @@ TEST(FixStrToDateTime, DateAndTime)
               at(2024, 3, 5, 14, 7, 9));
     EXPECT_THROW(FixStrToDateTime(QStringLiteral("15-Jan-2024 99:99"), fixture::dayMonthYear(), now), EConvertError);
 }
+
+TEST(FixStrToDate, GarbageNeverCrashes)
+{
+    // Random texts made of the characters the readers look at: every call
+    // either converts or reports, and the Def variants never fail.
+    const QString alphabet = QStringLiteral("0123456789/-:. APMapmJanFebDecember\t'x");
+    const QDateTime now = at(2026, 6, 1);
+    const FormatSettings settings[] = {FormatSettings::us(), fixture::dayMonthYear(), fixture::german(),
+                                       fixture::yearMonthDay()};
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 5000; ++round) {
+        QString text;
+        for (int i = 0, n = int(next() % 24); i < n; ++i)
+            text += alphabet.at(int(next() % alphabet.size()));
+        const FormatSettings &fs = settings[round % 4];
+        const QDate d = FixStrToDateDef(text, QDate(1, 1, 1), fs, now);
+        EXPECT_TRUE(d.isValid()) << text.toStdString();
+        const QDateTime dt = FixStrToDateTimeDef(text, at(1, 1, 1), fs, now);
+        EXPECT_TRUE(dt.isValid()) << text.toStdString();
+        try {
+            FixStrToDateTime(text, fs, now);
+        } catch (const EConvertError &) {
+        }
+    }
+}
