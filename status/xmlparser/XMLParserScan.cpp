@@ -25,7 +25,8 @@ QStringView trimControl(QStringView s)
 
 bool isSpecial(char16_t c)
 {
-    return c == '\r' || c == '\n' || c == ' ' || c == '/' || c == '<' || c == '>';
+    // Every special character is below '?' (0x3F): one compare rules out most text.
+    return c < 0x3F && (c == '\r' || c == '\n' || c == ' ' || c == '/' || c == '<' || c == '>');
 }
 
 class Scanner {
@@ -167,12 +168,12 @@ private:
             const qsizetype quote = rest.indexOf(QLatin1Char('"'));
             if (quote < 0)
                 throw EXMLError(QStringLiteral("Attribute value not terminated (%1)").arg(name));
-            QString line;
-            line.reserve(name.size() + 1 + quote);
-            line += name;
-            line += QLatin1Char('=');
-            line += rest.left(quote);
-            attributes.Add(trimControl(line).toString());
+            // The line is trimmed as a whole; built in a reused buffer so that only
+            // the stored string is allocated.
+            m_line.assign(reinterpret_cast<const char16_t *>(name.data()), size_t(name.size()));
+            m_line.push_back(u'=');
+            m_line.append(reinterpret_cast<const char16_t *>(rest.data()), size_t(quote));
+            attributes.Add(trimControl(QStringView(m_line.data(), qsizetype(m_line.size()))).toString());
             rest = rest.mid(quote + 1);
         }
     }
@@ -209,6 +210,7 @@ private:
     bool m_ignoreLineFeeds;
     const QString &m_src;
     std::u16string m_buf;
+    std::u16string m_line;
 };
 
 } // namespace
