@@ -399,7 +399,7 @@ Result<qint64> Connection::insert(const QString &table, const QString &keyColumn
     if (!key)
         return Error{key.error()};
     bool ok = false;
-    const qint64 id = key->toLongLong(&ok);
+    const qint64 id = isNullOrUnassigned(*key) ? 0 : key->toLongLong(&ok);
     if (!ok)
         return makeError(failure(sql, QStringLiteral("no identity value came back")));
     m_lastInsertId = id;

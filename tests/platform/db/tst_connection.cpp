@@ -310,6 +310,25 @@ TEST_P(ConnectionTest, NumbersAndBinaryRoundTrip)
     EXPECT_EQ(rs->value(2).toByteArray(), blob);
 }
 
+TEST_P(ConnectionTest, CaseInsensitiveTextColumnsCompareWithBoundValues)
+{
+    // Text columns are declared COLLATE NOCASE on SQLite and citext on PostgreSQL.
+    if (isPg()) {
+        exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        exec(QStringLiteral("CREATE TABLE W (ID integer PRIMARY KEY, NAME citext)"));
+    } else {
+        exec(QStringLiteral("CREATE TABLE W (ID integer PRIMARY KEY, NAME TEXT COLLATE NOCASE)"));
+    }
+    exec(QStringLiteral("INSERT INTO W (ID, NAME) VALUES (1, :n)"), {{QStringLiteral(":n"), QStringLiteral("Smith")}});
+    exec(QStringLiteral("INSERT INTO W (ID, NAME) VALUES (2, 'adams')"));
+    auto rs = select(QStringLiteral("SELECT ID, NAME FROM W WHERE NAME = :n"), {{QStringLiteral(":n"), QStringLiteral("SMITH")}});
+    ASSERT_EQ(rs->rowCount(), 1);
+    EXPECT_EQ(rs->value(QStringLiteral("NAME")).toString(), QStringLiteral("Smith"));
+    EXPECT_EQ(rs->value(QStringLiteral("NAME")).typeId(), QMetaType::QString);
+    rs = select(QStringLiteral("SELECT NAME FROM W ORDER BY NAME"));
+    EXPECT_EQ(rs->value(0).toString(), QStringLiteral("adams"));
+}
+
 KV_DB_INSTANTIATE(ConnectionTest);
 
 } // namespace
