@@ -914,7 +914,11 @@ void Reader::fieldResult()
 void Reader::finishPicture()
 {
     m_pictDepth = 0;
-    if ((m_pict.kind != PictureData::Png && m_pict.kind != PictureData::Jpeg) || m_pict.data.isEmpty())
+    // Only pictures whose data really is PNG or JPEG are kept: anything else
+    // could be neither shown nor written back.
+    const bool png = m_pict.kind == PictureData::Png && m_pict.data.startsWith("\x89PNG\r\n\x1a\n");
+    const bool jpeg = m_pict.kind == PictureData::Jpeg && m_pict.data.startsWith("\xFF\xD8\xFF");
+    if (!png && !jpeg)
         return;
     if (m_stack.size() < 2)
         return;

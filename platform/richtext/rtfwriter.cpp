@@ -560,6 +560,10 @@ void Writer::writeFrame(const QTextFrame *frame)
         }
         writeBlock(block, false);
         needPar = true;
+        // The reader ends a paragraph at \par and drops an empty one left
+        // open at the end, so an empty last paragraph is closed explicitly.
+        if (last && block.length() <= 1)
+            raw("\\par");
     }
 }
 
