@@ -6,6 +6,7 @@
 #include "LocaleSettings.h"
 
 #include <core/exception.h>
+#include <framework/uIOrvDMFramework.h>
 
 #include <QCoreApplication>
 
@@ -47,15 +48,20 @@ QString ScrambleText(const QString &Text, const QString &Key, bool Encode)
     return fromAnsi(ScrambleBytes(toAnsi(Text), toAnsi(Key), Encode));
 }
 
-void AssignFieldText(const QString &Value, QVariant &Field)
+void AssignFieldText(const QString &Value, data::TPDField &Field)
 {
-    Field = Value.isEmpty() ? QVariant() : QVariant(Value);
+    if (Value.isEmpty())
+        Field.Clear();
+    else
+        Field.SetAsString(Value);
 }
 
-void AssignFieldDate(QVariant &Field, const QDateTime &Value)
+void AssignFieldDate(data::TPDField &Field, const QDateTime &Value)
 {
-    const bool zero = !Value.isValid() || Value == QDateTime(DateSystemDayZero(), QTime(0, 0));
-    Field = zero ? QVariant() : QVariant(Value);
+    if (!Value.isValid() || Value == QDateTime(DateSystemDayZero(), QTime(0, 0)))
+        Field.Clear();
+    else
+        Field.SetAsDateTime(data::toTDateTime(Value));
 }
 
 QDateTime ParseRelativeTime(const QString &Text)

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace kv::data {
+class TPDField;
+}
+
 namespace kv {
 
 // Rotates the 8 bits of B right by N mod 8 places (N keeping its sign), left
@@ -27,10 +31,10 @@ std::uint8_t RotateByte(std::uint8_t B, int N);
 QString ScrambleText(const QString &Text, const QString &Key, bool Encode);
 QByteArray ScrambleBytes(const QByteArray &Text, const QByteArray &Key, bool Encode);
 
-// A field value of the data layer: an empty text, or a date of 0 (invalid, or
-// day zero of the date system), clears it to NULL.
-void AssignFieldText(const QString &Value, QVariant &Field);
-void AssignFieldDate(QVariant &Field, const QDateTime &Value);
+// Sets a field of a data-layer record: an empty text, or a date of 0 (an
+// invalid date-time, or day zero of the date system), clears it to NULL.
+void AssignFieldText(const QString &Value, data::TPDField &Field);
+void AssignFieldDate(data::TPDField &Field, const QDateTime &Value);
 
 // The escalation period of a priority ("Never", "4 Hours", "2 Days",
 // "30 Minutes", "1 Weeks") as the moment it ends, counted from `now`; an

@@ -6,6 +6,7 @@
 #include <foundation/Kernel.h>
 
 #include <core/exception.h>
+#include <framework/uIOrvDMFramework.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 
 using namespace kv;
 using fixture::at;
+
+namespace {
+bool isNullOrUnassignedField(const data::TPDField &f) { return data::isNullOrUnassigned(f.Value()); }
+} // namespace
 
 TEST(RotateByte, Table)
 {
@@ -141,15 +146,18 @@ TEST(FormatElapsedTime, Table)
 
 TEST(FieldSetters, EmptyValuesClear)
 {
-    QVariant field = QStringLiteral("old");
+    data::TPDField field(true);
+    field.InitValue(QStringLiteral("old"), true);
     AssignFieldText(QString(), field);
-    EXPECT_TRUE(field.isNull());
+    EXPECT_TRUE(isNullOrUnassignedField(field));
+    EXPECT_TRUE(field.Modified());
     AssignFieldText(QStringLiteral("new"), field);
-    EXPECT_EQ(field.toString(), QStringLiteral("new"));
+    EXPECT_EQ(field.AsString(), QStringLiteral("new"));
     AssignFieldDate(field, QDateTime());
-    EXPECT_TRUE(field.isNull());
+    EXPECT_TRUE(isNullOrUnassignedField(field));
+    AssignFieldText(QStringLiteral("x"), field);
     AssignFieldDate(field, at(1899, 12, 30));
-    EXPECT_TRUE(field.isNull());
+    EXPECT_TRUE(isNullOrUnassignedField(field));
     AssignFieldDate(field, at(2024, 3, 5, 1, 2, 3));
-    EXPECT_EQ(field.toDateTime(), at(2024, 3, 5, 1, 2, 3));
+    EXPECT_EQ(data::fromTDateTime(field.AsDateTime()), at(2024, 3, 5, 1, 2, 3));
 }
