@@ -1,0 +1,80 @@
+#pragma once
+
+#include <core/result.h>
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace kv::pascalscript {
+
+// Position and text of the first compiler message.
+struct CompileError {
+    int line = 0;
+    int column = 0;
+    QString message;
+    // "[Error] (line:column): message"
+    QString text() const;
+};
+
+// Runs scripts written in the Pascal dialect of the stored workflow and
+// default-value scripts. Usage: register host routines, compile a text, then
+// call routines by name (or run the main block). Errors come back as values;
+// nothing thrown inside the interpreter leaves this class.
+//
+// Values crossing to and from the host: Integer types as qlonglong, real
+// types and TDateTime as double (a QDateTime/QDate is also accepted back for
+// TDateTime), Boolean as bool, String and Char as QString, Variant as the
+// matching QVariant (Null as a QVariant holding nullptr, Unassigned as an
+// invalid QVariant), arrays as QVariantList.
+class Engine {
+public:
+    using HostCallback = std::function<kv::Result<QVariant>(const QVariantList &args)>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    // Registers a routine by its declaration, e.g.
+    // "function LookupKVUser(const UserId: String): String". The callback gets
+    // the arguments converted to the declared types; an error it returns is
+    // raised in the script as an exception with that message. Takes effect at
+    // the next compile.
+    kv::Result<void> registerFunction(const QString &declaration, HostCallback callback);
+
+    // Limits of one run (call or main block): steps are loop iterations and
+    // routine calls. 0 means no limit. Defaults: 50,000,000 steps, no time
+    // limit, call depth 1000.
+    void setStepLimit(qint64 steps);
+    void setTimeLimit(qint64 milliseconds);
+    void setMaxCallDepth(int depth);
+    // Source of Now/Date/Time (defaults to the system clock).
+    void setClock(std::function<QDateTime()> clock);
+
+    // Compiles the script, replacing any earlier one; global variables are
+    // initialised. On failure the previous script is gone as well.
+    kv::Result<void> compile(const QString &source);
+    // Details of the last compile failure.
+    const CompileError &compileError() const;
+
+    bool isCompiled() const;
+    bool hasRoutine(const QString &name) const;
+    bool hasMainBlock() const;
+
+    // Calls a routine the script declares; its result (an invalid QVariant
+    // for a procedure). Fails with "Unknown procedure 'name'" when the script
+    // declares no such routine.
+    kv::Result<QVariant> call(const QString &name, const QVariantList &args = {});
+    // Runs the main begin..end block; succeeds at once when there is none.
+    kv::Result<void> run();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kv::pascalscript

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "nodes.h"
+
+namespace kv::pascalscript {
+
+// target := value, specialised by the target's static kind.
+struct AssignAny : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        Value v = value->eval(c);
+        *target->ref(c) = std::move(v);
+        return Flow::Normal;
+    }
+};
+struct AssignInt : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        const qint64 v = value->evalInt(c);
+        target->ref(c)->i = v;
+        return Flow::Normal;
+    }
+};
+struct AssignFloat : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        const double v = value->evalFloat(c);
+        target->ref(c)->d = v;
+        return Flow::Normal;
+    }
+};
+struct AssignBool : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        const bool v = value->evalBool(c);
+        target->ref(c)->b = v;
+        return Flow::Normal;
+    }
+};
+struct AssignStr : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        QString v = value->evalStr(c);
+        target->ref(c)->s = std::move(v);
+        return Flow::Normal;
+    }
+};
+// s := s + x appends in place.
+struct AppendStr : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        QString v = value->evalStr(c);
+        target->ref(c)->s += v;
+        return Flow::Normal;
+    }
+};
+// s[i] := ch
+struct AssignStrChar : Stmt {
+    ExprP str, index, value;
+    Flow exec(Ctx &c) override;
+};
+
+struct IfStmt : Stmt {
+    ExprP cond;
+    StmtP then, otherwise;
+    Flow exec(Ctx &c) override
+    {
+        if (cond->evalBool(c))
+            return then ? then->exec(c) : Flow::Normal;
+        return otherwise ? otherwise->exec(c) : Flow::Normal;
+    }
+};
+
+struct WhileStmt : Stmt {
+    ExprP cond;
+    StmtP body;
+    Flow exec(Ctx &c) override
+    {
+        while (cond->evalBool(c)) {
+            c.step();
+            if (!body)
+                continue;
+            const Flow f = body->exec(c);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+        }
+        return Flow::Normal;
+    }
+};
+
+struct RepeatStmt : Stmt {
+    ExprP cond;
+    std::unique_ptr<Block> body;
+    Flow exec(Ctx &c) override;
+};
+
+struct ForStmt : Stmt {
+    ExprP var, from, to;
+    bool down = false;
+    StmtP body;
+    Flow exec(Ctx &c) override;
+};
+
+struct CaseStmt : Stmt {
+    ExprP selector;
+    struct Label {
+        Value lo, hi;
+        bool range = false;
+    };
+    struct Branch {
+        std::vector<Label> labels;
+        StmtP body;
+    };
+    std::vector<Branch> branches;
+    StmtP otherwise;
+    bool strings = false;
+    Flow exec(Ctx &c) override;
+};
+
+struct FlowStmt : Stmt {
+    Flow flow;
+    explicit FlowStmt(Flow f) : flow(f) {}
+    Flow exec(Ctx &) override { return flow; }
+};
+
+// Exit(value): sets Result and leaves the routine.
+struct ExitWith : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        *target->ref(c) = value->eval(c);
+        return Flow::Exit;
+    }
+};
+
+struct TryFinally : Stmt {
+    std::unique_ptr<Block> body, finally;
+    Flow exec(Ctx &c) override;
+};
+
+struct TryExcept : Stmt {
+    std::unique_ptr<Block> body;
+    struct Handler {
+        QString className; // lower-case; "exception" catches everything
+        int messageSlot = -1; // slots of "E" (message, class name), or -1
+        StmtP body;
+    };
+    std::vector<Handler> handlers;
+    std::unique_ptr<Block> otherwise; // except without "on", or its else part
+    bool hasOtherwise = false;
+    Flow exec(Ctx &c) override;
+};
+
+struct RaiseStmt : Stmt {
+    QString className; // empty: re-raise the exception being handled
+    ExprP message;
+    Flow exec(Ctx &c) override;
+};
+
+} // namespace kv::pascalscript

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace kv::pascalscript {
+
+// Static type kinds the compiler tracks. Every integer type of the language is
+// held as a 64-bit integer, every real type (TDateTime included) as a double.
+enum class Kind : unsigned char { Void, Int, Float, Bool, Char, Str, Variant, Array, Set };
+
+struct TypeInfo;
+using TypeP = std::shared_ptr<const TypeInfo>;
+
+struct TypeInfo {
+    Kind kind = Kind::Void;
+    QString name;           // as written in declarations, for messages
+    TypeP elem;             // arrays: element type
+    bool dynamic = true;    // arrays: "array of T" (true) or "array[lo..hi] of T"
+    qint64 low = 0;         // static arrays: bounds
+    qint64 high = -1;
+    bool isDateTime = false;
+};
+
+// The shared basic types.
+const TypeP &voidType();
+const TypeP &intType();
+const TypeP &floatType();
+const TypeP &dateTimeType();
+const TypeP &boolType();
+const TypeP &charType();
+const TypeP &strType();
+const TypeP &variantType();
+const TypeP &setType();
+QString typeName(const TypeP &t);
+
+// Run-time tag of a value; a Variant slot may hold any of them.
+enum class VT : unsigned char { Empty, Null, Int, Float, Bool, Char, Str, Array, Ref };
+
+struct Value;
+struct ArrayObj {
+    qint64 low = 0;
+    std::vector<Value> items;
+};
+
+struct Value {
+    VT t = VT::Empty;
+    union {
+        qint64 i;
+        double d;
+        bool b;
+        Value *ref;
+    };
+    QString s;
+    std::shared_ptr<ArrayObj> a;
+
+    Value() : i(0) {}
+    static Value ofInt(qint64 v) { Value r; r.t = VT::Int; r.i = v; return r; }
+    static Value ofFloat(double v) { Value r; r.t = VT::Float; r.d = v; return r; }
+    static Value ofBool(bool v) { Value r; r.t = VT::Bool; r.i = 0; r.b = v; return r; }
+    static Value ofChar(qint64 c) { Value r; r.t = VT::Char; r.i = c; return r; }
+    static Value ofStr(QString v) { Value r; r.t = VT::Str; r.s = std::move(v); return r; }
+    static Value ofRef(Value *p) { Value r; r.t = VT::Ref; r.ref = p; return r; }
+    static Value null() { Value r; r.t = VT::Null; return r; }
+};
+
+// The initial value of a variable of type t (static arrays get fresh storage).
+Value defaultValue(const TypeP &t);
+
+// Run-time conversions used for Variant values, host marshalling and
+// implicit conversions; they throw ScriptError (EVariantError/EConvertError).
+qint64 toInt(const Value &v);
+double toFloat(const Value &v);
+bool toBool(const Value &v);
+QString toStr(const Value &v);
+Value convertTo(const Value &v, const TypeP &t);
+QString vtName(VT t);
+
+} // namespace kv::pascalscript

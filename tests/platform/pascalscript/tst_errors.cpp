@@ -1,0 +1,194 @@
+// Compile errors (with position), run-time errors and the run limits.
+#include "scripttest.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvtest::ps;
+using kv::pascalscript::Engine;
+
+namespace {
+
+struct CompileCase {
+    const char *name;
+    const char *source;
+    int line;
+    int column;
+    const char *message;
+};
+
+const CompileCase kCompile[] = {
+    {"unknown_identifier", "function F: Integer;\nbegin\n  Result := Foo + 1;\nend;", 3, 13, "Unknown identifier 'Foo'"},
+    {"missing_semicolon", "procedure P;\nbegin\n  P\n  P;\nend;", 4, 3, "';' expected but 'P' found"},
+    {"missing_end", "procedure P;\nbegin\n  P;\n", 4, 1, "'end' expected but end of script found"},
+    {"type_mismatch_assign", "procedure P;\nvar i: Integer;\nbegin\n  i := 'abc';\nend;", 4, 8, "Incompatible types: 'Integer' and 'String'"},
+    {"type_mismatch_operator", "procedure P;\nvar b: Boolean;\nbegin\n  b := 1 + True;\nend;", 4, 10, "Operator '+' cannot be applied to 'Integer' and 'Boolean'"},
+    {"condition_not_boolean", "procedure P;\nbegin\n  if 1 then P;\nend;", 3, 6, "Incompatible types: 'Boolean' and 'Integer'"},
+    {"unterminated_string", "procedure P;\nbegin\n  P('abc);\nend;", 3, 5, "Unterminated string"},
+    {"unterminated_comment", "procedure P; { never closed\nbegin end;", 1, 14, "Unterminated comment"},
+    {"too_many_args", "procedure Q(a: Integer); begin end;\nprocedure P;\nbegin\n  Q(1, 2);\nend;", 4, 3, "Too many actual parameters for 'Q'"},
+    {"not_enough_args", "procedure P;\nbegin\n  Copy('a');\nend;", 3, 3, "Not enough actual parameters for 'Copy'"},
+    {"var_param_needs_variable", "procedure Q(var a: Integer); begin end;\nprocedure P;\nbegin\n  Q(1 + 2);\nend;", 4, 3, "Variable required"},
+    {"procedure_has_no_value", "procedure Q; begin end;\nfunction F: Integer;\nbegin\n  Result := Q;\nend;", 4, 13, "Procedure 'Q' does not return a value"},
+    {"redeclared", "var A: Integer;\nvar a: String;\nbegin end.", 2, 5, "Identifier redeclared: 'a'"},
+    {"break_outside_loop", "procedure P;\nbegin\n  Break;\nend;", 3, 3, "'Break' outside of a loop"},
+    {"unsatisfied_forward", "procedure P; forward;\nbegin end.", 1, 11, "Unsatisfied forward declaration: 'P'"},
+    {"unknown_type", "var x: TFoo;\nbegin end.", 1, 8, "Unknown type 'TFoo'"},
+    {"with_unsupported", "procedure P;\nbegin\n  with X do ;\nend;", 3, 3, "'with' statements are not supported"},
+    {"record_unsupported", "type R = record a: Integer; end;\nbegin end.", 1, 10, "'record' types are not supported"},
+    {"nested_routine_unsupported", "procedure P;\n  procedure Q; begin end;\nbegin end;", 2, 3, "Nested routines are not supported"},
+    {"com_create_ole_object", "procedure P;\nvar o: Variant;\nbegin\n  o := CreateOleObject('Word.Application');\nend;", 4, 8,
+     "COM is not available here: 'CreateOleObject' cannot be used in scripts"},
+    {"com_type", "var g: TGUID;\nbegin end.", 1, 8, "COM is not available here: 'TGUID'"},
+    {"com_getactive", "procedure P;\nbegin\n  GetActiveOleObject('x');\nend;", 3, 3, "COM is not available here"},
+    {"constant_expected", "procedure P;\nvar i: Integer;\nbegin\n  case 1 of i: ; end;\nend;", 4, 13, "Constant expression expected"},
+    {"stray_text_after_end", "begin end. garbage", 1, 12, "Unexpected 'garbage'"},
+    {"constant_division_by_zero", "const X = 1 div 0;\nbegin end.", 1, 13, "Division by zero"},
+};
+
+class CompileErrors : public testing::TestWithParam<CompileCase> {};
+
+TEST_P(CompileErrors, ReportPositionAndMessage)
+{
+    const CompileCase &c = GetParam();
+    Engine e;
+    kv::Result<void> r = e.compile(QString::fromUtf8(c.source));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(e.compileError().message.startsWith(QString::fromUtf8(c.message))) << e.compileError().message.toStdString();
+    EXPECT_EQ(e.compileError().line, c.line) << r.error().toStdString();
+    EXPECT_EQ(e.compileError().column, c.column) << r.error().toStdString();
+    EXPECT_TRUE(r.error().contains(QStringLiteral("(%1:%2)").arg(c.line).arg(c.column))) << r.error().toStdString();
+    EXPECT_FALSE(e.isCompiled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CompileErrors, testing::ValuesIn(kCompile),
+                         [](const testing::TestParamInfo<CompileCase> &i) { return std::string(i.param.name); });
+
+const Case kRuntime[] = {
+    {"div_by_zero", "function F: Integer;\nvar z: Integer;\nbegin\n  z := 0;\n  Result := 10 div z;\nend;", "![Runtime error] (5:3): Division by zero"},
+    {"mod_by_zero", "function F: Integer; var z: Integer; begin Result := 1 mod z; end;", "!Division by zero"},
+    {"float_div_by_zero", "function F: Double; var z: Double; begin Result := 1 / z; end;", "!Floating point division by zero"},
+    {"convert_error", "function F: Integer;\nbegin\n  Result := StrToInt('abc');\nend;", "![Runtime error] (3:3): 'abc' is not a valid integer value"},
+    {"raised_by_script", "function F: Integer;\nbegin\n  raise Exception.Create('custom failure');\nend;", "![Runtime error] (3:3): custom failure"},
+    {"raise_exception_routine", "procedure F; begin RaiseException(erCustomError, 'from routine'); end;", "!from routine"},
+    {"raise_outside_handler", "procedure F; begin raise; end;", "!only allowed in an exception handler"},
+    {"string_index_range", "function F: Char; var s: String; begin s := 'ab'; Result := s[3]; end;", "!String index 3 out of range (length 2)"},
+    {"array_index_range", "function F: Integer; var a: array[1..3] of Integer; begin Result := a[4]; end;", "!Array index 4 out of range (1..3)"},
+    {"dynamic_array_empty", "function F: Integer; var a: array of Integer; begin Result := a[0]; end;", "!Array index 0 out of range (empty array)"},
+    {"variant_conversion", "function F: Integer; var v: Variant; begin v := 'abc'; Result := v; end;", "!Could not convert variant of type (String) into type (Integer)"},
+    {"variant_null_conversion", "function F: Integer; var v: Variant; begin v := Null; Result := v; end;", "!Could not convert variant of type (Null) into type (Integer)"},
+    {"error_inside_callee_has_callee_position", "procedure G;\nbegin\n  StrToInt('q');\nend;\nprocedure F;\nbegin\n  G;\nend;", "!(3:3)"},
+    {"stack_overflow", "function F: Integer; begin Result := F + 1; end;", "!Stack overflow"},
+    {"unknown_entry_point", "procedure onCreate; begin end;", "!Unknown procedure 'onFinish'", "onFinish"},
+    {"entry_wrong_arguments", "procedure F(a: Integer); begin end;", "!'F' takes 1 argument(s), 0 given"},
+    {"invalid_time", "function F: Double; begin Result := EncodeTime(25, 0, 0, 0); end;", "!Invalid argument to time encode"},
+};
+
+class RuntimeErrors : public testing::TestWithParam<Case> {};
+
+TEST_P(RuntimeErrors, ReportMessage)
+{
+    const Case &c = GetParam();
+    const QString got = outcome(QString::fromUtf8(c.source), QString::fromLatin1(c.entry));
+    const QString want = QString::fromUtf8(c.expect);
+    EXPECT_TRUE(got.startsWith(u'!') && got.contains(want.mid(1))) << got.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RuntimeErrors, testing::ValuesIn(kRuntime),
+                         [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+TEST(Limits, StepLimitStopsEndlessLoop)
+{
+    Engine e;
+    e.setStepLimit(100000);
+    ASSERT_TRUE(e.compile(QStringLiteral("procedure Spin; begin while True do ; end;")).ok());
+    auto r = e.call(QStringLiteral("Spin"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("step limit"))) << r.error().toStdString();
+}
+
+TEST(Limits, TimeLimitStopsEndlessLoop)
+{
+    Engine e;
+    e.setStepLimit(0);
+    e.setTimeLimit(50);
+    ASSERT_TRUE(e.compile(QStringLiteral("procedure Spin; var i: Integer; begin repeat i := i + 1; until False; end;")).ok());
+    auto r = e.call(QStringLiteral("Spin"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("time limit"))) << r.error().toStdString();
+}
+
+TEST(Limits, ScriptCannotCatchTheLimit)
+{
+    Engine e;
+    e.setStepLimit(10000);
+    ASSERT_TRUE(e.compile(QStringLiteral("var Caught: Integer;\n"
+                                         "procedure Spin; begin try while True do ; except Caught := 1; end; end;\n"
+                                         "function Get: Integer; begin Result := Caught; end;"))
+                    .ok());
+    EXPECT_FALSE(e.call(QStringLiteral("Spin")).ok());
+    EXPECT_EQ(e.call(QStringLiteral("Get")).value().toInt(), 0);
+}
+
+TEST(Limits, LimitAppliesPerRunNotPerEngine)
+{
+    Engine e;
+    e.setStepLimit(5000);
+    ASSERT_TRUE(e.compile(QStringLiteral("procedure Work; var i: Integer; begin for i := 1 to 3000 do ; end;")).ok()) << e.compileError().text().toStdString();
+    for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(e.call(QStringLiteral("Work")).ok());
+}
+
+TEST(Limits, RecursionDepthIsConfigurable)
+{
+    Engine e;
+    e.setMaxCallDepth(50);
+    ASSERT_TRUE(e.compile(QStringLiteral("function D(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := D(n - 1) + 1; end;")).ok());
+    EXPECT_EQ(e.call(QStringLiteral("D"), {40}).value().toInt(), 40);
+    auto r = e.call(QStringLiteral("D"), {60});
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("Stack overflow")));
+}
+
+TEST(Engine, CallBeforeCompileFails)
+{
+    Engine e;
+    auto r = e.call(QStringLiteral("F"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), QStringLiteral("No script is compiled"));
+}
+
+TEST(Engine, FailedCompileDropsPreviousScript)
+{
+    Engine e;
+    ASSERT_TRUE(e.compile(QStringLiteral("function F: Integer; begin Result := 1; end;")).ok());
+    ASSERT_FALSE(e.compile(QStringLiteral("function F: Integer; begin Result := ; end;")).ok());
+    EXPECT_FALSE(e.call(QStringLiteral("F")).ok());
+}
+
+TEST(Engine, EngineIsReusableAfterRuntimeError)
+{
+    Engine e;
+    ASSERT_TRUE(e.compile(QStringLiteral("function F(n: Integer): Integer; begin Result := 100 div n; end;")).ok());
+    EXPECT_FALSE(e.call(QStringLiteral("F"), {0}).ok());
+    EXPECT_EQ(e.call(QStringLiteral("F"), {4}).value().toInt(), 25);
+}
+
+TEST(Garbage, NeverCrashes)
+{
+    // Truncations and random cuts of a valid script must give errors, not crashes.
+    const QString good = QStringLiteral(
+        "program P; const C = 'x''y'#13; type T = array of Integer; var G: Integer;\n"
+        "function F(var a: T; const s: String): Integer; var i: Integer;\n"
+        "begin try for i := 0 to High(a) do case a[i] of 1..3: Inc(G); else G := G + Length(s); end;\n"
+        "except on E: Exception do raise; end; if G in [1, 2] then Exit(G) else Result := Pos('y', C); end;\n"
+        "begin repeat G := G + 1 until G > 3; while G > 0 do G := G - 1; end.");
+    Engine e;
+    for (int cut = 0; cut < good.size(); ++cut) {
+        (void)e.compile(good.left(cut));
+        (void)e.compile(good.left(cut) + good.mid(cut + 1));
+    }
+    EXPECT_TRUE(e.compile(good).ok()) << e.compileError().text().toStdString();
+    EXPECT_TRUE(e.run().ok());
+}
+
+} // namespace
