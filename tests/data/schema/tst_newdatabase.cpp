@@ -212,7 +212,7 @@ TEST_P(NewDatabase, RefusesADatabaseThatHoldsTables)
     EXPECT_TRUE(r.error().contains(QStringLiteral("SOMETHING"), Qt::CaseInsensitive)) << r.error().toStdString();
 }
 
-TEST_P(NewDatabase, RefusesAMissingPasswordAndLeavesNothingBehind)
+TEST_P(NewDatabase, RefusesAMissingPasswordBeforeTouchingTheDatabase)
 {
     auto r = newdb::createSchema(*db, options(QString()));
     ASSERT_FALSE(r);
