@@ -1,0 +1,297 @@
+#include "pop3session.h"
+
+#include "dotstuffing.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QIODevice>
+#include <QRegularExpression>
+
+namespace kv::net {
+
+Pop3Session::Pop3Session(Pop3Settings settings) : m_settings(std::move(settings)) {}
+Pop3Session::~Pop3Session() { disconnect(); }
+
+void Pop3Session::trace(TraceDirection d, const QString &line) const
+{
+    if (m_trace)
+        m_trace(d, line);
+}
+
+bool Pop3Session::isConnected() const { return m_channel.isOpen(); }
+bool Pop3Session::isEncrypted() const { return m_channel.isEncrypted(); }
+
+void Pop3Session::disconnect()
+{
+    m_channel.close();
+}
+
+Result<void> Pop3Session::readStatus(const QString &shown)
+{
+    auto line = m_channel.readLine(m_settings.timeoutMs);
+    if (!line) {
+        m_lastReply.clear();
+        m_lastReplyLines.clear();
+        return makeError(QStringLiteral("%1: %2").arg(shown, line.error()));
+    }
+    m_lastReply = QString::fromUtf8(*line);
+    m_lastReplyLines = {m_lastReply};
+    trace(TraceDirection::Received, m_lastReply);
+    if (m_lastReply.startsWith(QLatin1String("+OK"), Qt::CaseInsensitive))
+        return {};
+    if (m_lastReply.startsWith(QLatin1String("-ERR"), Qt::CaseInsensitive))
+        return makeError(QStringLiteral("%1 was refused: %2").arg(shown, m_lastReply));
+    return makeError(QStringLiteral("%1: the server's answer is not POP3: %2").arg(shown, m_lastReply.left(200)));
+}
+
+Result<QString> Pop3Session::command(const QByteArray &line, const QString &shown)
+{
+    trace(TraceDirection::Sent, shown);
+    if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent)
+        return makeError(QStringLiteral("%1: %2").arg(shown, sent.error()));
+    if (auto status = readStatus(shown); !status)
+        return makeError(status.error());
+    return m_lastReply;
+}
+
+Result<QStringList> Pop3Session::multiLine(const QByteArray &line, const QString &shown)
+{
+    if (auto status = command(line, shown); !status)
+        return makeError(status.error());
+    const QString status = m_lastReply;
+    QStringList lines;
+    for (;;) {
+        auto next = m_channel.readLine(m_settings.timeoutMs);
+        if (!next)
+            return makeError(QStringLiteral("%1: %2").arg(shown, next.error()));
+        if (*next == ".")
+            break;
+        lines.append(QString::fromUtf8(dotUnstuffLine(*next)));
+    }
+    m_lastReplyLines = QStringList{status} + lines;
+    return lines;
+}
+
+Result<void> Pop3Session::connectToServer()
+{
+    const bool implicitTls = m_settings.tls.policy == TlsPolicy::Implicit;
+    auto address = parseServerAddress(m_settings.server, implicitTls ? 995 : 110);
+    if (!address)
+        return makeError(address.error());
+    m_address = *address;
+    m_stlsOffered = false;
+    m_greeting.clear();
+    m_timestamp.clear();
+    trace(TraceDirection::Info, QStringLiteral("Connecting to %1:%2").arg(m_address.host).arg(m_address.port));
+    if (auto opened = m_channel.open(m_address.host, m_address.port, m_settings.tls, implicitTls, m_settings.timeoutMs);
+        !opened)
+        return opened;
+    if (auto greeting = readStatus(QStringLiteral("Greeting of %1").arg(m_address.host)); !greeting) {
+        disconnect();
+        return greeting;
+    }
+    m_greeting = m_lastReply;
+    static const QRegularExpression stamp(QStringLiteral("<[^<>\\s]*@[^<>\\s]*>"));
+    const QRegularExpressionMatch match = stamp.match(m_greeting);
+    if (match.hasMatch())
+        m_timestamp = match.captured(0);
+
+    if (implicitTls || m_settings.tls.policy == TlsPolicy::Off)
+        return {};
+    // CAPA is optional (RFC 2449): a server that refuses it offers no STLS.
+    if (auto caps = multiLine("CAPA", QStringLiteral("CAPA")); caps) {
+        for (const QString &cap : *caps)
+            if (cap.trimmed().compare(QLatin1String("STLS"), Qt::CaseInsensitive) == 0)
+                m_stlsOffered = true;
+    } else if (!m_channel.isOpen()) {
+        return makeError(caps.error());
+    }
+    if (!m_stlsOffered) {
+        if (m_settings.tls.policy == TlsPolicy::Required) {
+            disconnect();
+            return makeError(QStringLiteral("%1 does not offer STLS, and TLS is required.").arg(m_address.host));
+        }
+        return {};
+    }
+    if (auto stls = command("STLS", QStringLiteral("STLS")); !stls) {
+        disconnect();
+        return makeError(stls.error());
+    }
+    if (auto tls = m_channel.startTls(m_settings.timeoutMs); !tls)
+        return tls;
+    trace(TraceDirection::Info, QStringLiteral("TLS established"));
+    return {};
+}
+
+Result<void> Pop3Session::loginUserPass(const QString &user, const QString &password)
+{
+    if (auto r = command("USER " + user.toUtf8(), QStringLiteral("USER ") + user); !r)
+        return makeError(r.error());
+    if (auto r = command("PASS " + password.toUtf8(), QStringLiteral("PASS ********")); !r)
+        return makeError(r.error());
+    return {};
+}
+
+Result<void> Pop3Session::loginApop(const QString &user, const QString &password)
+{
+    if (m_timestamp.isEmpty())
+        return makeError(QStringLiteral("APOP is not possible: the greeting of %1 has no time stamp.").arg(m_address.host));
+    const QByteArray digest =
+        QCryptographicHash::hash(m_timestamp.toUtf8() + password.toUtf8(), QCryptographicHash::Md5).toHex();
+    if (auto r = command("APOP " + user.toUtf8() + ' ' + digest, QStringLiteral("APOP %1 ********").arg(user)); !r)
+        return makeError(r.error());
+    return {};
+}
+
+Result<void> Pop3Session::login(const QString &user, const QString &password, Pop3Auth method)
+{
+    if (!isConnected()) {
+        if (auto c = connectToServer(); !c)
+            return c;
+    }
+    switch (method) {
+    case Pop3Auth::UserPass:
+        return loginUserPass(user, password);
+    case Pop3Auth::Apop:
+        return loginApop(user, password);
+    case Pop3Auth::Auto:
+        break;
+    }
+    if (m_timestamp.isEmpty())
+        return loginUserPass(user, password);
+    if (auto apop = loginApop(user, password); apop)
+        return apop;
+    // Many servers close or lock the session after a failed APOP.
+    trace(TraceDirection::Info, QStringLiteral("APOP refused; trying USER and PASS on a new connection"));
+    disconnect();
+    if (auto c = connectToServer(); !c)
+        return c;
+    return loginUserPass(user, password);
+}
+
+Result<Pop3Stat> Pop3Session::stat()
+{
+    auto reply = command("STAT", QStringLiteral("STAT"));
+    if (!reply)
+        return makeError(reply.error());
+    const QStringList parts = reply->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool countOk = false, sizeOk = false;
+    Pop3Stat stat;
+    if (parts.size() >= 3) {
+        stat.count = parts[1].toInt(&countOk);
+        stat.size = parts[2].toLongLong(&sizeOk);
+    }
+    if (!countOk || !sizeOk)
+        return makeError(QStringLiteral("STAT: unreadable answer: %1").arg(*reply));
+    return stat;
+}
+
+Result<QList<Pop3ListEntry>> Pop3Session::list()
+{
+    auto lines = multiLine("LIST", QStringLiteral("LIST"));
+    if (!lines)
+        return makeError(lines.error());
+    QList<Pop3ListEntry> entries;
+    for (const QString &line : *lines) {
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool numberOk = false, sizeOk = false;
+        if (parts.size() < 2)
+            continue;
+        Pop3ListEntry e{parts[0].toInt(&numberOk), parts[1].toLongLong(&sizeOk)};
+        if (numberOk && sizeOk)
+            entries.append(e);
+    }
+    return entries;
+}
+
+Result<QList<Pop3UidlEntry>> Pop3Session::uidl()
+{
+    auto lines = multiLine("UIDL", QStringLiteral("UIDL"));
+    if (!lines)
+        return makeError(lines.error());
+    QList<Pop3UidlEntry> entries;
+    for (const QString &line : *lines) {
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool numberOk = false;
+        if (parts.isEmpty())
+            continue;
+        Pop3UidlEntry e{parts[0].toInt(&numberOk), parts.value(1)};
+        if (numberOk)
+            entries.append(e);
+    }
+    return entries;
+}
+
+Result<qint64> Pop3Session::retr(int number, QIODevice &out)
+{
+    const QString shown = QStringLiteral("RETR %1").arg(number);
+    if (auto status = command("RETR " + QByteArray::number(number), shown); !status)
+        return makeError(status.error());
+    qint64 written = 0;
+    for (;;) {
+        auto line = m_channel.readLine(m_settings.timeoutMs);
+        if (!line)
+            return makeError(QStringLiteral("%1: %2").arg(shown, line.error()));
+        if (*line == ".")
+            break;
+        const QByteArray data = dotUnstuffLine(*line) + "\r\n";
+        if (out.write(data) != data.size())
+            return makeError(QStringLiteral("%1: cannot write the message: %2").arg(shown, out.errorString()));
+        written += data.size();
+    }
+    return written;
+}
+
+Result<QByteArray> Pop3Session::retr(int number)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    auto r = retr(number, buffer);
+    if (!r)
+        return makeError(r.error());
+    buffer.close();
+    return bytes;
+}
+
+Result<void> Pop3Session::dele(int number)
+{
+    if (auto r = command("DELE " + QByteArray::number(number), QStringLiteral("DELE %1").arg(number)); !r)
+        return makeError(r.error());
+    return {};
+}
+
+Result<void> Pop3Session::noop()
+{
+    if (auto r = command("NOOP", QStringLiteral("NOOP")); !r)
+        return makeError(r.error());
+    return {};
+}
+
+Result<void> Pop3Session::rset()
+{
+    if (auto r = command("RSET", QStringLiteral("RSET")); !r)
+        return makeError(r.error());
+    return {};
+}
+
+Result<void> Pop3Session::quit()
+{
+    auto r = command("QUIT", QStringLiteral("QUIT"));
+    disconnect();
+    if (!r)
+        return makeError(r.error());
+    return {};
+}
+
+void Pop3Session::drainPending(int timeoutMs)
+{
+    while (m_channel.isOpen() && m_channel.bytesAvailable() > 0) {
+        auto line = m_channel.readLine(timeoutMs);
+        if (!line)
+            return;
+        trace(TraceDirection::Received, QString::fromUtf8(*line));
+    }
+}
+
+} // namespace kv::net

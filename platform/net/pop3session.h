@@ -1,0 +1,118 @@
+#pragma once
+
+#include "linechannel.h"
+#include "serveraddress.h"
+#include "tlssettings.h"
+
+#include <core/result.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+namespace kv::net {
+
+// Why a small client of our own rather than libcurl: the fetcher needs one
+// connection on which it issues STAT, UIDL, RETR n, DELE n and NOOP one by one,
+// keeps the server's exact reply lines for its error texts, drains what the
+// server still sends after a failed RETR and streams each message into a file.
+// libcurl's POP3 runs one command per transfer, hides the status lines and has
+// no APOP; a line protocol over QSslSocket gives all of this in a few hundred
+// lines and the same TLS checks as the rest of the system.
+
+enum class Pop3Auth {
+    Auto,      // APOP when the greeting carries a time stamp, USER/PASS when APOP is refused or impossible
+    UserPass,  // USER and PASS only
+    Apop,      // APOP only; fails when the greeting has no time stamp
+};
+
+struct Pop3Settings {
+    QString server;          // "host" or "host:port" (default port 110, or 995 with TlsPolicy::Implicit)
+    TlsSettings tls;
+    int timeoutMs = 9000;    // limit of every step (connect, each reply line, each write)
+};
+
+struct Pop3Stat {
+    int count = 0;
+    qint64 size = 0;
+};
+struct Pop3ListEntry {
+    int number = 0;
+    qint64 size = 0;
+};
+struct Pop3UidlEntry {
+    int number = 0;
+    QString uid;
+};
+
+// One POP3 (RFC 1939) client session. Every command returns an error when the
+// server answers -ERR or does not answer in time; the error text carries the
+// server's reply line. The password never appears in an error or in the trace.
+class Pop3Session {
+public:
+    explicit Pop3Session(Pop3Settings settings);
+    ~Pop3Session();
+
+    void setTrace(TraceFunction trace) { m_trace = std::move(trace); }
+    void setTimeout(int ms) { m_settings.timeoutMs = ms; }
+    int timeout() const { return m_settings.timeoutMs; }
+
+    // Connects, reads the greeting and upgrades to TLS with STLS as the TLS
+    // policy says.
+    Result<void> connectToServer();
+    // Logs in as the method says (connecting first when not connected). Auto
+    // falls back from a refused APOP to USER/PASS over a fresh connection.
+    Result<void> login(const QString &user, const QString &password, Pop3Auth method = Pop3Auth::Auto);
+
+    Result<Pop3Stat> stat();
+    Result<QList<Pop3ListEntry>> list();
+    // Lines whose first token is not a number are left out.
+    Result<QList<Pop3UidlEntry>> uidl();
+    // Streams message n into `out` with CRLF line ends, dot-stuffing undone.
+    // Returns the number of bytes written.
+    Result<qint64> retr(int number, QIODevice &out);
+    Result<QByteArray> retr(int number);
+    Result<void> dele(int number);
+    Result<void> noop();
+    Result<void> rset();
+    Result<void> quit();
+    void disconnect();
+
+    // Reads and drops every line that has already arrived, each read limited
+    // by `timeoutMs`; used to get back in step after a failed transfer.
+    void drainPending(int timeoutMs);
+
+    bool isConnected() const;
+    bool isEncrypted() const;
+    bool stlsOffered() const { return m_stlsOffered; }
+    QString greeting() const { return m_greeting; }
+    // The APOP time stamp of the greeting ("<...@...>"), or empty.
+    QString timestamp() const { return m_timestamp; }
+    // The last status line of the server (starting "+OK" or "-ERR").
+    QString lastReply() const { return m_lastReply; }
+    // Every line of the last reply, the status line first.
+    QStringList lastReplyLines() const { return m_lastReplyLines; }
+
+private:
+    Result<QString> command(const QByteArray &line, const QString &shown);
+    Result<QStringList> multiLine(const QByteArray &line, const QString &shown);
+    Result<void> readStatus(const QString &shown);
+    Result<void> loginUserPass(const QString &user, const QString &password);
+    Result<void> loginApop(const QString &user, const QString &password);
+    void trace(TraceDirection d, const QString &line) const;
+
+    Pop3Settings m_settings;
+    ServerAddress m_address;
+    LineChannel m_channel;
+    TraceFunction m_trace;
+    QString m_greeting;
+    QString m_timestamp;
+    QString m_lastReply;
+    QStringList m_lastReplyLines;
+    bool m_stlsOffered = false;
+};
+
+} // namespace kv::net
