@@ -1,0 +1,149 @@
+#include "fileops.h"
+
+#include "fileresolver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+namespace kv::fs {
+
+namespace {
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// Other spellings of `path`'s name in its folder.
+QStringList caseVariants(const QString &path)
+{
+    const QFileInfo info(path);
+    QStringList variants;
+    for (const QString &entry : QDir(info.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                    | QDir::NoDotAndDotDot))
+        if (entry != info.fileName() && entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            variants << info.absolutePath() + QLatin1Char('/') + entry;
+    return variants;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+void removeVariants(const QString &to, const QString &from)
+{
+    for (const QString &variant : caseVariants(to))
+        if (!sameFile(variant, from))
+            QFile::remove(variant);
+}
+
+Result<void> copyContent(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return makeError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    QSaveFile target(to);
+    target.setDirectWriteFallback(false);
+    if (!target.open(QIODevice::WriteOnly))
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof(buffer));
+        if (n < 0)
+            return makeError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+        if (n == 0)
+            break;
+        if (target.write(buffer, n) != n)
+            return makeError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    }
+    if (!target.commit())
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    return {};
+}
+
+// Renames in one step; false with `err` set when that fails.
+bool tryRename(const QString &from, const QString &to, Existing existing, int &err, QString &blocker)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    err = 0;
+    if (existing == Existing::Replace) {
+        if (::rename(src.constData(), dst.constData()) == 0) {
+            removeVariants(to, to);
+            return true;
+        }
+        err = errno;
+        return false;
+    }
+    for (const QString &variant : caseVariants(to)) {
+        if (!sameFile(variant, from)) {
+            blocker = variant;
+            err = EEXIST;
+            return false;
+        }
+    }
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    err = errno;
+    if (err != EINVAL && err != ENOSYS)
+        return false;
+    // File systems without RENAME_NOREPLACE: a hard link refuses an existing target too.
+    if (::link(src.constData(), dst.constData()) != 0) {
+        err = errno;
+        return false;
+    }
+    ::unlink(src.constData());
+    return true;
+}
+
+QString renameError(const QString &verb, const QString &from, const QString &to, int err, const QString &blocker)
+{
+    if (!blocker.isEmpty())
+        return QStringLiteral("Cannot %1 %2 to %3: %4 exists").arg(verb, from, to, blocker);
+    return QStringLiteral("Cannot %1 %2 to %3: %4").arg(verb, from, to, systemError(err));
+}
+
+} // namespace
+
+Result<void> renameFile(const QString &from, const QString &to, Existing existing)
+{
+    int err = 0;
+    QString blocker;
+    if (tryRename(from, to, existing, err, blocker))
+        return {};
+    return makeError(renameError(QStringLiteral("rename"), from, to, err, blocker));
+}
+
+Result<void> copyFile(const QString &from, const QString &to, Existing existing)
+{
+    if (existing == Existing::Keep) {
+        if (QFileInfo::exists(to) || !caseVariants(to).isEmpty())
+            return makeError(QStringLiteral("Cannot copy %1 to %2: the target exists").arg(from, to));
+    }
+    if (auto copied = copyContent(from, to); !copied)
+        return copied;
+    removeVariants(to, to);
+    return {};
+}
+
+Result<void> moveFile(const QString &from, const QString &to, Existing existing)
+{
+    int err = 0;
+    QString blocker;
+    if (tryRename(from, to, existing, err, blocker))
+        return {};
+    if (err != EXDEV)
+        return makeError(renameError(QStringLiteral("move"), from, to, err, blocker));
+    if (auto copied = copyFile(from, to, existing); !copied)
+        return copied;
+    if (!QFile::remove(from))
+        return makeError(QStringLiteral("Moved %1 to %2 but cannot delete the original").arg(from, to));
+    return {};
+}
+
+} // namespace kv::fs

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <core/result.h>
+#include <ini/inifile.h>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kv::services {
+
+// The job queue folder of a server folder ("JOBQUEUE", found in any letter case).
+QString jobQueueFolder(const QString &serverDir);
+
+// The job file named by a job program's argument ("<JobId>.JOB", any letter
+// case) inside the job queue folder. The argument must be a bare file name: a
+// name with a folder part or ".." is refused, so a command line cannot make a
+// program read or write outside the queue.
+Result<QString> locateJobFile(const QString &jobQueueDir, const QString &argument);
+
+// The account a job hands to its mail program (section kvsmtp or kvpop3).
+// `storedPassword` is the protected form; reveal it only to log in.
+struct JobMailAccount {
+    QString server;
+    QString username;
+    QString storedPassword;
+    QString authType;
+    QString mailDropDir;
+};
+
+// One job's INI file as the job programs read it and add their results to
+// it. Every read sees the file as it is now; every change is written at once
+// and atomically (see ini::IniFile), so a program killed in the middle of a
+// write leaves the file as it was before that change or after it.
+class JobFile {
+public:
+    explicit JobFile(QString path);
+
+    const QString &path() const { return m_ini.fileName(); }
+    bool exists() const;
+    ini::IniFile &ini() { return m_ini; }
+    const ini::IniFile &ini() const { return m_ini; }
+
+    QString type() const;
+    QString jobId() const;
+    int retryCount() const; // missing or unreadable = 0
+
+    JobMailAccount mailAccount(const QString &section) const;
+
+    // The message list of a send or escalation job: MSG1..MSG<count>.
+    struct ListedMessage {
+        int index = 0;
+        QString name;
+    };
+    int messageCount() const; // missing = 0
+    // Non-empty entries from 1 to count, in order; emptied entries and
+    // entries above count are never reached.
+    QList<ListedMessage> listedMessages() const;
+    // Appends an entry: MSG<count + 1> = fileName, then count + 1.
+    Result<void> addMessage(const QString &fileName);
+    // Empties the entries above `limit` and lowers count to it; returns the
+    // names taken off the list. Nothing changes when count <= limit.
+    Result<QStringList> limitMessages(int limit);
+
+    // The key under `status` for a listed name: the name up to its first ".".
+    static QString statusKey(const QString &listedName);
+    bool isSent(const QString &listedName) const;
+    Result<void> markSent(const QString &listedName);
+
+    // The IMPORTED list: Count and MSG1..MSG<Count> (full paths).
+    QStringList importedFiles() const;
+    Result<void> addImportedFile(const QString &path);
+
+private:
+    ini::IniFile m_ini;
+};
+
+// How the scheduler makes a job: the keys are collected and written as
+// "<JobId>.NEW" in the queue folder, which is then renamed to "<JobId>.JOB",
+// so no job program ever sees a job without all of its keys. A job file that
+// already exists is never overwritten.
+class JobFileBuilder {
+public:
+    JobFileBuilder(QString jobQueueDir, QString jobId);
+
+    // jobinfo: type, jobid, jobcreated_s, jobcreated.
+    void setJobInfo(const QString &type, const QDateTime &created);
+    void set(const QString &section, const QString &key, const QString &value);
+    void setAccount(const QString &section, const JobMailAccount &account);
+    // email: count and MSG1..MSGn with each name up to its first ".".
+    void setMessageList(const QStringList &fileNames);
+
+    QString jobPath() const;
+    QString newPath() const;
+    // Writes the ".NEW" file and renames it to ".JOB"; the path of the job file.
+    Result<QString> finish();
+
+private:
+    QString m_queueDir;
+    QString m_jobId;
+    ini::IniDocument m_doc;
+};
+
+} // namespace kv::services

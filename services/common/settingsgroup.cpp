@@ -1,0 +1,103 @@
+#include "settingsgroup.h"
+
+#include <db/connection.h>
+
+namespace kv::services {
+
+SettingsGroup::SettingsGroup(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_lines = t.split(QLatin1Char('\n'));
+    if (!m_lines.isEmpty() && m_lines.back().isEmpty())
+        m_lines.removeLast();
+}
+
+std::optional<QString> SettingsGroup::value(const QString &name) const
+{
+    for (const QString &line : m_lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return std::nullopt;
+}
+
+QString SettingsGroup::valueOr(const QString &name, const QString &fallback) const
+{
+    return value(name).value_or(fallback);
+}
+
+bool SettingsGroup::hasContent() const
+{
+    for (const QString &line : m_lines)
+        if (!line.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+SettingsGroup SettingsGroup::merged(const SettingsGroup &first, const SettingsGroup &second)
+{
+    SettingsGroup result;
+    result.m_lines = first.m_lines + second.m_lines;
+    return result;
+}
+
+bool settingBool(const std::optional<QString> &value, bool fallback)
+{
+    if (!value)
+        return fallback;
+    const QString t = value->trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = t.toDouble(&ok);
+    if (!ok)
+        return fallback;
+    return number != 0.0;
+}
+
+int settingInt(const std::optional<QString> &value, int fallback)
+{
+    if (!value)
+        return fallback;
+    bool ok = false;
+    const int v = value->trimmed().toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
+Result<std::optional<QString>> GlobalSettingsTable::groupText(const QString &group)
+{
+    auto rows = m_connection.query(
+        QStringLiteral("SELECT DATA FROM GlobalSettings WHERE UPPER(DATAKEY) = UPPER(:key)"),
+        {{QStringLiteral(":key"), group}});
+    if (!rows)
+        return Error{rows.error()};
+    auto &set = *rows.value();
+    if (set.isEmpty())
+        return std::optional<QString>();
+    set.first();
+    const QVariant data = set.value(0);
+    return std::optional<QString>(data.isNull() ? QString() : data.toString());
+}
+
+Result<std::optional<QString>> MemorySettingsGroups::groupText(const QString &group)
+{
+    const auto it = m_groups.constFind(group.toUpper());
+    if (it == m_groups.constEnd())
+        return std::optional<QString>();
+    return std::optional<QString>(*it);
+}
+
+Result<SettingsGroup> readSettingsGroup(SettingsGroupSource &source, const QString &group)
+{
+    auto text = source.groupText(group);
+    if (!text)
+        return Error{QStringLiteral("Cannot read the %1 settings: %2").arg(group, text.error())};
+    return SettingsGroup(text->value_or(QString()));
+}
+
+} // namespace kv::services

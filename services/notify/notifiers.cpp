@@ -1,0 +1,52 @@
+#include "notifiers.h"
+
+#include <common/jobprogram.h>
+#include <fs/storedpath.h>
+#include <registry/iniregistry.h>
+
+namespace kv::services {
+
+QString jobErrorMessage(const QStringList &arguments)
+{
+    QString message;
+    for (int i = 1; i < arguments.size(); ++i)
+        message += QLatin1Char(' ') + arguments[i];
+    return message.trimmed();
+}
+
+int runJobError(const QStringList &arguments, Console &console, SchedulerNotifier notifier)
+{
+    notifier.setJobType(jobTypeFromWord(arguments.value(0)));
+    const QString message = jobErrorMessage(arguments);
+    JobProgramFrame frame(console, std::move(notifier));
+    console.writeLine(QStringLiteral("# ") + message, ConsoleColour::LightRed);
+    frame.SendToScheduler(message, LogLevelError);
+    return 0;
+}
+
+int runJobDone(const QStringList &arguments, Console &console, SchedulerNotifier notifier)
+{
+    const QString jobId = arguments.value(0);
+    console.writeLine(QStringLiteral("# Job ") + jobId + QStringLiteral(" complete"), ConsoleColour::LightGreen);
+    (void)notifier.sendJobDone(jobId);
+    return 0;
+}
+
+SchedulerNotifier notifierFromRegistry()
+{
+    const registry::IniRegistry reg;
+    const auto server = registry::serverDir(reg);
+    if (!server)
+        return SchedulerNotifier(QString());
+    return SchedulerNotifier::forServerDir(fs::localPathFromStored(*server));
+}
+
+QStringList programArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace kv::services
