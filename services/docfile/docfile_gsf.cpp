@@ -22,7 +22,13 @@ namespace {
 void ensureGsf()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // The reader logs each defect of a damaged file it meets; the failure
+        // reaches our caller as a result, so these lines are only noise.
+        g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                          [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+    });
 }
 
 // Class ids are stored with their first three fields little-endian.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/exception.h>
 #include <core/result.h>
 
 #include <QObject>
@@ -8,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 // The system's own small XML document model: elements with a name, "name=value"
@@ -24,16 +24,12 @@
 class TXMLParser;
 class TXMLElement;
 
-// The error raised by parsing and by the element operations; what() and message()
-// carry the fixed texts that callers show and compare.
-class EXMLError : public std::runtime_error {
+// The error raised by parsing and by the element operations: the system's general
+// exception type, so callers that catch kv::Exception catch it too; what() and
+// message() carry the fixed texts that callers show and compare.
+class EXMLError : public kv::Exception {
 public:
-    explicit EXMLError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    explicit EXMLError(const QString &message) : kv::Exception(message) {}
 };
 
 // The attribute list of an element: one "name=value" line per attribute, in

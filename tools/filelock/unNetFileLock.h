@@ -1,9 +1,10 @@
 #pragma once
 
+#include <core/exception.h>
+
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 
 // Network file lock: keeps other processes, on this machine or on others that see
 // the same share, away from a shared resource for as long as a lock file is held.
@@ -72,14 +73,13 @@ private:
 };
 
 // Raised only by NetFileLockWait once its attempts are spent; the message is
-// "Timed out waiting for a lock". LastFailure() tells why the last attempt failed
-// (someone holds it, or the path is bad).
-class ENetworkFileLockTimeOut : public std::runtime_error {
+// "Timed out waiting for a lock" (the system's general exception type). LastFailure()
+// tells why the last attempt failed (someone holds it, or the path is bad).
+class ENetworkFileLockTimeOut : public kv::Exception {
 public:
     ENetworkFileLockTimeOut(TFileLockFailure lastFailure, QString lastMessage)
-        : std::runtime_error("Timed out waiting for a lock"), m_lastFailure(lastFailure),
+        : kv::Exception(QStringLiteral("Timed out waiting for a lock")), m_lastFailure(lastFailure),
           m_lastMessage(std::move(lastMessage)) {}
-    QString message() const { return QStringLiteral("Timed out waiting for a lock"); }
     TFileLockFailure LastFailure() const { return m_lastFailure; }
     const QString &LastMessage() const { return m_lastMessage; }
 

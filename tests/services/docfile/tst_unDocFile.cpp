@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <random>
+
 #include <sys/stat.h>
 
 namespace {
@@ -468,4 +471,77 @@ TEST(DocFile, NonCompoundAndMissingFilesGiveNil)
     int exitCode = 0;
     readWithOlefile(text, &exitCode);
     EXPECT_EQ(exitCode, 2);
+}
+
+// Damaged files (bytes flipped, cut short, garbage spliced in) must be refused or
+// read, never crash or hang the reader. Bounded: a few hundred variants.
+TEST(DocFile, DamagedFilesAreRefusedOrReadButNeverCrash)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.ATT"));
+    {
+        auto root = CreateDocFile(good, RW_EXCL_CREATE);
+        ASSERT_TRUE(root);
+        writeStream(*root, QStringLiteral("INDEX"), "a\r\nb\r\n");
+        writeStream(*root, QStringLiteral("ATTACH0000"), pattern(9000, 5));
+        writeStream(*root, QStringLiteral("ATTACH0001"), pattern(300, 9));
+        auto sub = root->CreateStorage(QStringLiteral("Sub"), RW_EXCL_CREATE);
+        writeStream(*sub, QStringLiteral("Inner"), pattern(5000, 2));
+    }
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray original = f.readAll();
+    f.close();
+
+    std::function<void(TDocFileStorage &, int)> readAllOf = [&](TDocFileStorage &st, int depth) {
+        QStringList names;
+        QList<std::uint32_t> types;
+        st.EnumElements(
+            [&](const QString &n, std::uint32_t t, void *) {
+                names << n;
+                types << t;
+                return true;
+            },
+            nullptr);
+        for (int i = 0; i < names.size(); ++i) {
+            if (types[i] == STGTY_STREAM) {
+                if (auto s1 = st.OpenStream(names[i], READ_EXCL))
+                    (void)s1->ReadString();
+            } else if (depth < 8) {
+                if (auto sub = st.OpenStorage(names[i], READ_EXCL))
+                    readAllOf(*sub, depth + 1);
+            }
+        }
+    };
+
+    std::mt19937 rng(1217);
+    const QString bad = dir.filePath(QStringLiteral("bad.ATT"));
+    int opened = 0;
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray bytes = original;
+        const int edits = 1 + int(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(rng() % quint32(bytes.size()));
+            switch (rng() % 3) {
+            case 0:
+                bytes[at] = char(rng());
+                break;
+            case 1: // the header and directory matter most: hit them more often
+                bytes[at % 512] = char(rng());
+                break;
+            case 2:
+                bytes.truncate(std::max<qsizetype>(at, 1));
+                break;
+            }
+        }
+        QFile out(bad);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        if (auto root = OpenDocFile(bad, READ_EXCL)) {
+            ++opened;
+            readAllOf(*root, 0);
+        }
+    }
+    SUCCEED() << opened << " of 1500 damaged files could still be opened";
 }
