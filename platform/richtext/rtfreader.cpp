@@ -1021,8 +1021,19 @@ Result<RtfReadInfo> readRtf(QByteArrayView rtf, QTextDocument &document, const R
     try {
         const bool undo = document.isUndoRedoEnabled();
         document.setUndoRedoEnabled(false);
-        Reader reader(document, options);
-        RtfReadInfo info = reader.run(rtf.sliced(offset));
+        // One edit block for the whole read: the document then updates its
+        // frames and layout once instead of after every paragraph.
+        struct EditBlock {
+            QTextCursor cursor;
+            explicit EditBlock(QTextDocument &d) : cursor(&d) { cursor.beginEditBlock(); }
+            ~EditBlock() { cursor.endEditBlock(); }
+        };
+        RtfReadInfo info;
+        {
+            EditBlock edit(document);
+            Reader reader(document, options);
+            info = reader.run(rtf.sliced(offset));
+        }
         document.setUndoRedoEnabled(undo);
         return info;
     } catch (const std::bad_alloc &) {
