@@ -116,33 +116,77 @@ Value invoke(Ctx &c, Function *f, Value *frame)
 {
     const size_t n = f->slotTypes.size();
     if (f->isFunction())
-        frame[0] = defaultValue(f->result);
+        initSlot(frame[0], f->result);
     for (size_t k = size_t(f->paramBase) + f->params.size(); k < n; ++k)
-        frame[k] = defaultValue(f->slotTypes[k]);
+        initSlot(frame[k], f->slotTypes[k]);
     c.step();
     FrameScope scope(c, frame);
     f->body->exec(c);
-    return f->isFunction() ? std::move(frame[0]) : Value();
+    return Value();
 }
 
-Value CallExpr::eval(Ctx &c)
+template <class Read>
+auto CallExpr::run(Ctx &c, Read read) -> decltype(read(std::declval<Value &>()))
 {
     if (f->isHost()) {
         Value args[16];
         for (size_t k = 0; k < this->args.size(); ++k)
             args[k] = this->args[k]->eval(c);
-        return callHost(c, f, args);
+        Value r = callHost(c, f, args);
+        return read(r);
     }
     StackScope stack(c);
     Value *frame = c.stack.alloc(f->slotTypes.size());
-    for (size_t k = 0; k < args.size(); ++k) {
-        Value &slot = frame[size_t(f->paramBase) + k];
-        if (f->params[k].byRef())
-            slot = Value::ofRef(args[k]->ref(c));
-        else
-            slot = args[k]->eval(c);
+    Value *params = frame + f->paramBase;
+    const size_t n = args.size();
+    for (size_t k = 0; k < n; ++k) {
+        Value &slot = params[k];
+        Expr *a = args[k].get();
+        switch (passing[k]) {
+        case VT::Ref:
+            slot.t = VT::Ref;
+            slot.ref = a->ref(c);
+            break;
+        case VT::Int:
+        case VT::Char: {
+            const qint64 v = a->evalInt(c);
+            slot.t = passing[k];
+            slot.i = v;
+            break;
+        }
+        case VT::Float: {
+            const double v = a->evalFloat(c);
+            slot.t = VT::Float;
+            slot.d = v;
+            break;
+        }
+        case VT::Bool: {
+            const bool v = a->evalBool(c);
+            slot.t = VT::Bool;
+            slot.i = 0;
+            slot.b = v;
+            break;
+        }
+        case VT::Str: {
+            QString v = a->evalStr(c);
+            slot.t = VT::Str;
+            slot.s = std::move(v);
+            break;
+        }
+        default: slot = a->eval(c); break;
+        }
     }
-    return invoke(c, f, frame);
+    invoke(c, f, frame);
+    return read(frame[0]);
 }
+
+Value CallExpr::eval(Ctx &c)
+{
+    return run(c, [this](Value &r) { return f->isFunction() ? std::move(r) : Value(); });
+}
+qint64 CallExpr::evalInt(Ctx &c) { return run(c, [](Value &r) { return r.i; }); }
+double CallExpr::evalFloat(Ctx &c) { return run(c, [](Value &r) { return r.d; }); }
+bool CallExpr::evalBool(Ctx &c) { return run(c, [](Value &r) { return r.b; }); }
+QString CallExpr::evalStr(Ctx &c) { return run(c, [](Value &r) { return std::move(r.s); }); }
 
 } // namespace kv::pascalscript

@@ -586,8 +586,17 @@ ExprP Compiler::callUser(Function *f, const Token &at, bool statementContext)
             if (args[k]->kind() != p.type->kind)
                 failAt(at, QStringLiteral("Types of actual and formal var parameters must be identical ('%1' of '%2')").arg(p.name, f->name));
             call->args.push_back(std::move(args[k]));
+            call->passing.push_back(VT::Ref);
         } else {
             call->args.push_back(coerce(std::move(args[k]), p.type, at));
+            switch (p.type->kind) {
+            case Kind::Int: call->passing.push_back(VT::Int); break;
+            case Kind::Char: call->passing.push_back(VT::Char); break;
+            case Kind::Float: call->passing.push_back(VT::Float); break;
+            case Kind::Bool: call->passing.push_back(VT::Bool); break;
+            case Kind::Str: call->passing.push_back(VT::Str); break;
+            default: call->passing.push_back(VT::Empty); break;
+            }
         }
     }
     if (!statementContext && !f->isFunction())

@@ -154,10 +154,10 @@ kv::Result<QVariant> Engine::call(const QString &name, const QVariantList &args)
                 frame[size_t(f->paramBase) + k] = std::move(v);
             }
         }
-        Value r = invoke(c, f, frame);
+        invoke(c, f, frame);
         if (!f->isFunction())
             return QVariant();
-        return toVariant(r, f->result);
+        return toVariant(frame[0], f->result);
     });
 }
 

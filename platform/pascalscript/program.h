@@ -57,7 +57,35 @@ Value fromVariant(const QVariant &q, const TypeP &t);
 struct CallExpr : Expr {
     Function *f = nullptr;
     std::vector<ExprP> args;
+    // Per argument: how it is passed (VT::Ref for var parameters, else the
+    // tag of the parameter's type; VT::Empty for anything else).
+    std::vector<VT> passing;
     Value eval(Ctx &c) override;
+    qint64 evalInt(Ctx &c) override;
+    double evalFloat(Ctx &c) override;
+    bool evalBool(Ctx &c) override;
+    QString evalStr(Ctx &c) override;
+
+private:
+    template <class Read>
+    auto run(Ctx &c, Read read) -> decltype(read(std::declval<Value &>()));
 };
+
+// Sets a slot to the initial value of its type without building a temporary.
+inline void initSlot(Value &v, const TypeP &t)
+{
+    switch (t->kind) {
+    case Kind::Int: v.t = VT::Int; v.i = 0; return;
+    case Kind::Char: v.t = VT::Char; v.i = 0; return;
+    case Kind::Float: v.t = VT::Float; v.d = 0; return;
+    case Kind::Bool: v.t = VT::Bool; v.i = 0; return;
+    case Kind::Str:
+        v.t = VT::Str;
+        if (!v.s.isNull())
+            v.s = QString();
+        return;
+    default: v = defaultValue(t); return;
+    }
+}
 
 } // namespace kv::pascalscript
