@@ -1,11 +1,17 @@
 #include "secrets.h"
 
-#include <db/datalink.h>
+#include <secrets/secretbox.h>
 
 namespace kv::services {
 
-QString revealSecret(const QString &stored) { return db::revealSecret(stored); }
+Result<QString> revealSecret(const QString &serverDir, const QString &stored)
+{
+    return secrets::revealSecret(serverDir, stored);
+}
 
-SecretRevealer defaultSecretRevealer() { return &revealSecret; }
+SecretRevealer secretRevealerFor(const QString &serverDir)
+{
+    return [serverDir](const QString &stored) { return revealSecret(serverDir, stored); };
+}
 
 } // namespace kv::services

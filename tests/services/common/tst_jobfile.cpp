@@ -2,6 +2,9 @@
 #include <common/jobfile.h>
 #include <common/jobfilenames.h>
 #include <common/jobid.h>
+#include <common/secrets.h>
+
+#include <secrets/secretbox.h>
 
 #include <QDir>
 #include <QFile>
@@ -173,4 +176,27 @@ TEST(DateTimeNumber, RoundTripAndKnownValues)
     EXPECT_EQ(fromDateTimeNumber(*parseDateTimeNumber(formatDateTimeNumber(toDateTimeNumber(t)))), t);
     EXPECT_EQ(parseDateTimeNumber(QStringLiteral("46023,5")), 46023.5);
     EXPECT_FALSE(parseDateTimeNumber(QStringLiteral("x")).has_value());
+}
+
+// Passwords travel sealed: the job file holds the stored form, never the
+// plain text, and a job program opens it with the server folder's key.
+TEST(JobFile, PasswordsStaySealed)
+{
+    QTemporaryDir server;
+    ASSERT_TRUE(QDir(server.path()).mkpath(QStringLiteral("Configuration")));
+    auto sealed = kv::secrets::protectSecret(server.path(), QStringLiteral("hunter2"));
+    ASSERT_TRUE(sealed.ok()) << sealed.error().toStdString();
+    JobFileBuilder builder(server.path(), QStringLiteral("260102100000005"));
+    builder.setJobInfo(jobkeys::EmailRetrieve, QDateTime::currentDateTime());
+    builder.setAccount(jobkeys::KvPop3, {QStringLiteral("pop.example.com"), QStringLiteral("u"), *sealed, {}, {}});
+    auto path = builder.finish();
+    ASSERT_TRUE(path.ok());
+    QFile raw(*path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("hunter2"));
+    const auto account = JobFile(*path).mailAccount(jobkeys::KvPop3);
+    EXPECT_EQ(account.storedPassword, *sealed);
+    const SecretRevealer reveal = secretRevealerFor(server.path());
+    EXPECT_EQ(reveal(account.storedPassword).valueOr({}), QStringLiteral("hunter2"));
+    EXPECT_EQ(reveal(QStringLiteral("legacy-plain")).valueOr({}), QStringLiteral("legacy-plain"));
 }
