@@ -779,13 +779,22 @@ void Reader::deliver(const QString &text)
         return;
     flushBytes();
     // Control characters other than tab are not text in a document (a \'00
-    // or \u1 in broken RTF); they are dropped so a round trip keeps the text.
+    // or \u1 in broken RTF), and U+FFFC, U+FDD0 and U+FDD1 are QTextDocument's
+    // own markers for objects and frames: all are dropped, so that the text
+    // cannot disturb the document's structure and a round trip keeps it.
+    // U+2029 would split the paragraph behind the reader's back; it becomes
+    // a line break.
+    auto unwanted = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t') || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1;
+    };
     QString cleaned;
     const QString *source = &text;
     for (QChar c : text) {
-        if (c.unicode() < 0x20 && c != QLatin1Char('\t')) {
+        if (unwanted(c) || c == QChar::ParagraphSeparator) {
             cleaned = text;
-            cleaned.removeIf([](QChar x) { return x.unicode() < 0x20 && x != QLatin1Char('\t'); });
+            cleaned.removeIf(unwanted);
+            cleaned.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
             source = &cleaned;
             break;
         }

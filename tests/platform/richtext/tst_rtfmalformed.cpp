@@ -69,6 +69,7 @@ const std::vector<Case> &cases()
         {"stylesheet without names", "{\\rtf1{\\stylesheet{\\s1}{\\*\\cs2}{}}\\s1\\cs2 t}", "t"},
         {"list table garbage", "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext}}}{\\list\\listid}}{\\*\\listoverridetable{\\listoverride}}\\ls0 x}", "x"},
         {"legacy numbering outside a group", "{\\rtf1\\pnlvlblt\\pn x\\par}", "x"},
+        {"document's own marker characters", "{\\rtf1 a\\u-4 ?b\\u-560 ?c\\u-559 ?d\\u8233 ?e}", "abcd\ne"},
         {"destination words in the body", "{\\rtf1 a\\pict b\\fonttbl c\\colortbl d\\stylesheet e\\fldinst f}", "abcdef"},
     };
     return all;
