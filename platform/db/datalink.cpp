@@ -1,5 +1,7 @@
 #include "datalink.h"
 
+#include <secrets/secretbox.h>
+
 #include <core/atomicfile.h>
 
 #include <QDir>
@@ -127,8 +129,10 @@ bool isKnownKey(const QString &key)
 
 } // namespace
 
-QString revealSecret(const QString &stored) { return stored; }
-QString protectSecret(const QString &plain) { return plain; }
+QString secretKeyFileFor(const QString &udlPath)
+{
+    return QFileInfo(udlPath).absoluteDir().filePath(QStringLiteral("secret.key"));
+}
 
 std::optional<Provider> providerFromName(const QString &providerName)
 {
@@ -173,7 +177,7 @@ Result<DataLink> parseInitString(const QString &initString, const QString &baseF
     link.dataSource = findKey(link.properties, {"Data Source", "Host", "Server"});
     link.database = findKey(link.properties, {"Initial Catalog", "Database"});
     link.user = findKey(link.properties, {"User ID", "UID", "User"});
-    link.password = revealSecret(findKey(link.properties, {"Password", "PWD"}));
+    link.password = findKey(link.properties, {"Password", "PWD"});
     const QString port = findKey(link.properties, {"Port"});
     if (!port.isEmpty()) {
         bool ok = false;
@@ -235,7 +239,7 @@ QString buildInitString(const DataLink &link)
     if (!link.user.isEmpty())
         parts << QStringLiteral("User ID=") + quoteValue(link.user);
     if (!link.password.isEmpty())
-        parts << QStringLiteral("Password=") + quoteValue(protectSecret(link.password));
+        parts << QStringLiteral("Password=") + quoteValue(link.password);
     for (auto it = link.properties.cbegin(); it != link.properties.cend(); ++it)
         if (!isKnownKey(it.key()))
             parts << it.key() + QLatin1Char('=') + quoteValue(it.value());
@@ -264,13 +268,28 @@ Result<DataLink> readDataLink(const QString &udlPath)
     if (!link)
         return makeError(QStringLiteral("The connection file %1 is not usable: %2.").arg(udlPath, link.error()));
     link->fileName = QFileInfo(udlPath).absoluteFilePath();
+    if (secrets::SecretBox::isSealed(link->password)) {
+        auto box = secrets::SecretBox::fromKeyFile(secretKeyFileFor(udlPath));
+        auto plain = box ? box->reveal(link->password) : Result<QString>(makeError(box.error()));
+        if (!plain)
+            return makeError(QStringLiteral("The connection file %1 is not usable: its password cannot be opened (%2).")
+                                 .arg(udlPath, plain.error()));
+        link->password = plain.value();
+    }
     return link;
 }
 
 Result<void> writeDataLink(const QString &udlPath, const DataLink &link)
 {
+    DataLink stored = link;
+    if (!stored.password.isEmpty() && !secrets::SecretBox::isSealed(stored.password)) {
+        auto box = secrets::SecretBox::fromKeyFile(secretKeyFileFor(udlPath));
+        if (!box)
+            return makeError(QStringLiteral("The connection file %1 cannot be written: %2").arg(udlPath, box.error()));
+        stored.password = box->protect(stored.password);
+    }
     const QString text = QStringLiteral("[oledb]\r\n") + kInitStringComment + QStringLiteral("\r\n")
-                         + buildInitString(link) + QStringLiteral("\r\n");
+                         + buildInitString(stored) + QStringLiteral("\r\n");
     QByteArray bytes("\xFF\xFE", 2);
     for (QChar c : text) {
         bytes.append(char(c.unicode() & 0xFF));

@@ -23,7 +23,7 @@ struct DataLink {
     int port = 0;
     QString database;
     QString user;
-    QString password; // plain text after reading (see revealSecret)
+    QString password; // plain text after reading
     QMap<QString, QString> properties; // every key=value of the init string, keys as written
 };
 
@@ -48,10 +48,10 @@ QString buildInitString(const DataLink &link);
 std::optional<Provider> providerFromName(const QString &providerName);
 QString providerDisplayName(Provider provider);
 
-// The seam through which a stored password becomes plain text and back.
-// Stored passwords may later be kept in a protected form; for now both are
-// the identity.
-QString revealSecret(const QString &stored);
-QString protectSecret(const QString &plain);
+// Passwords are stored sealed (see secrets/secretbox.h) under the key file
+// "secret.key" beside the data link (for the server's link, the server
+// folder's Configuration/secret.key); writeDataLink seals a plain password and
+// readDataLink opens it. A legacy plain password reads as it stands.
+QString secretKeyFileFor(const QString &udlPath);
 
 } // namespace kv::db

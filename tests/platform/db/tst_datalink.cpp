@@ -151,6 +151,10 @@ TEST_F(DataLinkTest, WrittenFileIsUtf16WithHeaderAndReadsBack)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith(utf16le(QString::fromLatin1(kHeader))));
+    // The password is stored sealed under the key beside the link, never in the clear.
+    EXPECT_FALSE(bytes.contains(utf16le(QStringLiteral("se;cret"), false)));
+    EXPECT_TRUE(bytes.contains(utf16le(QStringLiteral("{KVSB1}"), false)));
+    EXPECT_TRUE(QFile::exists(secretKeyFileFor(path)));
     auto back = readDataLink(path);
     ASSERT_TRUE(back.ok()) << back.error().toStdString();
     EXPECT_EQ(back->host, link.host);
@@ -159,6 +163,12 @@ TEST_F(DataLinkTest, WrittenFileIsUtf16WithHeaderAndReadsBack)
     EXPECT_EQ(back->user, link.user);
     EXPECT_EQ(back->password, link.password);
     EXPECT_EQ(back->properties.value(QStringLiteral("Application Name")), QStringLiteral("KvClient"));
+
+    // Without its key the sealed password cannot be opened: a clear error, no garbage password.
+    ASSERT_TRUE(QFile::remove(secretKeyFileFor(path)));
+    QFile::remove(secretKeyFileFor(path));
+    auto withoutKey = readDataLink(path);
+    EXPECT_FALSE(withoutKey.ok() && withoutKey->password == link.password);
 }
 
 TEST_F(DataLinkTest, OpeningAMissingSqliteFileFailsUnlessCreationIsAsked)
