@@ -72,16 +72,24 @@ void TXMLElement::SetCapacity(int capacity)
 
 void TXMLElement::Clear()
 {
-    // Flattened so that a tree nested a million levels deep is destroyed without
-    // a million nested destructor calls.
-    std::vector<TXMLElement *> pending;
-    pending.swap(m_elements);
-    while (!pending.empty()) {
-        TXMLElement *e = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), e->m_elements.begin(), e->m_elements.end());
-        e->m_elements.clear();
-        delete e;
+    if (m_elements.empty())
+        return;
+    // Without recursion, so that a tree nested a million levels deep is destroyed
+    // without a million nested calls: walk down along the last children, delete a
+    // leaf, step back up. Only the path is kept, and nothing is allocated for a
+    // flat tree; children go last first.
+    std::vector<TXMLElement *> path{this};
+    while (!path.empty()) {
+        TXMLElement *e = path.back();
+        if (!e->m_elements.empty()) {
+            path.push_back(e->m_elements.back());
+            continue;
+        }
+        path.pop_back();
+        if (path.empty())
+            break; // `this`, now without children
+        path.back()->m_elements.pop_back();
+        delete e; // has no children left, so its own Clear() returns at once
     }
 }
 

@@ -29,6 +29,27 @@ bool isSpecial(char16_t c)
     return c < 0x3F && (c == '\r' || c == '\n' || c == ' ' || c == '/' || c == '<' || c == '>');
 }
 
+// Element names (and short attribute lines) repeat throughout a document. A small
+// direct-mapped cache hands out shared copies of recent ones, so a repeated name
+// costs a comparison instead of an allocation (QString copies share their data).
+class StringCache {
+public:
+    QString get(QStringView text)
+    {
+        if (text.size() > 48)
+            return text.toString();
+        const size_t slot = qHash(text) & (kSlots - 1);
+        QString &cached = m_slots[slot];
+        if (cached.size() != text.size() || QStringView(cached) != text)
+            cached = text.toString();
+        return cached;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    QString m_slots[kSlots];
+};
+
 class Scanner {
 public:
     Scanner(TXMLParser &parser, TXMLElement *root, const QString &s)
@@ -143,7 +164,7 @@ private:
     {
         const QStringView tag = collected();
         const qsizetype blank = tag.indexOf(QLatin1Char(' '));
-        const QString name = (blank < 0 ? tag : tag.left(blank)).toString();
+        const QString name = m_strings.get(blank < 0 ? tag : tag.left(blank));
         if (!m_rootNamed) {
             m_root->SetName(name);
             m_current = m_root;
@@ -173,7 +194,7 @@ private:
             m_line.assign(reinterpret_cast<const char16_t *>(name.data()), size_t(name.size()));
             m_line.push_back(u'=');
             m_line.append(reinterpret_cast<const char16_t *>(rest.data()), size_t(quote));
-            attributes.Add(trimControl(QStringView(m_line.data(), qsizetype(m_line.size()))).toString());
+            attributes.Add(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size())))));
             rest = rest.mid(quote + 1);
         }
     }
@@ -211,6 +232,7 @@ private:
     const QString &m_src;
     std::u16string m_buf;
     std::u16string m_line;
+    StringCache m_strings;
 };
 
 } // namespace
