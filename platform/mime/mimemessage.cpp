@@ -2,6 +2,8 @@
 
 #include "mimemessage_p.h"
 
+#include "attachmentname.h"
+
 #include <core/atomicfile.h>
 
 #include <QFile>
@@ -142,6 +144,7 @@ MimePart describe(GMimeObject *object, const PartPath &path, bool recursive)
         name = takeUtf8(g_mime_utils_header_decode_text(parserOptions(), utf8.constData()));
     }
     part.fileName = baseName(name);
+    part.safeFileName = cleanAttachmentName(part.fileName, QString());
     part.contentId = stripBrackets(fromUtf8(g_mime_object_get_content_id(object)));
     part.disposition = fromUtf8(g_mime_object_get_disposition(object)).trimmed().toLower();
     part.headerLines = headerLinesOf(object);

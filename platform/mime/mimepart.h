@@ -22,6 +22,7 @@ struct MimePart {
     QString subType;         // lower case
     QString charset;         // as declared, may be empty
     QString fileName;        // decoded (RFC 2047/2231), folder parts dropped; empty when none
+    QString safeFileName;    // fileName made safe to use in a folder (cleanAttachmentName); empty when none
     QString contentId;       // without angle brackets; empty when none
     QString disposition;     // lower case ("attachment", "inline") or empty
     QString transferEncoding;// lower case as declared, may be empty

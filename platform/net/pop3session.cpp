@@ -46,6 +46,10 @@ Result<void> Pop3Session::readStatus(const QString &shown)
 
 Result<QString> Pop3Session::command(const QByteArray &line, const QString &shown)
 {
+    // A user name or other value with a line break would smuggle in a
+    // command of its own.
+    if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
+        return makeError(QStringLiteral("%1: a value holds a line break and is not sent.").arg(shown.section(QLatin1Char(' '), 0, 0)));
     trace(TraceDirection::Sent, shown);
     if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent)
         return makeError(QStringLiteral("%1: %2").arg(shown, sent.error()));

@@ -67,6 +67,12 @@ Result<SmtpReply> SmtpSession::readReply(const QString &shown, int timeoutMs)
 
 Result<SmtpReply> SmtpSession::command(const QByteArray &line, const QString &shown, int timeoutMs)
 {
+    // An address or name with a line break would smuggle in a command of
+    // its own.
+    if (line.contains('\r') || line.contains('\n') || line.contains('\0')) {
+        m_lastReply = SmtpReply();
+        return makeError(QStringLiteral("%1: a value holds a line break and is not sent.").arg(shown.section(QLatin1Char(' '), 0, 1)));
+    }
     trace(TraceDirection::Sent, shown);
     if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent) {
         m_lastReply = SmtpReply();

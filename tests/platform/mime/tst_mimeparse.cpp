@@ -150,6 +150,9 @@ TEST(MimeParseContent, DecodesAttachmentBytes)
     EXPECT_FALSE(m->text({1, 2, 3}).ok());
     const auto structure = m->structure();
     EXPECT_EQ(structure.children[1].disposition, QStringLiteral("attachment"));
+    EXPECT_EQ(structure.children[3].fileName, QStringLiteral("notes.txt"));
+    EXPECT_EQ(structure.children[1].safeFileName, QStringLiteral("Rechnung März.pdf"));
+    EXPECT_TRUE(structure.children[0].safeFileName.isEmpty());
     EXPECT_GT(structure.children[1].encodedSize, pdf->size());
     EXPECT_TRUE(structure.children[1].headerLines.contains(QStringLiteral("Content-Transfer-Encoding: base64")));
 }

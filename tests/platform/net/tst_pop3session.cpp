@@ -310,3 +310,25 @@ TEST(Pop3Session, ServerStoppedDuringSession)
     EXPECT_FALSE(session.noop().ok());
     EXPECT_LT(clock.elapsed(), 8000);
 }
+
+// A value with a line break is refused before anything is sent, so it cannot
+// add a command of its own.
+TEST(Pop3Session, LineBreaksInValuesAreRefused)
+{
+    DovecotPeer peer;
+    ASSERT_TRUE(peer.addUser(QStringLiteral("desk"), QStringLiteral("pw")).ok());
+    ASSERT_TRUE(peer.addMessage(QStringLiteral("desk"), message(1, "keep me\r\n")).ok());
+    START_PEER(peer);
+    TraceLog trace;
+    Pop3Session session(settingsFor(peer));
+    session.setTrace(trace.function());
+    auto login = session.login(QStringLiteral("desk\r\nDELE 1"), QStringLiteral("pw"), Pop3Auth::UserPass);
+    ASSERT_FALSE(login.ok());
+    EXPECT_TRUE(login.error().contains(QLatin1String("line break")));
+    auto withBadPassword = session.login(QStringLiteral("desk"), QStringLiteral("pw\nDELE 1"), Pop3Auth::UserPass);
+    ASSERT_FALSE(withBadPassword.ok());
+    EXPECT_FALSE(withBadPassword.error().contains(QLatin1String("pw"))) << withBadPassword.error().toStdString();
+    EXPECT_FALSE(trace.text().contains(QLatin1String("DELE")));
+    session.disconnect();
+    EXPECT_EQ(peer.messageCount(QStringLiteral("desk")), 1);
+}

@@ -72,6 +72,9 @@ TEST(SmtpSession, SendsToEveryRecipient)
     EXPECT_TRUE(session.supportsSize());
     ASSERT_TRUE(session.rset().ok());
     ASSERT_TRUE(session.mailFrom(kv::mime::bareAddress(m.from().first().toString()), bytes.size()).ok());
+    auto smuggled = session.rcptTo(QStringLiteral("x@example.org>\r\nRCPT TO:<other@example.org"));
+    ASSERT_FALSE(smuggled.ok()) << "a line break never reaches the server";
+    EXPECT_TRUE(smuggled.error().contains(QLatin1String("line break")));
     const QStringList recipients = recipientsOf(m, {QStringLiteral("hidden@example.org")});
     for (const QString &r : recipients) {
         auto reply = session.rcptTo(r);
