@@ -2,6 +2,8 @@
 
 #include "windows1252.h"
 
+#include <QSet>
+
 namespace kv::ini {
 
 namespace {
@@ -93,13 +95,17 @@ const IniDocument::Section *IniDocument::findSection(const QString &name) const
     return const_cast<IniDocument *>(this)->findSection(name);
 }
 
-const IniDocument::Line *IniDocument::findKey(const Section &section, const QString &key)
+int IniDocument::findKey(const Section &section, const QString &key)
 {
-    const QString wanted = key.trimmed();
-    for (const Line &line : section.lines)
-        if (!line.key.isEmpty() && sameName(line.key, wanted))
-            return &line;
-    return nullptr;
+    if (!section.indexValid) {
+        section.keyIndex.clear();
+        // First occurrence wins: walk backwards so earlier lines overwrite later ones.
+        for (int i = int(section.lines.size()) - 1; i >= 0; --i)
+            if (!section.lines[i].key.isEmpty())
+                section.keyIndex.insert(fold(section.lines[i].key), i);
+        section.indexValid = true;
+    }
+    return section.keyIndex.value(fold(key.trimmed()), -1);
 }
 
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
@@ -107,10 +113,10 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     const Section *s = findSection(section);
     if (!s)
         return std::nullopt;
-    const Line *line = findKey(*s, key);
-    if (!line)
+    const int line = findKey(*s, key);
+    if (line < 0)
         return std::nullopt;
-    return line->value;
+    return s->lines[line].value;
 }
 
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
@@ -127,18 +133,23 @@ void IniDocument::setValue(const QString &section, const QString &key, const QSt
         s = &m_sections.back();
     }
     const QString wanted = oneLine(key.trimmed());
-    for (Line &line : s->lines) {
-        if (!line.key.isEmpty() && sameName(line.key, wanted)) {
-            line.value = v;
-            line.text = line.key + QLatin1Char('=') + v;
-            return;
-        }
+    if (const int existing = findKey(*s, wanted); existing >= 0) {
+        Line &line = s->lines[existing];
+        line.value = v;
+        line.text = line.key + QLatin1Char('=') + v;
+        return;
     }
     // New keys go after the section's last non-blank line, before blank separators.
     auto pos = s->lines.end();
     while (pos != s->lines.begin() && std::prev(pos)->text.trimmed().isEmpty())
         --pos;
+    const bool appended = pos == s->lines.end();
+    const int at = int(pos - s->lines.begin());
     s->lines.insert(pos, Line{wanted + QLatin1Char('=') + v, wanted, v});
+    if (appended && s->indexValid)
+        s->keyIndex.insert(fold(wanted), at);
+    else
+        s->indexValid = false;
 }
 
 QStringList IniDocument::sections() const
@@ -162,14 +173,15 @@ QStringList IniDocument::keys(const QString &section) const
     const Section *s = findSection(section);
     if (!s)
         return names;
+    QSet<QString> seen;
     for (const Line &line : s->lines) {
         if (line.key.isEmpty())
             continue;
-        bool seen = false;
-        for (const QString &n : names)
-            seen = seen || sameName(n, line.key);
-        if (!seen)
+        const QString folded = fold(line.key);
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
             names << line.key;
+        }
     }
     return names;
 }
@@ -195,14 +207,12 @@ bool IniDocument::deleteKey(const QString &section, const QString &key)
     Section *s = findSection(section);
     if (!s)
         return false;
-    const QString wanted = key.trimmed();
-    for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-        if (!it->key.isEmpty() && sameName(it->key, wanted)) {
-            s->lines.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const int line = findKey(*s, key);
+    if (line < 0)
+        return false;
+    s->lines.erase(s->lines.begin() + line);
+    s->indexValid = false;
+    return true;
 }
 
 } // namespace kv::ini

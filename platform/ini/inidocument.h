@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -46,11 +47,15 @@ private:
         bool hasHeader = false;
         QString headerText; // the header line as read, kept when it was not plain "[name]"
         std::vector<Line> lines;
+        // Folded key -> index of its first line; rebuilt after changes that move lines.
+        mutable QHash<QString, int> keyIndex;
+        mutable bool indexValid = false;
     };
 
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
-    static const Line *findKey(const Section &section, const QString &key);
+    static int findKey(const Section &section, const QString &key);
+    static QString fold(const QString &name) { return name.toCaseFolded(); }
 
     std::vector<Section> m_sections;
 };

@@ -82,3 +82,21 @@ TEST(IniDocument, GarbageIsReadWithoutHarm)
     EXPECT_EQ(IniDocument::parse(doc.serialize()).value(QStringLiteral("ok"), QStringLiteral("k2")),
               QStringLiteral("v2"));
 }
+
+// Lookups stay right while lines move: inserts before blank separators,
+// deletes, and duplicate keys (the first one counts).
+TEST(IniDocument, LookupsFollowChanges)
+{
+    IniDocument doc = IniDocument::parse("[a]\r\nk1=1\r\nK1=dup\r\n\r\n[b]\r\nx=1\r\n");
+    EXPECT_EQ(doc.value(QStringLiteral("a"), QStringLiteral("k1")), QStringLiteral("1"));
+    doc.setValue(QStringLiteral("a"), QStringLiteral("k2"), QStringLiteral("2"));
+    doc.setValue(QStringLiteral("a"), QStringLiteral("k3"), QStringLiteral("3"));
+    EXPECT_EQ(doc.value(QStringLiteral("a"), QStringLiteral("K2")), QStringLiteral("2"));
+    EXPECT_TRUE(doc.deleteKey(QStringLiteral("a"), QStringLiteral("k1")));
+    EXPECT_EQ(doc.value(QStringLiteral("a"), QStringLiteral("k1")), QStringLiteral("dup"));
+    EXPECT_EQ(doc.value(QStringLiteral("a"), QStringLiteral("k3")), QStringLiteral("3"));
+    doc.setValue(QStringLiteral("a"), QStringLiteral("k1"), QStringLiteral("again"));
+    EXPECT_EQ(doc.keys(QStringLiteral("A")),
+              (QStringList{QStringLiteral("K1"), QStringLiteral("k2"), QStringLiteral("k3")}));
+    EXPECT_EQ(doc.serialize(), QByteArray("[a]\r\nK1=again\r\nk2=2\r\nk3=3\r\n\r\n[b]\r\nx=1\r\n"));
+}
