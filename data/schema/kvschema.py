@@ -17,6 +17,7 @@ line of the fault.
 
 import os
 import re
+import shlex
 import sys
 from xml.sax.saxutils import escape, quoteattr
 
@@ -65,6 +66,9 @@ CPP_KEYWORDS = {
 RECORD_MEMBERS = {
     "FieldByName", "FieldByIndex", "FieldCount", "FieldName", "IndexOfField", "FieldSize", "FieldType",
     "KeyFieldName", "TableName", "OrvRootDM", "Meta", "KeyField", "Connection", "field", "Meta_",
+    "FieldFlag", "FieldCaption", "FieldHint", "FieldRender", "FieldSortField", "FieldWidth", "FieldWidth2",
+    "DefaultCaption", "DefaultCount", "DefaultFieldIndex", "DefaultWidth2", "DefaultWidth", "DefaultRender",
+    "DefaultSortField", "View", "ViewMeta_",
 }
 
 
@@ -81,6 +85,14 @@ class Column:
         self.default = None
         self.added = False
         self.line = line
+        # Display metadata of a view column.
+        self.show = False
+        self.caption = None
+        self.hint = ""
+        self.render = "String"
+        self.sort = None
+        self.width = 64
+        self.width2 = None
 
     @property
     def field_type(self):
@@ -107,6 +119,7 @@ class Relation:
         self.join = None
         self.columns = []
         self.sql = {}
+        self.defaults = []  # (column name, line) of a view's default column set
 
     def column(self, name):
         for c in self.columns:
@@ -143,10 +156,12 @@ def parse(path):
             else:
                 sql_lines.append(raw.rstrip())
             continue
-        line = raw.split("#", 1)[0].strip()
-        if not line:
+        try:
+            words = shlex.split(raw, comments=True)
+        except ValueError as e:
+            fail(lineno, "cannot read the line: %s" % e)
+        if not words:
             continue
-        words = line.split()
         if current is None:
             if words[0] in ("table", "view"):
                 if len(words) < 2:
@@ -182,6 +197,11 @@ def parse(path):
             (tables if current.kind == "table" else views).append(current)
             current = None
             continue
+        if words[0] == "defaults":
+            if current.kind != "view":
+                fail(lineno, "defaults belong in a view")
+            current.defaults.extend((w, lineno) for w in words[1:])
+            continue
         if words[0] == "sql":
             if current.kind != "view" or len(words) != 2 or words[1] not in ("sqlite", "postgresql"):
                 fail(lineno, "sql sqlite|postgresql belongs in a view")
@@ -212,6 +232,16 @@ def parse(path):
                 col.default = w[8:]
                 if col.default == "now" and type_ != "datetime":
                     fail(lineno, "default=now needs a datetime column")
+            elif current.kind == "view" and w == "show":
+                col.show = True
+            elif current.kind == "view" and "=" in w and w.split("=", 1)[0] in (
+                    "caption", "hint", "render", "sort", "width", "width2"):
+                k, v = w.split("=", 1)
+                if k in ("width", "width2"):
+                    if not re.match(r"^-?\d+$", v):
+                        fail(lineno, "%s must be a whole number" % k)
+                    v = int(v)
+                setattr(col, k, v)
             else:
                 fail(lineno, "unknown word %s" % w)
         current.columns.append(col)
@@ -266,6 +296,19 @@ def validate(path, tables, views, registers):
                 fail(rel.line, "view %s needs its query for both engines" % rel.name)
             if rel.sql and not rel.columns:
                 fail(rel.line, "view %s has a query but no columns" % rel.name)
+            for c in rel.columns:
+                if c.sort and rel.column(c.sort) is None:
+                    fail(c.line, "sort column %s is not a column of view %s" % (c.sort, rel.name))
+            seen_defaults = set()
+            for name, line in rel.defaults:
+                c = rel.column(name)
+                if c is None:
+                    fail(line, "default column %s is not a column of view %s" % (name, rel.name))
+                if not c.show:
+                    fail(line, "default column %s of view %s is not shown (add show)" % (name, rel.name))
+                if name.lower() in seen_defaults:
+                    fail(line, "default column %s is given twice" % name)
+                seen_defaults.add(name.lower())
 
     objects = {}
     for t in tables:
@@ -473,25 +516,30 @@ def catalog_cpp(tables, views, registers):
             cstr(t.name), cstr(t.key), cstr(t.object) if t.object else "nullptr",
             "true" if t.config else "false", cstr(t.iid) if t.iid else "nullptr", t.name,
             cpp_raw(create_table("sqlite", t)), cpp_raw(create_table("postgresql", t))))
-    o.append("};\n\nconst View kViews[] = {\n")
+    o.append("};\n\n")
+    if views:
+        o.append("const View kViews[] = {\n")
     for v in views:
         o.append("    {%s, %s, %s, %s, %s, %s},\n" % (
             cstr(v.name), cstr(v.key), cstr(v.join) if v.join else "nullptr",
             ("std::span<const Column>(kViewCols_%s)" % v.name) if v.columns else "{}",
             cpp_raw(v.sql["sqlite"]) if v.sql else "nullptr",
             cpp_raw(v.sql["postgresql"]) if v.sql else "nullptr"))
-    o.append("};\n\n")
+    if views:
+        o.append("};\n\n")
     for kind, arr in (("client", "kClientOrder"), ("joins", "kJoinOrder"), ("config", "kConfigOrder")):
+        if not registers[kind]:
+            continue
         o.append("const char *const %s[] = {\n" % arr)
         for name, _ in registers[kind]:
             o.append("    %s,\n" % cstr(name))
         o.append("};\n")
     o.append("\n} // namespace\n\n")
     o.append("std::span<const Table> tables() { return kTables; }\n")
-    o.append("std::span<const View> views() { return kViews; }\n")
-    o.append("std::span<const char *const> clientObjectTypes() { return kClientOrder; }\n")
-    o.append("std::span<const char *const> clientJoinTypes() { return kJoinOrder; }\n")
-    o.append("std::span<const char *const> configObjectTypes() { return kConfigOrder; }\n")
+    o.append("std::span<const View> views() { return %s; }\n" % ("kViews" if views else "{}"))
+    for kind, arr, fn in (("client", "kClientOrder", "clientObjectTypes"), ("joins", "kJoinOrder", "clientJoinTypes"),
+                          ("config", "kConfigOrder", "configObjectTypes")):
+        o.append("std::span<const char *const> %s() { return %s; }\n" % (fn, arr if registers[kind] else "{}"))
     o.append("\n} // namespace kv::schema\n")
     return "".join(o)
 
@@ -520,12 +568,15 @@ def classes_h(rels, registers):
          "#pragma once\n\n#include <tables/uIKelvaroDM.h>\n\n#include <framework/unOrvADODM.h>\n\n",
          "#include <memory>\n\nnamespace kv::data {\n\n"]
     for r in rels:
-        o.append("class T%s final : public TOrvRecord, public I%s {\npublic:\n" % (r.name, r.name))
+        base = "TOrvViewRecord" if r.kind == "view" else "TOrvRecord"
+        o.append("class T%s final : public %s, public I%s {\npublic:\n" % (r.name, base, r.name))
         o.append("    static const TTableMeta Meta_;\n")
+        if r.kind == "view":
+            o.append("    static const TViewMeta ViewMeta_;\n")
         o.append("    explicit T%s(std::shared_ptr<db::Connection> connection);\n" % r.name)
         hidden = sorted({c.name for c in r.columns if c.name in RECORD_MEMBERS})
         for name in hidden:
-            o.append("    using TOrvRecord::%s;\n" % name)
+            o.append("    using %s::%s;\n" % (base, name))
         for i, c in enumerate(r.columns):
             o.append("    TPDField &%s() override { return field(%d); }\n" % (c.name, i))
         o.append("};\nusing T%sDM = TGeneratedDM<T%s, I%s>;\n\n" % (r.name, r.name, r.name))
@@ -559,13 +610,32 @@ def classes_cpp(rels, tables, views, registers):
         for c in r.columns:
             o.append("    {%s, %s, %d},\n" % (cstr(c.name), c.field_type, c.meta_size))
         o.append("};\n")
+        if r.kind == "view":
+            o.append("const TJoinColumnMeta kJoin_%s[] = {\n" % r.name)
+            for c in r.columns:
+                width2 = c.width if c.width2 is None else c.width2
+                o.append("    {%s, %s, %s, %s, %s, %d, %d},\n" % (
+                    "true" if c.show else "false", cstr(c.caption if c.caption is not None else c.name),
+                    cstr(c.hint), cstr(c.render), cstr(c.sort if c.sort else c.name), c.width, width2))
+            o.append("};\n")
+            index = {c.name.lower(): i for i, c in enumerate(r.columns)}
+            defaults = [index[name.lower()] for name, _ in r.defaults]
+            if defaults:
+                o.append("const int kDefaults_%s[] = {%s};\n" % (r.name, ", ".join(str(i) for i in defaults)))
     o.append("} // namespace\n\n")
     for r in rels:
         key_index = [i for i, c in enumerate(r.columns) if c.name.lower() == r.key.lower()][0]
         o.append("const TTableMeta T%s::Meta_{%s, %s, kColumns_%s, %d};\n" % (
             r.name, cstr(r.name), cstr(r.key), r.name, key_index))
-        o.append("T%s::T%s(std::shared_ptr<db::Connection> connection)\n"
-                 "    : TOrvRecord(Meta_, &T%sDM::Create, std::move(connection))\n{\n}\n\n" % (r.name, r.name, r.name))
+        if r.kind == "view":
+            o.append("const TViewMeta T%s::ViewMeta_{kJoin_%s, %s};\n" % (
+                r.name, r.name, ("kDefaults_%s" % r.name) if r.defaults else "{}"))
+            o.append("T%s::T%s(std::shared_ptr<db::Connection> connection)\n"
+                     "    : TOrvViewRecord(Meta_, ViewMeta_, &T%sDM::Create, std::move(connection))\n{\n}\n\n"
+                     % (r.name, r.name, r.name))
+        else:
+            o.append("T%s::T%s(std::shared_ptr<db::Connection> connection)\n"
+                     "    : TOrvRecord(Meta_, &T%sDM::Create, std::move(connection))\n{\n}\n\n" % (r.name, r.name, r.name))
     objects = {t.object: t for t in tables if t.object}
     o.append("void RegisterKelvaroTypes(const std::shared_ptr<db::Connection> &connection)\n{\n")
     for name, _ in registers["client"]:
@@ -625,7 +695,7 @@ def main(argv):
     if generated is None:
         import datetime
         epoch = os.environ.get("SOURCE_DATE_EPOCH")
-        when = (datetime.datetime.utcfromtimestamp(int(epoch)) if epoch
+        when = (datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc) if epoch
                 else datetime.datetime.fromtimestamp(os.path.getmtime(schema)))
         generated = when.strftime("%Y-%m-%d %H:%M:%S")
     try:

@@ -151,6 +151,11 @@ TEST(SchemaGenerator, RefusesBrokenSchemas)
         {"table T key=T_ID\n  T_ID integer\n", "has no end"},
         {"view V key=A join=V\n  A integer\n  sql sqlite\n  select 1 as A\n  endsql\nend\nregister joins V\n",
          "query for both engines"},
+        {"view V key=A join=V\n  A integer\n  defaults A\nend\nregister joins V\n", "is not shown"},
+        {"view V key=A join=V\n  A integer show\n  defaults B\nend\nregister joins V\n", "not a column of view"},
+        {"view V key=A join=V\n  A integer show width=wide\nend\nregister joins V\n", "whole number"},
+        {"view V key=A join=V\n  A integer show sort=B\nend\nregister joins V\n", "sort column B"},
+        {"view V key=A join=V\n  A integer show caption=\"open\nend\n", "cannot read the line"},
     };
     for (const Case &c : cases) {
         const auto run = runGenerator(QLatin1String(c.text));
