@@ -148,6 +148,14 @@ QTextBlockFormat DocumentBuilder::blockFormat(const ParaState &para, int listInd
         f.setBottomMargin(para.sa / TwipsPerPixel);
     if (!para.tabs.isEmpty())
         f.setTabPositions(para.tabs);
+    if (para.sl != 0) {
+        if (para.slMult && para.sl > 0)
+            f.setLineHeight(para.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        else if (para.sl < 0)
+            f.setLineHeight(-para.sl / TwipsPerPixel, QTextBlockFormat::FixedHeight);
+        else
+            f.setLineHeight(para.sl / TwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    }
     if (para.paraStyle >= 0) {
         const auto style = m_tables.paraStyles.constFind(para.paraStyle);
         if (style != m_tables.paraStyles.constEnd() && !style->name.isEmpty())

@@ -51,7 +51,7 @@ Kw lookupKeyword(std::string_view word)
         {"fldtype", Kw::SkipDestination}, {"shpinst", Kw::SkipDestination},
         {"sp", Kw::SkipDestination}, {"objdata", Kw::SkipDestination},
         // characters
-        {"plain", Kw::Plain}, {"fs", Kw::Fs}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul},
+        {"plain", Kw::Plain}, {"fs", Kw::Fs}, {"b", Kw::B}, {"i", Kw::I}, {"v", Kw::V}, {"ul", Kw::Ul},
         {"uld", Kw::UlD}, {"uldb", Kw::UlDb}, {"ulw", Kw::UlW}, {"ulwave", Kw::UlWave},
         {"uldash", Kw::UlDash}, {"ulnone", Kw::UlNone}, {"strike", Kw::Strike},
         {"striked", Kw::StrikeD}, {"super", Kw::Super}, {"sub", Kw::Sub},
@@ -61,6 +61,7 @@ Kw lookupKeyword(std::string_view word)
         {"pard", Kw::Pard}, {"par", Kw::Par}, {"sect", Kw::Sect}, {"line", Kw::Line},
         {"tab", Kw::Tab}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
         {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa},
+        {"sl", Kw::Sl}, {"slmult", Kw::SlMult},
         {"tx", Kw::Tx}, {"tqr", Kw::Tqr}, {"tqc", Kw::Tqc}, {"tqdec", Kw::Tqdec},
         {"intbl", Kw::InTbl}, {"cell", Kw::Cell}, {"row", Kw::Row}, {"trowd", Kw::Trowd},
         {"cellx", Kw::Cellx}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},

@@ -17,10 +17,10 @@ enum class Kw {
     PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcltr, PnUcltr, PnLcrm, PnUcrm, PnStart,
     SkipDestination,
     // characters
-    Plain, Fs, B, I, Ul, UlD, UlDb, UlW, UlWave, UlDash, UlNone, Strike, StrikeD, Super, Sub,
+    Plain, Fs, B, I, V, Ul, UlD, UlDb, UlW, UlWave, UlDash, UlNone, Strike, StrikeD, Super, Sub,
     NoSuperSub, Cf, Highlight, Cb,
     // paragraphs
-    Pard, Par, Sect, Line, Tab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec, InTbl,
+    Pard, Par, Sect, Line, Tab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec, InTbl,
     Cell, Row, Trowd, Cellx, NestCell, NestRow, Page,
     // special characters
     EmDash, EnDash, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, EmSpace, EnSpace, QmSpace,

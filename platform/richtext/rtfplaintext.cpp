@@ -19,6 +19,7 @@ struct Group {
     bool fontTable = false;
     int font = -1;
     int uc = 1;
+    bool hidden = false;
 };
 
 class PlainText {
@@ -121,7 +122,7 @@ QString PlainText::run(QByteArrayView data)
             }
             switch (t.symbol) {
             case '\\': case '{': case '}':
-                if (!m_stack.back().fontTable) {
+                if (!m_stack.back().fontTable && !m_stack.back().hidden) {
                     if (!m_bytes.empty() && m_bytesPage != codePage())
                         flush();
                     m_bytesPage = codePage();
@@ -146,7 +147,7 @@ QString PlainText::run(QByteArrayView data)
                 bytes.remove_prefix(n);
                 skip -= int(n);
             }
-            if (bytes.empty() || m_stack.back().fontTable)
+            if (bytes.empty() || m_stack.back().fontTable || m_stack.back().hidden)
                 break;
             const int cp = codePage();
             if (!m_bytes.empty() && m_bytesPage != cp)
@@ -202,12 +203,13 @@ QString PlainText::run(QByteArrayView data)
                 break;
             case Kw::FCharset: if (g.fontTable) m_fontPages[m_tableFont] = codePageForCharset(t.param); break;
             case Kw::Cpg: if (g.fontTable && t.param > 0 && t.param < 100000) m_fontPages[m_tableFont] = t.param; break;
-            case Kw::Plain: flush(); g.font = -1; break;
+            case Kw::Plain: flush(); g.font = -1; g.hidden = false; break;
+            case Kw::V: flush(); g.hidden = !t.hasParam || t.param != 0; break;
             case Kw::Uc: g.uc = std::clamp(t.param, 0, 16); break;
             case Kw::U:
                 if (!t.hasParam)
                     break;
-                if (!g.fontTable) {
+                if (!g.fontTable && !g.hidden) {
                     const bool valid = t.param >= -32768 && t.param <= 65535;
                     const char16_t unit = valid ? char16_t(t.param < 0 ? t.param + 65536 : t.param) : char16_t(0xFFFD);
                     if (unit >= 0x20 || unit == u'\t')

@@ -289,6 +289,10 @@ void Reader::applyStyle(const StyleDef &style, bool paragraph)
     if (pm & PbSb) s.para.sb = p.sb;
     if (pm & PbSa) s.para.sa = p.sa;
     if (pm & PbTabs) s.para.tabs = p.tabs;
+    if (pm & PbSl) {
+        s.para.sl = p.sl;
+        s.para.slMult = p.slMult;
+    }
 }
 
 void Reader::word(const RtfToken &t)
@@ -544,6 +548,7 @@ void Reader::word(const RtfToken &t)
     case Kw::Fs: s.ch.size = t.hasParam ? std::clamp(p, 2, 3276) : 24; s.charMask |= CbSize; return;
     case Kw::B: s.ch.bold = on; s.charMask |= CbBold; return;
     case Kw::I: s.ch.italic = on; s.charMask |= CbItalic; return;
+    case Kw::V: s.ch.hidden = on; return;
     case Kw::Strike: case Kw::StrikeD: s.ch.strike = on; s.charMask |= CbStrike; return;
     case Kw::Ul: s.ch.underline = on ? Underline::Single : Underline::None; s.charMask |= CbUnderline; return;
     case Kw::UlD: s.ch.underline = on ? Underline::Dotted : Underline::None; s.charMask |= CbUnderline; return;
@@ -583,6 +588,8 @@ void Reader::word(const RtfToken &t)
     case Kw::Fi: s.para.fi = clampTwips(p); s.paraMask |= PbFi; return;
     case Kw::Sb: s.para.sb = std::clamp(p, 0, MaxTwips); s.paraMask |= PbSb; return;
     case Kw::Sa: s.para.sa = std::clamp(p, 0, MaxTwips); s.paraMask |= PbSa; return;
+    case Kw::Sl: s.para.sl = clampTwips(p); s.paraMask |= PbSl; return;
+    case Kw::SlMult: s.para.slMult = on; s.paraMask |= PbSl; return;
     case Kw::Tqr: s.para.pendingTabType = QTextOption::RightTab; return;
     case Kw::Tqc: s.para.pendingTabType = QTextOption::CenterTab; return;
     case Kw::Tqdec: s.para.pendingTabType = QTextOption::DelimiterTab; return;
@@ -805,6 +812,8 @@ void Reader::deliver(const QString &text)
     GroupState &g = top();
     switch (g.dest) {
     case Dest::Normal: {
+        if (g.ch.hidden)
+            return;
         auto &pieces = m_paragraph.pieces;
         if (pieces.empty() || !pieces.back().imageName.isEmpty() || !(pieces.back().ch == g.ch)) {
             pieces.emplace_back();

@@ -28,6 +28,7 @@ struct CharState {
     bool bold = false;
     bool italic = false;
     bool strike = false;
+    bool hidden = false; // \v: not shown, not read as text
     Underline underline = Underline::None;
     VAlign valign = VAlign::Normal;
     int fg = 0; // colour table index, 0 = automatic
@@ -43,11 +44,13 @@ enum CharBits : uint32_t {
     CbFont = 1, CbSize = 2, CbBold = 4, CbItalic = 8, CbUnderline = 16, CbStrike = 32,
     CbVAlign = 64, CbFg = 128, CbBg = 256,
 };
-enum ParaBits : uint32_t { PbAlign = 1, PbLi = 2, PbRi = 4, PbFi = 8, PbSb = 16, PbSa = 32, PbTabs = 64 };
+enum ParaBits : uint32_t { PbAlign = 1, PbLi = 2, PbRi = 4, PbFi = 8, PbSb = 16, PbSa = 32, PbTabs = 64, PbSl = 128 };
 
 struct ParaState {
     int align = 0; // 0 left, 1 centre, 2 right, 3 justify
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0; // twips
+    int sl = 0;          // line spacing, twips; < 0 exact, > 0 at least
+    bool slMult = false; // sl is a multiple of single spacing (240 = single)
     QList<QTextOption::Tab> tabs;               // positions in pixels
     QTextOption::TabType pendingTabType = QTextOption::LeftTab;
     int ls = 0; // list override number, 0 = none

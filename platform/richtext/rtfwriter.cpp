@@ -210,6 +210,20 @@ QByteArray Writer::paragraphProperties(const QTextBlockFormat &f) const
         p += "\\sb" + QByteArray::number(twips(f.topMargin()));
     if (f.bottomMargin() != 0)
         p += "\\sa" + QByteArray::number(twips(f.bottomMargin()));
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        if (f.lineHeight() != 100)
+            p += "\\sl" + QByteArray::number(std::lround(f.lineHeight() * 240 / 100)) + "\\slmult1";
+        break;
+    case QTextBlockFormat::FixedHeight:
+        p += "\\sl-" + QByteArray::number(twips(f.lineHeight())) + "\\slmult0";
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        p += "\\sl" + QByteArray::number(twips(f.lineHeight())) + "\\slmult0";
+        break;
+    default:
+        break;
+    }
     for (const QTextOption::Tab &tab : f.tabPositions()) {
         if (tab.type == QTextOption::RightTab)
             p += "\\tqr";

@@ -54,6 +54,8 @@ QString blockDescription(const QTextBlock &b, const QTextDocument &doc)
     if (f.textIndent() != 0) p << QStringLiteral("first=") + number(f.textIndent());
     if (f.topMargin() != 0) p << QStringLiteral("before=") + number(f.topMargin());
     if (f.bottomMargin() != 0) p << QStringLiteral("after=") + number(f.bottomMargin());
+    if (f.lineHeightType() != QTextBlockFormat::SingleHeight)
+        p << QStringLiteral("line%1=%2").arg(f.lineHeightType()).arg(number(f.lineHeight()));
     for (const QTextOption::Tab &t : f.tabPositions())
         p << QStringLiteral("tab%1@%2").arg(int(t.type)).arg(number(t.position));
     if (const QTextList *l = b.textList())

@@ -70,6 +70,7 @@ const std::vector<Case> &cases()
         {"list table garbage", "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext}}}{\\list\\listid}}{\\*\\listoverridetable{\\listoverride}}\\ls0 x}", "x"},
         {"legacy numbering outside a group", "{\\rtf1\\pnlvlblt\\pn x\\par}", "x"},
         {"document's own marker characters", "{\\rtf1 a\\u-4 ?b\\u-560 ?c\\u-559 ?d\\u8233 ?e}", "abcd\ne"},
+        {"hidden text", "{\\rtf1 a{\\v b\\tab\\u8364?}c\\v d\\v0 e}", "ace"},
         {"destination words in the body", "{\\rtf1 a\\pict b\\fonttbl c\\colortbl d\\stylesheet e\\fldinst f}", "abcdef"},
     };
     return all;

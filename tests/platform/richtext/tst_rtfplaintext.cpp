@@ -24,6 +24,7 @@ struct Case {
 const Case cases[] = {
     {"paragraphs and line breaks", "{\\rtf1 one\\par two\\line three\\par}", "one\ntwo\nthree\n"},
     {"tabs", "{\\rtf1 a\\tab b}", "a\tb"},
+    {"hidden text is not text", "{\\rtf1 shown{\\v hidden\\u8364?\\{} \\v shown\\v0  again}", "shown  again"},
     {"escaped characters", "{\\rtf1 \\{x\\} \\\\ y}", "{x} \\ y"},
     {"header tables are not text",
      "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}{\\stylesheet{\\s1 Heading;}}{\\info{\\title T}}body}",

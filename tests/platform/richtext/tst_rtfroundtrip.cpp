@@ -107,6 +107,16 @@ const Case cases[] = {
          b.setIndent(2);
          c.insertBlock(b);
          c.insertText("indented twice");
+         b = QTextBlockFormat();
+         b.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+         c.insertBlock(b);
+         c.insertText("one and a half lines");
+         b.setLineHeight(20, QTextBlockFormat::FixedHeight);
+         c.insertBlock(b);
+         c.insertText("exactly 20 pixels");
+         b.setLineHeight(30, QTextBlockFormat::MinimumHeight);
+         c.insertBlock(b);
+         c.insertText("at least 30 pixels");
      }},
     {"tabs and line breaks", [](QTextCursor &c) {
          QTextBlockFormat b;
