@@ -41,6 +41,12 @@ private:
     Function *m_fn = nullptr;    // routine being compiled (or the main/init pseudo routine)
     bool m_inRoutine = false;    // inside a script routine (locals visible)
     int m_loopDepth = 0;
+    int m_nesting = 0; // bounds recursion of the parser on hostile input
+    struct Nest {
+        Compiler &c;
+        explicit Nest(Compiler &comp);
+        ~Nest() { --c.m_nesting; }
+    };
 
     // tokens
     const Token &tok() const { return m_toks[m_pos]; }

@@ -305,8 +305,21 @@ TypeP Compiler::namedType(const QString &n) const
 {
     static const QHash<QString, TypeP> basic = [] {
         QHash<QString, TypeP> h;
-        for (const char *s : {"integer", "longint", "cardinal", "longword", "int64", "uint64", "byte", "word", "smallint",
-                              "shortint", "dword", "nativeint", "nativeuint", "integer64"})
+        auto sized = [&h](std::initializer_list<const char *> names, const char *display, int bits, bool isUnsigned) {
+            auto t = std::make_shared<TypeInfo>(*intType());
+            t->name = QLatin1String(display);
+            t->intBits = bits;
+            t->intUnsigned = isUnsigned;
+            for (const char *n : names)
+                h.insert(QLatin1String(n), t);
+        };
+        sized({"integer", "longint"}, "Integer", 32, false);
+        sized({"cardinal", "longword", "dword"}, "Cardinal", 32, true);
+        sized({"smallint"}, "SmallInt", 16, false);
+        sized({"word"}, "Word", 16, true);
+        sized({"shortint"}, "ShortInt", 8, false);
+        sized({"byte"}, "Byte", 8, true);
+        for (const char *s : {"int64", "uint64", "nativeint", "nativeuint"})
             h.insert(QLatin1String(s), intType());
         for (const char *s : {"double", "extended", "single", "real", "currency", "comp"})
             h.insert(QLatin1String(s), floatType());

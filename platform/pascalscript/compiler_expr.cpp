@@ -257,8 +257,15 @@ ExprP Compiler::inSet(ExprP x, ExprP set, const Token &at)
     return r;
 }
 
+Compiler::Nest::Nest(Compiler &comp) : c(comp)
+{
+    if (++c.m_nesting > 300)
+        c.fail(QStringLiteral("Statements or expressions are nested too deeply"));
+}
+
 ExprP Compiler::expression()
 {
+    Nest nest(*this);
     ExprP a = simpleExpression();
     for (;;) {
         const Token t = tok();
@@ -336,6 +343,7 @@ ExprP Compiler::term()
 
 ExprP Compiler::factor()
 {
+    Nest nest(*this);
     const Token t = tok();
     switch (t.kind) {
     case Tok::Int:
@@ -588,7 +596,12 @@ ExprP Compiler::callUser(Function *f, const Token &at, bool statementContext)
             call->args.push_back(std::move(args[k]));
             call->passing.push_back(VT::Ref);
         } else {
-            call->args.push_back(coerce(std::move(args[k]), p.type, at));
+            ExprP a = coerce(std::move(args[k]), p.type, at);
+            if (p.type->kind == Kind::Int && p.type->intBits < 64)
+                a = std::make_unique<NarrowInt>(std::move(a), p.type);
+            else if (p.type->kind == Kind::Array && !p.type->dynamic)
+                a = std::make_unique<CloneArray>(std::move(a));
+            call->args.push_back(std::move(a));
             switch (p.type->kind) {
             case Kind::Int: call->passing.push_back(VT::Int); break;
             case Kind::Char: call->passing.push_back(VT::Char); break;

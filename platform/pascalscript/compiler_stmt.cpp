@@ -55,6 +55,7 @@ StmtP Compiler::compound()
 
 StmtP Compiler::statement()
 {
+    Nest nest(*this);
     const Token t = tok();
     if (t.kind == Tok::Symbol && t.text == QLatin1String(";"))
         return nullptr;
@@ -156,6 +157,14 @@ StmtP Compiler::assignment(ExprP target, const Token &t)
     }
     value = coerce(std::move(value), target->type, vt);
     Q_UNUSED(opAt);
+    if (target->kind() == Kind::Array && !target->type->dynamic)
+        value = std::make_unique<CloneArray>(std::move(value));
+    if (target->kind() == Kind::Int && target->type->intBits < 64) {
+        auto s = at<AssignIntNarrow>(t);
+        s->target = std::move(target);
+        s->value = std::move(value);
+        return s;
+    }
     switch (target->kind()) {
     case Kind::Int:
     case Kind::Char: {

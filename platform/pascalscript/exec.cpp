@@ -313,6 +313,22 @@ Value ArrayCtor::eval(Ctx &c)
     return r;
 }
 
+Value cloneArray(const Value &v)
+{
+    if (v.t != VT::Array || !v.a)
+        return v;
+    Value r;
+    r.t = VT::Array;
+    r.a = std::make_shared<ArrayObj>();
+    r.a->low = v.a->low;
+    r.a->items.reserve(v.a->items.size());
+    for (const Value &e : v.a->items)
+        r.a->items.push_back(cloneArray(e));
+    return r;
+}
+
+Value CloneArray::eval(Ctx &c) { return cloneArray(a->eval(c)); }
+
 Value *ArrayIndex::ref(Ctx &c)
 {
     Value *arr = base->ref(c);

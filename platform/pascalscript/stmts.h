@@ -23,6 +23,15 @@ struct AssignInt : Stmt {
         return Flow::Normal;
     }
 };
+struct AssignIntNarrow : Stmt {
+    ExprP target, value;
+    Flow exec(Ctx &c) override
+    {
+        const qint64 v = narrowInt(value->evalInt(c), *target->type);
+        target->ref(c)->i = v;
+        return Flow::Normal;
+    }
+};
 struct AssignFloat : Stmt {
     ExprP target, value;
     Flow exec(Ctx &c) override

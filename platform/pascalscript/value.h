@@ -22,7 +22,20 @@ struct TypeInfo {
     qint64 low = 0;         // static arrays: bounds
     qint64 high = -1;
     bool isDateTime = false;
+    int intBits = 64;       // integer types: stored width; narrower values wrap
+    bool intUnsigned = false;
 };
+
+// Wraps v to the width of integer type t (Byte, Word, Integer, Cardinal, ...).
+inline qint64 narrowInt(qint64 v, const TypeInfo &t)
+{
+    switch (t.intBits) {
+    case 8: return t.intUnsigned ? qint64(quint8(v)) : qint64(qint8(v));
+    case 16: return t.intUnsigned ? qint64(quint16(v)) : qint64(qint16(v));
+    case 32: return t.intUnsigned ? qint64(quint32(v)) : qint64(qint32(v));
+    default: return v;
+    }
+}
 
 // The shared basic types.
 const TypeP &voidType();

@@ -173,6 +173,67 @@ TEST(Engine, EngineIsReusableAfterRuntimeError)
     EXPECT_EQ(e.call(QStringLiteral("F"), {4}).value().toInt(), 25);
 }
 
+TEST(Garbage, DeepNestingIsACompileErrorNotACrash)
+{
+    Engine e;
+    const QString deepExpr = QStringLiteral("function F: Integer; begin Result := ") + QString(100000, u'(') + QStringLiteral("1") +
+                             QString(100000, u')') + QStringLiteral("; end;");
+    ASSERT_FALSE(e.compile(deepExpr).ok());
+    EXPECT_TRUE(e.compileError().message.contains(QStringLiteral("nested too deeply")));
+    QString deepStmt = QStringLiteral("procedure P; begin ");
+    for (int k = 0; k < 50000; ++k)
+        deepStmt += QStringLiteral("if True then ");
+    deepStmt += QStringLiteral("P; end;");
+    ASSERT_FALSE(e.compile(deepStmt).ok());
+    EXPECT_TRUE(e.compileError().message.contains(QStringLiteral("nested too deeply")));
+}
+
+TEST(Garbage, RandomMutationsNeverCrash)
+{
+    // Fixed-seed mutations of a script that uses most of the language; each
+    // must either compile and run within the limits or fail with a message.
+    const QString good = QStringLiteral(
+        "const K = 3; type TA = array of String;\n"
+        "var G: Integer; L: TA;\n"
+        "function Pick(n: Integer; var acc: String): Boolean; var i: Integer;\n"
+        "begin for i := 1 to n do begin case i mod K of 0: acc := acc + 'z'; 1..2: acc := acc + IntToStr(i); else acc := ''; end;\n"
+        "if Length(acc) > 20 then Break; end; Result := Pos('1', acc) > 0; end;\n"
+        "procedure Run; var s: String; v: Variant; begin SetLength(L, 2); L[0] := 'a'; s := Format('%s-%d', [L[0], G]);\n"
+        "try v := s; if Pick(10, s) then G := G + Length(s) else raise Exception.Create(s); except on E: Exception do G := -1; end;\n"
+        "while G > 100 do G := G div 2; repeat G := G + 1 until G >= K; end;\n"
+        "begin Run; end.");
+    const QString alphabet = QStringLiteral("();:=+-*/[]'#$.,{}0123456789abcdefghijklmnopqrstuvwxyz beginendifthenelse");
+    quint32 seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    Engine e;
+    e.setStepLimit(20000);
+    int compiled = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString s = good;
+        const int edits = 1 + int(next() % 4);
+        for (int k = 0; k < edits; ++k) {
+            const int at = int(next() % quint32(s.size()));
+            switch (next() % 3) {
+            case 0: s.remove(at, 1 + int(next() % 5)); break;
+            case 1: s.insert(at, alphabet.at(int(next() % quint32(alphabet.size())))); break;
+            default: s[at] = alphabet.at(int(next() % quint32(alphabet.size()))); break;
+            }
+        }
+        if (e.compile(s).ok()) {
+            ++compiled;
+            (void)e.run();
+            (void)e.call(QStringLiteral("Run"));
+        } else {
+            EXPECT_FALSE(e.compileError().message.isEmpty());
+            EXPECT_GT(e.compileError().line, 0);
+        }
+    }
+    EXPECT_GT(compiled, 0);
+}
+
 TEST(Garbage, NeverCrashes)
 {
     // Truncations and random cuts of a valid script must give errors, not crashes.

@@ -176,6 +176,19 @@ const Case kLanguage[] = {
      "=7"},
     {"array_two_dimensions", "function F: Integer; var m: array[0..2, 0..2] of Integer; i, j: Integer; begin for i := 0 to 2 do for j := 0 to 2 do m[i, j] := i * 3 + j; Result := m[2][1] + m[1, 2]; end;", "=12"},
     {"array_var_element", "procedure Inc2(var x: Integer); begin x := x + 2; end; function F: Integer; var a: array[0..1] of Integer; begin Inc2(a[1]); Result := a[1]; end;", "=2"},
+    {"integer_wraps_at_its_width",
+     "function F: String; var i: Integer; b: Byte; w: Word; c: Cardinal; s: SmallInt; begin i := 2147483647; i := i + 1; b := 255; b := b + 2; w := 65535 * 2; c := -1; s := 40000;\n"
+     "Result := IntToStr(i) + ' ' + IntToStr(b) + ' ' + IntToStr(w) + ' ' + IntToStr(c) + ' ' + IntToStr(s); end;",
+     "=-2147483648 1 65534 4294967295 -25536"},
+    {"int64_does_not_wrap_at_32_bits", "function F: Int64; var a: Int64; begin a := 2147483647; a := a + 1; Result := a; end;", "=2147483648"},
+    {"integer_param_wraps", "function Id(x: Byte): Integer; begin Result := x; end; function F: Integer; begin Result := Id(300); end;", "=44"},
+    {"static_array_assignment_copies",
+     "function F: String; var a, b: array[0..1] of Integer; begin a[0] := 1; b := a; b[0] := 2; Result := IntToStr(a[0]) + IntToStr(b[0]); end;", "=12"},
+    {"static_array_value_param_copies",
+     "type T = array[0..1] of Integer; procedure Change(x: T); begin x[0] := 9; end;\n"
+     "function F: Integer; var a: T; begin a[0] := 1; Change(a); Result := a[0]; end;", "=1"},
+    {"dynamic_array_assignment_shares",
+     "function F: Integer; var a, b: array of Integer; begin SetLength(a, 1); b := a; b[0] := 5; Result := a[0]; end;", "=5"},
     {"typecasts", "function F: String; begin Result := IntToStr(Integer('7')) + String('a') + IntToStr(Ord(Char(66))); end;", "=55a66"},
 };
 
