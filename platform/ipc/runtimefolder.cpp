@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kv::ipc {
 
 namespace {
@@ -37,6 +40,14 @@ Result<void> ensureSocketFolder(const QString &socketPath)
     const QString dir = QFileInfo(socketPath).absolutePath();
     if (!QDir().mkpath(dir))
         return makeError(QStringLiteral("Cannot create the folder %1 for program messages").arg(dir));
+    // The fallback folder lies in the shared temporary folder: it must be ours,
+    // or another user could stand in for a receiver.
+    if (dir.startsWith(QDir::tempPath() + QStringLiteral("/kv-"))) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::geteuid())
+            return makeError(QStringLiteral("The folder %1 for program messages belongs to another user").arg(dir));
+    }
     return {};
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kv::registry;
 
 namespace {
@@ -103,4 +107,31 @@ TEST_F(RegistryTest, InvalidValueNameIsRefused)
     IniRegistry reg;
     EXPECT_FALSE(reg.writeString(productKey(), QString(), QStringLiteral("x")).ok());
     EXPECT_FALSE(reg.writeString(productKey(), QStringLiteral("a\\b"), QStringLiteral("x")).ok());
+}
+
+// A program killed while it writes the registry file leaves the old file or
+// the new one: every value written before the kill is still readable.
+TEST_F(RegistryTest, KilledWriterLeavesAWholeFile)
+{
+    const QString path = IniRegistry::defaultFilePath();
+    {
+        IniRegistry reg;
+        ASSERT_TRUE(reg.writeString(productKey(), QStringLiteral("ServerDir"), QStringLiteral("/srv/kv")).ok());
+    }
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            IniRegistry reg(path);
+            for (int i = 0;; ++i)
+                (void)reg.writeString(modulesKey() + QStringLiteral("\\Link%1").arg(i % 50), QStringLiteral("CLSID"),
+                                      QStringLiteral("{%1}").arg(i));
+        }
+        usleep(3000 + 4000 * round);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        IniRegistry reg(path);
+        ASSERT_EQ(reg.readString(productKey(), QStringLiteral("ServerDir")), QStringLiteral("/srv/kv")) << round;
+    }
 }
