@@ -121,9 +121,9 @@ QString scriptFor(const Expr &e)
     return QStringLiteral("function F: %1; begin Result := %2; end;").arg(QLatin1String(e.type), expr);
 }
 
-class Builtins : public testing::TestWithParam<Expr> {};
+class PsBuiltins : public testing::TestWithParam<Expr> {};
 
-TEST_P(Builtins, GivesExpectedValue)
+TEST_P(PsBuiltins, GivesExpectedValue)
 {
     const Expr &e = GetParam();
     const QString got = outcome(scriptFor(e));
@@ -134,7 +134,7 @@ TEST_P(Builtins, GivesExpectedValue)
         EXPECT_EQ(got.toStdString(), want.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Builtins, testing::ValuesIn(kBuiltins),
+INSTANTIATE_TEST_SUITE_P(Table, PsBuiltins, testing::ValuesIn(kBuiltins),
                          [](const testing::TestParamInfo<Expr> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -45,9 +45,9 @@ const CompileCase kCompile[] = {
     {"constant_division_by_zero", "const X = 1 div 0;\nbegin end.", 1, 13, "Division by zero"},
 };
 
-class CompileErrors : public testing::TestWithParam<CompileCase> {};
+class PsCompileErrors : public testing::TestWithParam<CompileCase> {};
 
-TEST_P(CompileErrors, ReportPositionAndMessage)
+TEST_P(PsCompileErrors, ReportPositionAndMessage)
 {
     const CompileCase &c = GetParam();
     Engine e;
@@ -60,7 +60,7 @@ TEST_P(CompileErrors, ReportPositionAndMessage)
     EXPECT_FALSE(e.isCompiled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CompileErrors, testing::ValuesIn(kCompile),
+INSTANTIATE_TEST_SUITE_P(Table, PsCompileErrors, testing::ValuesIn(kCompile),
                          [](const testing::TestParamInfo<CompileCase> &i) { return std::string(i.param.name); });
 
 const Case kRuntime[] = {
@@ -83,9 +83,9 @@ const Case kRuntime[] = {
     {"invalid_time", "function F: Double; begin Result := EncodeTime(25, 0, 0, 0); end;", "!Invalid argument to time encode"},
 };
 
-class RuntimeErrors : public testing::TestWithParam<Case> {};
+class PsRuntimeErrors : public testing::TestWithParam<Case> {};
 
-TEST_P(RuntimeErrors, ReportMessage)
+TEST_P(PsRuntimeErrors, ReportMessage)
 {
     const Case &c = GetParam();
     const QString got = outcome(QString::fromUtf8(c.source), QString::fromLatin1(c.entry));
@@ -93,10 +93,10 @@ TEST_P(RuntimeErrors, ReportMessage)
     EXPECT_TRUE(got.startsWith(u'!') && got.contains(want.mid(1))) << got.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RuntimeErrors, testing::ValuesIn(kRuntime),
+INSTANTIATE_TEST_SUITE_P(Table, PsRuntimeErrors, testing::ValuesIn(kRuntime),
                          [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
-TEST(Limits, StepLimitStopsEndlessLoop)
+TEST(PsLimits, StepLimitStopsEndlessLoop)
 {
     Engine e;
     e.setStepLimit(100000);
@@ -106,7 +106,7 @@ TEST(Limits, StepLimitStopsEndlessLoop)
     EXPECT_TRUE(r.error().contains(QStringLiteral("step limit"))) << r.error().toStdString();
 }
 
-TEST(Limits, TimeLimitStopsEndlessLoop)
+TEST(PsLimits, TimeLimitStopsEndlessLoop)
 {
     Engine e;
     e.setStepLimit(0);
@@ -117,7 +117,7 @@ TEST(Limits, TimeLimitStopsEndlessLoop)
     EXPECT_TRUE(r.error().contains(QStringLiteral("time limit"))) << r.error().toStdString();
 }
 
-TEST(Limits, ScriptCannotCatchTheLimit)
+TEST(PsLimits, ScriptCannotCatchTheLimit)
 {
     Engine e;
     e.setStepLimit(10000);
@@ -129,7 +129,7 @@ TEST(Limits, ScriptCannotCatchTheLimit)
     EXPECT_EQ(e.call(QStringLiteral("Get")).value().toInt(), 0);
 }
 
-TEST(Limits, LimitAppliesPerRunNotPerEngine)
+TEST(PsLimits, LimitAppliesPerRunNotPerEngine)
 {
     Engine e;
     e.setStepLimit(5000);
@@ -138,7 +138,7 @@ TEST(Limits, LimitAppliesPerRunNotPerEngine)
         EXPECT_TRUE(e.call(QStringLiteral("Work")).ok());
 }
 
-TEST(Limits, RecursionDepthIsConfigurable)
+TEST(PsLimits, RecursionDepthIsConfigurable)
 {
     Engine e;
     e.setMaxCallDepth(50);
@@ -149,7 +149,7 @@ TEST(Limits, RecursionDepthIsConfigurable)
     EXPECT_TRUE(r.error().contains(QStringLiteral("Stack overflow")));
 }
 
-TEST(Engine, CallBeforeCompileFails)
+TEST(PsEngine, CallBeforeCompileFails)
 {
     Engine e;
     auto r = e.call(QStringLiteral("F"));
@@ -157,7 +157,7 @@ TEST(Engine, CallBeforeCompileFails)
     EXPECT_EQ(r.error(), QStringLiteral("No script is compiled"));
 }
 
-TEST(Engine, FailedCompileDropsPreviousScript)
+TEST(PsEngine, FailedCompileDropsPreviousScript)
 {
     Engine e;
     ASSERT_TRUE(e.compile(QStringLiteral("function F: Integer; begin Result := 1; end;")).ok());
@@ -165,7 +165,7 @@ TEST(Engine, FailedCompileDropsPreviousScript)
     EXPECT_FALSE(e.call(QStringLiteral("F")).ok());
 }
 
-TEST(Engine, EngineIsReusableAfterRuntimeError)
+TEST(PsEngine, EngineIsReusableAfterRuntimeError)
 {
     Engine e;
     ASSERT_TRUE(e.compile(QStringLiteral("function F(n: Integer): Integer; begin Result := 100 div n; end;")).ok());
@@ -173,7 +173,7 @@ TEST(Engine, EngineIsReusableAfterRuntimeError)
     EXPECT_EQ(e.call(QStringLiteral("F"), {4}).value().toInt(), 25);
 }
 
-TEST(Garbage, DeepNestingIsACompileErrorNotACrash)
+TEST(PsGarbage, DeepNestingIsACompileErrorNotACrash)
 {
     Engine e;
     const QString deepExpr = QStringLiteral("function F: Integer; begin Result := ") + QString(100000, u'(') + QStringLiteral("1") +
@@ -188,7 +188,7 @@ TEST(Garbage, DeepNestingIsACompileErrorNotACrash)
     EXPECT_TRUE(e.compileError().message.contains(QStringLiteral("nested too deeply")));
 }
 
-TEST(Garbage, RandomMutationsNeverCrash)
+TEST(PsGarbage, RandomMutationsNeverCrash)
 {
     // Fixed-seed mutations of a script that uses most of the language; each
     // must either compile and run within the limits or fail with a message.
@@ -234,7 +234,7 @@ TEST(Garbage, RandomMutationsNeverCrash)
     EXPECT_GT(compiled, 0);
 }
 
-TEST(Garbage, NeverCrashes)
+TEST(PsGarbage, NeverCrashes)
 {
     // Truncations and random cuts of a valid script must give errors, not crashes.
     const QString good = QStringLiteral(

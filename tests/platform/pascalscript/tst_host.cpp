@@ -23,7 +23,7 @@ const char *const kDeclarations[] = {
     "function LookupSalesperson(const SalesCode: String): String",
 };
 
-TEST(Host, AllDeclarationsRegister)
+TEST(PsHost, AllDeclarationsRegister)
 {
     Engine e;
     for (const char *d : kDeclarations) {
@@ -32,7 +32,7 @@ TEST(Host, AllDeclarationsRegister)
     }
 }
 
-TEST(Host, ArgumentsArriveConvertedToDeclaredTypes)
+TEST(PsHost, ArgumentsArriveConvertedToDeclaredTypes)
 {
     Engine e;
     QVariantList seen;
@@ -52,7 +52,7 @@ TEST(Host, ArgumentsArriveConvertedToDeclaredTypes)
     EXPECT_DOUBLE_EQ(seen[1].toDouble(), 3.0);
 }
 
-TEST(Host, ResultsConvertToDeclaredTypes)
+TEST(PsHost, ResultsConvertToDeclaredTypes)
 {
     Engine e;
     ASSERT_TRUE(e.registerFunction(QStringLiteral("function CMFieldAsDateTime(Fieldname:String;bDefault:TDateTime):TDateTime"),
@@ -77,7 +77,7 @@ TEST(Host, ResultsConvertToDeclaredTypes)
     EXPECT_EQ(r.value().toString(), QStringLiteral("2024-05-06 12:00 42 True"));
 }
 
-TEST(Host, ErrorFromHostIsCatchableScriptException)
+TEST(PsHost, ErrorFromHostIsCatchableScriptException)
 {
     Engine e;
     ASSERT_TRUE(e.registerFunction(QStringLiteral("function InqFieldAsString(Fieldname:String):String"),
@@ -92,7 +92,7 @@ TEST(Host, ErrorFromHostIsCatchableScriptException)
     EXPECT_EQ(r.error(), QStringLiteral("[Runtime error] (4:3): invalid inquiry"));
 }
 
-TEST(Host, NamesMatchWithoutRegardToCase)
+TEST(PsHost, NamesMatchWithoutRegardToCase)
 {
     Engine e;
     ASSERT_TRUE(e.registerFunction(QStringLiteral("function LookupSalesperson(const SalesCode: String): String"),
@@ -102,7 +102,7 @@ TEST(Host, NamesMatchWithoutRegardToCase)
     EXPECT_EQ(e.call(QStringLiteral("f")).value().toString(), QStringLiteral("AB@x"));
 }
 
-TEST(Host, ArgumentTypesAreCheckedAtCompileTime)
+TEST(PsHost, ArgumentTypesAreCheckedAtCompileTime)
 {
     Engine e;
     ASSERT_TRUE(e.registerFunction(QStringLiteral("procedure EmailTemplateId(TemplateId: Integer; const Subject, EMailAddress: String)"),
@@ -117,7 +117,7 @@ TEST(Host, ArgumentTypesAreCheckedAtCompileTime)
     EXPECT_TRUE(e.compileError().message.contains(QStringLiteral("Not enough actual parameters")));
 }
 
-TEST(Host, BadDeclarationsAreRefused)
+TEST(PsHost, BadDeclarationsAreRefused)
 {
     Engine e;
     auto cb = [](const QVariantList &) -> kv::Result<QVariant> { return QVariant(); };
@@ -130,7 +130,7 @@ TEST(Host, BadDeclarationsAreRefused)
     EXPECT_FALSE(e.registerFunction(QStringLiteral("procedure p"), cb).ok()) << "duplicate";
 }
 
-TEST(Host, ScriptCannotRedeclareHostRoutine)
+TEST(PsHost, ScriptCannotRedeclareHostRoutine)
 {
     Engine e;
     ASSERT_TRUE(e.registerFunction(QStringLiteral("function ConfirmEmail(const Msg: String): Boolean"),

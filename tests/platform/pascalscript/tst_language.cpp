@@ -192,9 +192,9 @@ const Case kLanguage[] = {
     {"typecasts", "function F: String; begin Result := IntToStr(Integer('7')) + String('a') + IntToStr(Ord(Char(66))); end;", "=55a66"},
 };
 
-class Language : public testing::TestWithParam<Case> {};
+class PsLanguage : public testing::TestWithParam<Case> {};
 
-TEST_P(Language, GivesExpectedValue)
+TEST_P(PsLanguage, GivesExpectedValue)
 {
     const Case &c = GetParam();
     const QString got = outcome(QString::fromUtf8(c.source), QString::fromLatin1(c.entry));
@@ -205,10 +205,10 @@ TEST_P(Language, GivesExpectedValue)
         EXPECT_EQ(got.toStdString(), want.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Language, testing::ValuesIn(kLanguage),
+INSTANTIATE_TEST_SUITE_P(Table, PsLanguage, testing::ValuesIn(kLanguage),
                          [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
-TEST(Language, MainBlockRunsAndKeepsGlobals)
+TEST(PsLanguage, MainBlockRunsAndKeepsGlobals)
 {
     kv::pascalscript::Engine e;
     ASSERT_TRUE(e.compile(QStringLiteral("var G: Integer;\nfunction Get: Integer; begin Result := G; end;\nbegin G := G + 5; end.")).ok());
@@ -218,7 +218,7 @@ TEST(Language, MainBlockRunsAndKeepsGlobals)
     EXPECT_EQ(e.call(QStringLiteral("Get")).value().toInt(), 10);
 }
 
-TEST(Language, CallWithArgumentsFromHost)
+TEST(PsLanguage, CallWithArgumentsFromHost)
 {
     kv::pascalscript::Engine e;
     ASSERT_TRUE(e.compile(QStringLiteral("function Join(a: String; n: Integer; d: Double; b: Boolean): String;\n"
@@ -229,7 +229,7 @@ TEST(Language, CallWithArgumentsFromHost)
     EXPECT_EQ(r.value().toString(), QStringLiteral("x30.5True"));
 }
 
-TEST(Language, DeclarationsOnlyScriptHasNoMainBlock)
+TEST(PsLanguage, DeclarationsOnlyScriptHasNoMainBlock)
 {
     kv::pascalscript::Engine e;
     ASSERT_TRUE(e.compile(QStringLiteral("procedure onCreate;\r\nbegin\r\nend;\r\n")).ok());

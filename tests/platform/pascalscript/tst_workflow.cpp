@@ -118,7 +118,7 @@ QStringList runEvent(const QString &script, const QString &procedure, bool confi
     return host.log;
 }
 
-TEST(Workflow, EventWithoutActions)
+TEST(PsWorkflow, EventWithoutActions)
 {
     for (const char *proc : {"onCreate", "onReopen", "onFinish", "onOneCall"}) {
         const QString script = generate(QString::fromLatin1(proc), {}, QStringLiteral("0"), QString());
@@ -127,7 +127,7 @@ TEST(Workflow, EventWithoutActions)
     }
 }
 
-TEST(Workflow, StoredTextOfEveryFormRuns)
+TEST(PsWorkflow, StoredTextOfEveryFormRuns)
 {
     // The exact text stored for one event holding one action of every form.
     const QString script = QStringLiteral(
@@ -178,7 +178,7 @@ TEST(Workflow, StoredTextOfEveryFormRuns)
     EXPECT_EQ(log, want);
 }
 
-TEST(Workflow, AnsweringNoSkipsTheAction)
+TEST(PsWorkflow, AnsweringNoSkipsTheAction)
 {
     const QString script = generate(QStringLiteral("onCreate"),
                                     {{QStringLiteral("customer"), QStringLiteral("Welcome"), QStringLiteral("12"), QStringLiteral("Hello"), QString(), true},
@@ -208,11 +208,11 @@ const Form kForms[] = {
     {"salesperson_code_ask", "salesperson", true, "2", "EmailTemplateId(21|It's %INQNO%|js@sales.example)"},
 };
 
-class GeneratedForms : public testing::TestWithParam<Form> {};
+class PsGeneratedForms : public testing::TestWithParam<Form> {};
 
 // Every form, with a single quote in the template name, subject and user id,
 // compiles and sends in each of the four events.
-TEST_P(GeneratedForms, CompileAndSendInEveryEvent)
+TEST_P(PsGeneratedForms, CompileAndSendInEveryEvent)
 {
     const Form &f = GetParam();
     Action a{QString::fromLatin1(f.kind), QStringLiteral("Bob's template"), QStringLiteral("21"), QStringLiteral("It's %INQNO%"), QStringLiteral("O'NEIL"), f.ask};
@@ -229,17 +229,17 @@ TEST_P(GeneratedForms, CompileAndSendInEveryEvent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GeneratedForms, testing::ValuesIn(kForms),
+INSTANTIATE_TEST_SUITE_P(Table, PsGeneratedForms, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<Form> &i) { return std::string(i.param.name); });
 
-TEST(Workflow, CallingAnEventTheScriptDoesNotDeclareFails)
+TEST(PsWorkflow, CallingAnEventTheScriptDoesNotDeclareFails)
 {
     QString error;
     runEvent(generate(QStringLiteral("onCreate"), {}, QStringLiteral("0"), QString()), QStringLiteral("onFinish"), true, &error);
     EXPECT_EQ(error, QStringLiteral("Unknown procedure 'onFinish': the script does not declare it"));
 }
 
-TEST(Workflow, DefaultScriptsOfTheNamedFunctions)
+TEST(PsWorkflow, DefaultScriptsOfTheNamedFunctions)
 {
     // getpriority / billnewinquiry scripts as administrators write them.
     Engine e;
