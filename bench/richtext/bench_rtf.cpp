@@ -2,6 +2,7 @@
 // against unrtf converting the same file to text and to HTML, in one run.
 //
 //   bench_rtf [--benchmark_filter=...]
+//   KV_RTF_BENCH_FILE=some.rtf bench_rtf     (a real file instead)
 //
 // The file is generated once into a temporary folder: paragraphs with fonts,
 // sizes, colours, bold/italic/underline, Windows-1252 and \u characters,
@@ -65,7 +66,15 @@ struct Input {
     QString unrtf;
     Input()
     {
-        rtf = generateRtf(2 * 1024 * 1024);
+        // KV_RTF_BENCH_FILE measures a real file instead of the generated one.
+        const QString given = qEnvironmentVariable("KV_RTF_BENCH_FILE");
+        if (!given.isEmpty()) {
+            QFile f(given);
+            if (f.open(QIODevice::ReadOnly))
+                rtf = f.readAll();
+        }
+        if (rtf.isEmpty())
+            rtf = generateRtf(2 * 1024 * 1024);
         path = dir.filePath("bench.rtf");
         QFile f(path);
         f.open(QIODevice::WriteOnly);

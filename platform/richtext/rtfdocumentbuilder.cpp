@@ -14,6 +14,7 @@ namespace kv::richtext::detail {
 
 namespace {
 constexpr int MaxColumns = 64;
+constexpr size_t MaxCellsPerTable = 20000;
 constexpr double TwipsPerPixel = 15.0; // 96 dots per inch
 
 QTextListFormat::Style listStyle(ListKind kind)
@@ -54,6 +55,12 @@ ListKind kindFromNfc(int nfc, const QString &levelText)
 
 ListKind ReaderTables::listKind(int ls, int ilvl) const
 {
+    const qint64 key = (qint64(ls) << 32) | quint32(ilvl);
+    const auto cached = m_listKinds.constFind(key);
+    if (cached != m_listKinds.constEnd())
+        return *cached;
+    ListKind kind = ListKind::Bullet; // a list paragraph whose table is missing still shows as a list
+    bool found = false;
     for (const ListOverrideDef &o : overrides) {
         if (o.ls != ls)
             continue;
@@ -61,10 +68,15 @@ ListKind ReaderTables::listKind(int ls, int ilvl) const
             if (l.id != o.listId || l.levels.empty())
                 continue;
             const size_t level = std::min<size_t>(size_t(std::max(ilvl, 0)), l.levels.size() - 1);
-            return kindFromNfc(l.levels[level].nfc, l.levels[level].text);
+            kind = kindFromNfc(l.levels[level].nfc, l.levels[level].text);
+            found = true;
+            break;
         }
+        if (found)
+            break;
     }
-    return ListKind::Bullet; // a list paragraph whose table is missing still shows as a list
+    m_listKinds.insert(key, kind);
+    return kind;
 }
 
 DocumentBuilder::DocumentBuilder(QTextDocument &document, const ReaderTables &tables)
@@ -253,6 +265,13 @@ void DocumentBuilder::endRow(const QList<int> &cellRightEdges)
         endCell();
     if (m_rowCells.empty())
         return;
+    // A table is built at once with rows x columns cells; past a bound the
+    // rows go on in a new table so that a long run of \\row words in broken
+    // RTF cannot ask for millions of empty cells.
+    const size_t columns = std::min<size_t>(m_rowCells.size(), MaxColumns);
+    if ((m_rows.size() + 1) * std::max(m_widestRow, columns) > MaxCellsPerTable)
+        flushTable();
+    m_widestRow = std::max(m_widestRow, columns);
     m_rows.push_back(Row{std::move(m_rowCells), cellRightEdges});
     m_rowCells.clear();
 }
@@ -308,6 +327,7 @@ void DocumentBuilder::flushTable()
         }
     }
     m_rows.clear();
+    m_widestRow = 0;
     m_cursor.movePosition(QTextCursor::End);
     m_blockUnused = true;
 }

@@ -47,6 +47,7 @@ private:
     Cell m_cell;
     std::vector<Cell> m_rowCells;
     std::vector<Row> m_rows;
+    size_t m_widestRow = 0; // columns of the widest row in m_rows
     std::map<std::pair<int, int>, QTextList *> m_lists;       // (\ls, level)
     std::map<int, QTextList *> m_legacyLists;                 // by kind, while contiguous
     CharState m_cachedState;

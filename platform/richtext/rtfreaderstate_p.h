@@ -101,7 +101,12 @@ struct ReaderTables {
     std::vector<ListOverrideDef> overrides;
     QStringList links;
 
+    // The kind of list an \\ls number and level stand for; looked up once per
+    // pair, so long lists with many paragraphs stay linear.
     ListKind listKind(int ls, int ilvl) const;
+
+private:
+    mutable QHash<qint64, ListKind> m_listKinds;
 };
 
 // A run of text in one character state, or one picture.

@@ -31,7 +31,8 @@ using namespace kv::richtext;
 
 namespace {
 
-const char *const fixtureNames[] = {"richedit-wordpad", "word-2003", "codepages", "hottip-styles", "scheduler-log"};
+const char *const fixtureNames[] = {"richedit-wordpad", "word-2003", "codepages", "hottip-styles", "scheduler-log",
+                                    "sticky-note-richedit"};
 
 class Fixture : public ::testing::TestWithParam<const char *> {
 protected:
@@ -278,6 +279,20 @@ TEST(RtfFixtureFormatting, schedulerLogColours)
     EXPECT_EQ(formatAt(doc, "Missing configuration").foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(formatAt(doc, "** Log Closed").foreground().style(), Qt::NoBrush);
     EXPECT_EQ(doc.blockCount(), 8);
+}
+
+TEST(RtfFixtureFormatting, stickyNoteFromARichEdit)
+{
+    QTextDocument doc;
+    load(doc, "sticky-note-richedit");
+    EXPECT_EQ(formatAt(doc, "Call back").foreground().color(), QColor(128, 0, 0));
+    EXPECT_EQ(formatAt(doc, "Call back").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatAt(doc, "Call back").fontPointSize(), 8);
+    EXPECT_TRUE(formatAt(doc, "ticket").fontItalic());
+    EXPECT_TRUE(blockWith(doc, "10:15").blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(formatAt(doc, "10:15").background().color(), QColor(255, 255, 128));
+    EXPECT_TRUE(blockWith(doc, "old number").blockFormat().alignment() & Qt::AlignRight);
+    EXPECT_TRUE(formatAt(doc, "old number").fontStrikeOut());
 }
 
 } // namespace

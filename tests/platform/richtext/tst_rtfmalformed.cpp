@@ -139,6 +139,18 @@ TEST(MalformedNesting, deepNestingIsBounded)
     EXPECT_EQ(doc.toPlainText(), "x");
 }
 
+// A long run of rows after one wide row is split into tables of bounded
+// size instead of one table of rows x widest-row cells.
+TEST(MalformedTables, manyRowsAfterAWideRowStayBounded)
+{
+    kvtest::ensureGuiApplication();
+    const QByteArray rtf = "{\\rtf1 " + repeat("\\intbl w\\cell", 64) + "\\row" + repeat("\\intbl r\\cell\\row", 100000) + "}";
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(rtf, doc).ok());
+    EXPECT_EQ(doc.toPlainText().count('r'), 100000);
+    EXPECT_EQ(doc.toPlainText().count('w'), 64);
+}
+
 TEST(MalformedNesting, limitIsAnOption)
 {
     kvtest::ensureGuiApplication();
