@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Network file lock: keeps other processes, on this machine or on others that see
 // the same share, away from a shared resource for as long as a lock file is held.
@@ -18,6 +19,9 @@
 // a program that crashed is not locked by anyone (the system drops a dead process's
 // locks), so the next attempt takes it over. On NFS the kernel maps flock to the
 // server's byte-range locks, so the lock also holds between machines.
+//
+// The descriptor is not inherited by programs this process starts, so a job a
+// holder starts never keeps its lock alive.
 //
 // Within one process the locks live in one process-wide list that owns them; locks
 // still held when the program ends are given up (their files removed) then. A
@@ -53,7 +57,6 @@ struct TFileLockAttempt {
 // list. Not copyable; created only through the functions below.
 class TFileLock {
 public:
-    ~TFileLock(); // removes the lock file (when it is still ours), then closes it
     TFileLock(const TFileLock &) = delete;
     TFileLock &operator=(const TFileLock &) = delete;
 
@@ -66,6 +69,10 @@ public:
 
 private:
     friend TFileLockAttempt NetFileLockTry(const QString &fileName);
+    friend struct std::default_delete<TFileLock>;
+    // Only the list destroys a lock (through Release() or at program end); it
+    // removes the lock file (when it is still ours), then closes it.
+    ~TFileLock();
     TFileLock(QString name, int fd) : fFile(fd), fName(std::move(name)) {}
 
     int fFile = -1; // open descriptor of the lock file, owned
