@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kv::pascalscript {
 
 Value BuiltinCall::eval(Ctx &c)
@@ -49,11 +51,11 @@ BI(bCopy)
     return Value::ofStr(s.mid(from - 1, count));
 }
 
-BI(bPos) { return Value::ofInt(a[1].s.indexOf(a[0].s) + 1); }
+BI(bPos) { return Value::ofInt(a[0].s.isEmpty() ? 0 : a[1].s.indexOf(a[0].s) + 1); }
 BI(bPosEx)
 {
     const qint64 from = n > 2 ? a[2].i : 1;
-    if (from < 1 || from > a[1].s.size())
+    if (a[0].s.isEmpty() || from < 1 || from > a[1].s.size())
         return Value::ofInt(0);
     return Value::ofInt(a[1].s.indexOf(a[0].s, from - 1) + 1);
 }
@@ -245,6 +247,35 @@ BI(bNull) { return Value::null(); }
 BI(bUnassigned) { return Value(); }
 BI(bExceptionMessage) { return Value::ofStr(c.handling.empty() ? QString() : c.handling.back().message); }
 BI(bRaiseException) { throwError(QStringLiteral("Exception"), a[1].s); }
+BI(bLeftStr) { return Value::ofStr(a[1].i > 0 ? a[0].s.left(a[1].i) : QString()); }
+BI(bRightStr) { return Value::ofStr(a[1].i > 0 ? a[0].s.right(a[1].i) : QString()); }
+BI(bMidStr)
+{
+    const qint64 from = std::max<qint64>(a[1].i, 1);
+    if (from > a[0].s.size() || a[2].i <= 0)
+        return Value::ofStr(QString());
+    return Value::ofStr(a[0].s.mid(from - 1, a[2].i));
+}
+BI(bReverseString)
+{
+    QString s = a[0].s;
+    std::reverse(s.begin(), s.end());
+    return Value::ofStr(s);
+}
+BI(bContainsText) { return Value::ofBool(a[0].s.contains(a[1].s, Qt::CaseInsensitive)); }
+BI(bContainsStr) { return Value::ofBool(a[0].s.contains(a[1].s)); }
+BI(bStartsText) { return Value::ofBool(a[1].s.startsWith(a[0].s, Qt::CaseInsensitive)); }
+BI(bStartsStr) { return Value::ofBool(a[1].s.startsWith(a[0].s)); }
+BI(bEndsText) { return Value::ofBool(a[1].s.endsWith(a[0].s, Qt::CaseInsensitive)); }
+BI(bEndsStr) { return Value::ofBool(a[1].s.endsWith(a[0].s)); }
+BI(bLastDelimiter)
+{
+    for (qsizetype k = a[1].s.size() - 1; k >= 0; --k)
+        if (a[0].s.contains(a[1].s[k]))
+            return Value::ofInt(k + 1);
+    return Value::ofInt(0);
+}
+
 BI(bSetLength)
 {
     Value &v = *a[0].ref;
@@ -318,6 +349,24 @@ const Builtin kTable[] = {
     {"ExceptionMessage", ":S", bExceptionMessage},
     {"RaiseException", "VS", bRaiseException},
     {"SetLength", "RI", bSetLength},
+    {"LeftStr", "SI:S", bLeftStr},
+    {"RightStr", "SI:S", bRightStr},
+    {"MidStr", "SII:S", bMidStr},
+    {"ReverseString", "S:S", bReverseString},
+    {"ContainsText", "SS:B", bContainsText},
+    {"AnsiContainsText", "SS:B", bContainsText},
+    {"ContainsStr", "SS:B", bContainsStr},
+    {"AnsiContainsStr", "SS:B", bContainsStr},
+    {"StartsText", "SS:B", bStartsText},
+    {"AnsiStartsText", "SS:B", bStartsText},
+    {"StartsStr", "SS:B", bStartsStr},
+    {"AnsiStartsStr", "SS:B", bStartsStr},
+    {"EndsText", "SS:B", bEndsText},
+    {"AnsiEndsText", "SS:B", bEndsText},
+    {"EndsStr", "SS:B", bEndsStr},
+    {"AnsiEndsStr", "SS:B", bEndsStr},
+    {"LastDelimiter", "SS:I", bLastDelimiter},
+    {"CurrToStr", "F:S", bFloatToStr},
 };
 
 } // namespace

@@ -104,7 +104,6 @@ private:
     ExprP setConstructor();
     ExprP binary(Op op, ExprP a, ExprP b, const Token &at);
     ExprP inSet(ExprP x, ExprP set, const Token &at);
-    ExprP fold(ExprP e);
     ExprP coerce(ExprP e, const TypeP &target, const Token &at);
     ExprP constExpr(const Value &v, const TypeP &t, const Token &at);
     Value constValue(ExprP e, const Token &at);

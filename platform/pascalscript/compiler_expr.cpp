@@ -62,17 +62,9 @@ const char *opText(Op op)
 
 Value Compiler::constValue(ExprP e, const Token &at)
 {
-    e = fold(std::move(e));
     if (!e->isConst())
         failAt(at, QStringLiteral("Constant expression expected"));
     return static_cast<ConstExpr *>(e.get())->v;
-}
-
-ExprP Compiler::fold(ExprP e)
-{
-    if (e->isConst())
-        return e;
-    return e;
 }
 
 namespace {

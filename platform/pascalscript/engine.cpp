@@ -15,12 +15,6 @@ struct Engine::Private {
     std::function<QDateTime()> clock;
     CompileError error;
 
-    Limits runLimits() const
-    {
-        Limits l = limits;
-        return l;
-    }
-
     void prepare(Ctx &c)
     {
         c.globals = globals.data();
