@@ -107,6 +107,14 @@ class Column:
         return self.dbsize if self.dbsize is not None else self.size
 
 
+class Index:
+    def __init__(self, table, columns, unique, name, line):
+        self.columns = columns
+        self.unique = unique
+        self.name = name or "%s_%s" % (table, "_".join(columns))
+        self.line = line
+
+
 class Relation:
     def __init__(self, kind, name, line):
         self.kind = kind  # "table" or "view"
@@ -120,6 +128,7 @@ class Relation:
         self.columns = []
         self.sql = {}
         self.defaults = []  # (column name, line) of a view's default column set
+        self.indexes = []   # Index objects of a table
 
     def column(self, name):
         for c in self.columns:
@@ -197,6 +206,19 @@ def parse(path):
             (tables if current.kind == "table" else views).append(current)
             current = None
             continue
+        if words[0] == "index":
+            if current.kind != "table" or len(words) < 2:
+                fail(lineno, "index <Column>[,<Column>...] [unique] [name=<Name>] belongs in a table")
+            unique, name = False, None
+            for w in words[2:]:
+                if w == "unique":
+                    unique = True
+                elif w.startswith("name="):
+                    name = w[5:]
+                else:
+                    fail(lineno, "unknown word %s" % w)
+            current.indexes.append(Index(current.name, words[1].split(","), unique, name, lineno))
+            continue
         if words[0] == "defaults":
             if current.kind != "view":
                 fail(lineno, "defaults belong in a view")
@@ -263,6 +285,7 @@ def validate(path, tables, views, registers):
 
     ident = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
     seen = {}
+    index_names = set()
     for rel in tables + views:
         if not ident.match(rel.name):
             fail(rel.line, "bad name %s" % rel.name)
@@ -283,6 +306,18 @@ def validate(path, tables, views, registers):
                 fail(c.line, "column %s is out of lookup order after %s (columns are sorted by their "
                              "lower-cased names)" % (c.name, previous.name))
             previous = c
+        for ix in rel.indexes:
+            if not ident.match(ix.name) or len(ix.name) > 63:
+                fail(ix.line, "bad index name %s" % ix.name)
+            if ix.name.lower() in index_names:
+                fail(ix.line, "index %s is declared twice" % ix.name)
+            index_names.add(ix.name.lower())
+            for c in ix.columns:
+                col = rel.column(c)
+                if col is None:
+                    fail(ix.line, "index column %s is not a column of %s" % (c, rel.name))
+                if col.name != c:
+                    fail(ix.line, "index column %s is spelled %s in the columns" % (c, col.name))
         if rel.kind == "table":
             key = rel.key_column
             if key is None:
@@ -395,11 +430,17 @@ def create_view(engine, v):
     return "CREATE VIEW %s AS\n%s" % (v.name, v.sql[engine].rstrip().rstrip(";"))
 
 
+def create_index(t, ix):
+    return "CREATE %sINDEX %s ON %s (%s)" % ("UNIQUE " if ix.unique else "", ix.name, t.name, ", ".join(ix.columns))
+
+
 def statements(engine, tables, views):
     out = []
     if engine == "postgresql":
         out.append("CREATE EXTENSION IF NOT EXISTS citext")
-    out += [create_table(engine, t) for t in tables]
+    for t in tables:
+        out.append(create_table(engine, t))
+        out += [create_index(t, ix) for ix in t.indexes]
     out += [create_view(engine, v) for v in views if v.sql]
     return out
 
@@ -453,7 +494,18 @@ def master_xml(tables, views, generated):
             out.append(xml_field(t, c))
         out.append("      </fields>\n")
         out.append("      <indexes>\n")
-        out.append('        <index name="PrimaryKey" primary="True" unique="True" column=%s/>\n' % quoteattr(t.key))
+        rows = [("PrimaryKey", t.key, True, True)]
+        for ix in t.indexes:
+            rows += [(ix.name, c, False, ix.unique) for c in ix.columns]
+        rows.sort(key=lambda r: "%s|%s|%s|%s|" % (r[0], r[1], r[2], r[3]))
+        for name, column, primary, unique in rows:
+            attrs = [("name", name)]
+            if primary:
+                attrs.append(("primary", "True"))
+            if unique:
+                attrs.append(("unique", "True"))
+            attrs.append(("column", column))
+            out.append("        <index %s/>\n" % " ".join("%s=%s" % (k, quoteattr(v)) for k, v in attrs))
         out.append("      </indexes>\n")
         out.append("      <links/>\n")
         out.append("    </table>\n")
@@ -508,14 +560,20 @@ def catalog_cpp(tables, views, registers):
 
     for t in tables:
         cols("kCols", t)
+        if t.indexes:
+            o.append("const Index kIndexes_%s[] = {\n" % t.name)
+            for ix in t.indexes:
+                o.append("    {%s, %s, %s},\n" % (cstr(ix.name), cstr(", ".join(ix.columns)), "true" if ix.unique else "false"))
+            o.append("};\n")
     for v in views:
         cols("kViewCols", v)
     o.append("\nconst Table kTables[] = {\n")
     for t in tables:
-        o.append("    {%s, %s, %s, %s, %s, kCols_%s, %s, %s},\n" % (
+        o.append("    {%s, %s, %s, %s, %s, kCols_%s, %s, %s, %s},\n" % (
             cstr(t.name), cstr(t.key), cstr(t.object) if t.object else "nullptr",
             "true" if t.config else "false", cstr(t.iid) if t.iid else "nullptr", t.name,
-            cpp_raw(create_table("sqlite", t)), cpp_raw(create_table("postgresql", t))))
+            cpp_raw(create_table("sqlite", t)), cpp_raw(create_table("postgresql", t)),
+            ("kIndexes_%s" % t.name) if t.indexes else "{}"))
     o.append("};\n\n")
     if views:
         o.append("const View kViews[] = {\n")

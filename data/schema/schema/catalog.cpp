@@ -50,8 +50,11 @@ QStringList createStatements(Engine engine)
     QStringList out;
     if (engine == Engine::PostgreSQL)
         out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext");
-    for (const Table &t : tables())
+    for (const Table &t : tables()) {
         out << QString::fromUtf8(t.create(engine));
+        for (const Index &ix : t.indexes)
+            out << createIndexStatement(t, ix);
+    }
     for (const View &v : views()) {
         if (!v.defined())
             continue;
@@ -61,6 +64,13 @@ QStringList createStatements(Engine engine)
         out << QStringLiteral("CREATE VIEW %1 AS\n%2").arg(QLatin1StringView(v.name), sql);
     }
     return out;
+}
+
+QString createIndexStatement(const Table &table, const Index &index)
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1StringView(index.name),
+             QLatin1StringView(table.name), QLatin1StringView(index.columns));
 }
 
 QString addColumnStatement(Engine engine, const Table &table, const Column &column)

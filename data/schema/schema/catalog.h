@@ -27,6 +27,13 @@ struct Column {
     const char *defaultValue; // schema default ("now" or a literal), or nullptr
 };
 
+// A secondary index; the key's index comes with the key.
+struct Index {
+    const char *name;
+    const char *columns; // "A, B"
+    bool unique;
+};
+
 struct Table {
     const char *name;
     const char *key;
@@ -36,6 +43,7 @@ struct Table {
     std::span<const Column> columns;
     const char *sqliteCreate;
     const char *postgresCreate;
+    std::span<const Index> indexes;
 
     const Column *column(QAnyStringView columnName) const;
     const char *create(Engine engine) const { return engine == Engine::SQLite ? sqliteCreate : postgresCreate; }
@@ -69,6 +77,8 @@ std::span<const char *const> configObjectTypes();
 
 // Every statement that creates an empty database of this version, in order.
 QStringList createStatements(Engine engine);
+// "CREATE [UNIQUE] INDEX <name> ON <table> (<columns>)", the same on both engines.
+QString createIndexStatement(const Table &table, const Index &index);
 // "ALTER TABLE <table> ADD <column> <declaration>" for a column of the schema.
 QString addColumnStatement(Engine engine, const Table &table, const Column &column);
 

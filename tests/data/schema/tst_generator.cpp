@@ -89,9 +89,16 @@ TEST(MasterDatabaseXml, FieldAttributes)
         if (t.attribute(QStringLiteral("name")) == QLatin1String("USERS")) {
             for (const QDomElement &f : children(t.firstChildElement(QStringLiteral("fields")), QStringLiteral("field")))
                 users.insert(f.attribute(QStringLiteral("name")), f);
-            const QDomElement index = t.firstChildElement(QStringLiteral("indexes")).firstChildElement();
-            EXPECT_EQ(index.attribute(QStringLiteral("primary")), QStringLiteral("True"));
-            EXPECT_EQ(index.attribute(QStringLiteral("column")), QStringLiteral("USERS_ID"));
+            // One element per index column, ordered by name; the key's index is "PrimaryKey".
+            const auto indexes = children(t.firstChildElement(QStringLiteral("indexes")), QStringLiteral("index"));
+            ASSERT_EQ(indexes.size(), 3);
+            EXPECT_EQ(indexes[0].attribute(QStringLiteral("name")), QStringLiteral("PrimaryKey"));
+            EXPECT_EQ(indexes[0].attribute(QStringLiteral("primary")), QStringLiteral("True"));
+            EXPECT_EQ(indexes[0].attribute(QStringLiteral("unique")), QStringLiteral("True"));
+            EXPECT_EQ(indexes[0].attribute(QStringLiteral("column")), QStringLiteral("USERS_ID"));
+            EXPECT_EQ(indexes[2].attribute(QStringLiteral("name")), QStringLiteral("USERS_OPERID"));
+            EXPECT_FALSE(indexes[2].hasAttribute(QStringLiteral("primary")));
+            EXPECT_FALSE(indexes[2].hasAttribute(QStringLiteral("unique")));
         }
     }
     ASSERT_EQ(users.size(), 112);
@@ -155,6 +162,8 @@ TEST(SchemaGenerator, RefusesBrokenSchemas)
         {"view V key=A join=V\n  A integer show\n  defaults B\nend\nregister joins V\n", "not a column of view"},
         {"view V key=A join=V\n  A integer show width=wide\nend\nregister joins V\n", "whole number"},
         {"view V key=A join=V\n  A integer show sort=B\nend\nregister joins V\n", "sort column B"},
+        {"table T key=T_ID\n  T_ID integer\n  index NAME\nend\n", "index column NAME is not a column"},
+        {"table T key=T_ID\n  T_ID integer\n  index T_ID\n  index T_ID\nend\n", "index T_T_ID is declared twice"},
         {"view V key=A join=V\n  A integer show caption=\"open\nend\n", "cannot read the line"},
     };
     for (const Case &c : cases) {

@@ -9,6 +9,7 @@
 #include <schema/schemacheck.h>
 
 #include <dbfixture.h>
+#include <testsupport.h>
 
 #include <registry/iniregistry.h>
 
@@ -137,6 +138,20 @@ TEST_P(NewDatabase, KeysAreIdentityColumns)
     }
 }
 
+TEST_P(NewDatabase, SecondaryIndexesExist)
+{
+    create();
+    int expected = 0;
+    for (const schema::Table &t : schema::tables())
+        expected += int(t.indexes.size());
+    EXPECT_GT(expected, 20);
+    const QString count = isPg() ? value(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                                       "AND indexname NOT LIKE '%pkey'"))
+                                 : value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                                        "AND name NOT LIKE 'sqlite_autoindex%'"));
+    EXPECT_EQ(count.toInt(), expected);
+}
+
 TEST_P(NewDatabase, DeletedKeysAreNotReused)
 {
     create();
@@ -263,6 +278,26 @@ TEST_P(NewDatabase, CheckNamesWhatAnOlderDatabaseLacks)
 }
 
 KV_DB_INSTANTIATE(NewDatabase);
+
+TEST(NewPostgresDatabase, IsCreatedOnTheServerWhenMissing)
+{
+    KV_REQUIRE_PG();
+    db::DataLink link = kvtest::pgAdminLink();
+    link.database = kvtest::uniqueName(QStringLiteral("kv_newdb_")).toLower();
+    {
+        auto created = newdb::createDatabase(link, options());
+        ASSERT_TRUE(created) << created.error().toStdString();
+        auto diff = schema::compareWithSchema(**created);
+        ASSERT_TRUE(diff);
+        EXPECT_TRUE(diff->isEmpty());
+        // A second creation finds the tables and refuses.
+        auto again = newdb::createDatabase(link, options());
+        EXPECT_FALSE(again);
+    }
+    auto admin = db::Connection::open(kvtest::pgAdminLink());
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE((*admin)->execute(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(link.database)));
+}
 
 TEST(DemoServerFolder, HoldsTheDataLinkTheFoldersAndTheRegistryValue)
 {
