@@ -178,6 +178,12 @@ TEST_P(NewDatabase, StoredTypesFlagsTextAndDates)
     // Text compares without regard to case; memo is plain text.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE CATEGORY = 'HARDWARE'")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE INQNO = '1-0001'")), QStringLiteral("1"));
+    auto bound = db->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE CATEGORY = :c"),
+                            {{QStringLiteral(":c"), QStringLiteral("hardWARE")}});
+    ASSERT_TRUE(bound) << bound.error().toStdString();
+    EXPECT_EQ(bound->toInt(), 1) << "a bound value compares without regard to case too";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE CATEGORY LIKE 'hard%'")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE CATEGORY IN ('HARDWARE', 'x')")), QStringLiteral("1"));
     // Date-times sort and compare as date-times.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE SDATE < '2026-03-04 05:06:08'")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE SDATE > '2026-03-04 05:06:06'")), QStringLiteral("1"));
