@@ -24,7 +24,9 @@
 // - Sharing modes are kept with an advisory lock on the file: STGM_SHARE_EXCLUSIVE
 //   and STGM_SHARE_DENY_READ take it exclusively, every other mode shared, without
 //   waiting; a refusal is STG_E_SHAREVIOLATION. The lock moves to the new file with
-//   each write-back, so the file is never unlocked while it is open.
+//   each write-back, so the file is never unlocked while it is open. Two writers
+//   that both admit others each write their own copy back, the last one to close
+//   winning; open for writing with STGM_SHARE_EXCLUSIVE, as the system does.
 // - Element names follow the format's rules: at most 31 characters, none of
 //   "/ \ : !", compared ignoring case; elements are listed in the format's
 //   directory order (shorter names first, then by upper-cased name).

@@ -377,6 +377,20 @@ TEST(DocFile, ExclusiveOpeningShutsOthersOut)
     EXPECT_FALSE(OpenDocFile(path, RW_EXCL));
     first.reset();
 
+    // The lock is visible to other processes too.
+    {
+        auto held = OpenDocFile(path, RW_EXCL);
+        ASSERT_TRUE(held);
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import fcntl,sys\nf=open(sys.argv[1],'rb')\n"
+                                    "try:\n fcntl.flock(f,fcntl.LOCK_SH|fcntl.LOCK_NB)\nexcept BlockingIOError:\n sys.exit(7)"),
+                     path});
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(probe.exitCode(), 7) << probe.readAllStandardError().toStdString();
+    }
+
     // Shared readers admit each other but not an exclusive opener.
     auto r1 = OpenDocFile(path, STGM_READ | STGM_SHARE_DENY_WRITE);
     auto r2 = OpenDocFile(path, STGM_READ | STGM_SHARE_DENY_NONE);
