@@ -222,8 +222,9 @@ TEST_P(TableRoundTrip, EveryTableThroughItsModule)
             }
         }
         static const QList<QByteArray> seeded{"USERS", "DEPTS", "PRIORITY", "UNIQNUMS", "LINKLAUNCH", "GLOBALSETTINGS"};
-        if (!seeded.contains(QByteArray(t.name)))
+        if (!seeded.contains(QByteArray(t.name))) {
             EXPECT_EQ(module->Count(QString(), QStringLiteral("*")), 1);
+        }
     }
 }
 
