@@ -230,7 +230,11 @@ void DocumentBuilder::emitParagraph(QTextCursor &cursor, bool &blockUnused, cons
     attachToList(cursor, p.para, inMainFlow);
     for (const Piece &piece : p.pieces) {
         if (!piece.imageName.isEmpty()) {
+            // The picture keeps the run's formatting (a picture inside a link
+            // stays part of the link).
             QTextImageFormat img;
+            img.merge(charFormat(piece.ch));
+            img.setObjectType(QTextFormat::ImageObject);
             img.setName(piece.imageName);
             if (piece.imageWidth > 0)
                 img.setWidth(piece.imageWidth);

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -1070,7 +1071,8 @@ Result<RtfReadInfo> insertRtf(QByteArrayView rtf, QTextCursor &cursor, const Rtf
         // Pictures are resources of the scratch document; the target needs them
         // under names that do not clash with its own.
         QTextCursor walk(&scratch);
-        const QString prefix = QStringLiteral("rtfimage:%1-").arg(quintptr(&scratch), 0, 16);
+        static std::atomic<int> insertions{0};
+        const QString prefix = QStringLiteral("rtfimage:insert%1-").arg(++insertions);
         struct Image {
             int position;
             int length;
@@ -1103,7 +1105,9 @@ QByteArray rtfBytesFromStoredText(const QString &text)
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
-        const int b = windows1252Byte(c.unicode());
+        // U+0080..U+009F only come from a layer that read the bytes as
+        // Latin-1; they stand for the byte itself.
+        const int b = c.unicode() >= 0x80 && c.unicode() < 0xA0 ? int(c.unicode()) : windows1252Byte(c.unicode());
         if (b >= 0)
             out.append(char(b));
         else

@@ -243,7 +243,7 @@ void Writer::writeHeader()
     raw("{\\fonttbl");
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         raw("{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ");
-        text(m_fonts[i]);
+        text(QString(m_fonts[i]).remove(QLatin1Char(';'))); // ';' ends the entry
         raw(";}");
     }
     raw("}");

@@ -330,6 +330,10 @@ TEST(RtfStoredText, storedTextGivesBackTheBytes)
     const QByteArray rtf = writeRtf(doc);
     const QString stored = QString::fromLatin1(rtf);
     EXPECT_EQ(rtfBytesFromStoredText(stored), rtf);
+    // Bytes read as Latin-1 by the database layer still mean Windows-1252.
+    QTextDocument euro;
+    ASSERT_TRUE(readRtf(rtfBytesFromStoredText(QString::fromLatin1("{\\rtf1 5 \x80}")), euro).ok());
+    EXPECT_EQ(euro.toPlainText(), QString::fromUtf8("5 €"));
     QTextDocument copy;
     ASSERT_TRUE(readRtf(rtfBytesFromStoredText(QString::fromUtf8("{\\rtf1 caf\xc3\xa9 \xce\xa9}")), copy).ok());
     EXPECT_EQ(copy.toPlainText(), QString::fromUtf8("café Ω"));
