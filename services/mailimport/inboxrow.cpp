@@ -1,0 +1,79 @@
+#include "inboxrow.h"
+
+#include <db/connection.h>
+#include <mime/mimemessage.h>
+#include <schema/catalog.h>
+
+namespace kv::services {
+
+InboxRow inboxRowFor(const mime::MimeMessage &message, const QString &inboxFileName, const QDateTime &received)
+{
+    InboxRow row;
+    row.emailMessage = inboxFileName;
+    row.dateReceived = received;
+    const auto to = message.to();
+    row.emailTo = to.isEmpty() ? QStringLiteral("(not specified)") : to.first().toString();
+    row.emailFrom = message.header(QStringLiteral("From"));
+    row.subject = message.subject();
+    bool attachments = message.hasUuencodedFile();
+    for (const mime::MimePart &child : message.structure().children)
+        attachments = attachments || child.isBinaryType();
+    row.attachments = attachments;
+    return row;
+}
+
+int columnWidth(const char *column)
+{
+    static const schema::Table *table = schema::findTable("EMAILINBOX");
+    const schema::Column *c = table ? table->column(QLatin1String(column)) : nullptr;
+    return c ? c->storedSize : 0;
+}
+
+static QString fit(const QString &text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    QString cut = text.left(width);
+    if (cut.back().isHighSurrogate()) // never leave half a character
+        cut.chop(1);
+    return cut;
+}
+
+InboxRow fittedToColumns(InboxRow row)
+{
+    row.emailMessage = fit(row.emailMessage, columnWidth("EMAILMESSAGE"));
+    row.emailTo = fit(row.emailTo, columnWidth("EMAILTO"));
+    row.emailFrom = fit(row.emailFrom, columnWidth("EMAILFROM"));
+    row.subject = fit(row.subject, columnWidth("SUBJECT"));
+    return row;
+}
+
+Result<void> writeInboxRow(db::Connection &connection, const InboxRow &given)
+{
+    const InboxRow row = fittedToColumns(given);
+    const db::Params values{
+        {QStringLiteral(":ATTACHMENTS"), row.attachments},
+        {QStringLiteral(":EMAILTO"), row.emailTo},
+        {QStringLiteral(":EMAILFROM"), row.emailFrom},
+        {QStringLiteral(":DATERECEIVED"), row.dateReceived},
+        {QStringLiteral(":PROCESSED"), false},
+        {QStringLiteral(":SUBJECT"), row.subject},
+    };
+    db::Params update = values;
+    update.append({QStringLiteral(":EMAILMESSAGE"), row.emailMessage});
+    auto changed = connection.execute(
+        QStringLiteral("update EMAILINBOX set ATTACHMENTS = :ATTACHMENTS, EMAILTO = :EMAILTO, EMAILFROM = :EMAILFROM, "
+                       "DATERECEIVED = :DATERECEIVED, PROCESSED = :PROCESSED, SUBJECT = :SUBJECT "
+                       "where EMAILMESSAGE = :EMAILMESSAGE"),
+        update);
+    if (!changed)
+        return makeError(changed.error());
+    if (changed.value() > 0)
+        return {};
+    auto id = connection.insert(QStringLiteral("EMAILINBOX"), QStringLiteral("EMAILINBOX_ID"), update);
+    if (!id)
+        return makeError(id.error());
+    return {};
+}
+
+} // namespace kv::services

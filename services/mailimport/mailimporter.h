@@ -1,0 +1,26 @@
+#pragma once
+
+#include <common/jobprogram.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace kv::db {
+class Connection;
+}
+
+namespace kv::services {
+
+struct MailImportEnvironment {
+    QString serverDir;                 // ends with '/'
+    db::Connection *database = nullptr; // the frame's connection
+};
+
+// KvMailImport: moves every fetched message of the mail drop into the Inbox,
+// records it in EMAILINBOX and lists it in the job file for the splitter.
+// A drop file is deleted only after its Inbox copy is complete, its row is
+// written and it is listed; a run that ends earlier leaves it to the next run,
+// which replaces the copy and updates the same row. Returns the exit code.
+int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const MailImportEnvironment &environment);
+
+} // namespace kv::services
