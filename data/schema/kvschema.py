@@ -661,7 +661,7 @@ def classes_h(rels, registers):
 
 def classes_cpp(rels, tables, views, registers):
     o = ["// Generated from kelvaro.schema by kvschema.py; do not edit.\n",
-         "#include <tables/unKelvaroDM.h>\n\n#include <framework/unFramework.h>\n\n",
+         "#include <tables/unKelvaroDM.h>\n\n#include <schema/schemacheck.h>\n\n#include <framework/unFramework.h>\n\n",
          "namespace kv::data {\n\nnamespace {\nusing enum TFieldType;\n\n"]
     for r in rels:
         o.append("const TColumnMeta kColumns_%s[] = {\n" % r.name)
@@ -695,7 +695,8 @@ def classes_cpp(rels, tables, views, registers):
             o.append("T%s::T%s(std::shared_ptr<db::Connection> connection)\n"
                      "    : TOrvRecord(Meta_, &T%sDM::Create, std::move(connection))\n{\n}\n\n" % (r.name, r.name, r.name))
     objects = {t.object: t for t in tables if t.object}
-    o.append("void RegisterKelvaroTypes(const std::shared_ptr<db::Connection> &connection)\n{\n")
+    o.append("void RegisterKelvaroTypes(const std::shared_ptr<db::Connection> &connection)\n{\n"
+             "    kv::schema::installCanonicalNames();\n")
     for name, _ in registers["client"]:
         o.append("    RegisterObjectType(QStringLiteral(%s), T%sDM::Create(connection));\n" % (
             cstr(name), objects[name].name))
@@ -710,7 +711,8 @@ def classes_cpp(rels, tables, views, registers):
         else:
             o.append("    skipped << QStringLiteral(%s);\n" % cstr(name))
     o.append("    return skipped;\n}\n\n")
-    o.append("bool RegisterObjectTypes(const std::shared_ptr<db::Connection> &connection)\n{\n")
+    o.append("bool RegisterObjectTypes(const std::shared_ptr<db::Connection> &connection)\n{\n"
+             "    kv::schema::installCanonicalNames();\n")
     for name, _ in registers["config"]:
         o.append("    RegisterObjectType(QStringLiteral(%s), T%sDM::Create(connection));\n" % (cstr(name), name))
     o.append("    return true;\n}\n\n")

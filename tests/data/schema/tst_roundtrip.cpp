@@ -232,6 +232,11 @@ TEST_P(TableRoundTrip, ByNameOperationsReachTheModules)
 {
     ClearRegistries();
     RegisterKelvaroTypes(db);
+    // Result sets report the schema's spelling (PostgreSQL folds unquoted names).
+    auto rs = db->query(QStringLiteral("SELECT datakey, globalsettings_id FROM GlobalSettings"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ((*rs)->fieldNames(), QStringList({QStringLiteral("DataKey"), QStringLiteral("GlobalSettings_ID")}));
+
     IInterfacePtr user = LoadObject(QStringLiteral("Users"), 1);
     ASSERT_NE(user, nullptr);
     auto users = As<IUSERS>(user);
