@@ -459,11 +459,13 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable)
         if (link != m_openLink) {
             closeLink();
             if (!link.isEmpty()) {
-                raw("{\\field{\\*\\fldinst{HYPERLINK \"");
+                // The instruction without a group of its own: some readers
+                // (unrtf) show a grouped instruction instead of the result.
+                raw("{\\field{\\*\\fldinst HYPERLINK \"");
                 QString escaped = link;
                 escaped.replace(QLatin1Char('"'), QLatin1String("%22"));
                 text(escaped);
-                raw("\"}}{\\fldrslt{");
+                raw("\"}{\\fldrslt{");
                 m_openLink = link;
                 m_lastChar.clear();
             }

@@ -10,6 +10,7 @@
 #include <richtext/richtextstyles.h>
 #include <richtext/rtfplaintext.h>
 #include <richtext/rtfreader.h>
+#include <richtext/rtfwriter.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -90,28 +92,42 @@ TEST_P(Fixture, documentHoldsTheSameText)
     EXPECT_EQ(a.join('\n').toStdString(), b.join('\n').toStdString());
 }
 
-// unrtf drops characters outside ASCII in text mode and keeps footnotes and
-// picture file names; every other word it shows must be in our text.
-TEST_P(Fixture, agreesWithUnrtfOnTheWordsItShows)
+// The text unrtf shows for an RTF file (its body, without its header lines).
+QString unrtfText(const QString &path)
 {
     const QString unrtf = QStandardPaths::findExecutable("unrtf");
     if (unrtf.isEmpty())
-        GTEST_SKIP() << "unrtf is not installed";
+        return QString();
     QProcess p;
     p.setWorkingDirectory(QDir::tempPath());
-    p.start(unrtf, {"--nopict", "--text", kvtest::richTextDataDir() + "/" + GetParam() + ".rtf"});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    p.start(unrtf, {"--nopict", "--text", path});
+    if (!p.waitForFinished(20000))
+        return QString();
     QString theirs = QString::fromLatin1(p.readAllStandardOutput());
     const qsizetype bodyStart = theirs.indexOf("-----------------");
     if (bodyStart >= 0)
         theirs = theirs.mid(bodyStart + 17);
-    const QRegularExpression word("[A-Za-z]{3,}");
-    auto words = [&](const QString &text) {
-        QSet<QString> set;
-        for (auto it = word.globalMatch(text); it.hasNext();)
-            set.insert(it.next().captured());
-        return set;
-    };
+    return theirs;
+}
+
+QSet<QString> asciiWords(const QString &text)
+{
+    static const QRegularExpression word("[A-Za-z]{3,}");
+    QSet<QString> set;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        set.insert(it.next().captured());
+    return set;
+}
+
+// unrtf drops characters outside ASCII in text mode and keeps footnotes and
+// picture file names; every other word it shows must be in our text.
+TEST_P(Fixture, agreesWithUnrtfOnTheWordsItShows)
+{
+    if (QStandardPaths::findExecutable("unrtf").isEmpty())
+        GTEST_SKIP() << "unrtf is not installed";
+    const QString theirs = unrtfText(kvtest::richTextDataDir() + "/" + GetParam() + ".rtf");
+    ASSERT_FALSE(theirs.isEmpty());
+    auto words = asciiWords;
     QSet<QString> missing = words(theirs) - words(rtfToPlainText(rtf));
     // Footnotes are not body text for us; unrtf prints them inline.
     missing -= QSet<QString>{"Footnote", "text", "not", "body", "picture", "data", "found", "dimensions",
@@ -121,6 +137,33 @@ TEST_P(Fixture, agreesWithUnrtfOnTheWordsItShows)
     // unrtf does not skip the \uc3 fallback of a \u inside a group.
     missing -= QSet<QString>{"abc"};
     EXPECT_TRUE(missing.isEmpty()) << QStringList(missing.values()).join(", ").toStdString();
+}
+
+// What our writer writes, another reader reads: unrtf shows the same words
+// for the rewritten file as our reader finds in the document.
+TEST_P(Fixture, unrtfReadsWhatWeWrite)
+{
+    if (QStandardPaths::findExecutable("unrtf").isEmpty())
+        GTEST_SKIP() << "unrtf is not installed";
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(rtf, doc).ok());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile out(dir.filePath("written.rtf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(writeRtf(doc));
+    out.close();
+    const QString theirs = unrtfText(out.fileName());
+    ASSERT_FALSE(theirs.isEmpty());
+    const QSet<QString> ours = asciiWords(doc.toPlainText());
+    QSet<QString> onlyTheirs = asciiWords(theirs) - ours;
+    QSet<QString> onlyOurs = ours - asciiWords(theirs);
+    // unrtf breaks words at the non-ASCII letters it drops.
+    onlyTheirs -= QSet<QString>{"Caf", "crme", "bre", "stepsand", "notes"};
+    // unrtf reports pictures in words of its own.
+    onlyTheirs -= QSet<QString>{"picture", "data", "found", "dimensions", "are", "depth"};
+    EXPECT_TRUE(onlyTheirs.isEmpty()) << "unrtf only: " << QStringList(onlyTheirs.values()).join(", ").toStdString();
+    EXPECT_TRUE(onlyOurs.isEmpty()) << "ours only: " << QStringList(onlyOurs.values()).join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Fixture, ::testing::ValuesIn(fixtureNames), [](const auto &info) {
