@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -516,11 +517,20 @@ void Writer::writeTable(const QTextTable *table)
                 newline();
                 continue;
             }
+            // A table inside the cell is written as the paragraphs of its
+            // cells: simple RTF tables do not nest.
+            std::vector<QTextBlock> blocks;
+            std::function<void(QTextFrame::iterator)> collect = [&](QTextFrame::iterator it) {
+                for (; !it.atEnd(); ++it) {
+                    if (const QTextFrame *child = it.currentFrame())
+                        collect(child->begin());
+                    else if (it.currentBlock().isValid())
+                        blocks.push_back(it.currentBlock());
+                }
+            };
+            collect(cell.begin());
             bool first = true;
-            for (auto it = cell.begin(); !it.atEnd(); ++it) {
-                const QTextBlock b = it.currentBlock();
-                if (!b.isValid())
-                    continue; // a table inside the cell is flattened to its blocks below
+            for (const QTextBlock &b : blocks) {
                 if (!first)
                     raw("\\par");
                 writeBlock(b, true);
@@ -540,19 +550,21 @@ void Writer::writeFrame(const QTextFrame *frame)
 {
     using Item = std::variant<QTextBlock, const QTextTable *>;
     std::vector<Item> items;
-    for (auto it = frame->begin(); !it.atEnd(); ++it) {
-        if (const QTextFrame *child = it.currentFrame()) {
-            if (const auto *table = qobject_cast<const QTextTable *>(child)) {
-                items.emplace_back(table);
-            } else {
-                for (auto inner = child->begin(); !inner.atEnd(); ++inner)
-                    if (inner.currentBlock().isValid())
-                        items.emplace_back(inner.currentBlock());
+    // Frames other than tables have no RTF form; their content is written
+    // in place.
+    std::function<void(const QTextFrame *)> collect = [&](const QTextFrame *f) {
+        for (auto it = f->begin(); !it.atEnd(); ++it) {
+            if (const QTextFrame *child = it.currentFrame()) {
+                if (const auto *table = qobject_cast<const QTextTable *>(child))
+                    items.emplace_back(table);
+                else
+                    collect(child);
+            } else if (it.currentBlock().isValid()) {
+                items.emplace_back(it.currentBlock());
             }
-        } else if (it.currentBlock().isValid()) {
-            items.emplace_back(it.currentBlock());
         }
-    }
+    };
+    collect(frame);
     bool needPar = false;
     for (size_t i = 0; i < items.size(); ++i) {
         if (const auto *table = std::get_if<const QTextTable *>(&items[i])) {

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextBlock>
 #include <QTextTable>
 #include <QUrl>
 
@@ -300,6 +301,34 @@ TEST(RtfPictures, pngAndJpegSurviveARoundTrip)
     // A picture shown at its natural size gets that size written out.
     EXPECT_EQ(kvtest::dumpDocument(copy).join('\n').toStdString(),
               kvtest::dumpDocument(doc).join('\n').replace("image 0x0", "image 16x16").toStdString());
+}
+
+// RTF tables here do not nest: a table inside a cell comes back as the
+// paragraphs of its cells, in order, inside the outer cell.
+TEST(RtfTables, nestedTableIsFlattenedIntoItsCell)
+{
+    kvtest::ensureGuiApplication();
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextTable *outer = c.insertTable(1, 2);
+    QTextCursor cell = outer->cellAt(0, 0).firstCursorPosition();
+    cell.insertText("outer");
+    cell.insertBlock();
+    QTextTable *inner = cell.insertTable(2, 1);
+    inner->cellAt(0, 0).firstCursorPosition().insertText("inner one");
+    inner->cellAt(1, 0).firstCursorPosition().insertText("inner two");
+    outer->cellAt(0, 1).firstCursorPosition().insertText("right");
+    QTextDocument copy;
+    ASSERT_TRUE(readRtf(writeRtf(doc), copy).ok());
+    QTextTable *table = QTextCursor(copy.find("right")).currentTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 2);
+    QStringList left;
+    const QTextTableCell first = table->cellAt(0, 0);
+    for (QTextBlock b = first.firstCursorPosition().block(); b.isValid() && b.position() < first.lastPosition(); b = b.next())
+        left << b.text();
+    left.removeAll(QString());
+    EXPECT_EQ(left, (QStringList{"outer", "inner one", "inner two"}));
 }
 
 // Inserting a template body at the caret keeps the text around it.
