@@ -6,19 +6,32 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvtest::peers {
 
 namespace {
-// The mail of every test user belongs to "nobody": Dovecot refuses uid 0.
-constexpr uid_t MailUid = 65534;
-constexpr gid_t MailGid = 65534;
+// Run as root, the mail of every test user belongs to "nobody" (Dovecot
+// refuses uid 0) and Dovecot's own users run the login and internal
+// processes. Run as anyone else, everything runs as that user.
+bool asRoot() { return ::geteuid() == 0; }
+uid_t mailUid() { return asRoot() ? uid_t(65534) : ::getuid(); }
+gid_t mailGid() { return asRoot() ? gid_t(65534) : ::getgid(); }
+
+QString currentUserName()
+{
+    const passwd *pw = ::getpwuid(::getuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
 
 kv::Result<void> makeMailOwned(const QString &path)
 {
-    if (::chown(QFile::encodeName(path).constData(), MailUid, MailGid) != 0)
+    if (!asRoot())
+        return {};
+    if (::chown(QFile::encodeName(path).constData(), mailUid(), mailGid()) != 0)
         return kv::makeError(QStringLiteral("Cannot hand %1 to the mail user.").arg(path));
     return {};
 }
@@ -102,7 +115,16 @@ kv::Result<void> DovecotPeer::writeConfig()
     conf += QStringLiteral("instance_name = kvtest-%1\n").arg(m_port);
     conf += QStringLiteral("log_path = %1/dovecot.log\n").arg(base);
     conf += QStringLiteral("protocols = pop3\nlisten = 127.0.0.1\n");
-    conf += QStringLiteral("default_login_user = dovenull\ndefault_internal_user = dovecot\nfirst_valid_uid = 1\n");
+    if (asRoot()) {
+        conf += QStringLiteral("default_login_user = dovenull\ndefault_internal_user = dovecot\n");
+    } else {
+        const QString me = currentUserName();
+        const group *gr = ::getgrgid(::getgid());
+        const QString myGroup = gr ? QString::fromLocal8Bit(gr->gr_name) : me;
+        conf += QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\ndefault_internal_group = %2\n")
+                    .arg(me, myGroup);
+    }
+    conf += QStringLiteral("first_valid_uid = 1\n");
     conf += QStringLiteral("disable_plaintext_auth = no\nauth_failure_delay = 0\n");
     conf += m_options.apop ? QStringLiteral("auth_mechanisms = plain apop\n") : QStringLiteral("auth_mechanisms = plain\n");
     if (m_options.tls) {
@@ -114,12 +136,15 @@ kv::Result<void> DovecotPeer::writeConfig()
     conf += QStringLiteral("mail_location = maildir:~/Maildir\npop3_uidl_format = %08Xu%08Xv\n");
     conf += QStringLiteral("passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n").arg(base);
     conf += QStringLiteral("userdb {\n  driver = static\n  args = uid=%1 gid=%2 home=%3/home/%u\n}\n")
-                .arg(MailUid).arg(MailGid).arg(base);
+                .arg(mailUid()).arg(mailGid()).arg(base);
     // No growing delay after failed log-ins: the tests fail some on purpose.
-    conf += QStringLiteral("service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n");
-    conf += QStringLiteral("service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %1\n  }\n"
+    // Without root, Dovecot's processes cannot chroot.
+    const QString chroot = asRoot() ? QString() : QStringLiteral("  chroot =\n");
+    conf += QStringLiteral("service anvil {\n%1  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n").arg(chroot);
+    conf += QStringLiteral("service pop3-login {\n%2  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %1\n  }\n"
                            "  inet_listener pop3s {\n    port = 0\n  }\n}\n")
-                .arg(m_port);
+                .arg(m_port)
+                .arg(chroot);
     QFile file(m_dir.filePath(QStringLiteral("dovecot.conf")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conf.toUtf8()) < 0)
         return kv::makeError(QStringLiteral("Cannot write the Dovecot configuration: %1").arg(file.errorString()));
@@ -175,14 +200,18 @@ kv::Result<void> DovecotPeer::start(int timeoutMs)
             return written;
         if (auto started = m_process.start(QStringLiteral("/usr/sbin/dovecot"),
                                            {QStringLiteral("-F"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("dovecot.conf"))},
-                                           600, m_dir.path());
+                                           300, m_dir.path());
             !started)
             return started;
         auto ready = waitUntilReady(timeoutMs);
         if (ready)
             return {};
+        // Only an early end (the port was taken meanwhile) is worth another try.
+        const bool ended = !m_process.isRunning();
         m_process.stop();
         lastError = ready.error();
+        if (!ended)
+            break;
     }
     return kv::makeError(lastError);
 }

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 namespace kvtest::peers {
 
@@ -15,12 +16,22 @@ kv::Result<void> PeerProcess::start(const QString &program, const QStringList &a
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(workingFolder);
+    // When the test process dies, timeout gets SIGTERM and passes it on.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     QStringList args{QStringLiteral("--kill-after=5"), QString::number(lifetimeSeconds), program};
     args += arguments;
     m_process->start(QStringLiteral("/usr/bin/timeout"), args);
     if (!m_process->waitForStarted(10000))
         return kv::makeError(QStringLiteral("Cannot start %1: %2").arg(program, m_process->errorString()));
     return {};
+}
+
+bool PeerProcess::isRunning()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return false;
+    m_process->waitForFinished(0);
+    return m_process->state() != QProcess::NotRunning;
 }
 
 void PeerProcess::collectOutput()

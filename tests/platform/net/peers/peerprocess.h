@@ -28,7 +28,8 @@ public:
     // SIGKILL at once, without letting the server finish what it does.
     void kill();
 
-    bool isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
+    // Also notices an end that no event loop has reported yet.
+    bool isRunning();
     QProcess *process() { return m_process.get(); }
     QString output() const { return m_output; }
     // Collects what the process wrote so far (stdout and stderr merged).

@@ -41,9 +41,9 @@ kv::Result<void> SmtpPeer::start(int timeoutMs)
     }
     if (m_options.stallDataSeconds > 0)
         args << QStringLiteral("--stall-data") << QString::number(m_options.stallDataSeconds);
-    args << QStringLiteral("--lifetime") << QStringLiteral("600");
+    args << QStringLiteral("--lifetime") << QStringLiteral("300");
 
-    if (auto started = m_process.start(QStringLiteral("/usr/bin/python3"), args, 620, m_dir.path()); !started)
+    if (auto started = m_process.start(QStringLiteral("/usr/bin/python3"), args, 310, m_dir.path()); !started)
         return started;
     QDeadlineTimer deadline(timeoutMs);
     QByteArray seen;
