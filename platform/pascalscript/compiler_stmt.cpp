@@ -252,8 +252,11 @@ StmtP Compiler::caseStatement()
                 if (label.lo.t == VT::Str && label.lo.s.size() != 1)
                     failAt(lt, QStringLiteral("Incompatible types: case label is a string but the selector is ordinal"));
                 label.lo = Value::ofInt(label.lo.t == VT::Str ? label.lo.s[0].unicode() : toInt(label.lo));
-                if (label.range)
+                if (label.range) {
+                    if (label.hi.t == VT::Str && label.hi.s.size() != 1)
+                        failAt(lt, QStringLiteral("Incompatible types: case label is a string but the selector is ordinal"));
                     label.hi = Value::ofInt(label.hi.t == VT::Str ? label.hi.s[0].unicode() : toInt(label.hi));
+                }
             }
             br.labels.push_back(label);
         } while (acceptSym(","));

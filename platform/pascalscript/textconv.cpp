@@ -307,6 +307,8 @@ QString formatString(const QString &fmt, const std::vector<Value> &args)
             continue;
         }
         auto number = [&](int &target) -> bool {
+            if (p >= fmt.size())
+                return false;
             if (fmt[p] == u'*') {
                 target = int(toInt(arg()));
                 ++p;

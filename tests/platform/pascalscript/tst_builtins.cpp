@@ -53,6 +53,7 @@ const Expr kBuiltins[] = {
     {"Format_index", "String", "Format('%1:s %0:s', ['a', 'b'])", "=b a"},
     {"Format_n_and_e", "String", "Format('%n|%e|%g', [1234567.891, 1234.5, 0.5])", "=1,234,567.89|1.23450000000000E+003|0.5"},
     {"Format_bad_arg", "String", "Format('%d', ['x'])", "!Format '%d' invalid or incompatible with argument"},
+    {"Format_truncated_spec", "String", "Format('%5.', [1])", "!invalid or incompatible"},
     {"Format_missing_arg", "String", "Format('%s %s', ['x'])", "!invalid or incompatible"},
     {"FormatFloat", "String", "FormatFloat('#,##0.00', 1234.5) + ' ' + FormatFloat('0.###', 2.5) + ' ' + FormatFloat('000', 7)", "=1,234.50 2.5 007"},
     {"FormatFloat_negative_section", "String", "FormatFloat('0.0;(0.0)', -3.25)", "=(3.3)"},

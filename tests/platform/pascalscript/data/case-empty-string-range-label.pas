@@ -1,0 +1,1 @@
+function F: String; var c: Char; s: String; i: Integer; begin s := 'aZ4-'; for i := 1 to Length(s) do begin c := s[i]; case c of 'a'..'z': Result := Result + 'l'; 'A'..''..'9': Result := Result + 'd'; else Result := Result + '?' end;  Result := Result + 'l'; 'A'..'Z': Result := Rend; end;

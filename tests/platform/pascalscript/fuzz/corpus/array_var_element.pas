@@ -1,0 +1,1 @@
+procedure Inc2(var x: Integer); begin x := x + 2; end; function F: Integer; var a: array[0..1] of Integer; begin Inc2(a[1]); Result := a[1]; end;

@@ -1,0 +1,1 @@
+function F: Integer; begin F := 12; end;

@@ -1,0 +1,1 @@
+function F: String; var a, b: Boolean; begin a := True; b := False; Result := BoolToStr(a xor b, True) + BoolToStr(not a, True) + BoolToStr(a = b, True); end;

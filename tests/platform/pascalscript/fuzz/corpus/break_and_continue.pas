@@ -1,0 +1,1 @@
+function F: String; var i: Integer; begin for i := 1 to 10 do begin if i mod 2 = 0 then Continue; if i > 7 then Break; Result := Result + IntToStr(i); end; end;

@@ -1,0 +1,1 @@
+function F: Integer; var i: Integer; begin while True do begin i := i + 1; if i = 5 then Break; end; repeat i := i + 1; if i = 8 then Break; until False; Result := i; end;

@@ -1,0 +1,1 @@
+function F: String; var i: Integer; begin for i := 1 to 3 do try if i = 2 then Break; Result := Result + IntToStr(i); finally Result := Result + 'f'; end; end;

@@ -1,0 +1,1 @@
+function F: String; var b: Boolean; begin b := 2 > 1; case b of True: Result := 'yes'; False: Result := 'no'; end; end;

@@ -1,0 +1,1 @@
+function F: Integer; begin Result := 5; case 9 of 1: Result := 1; end; end;

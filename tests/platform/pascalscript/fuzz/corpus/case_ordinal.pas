@@ -1,0 +1,1 @@
+function F: String; var i: Integer; begin for i := 0 to 12 do case i of 1: Result := Result + 'a'; 2, 3: Result := Result + 'b'; 5..7: Result := Result + 'c'; else Result := Result + '.'; end; end;

@@ -1,0 +1,2 @@
+function Kind(s: String): Integer; begin case LowerCase(s) of 'one': Result := 1; 'two', 'deux': Result := 2; else Result := -1; end; end;
+function F: String; begin Result := IntToStr(Kind('ONE')) + IntToStr(Kind('deux')) + IntToStr(Kind('x')); end;

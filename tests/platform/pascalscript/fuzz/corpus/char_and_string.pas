@@ -1,0 +1,1 @@
+function F: String; var c: Char; s: String; begin c := 'x'; s := c + 'y' + c; s[2] := 'Z'; Result := s + s[1]; end;

@@ -1,0 +1,1 @@
+function F: String; var c: Char; begin c := Chr(65); Result := c + Chr(Ord(c) + 1) + IntToStr(Ord('a')); end;

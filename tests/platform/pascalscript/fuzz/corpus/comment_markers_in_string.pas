@@ -1,0 +1,1 @@
+function F: String; begin Result := '{not}(*a*)//b'; end;

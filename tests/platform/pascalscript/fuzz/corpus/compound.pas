@@ -1,0 +1,1 @@
+function F: Integer; begin begin Result := 1; begin Result := Result + 1; end; end; end;

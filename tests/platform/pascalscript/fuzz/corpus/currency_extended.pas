@@ -1,0 +1,1 @@
+function F: Double; var c: Currency; e: Extended; begin c := 1.25; e := 2; Result := c * e; end;

@@ -1,0 +1,1 @@
+function F: Integer; var d: TDateTime; begin d := EncodeDate(2024, 3, 1) - 1; Result := DayOf(d); end;

@@ -1,0 +1,1 @@
+function F: TDateTime; begin Result := EncodeDate(1900, 1, 1); end;

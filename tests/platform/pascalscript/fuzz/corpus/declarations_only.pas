@@ -1,0 +1,1 @@
+procedure Nothing; begin end; function F: Integer; begin Result := 9; end;

@@ -1,0 +1,1 @@
+function F: Integer; begin Result := 9; end; end.

@@ -1,0 +1,1 @@
+function F: String; var a: array of String; i: Integer; begin SetLength(a, 3); for i := 0 to High(a) do a[i] := IntToStr(i); SetLength(a, 4); a[3] := 'x'; for i := 0 to Length(a) - 1 do Result := Result + a[i]; end;

@@ -1,0 +1,1 @@
+function F: Integer; var a, b: array of Integer; begin SetLength(a, 1); b := a; b[0] := 5; Result := a[0]; end;

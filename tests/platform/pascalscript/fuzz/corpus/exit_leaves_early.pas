@@ -1,0 +1,1 @@
+function F: Integer; begin Result := 1; Exit; Result := 2; end;

@@ -1,0 +1,1 @@
+function F: Integer; var i: Integer; begin for i := 1 to 10 do if i = 4 then Exit(i * 10); Result := -1; end;

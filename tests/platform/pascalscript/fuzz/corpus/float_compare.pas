@@ -1,0 +1,1 @@
+function F: Boolean; begin Result := (1.5 > 1) and (2 = 2.0) and not (0.1 + 0.2 = 0.3); end;

@@ -1,0 +1,1 @@
+function F: Integer; var i, n: Integer; begin n := 3; for i := 1 to n do begin n := 10; Result := Result + 1; end; end;

@@ -1,0 +1,1 @@
+function F: String; var c: Char; begin for c := 'a' to 'e' do Result := Result + c; end;

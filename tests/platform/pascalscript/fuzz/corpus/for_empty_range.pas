@@ -1,0 +1,1 @@
+function F: Integer; var i: Integer; begin Result := 7; for i := 5 to 1 do Result := 0; end;

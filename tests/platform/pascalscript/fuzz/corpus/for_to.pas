@@ -1,0 +1,1 @@
+function F: Integer; var i: Integer; begin for i := 1 to 100 do Result := Result + i; end;

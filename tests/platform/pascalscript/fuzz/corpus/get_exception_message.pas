@@ -1,0 +1,1 @@
+function F: String; begin try raise Exception.Create('m'); except Result := GetExceptionMessage; end; end;

@@ -1,0 +1,1 @@
+function F: Integer; var Count: Integer; begin COUNT := 2; count := cOuNt + 1; Result := Count; end;

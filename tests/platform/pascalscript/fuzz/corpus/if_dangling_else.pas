@@ -1,0 +1,1 @@
+function F: Integer; begin Result := 0; if True then if False then Result := 1 else Result := 2; end;

@@ -1,0 +1,1 @@
+function F: String; var a: Integer; begin a := 3; if a > 2 then Result := 'big' else Result := 'small'; end;

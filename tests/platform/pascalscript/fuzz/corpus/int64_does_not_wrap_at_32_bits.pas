@@ -1,0 +1,1 @@
+function F: Int64; var a: Int64; begin a := 2147483647; a := a + 1; Result := a; end;

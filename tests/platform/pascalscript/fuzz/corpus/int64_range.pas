@@ -1,0 +1,1 @@
+function F: Int64; var a: Int64; begin a := 3000000000; Result := a * 3; end;

@@ -1,0 +1,1 @@
+function F: Integer; begin Result := (12 and 10) + (12 or 3) * 100 + (5 xor 1) * 10000 + (1 shl 4) + (256 shr 8); end;

@@ -1,0 +1,1 @@
+function F: String; begin Result := IntToStr(7 div 2) + ' ' + IntToStr(-7 div 2) + ' ' + IntToStr(7 mod 3) + ' ' + IntToStr(-7 mod 3); end;

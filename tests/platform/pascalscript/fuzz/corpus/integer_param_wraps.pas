@@ -1,0 +1,1 @@
+function Id(x: Byte): Integer; begin Result := x; end; function F: Integer; begin Result := Id(300); end;

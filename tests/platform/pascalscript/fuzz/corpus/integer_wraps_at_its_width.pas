@@ -1,0 +1,2 @@
+function F: String; var i: Integer; b: Byte; w: Word; c: Cardinal; s: SmallInt; begin i := 2147483647; i := i + 1; b := 255; b := b + 2; w := 65535 * 2; c := -1; s := 40000;
+Result := IntToStr(i) + ' ' + IntToStr(b) + ' ' + IntToStr(w) + ' ' + IntToStr(c) + ' ' + IntToStr(s); end;

@@ -1,0 +1,1 @@
+function F: Integer; const K = 5; type T = Integer; var x: T; begin x := K; Result := x * 2; end;

@@ -1,0 +1,1 @@
+var G: Integer; function F: Integer; begin Result := G; end; begin G := 5; end.

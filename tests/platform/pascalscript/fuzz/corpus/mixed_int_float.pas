@@ -1,0 +1,1 @@
+function F: Double; var i: Integer; d: Double; begin i := 3; d := 0.5; Result := i * d + i; end;

@@ -1,0 +1,1 @@
+function F: Integer; begin Result := 2 + 3 * 4 - (1 + 1) * 2; end;

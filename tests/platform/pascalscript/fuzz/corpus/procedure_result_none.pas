@@ -1,0 +1,1 @@
+procedure F; begin end;

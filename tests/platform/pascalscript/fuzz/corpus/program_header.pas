@@ -1,0 +1,1 @@
+program Test; function F: Integer; begin Result := 4; end; begin end.

@@ -1,0 +1,1 @@
+function F: String; begin try raise Exception.CreateFmt('n=%d', [42]); except on E: Exception do Result := E.Message; end; end;

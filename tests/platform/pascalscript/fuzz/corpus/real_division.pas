@@ -1,0 +1,1 @@
+function F: Double; begin Result := 7 / 2; end;

@@ -1,0 +1,1 @@
+function F: Double; begin Result := 1.5e2 + 0.25; end;

@@ -1,0 +1,1 @@
+function F: Double; begin Result := 25E-1; end;

@@ -1,0 +1,1 @@
+function G(n: Integer): Integer; begin if n = 0 then G := 0 else G := G(n - 1) + 2; end; function F: Integer; begin F := G(3); end;

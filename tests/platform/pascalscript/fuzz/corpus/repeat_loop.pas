@@ -1,0 +1,1 @@
+function F: Integer; var n: Integer; begin repeat n := n + 3; until n > 10; Result := n; end;

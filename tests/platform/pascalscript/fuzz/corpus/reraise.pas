@@ -1,0 +1,1 @@
+function F: String; begin try try raise Exception.Create('in'); except raise; end; except on E: Exception do Result := 'again ' + E.Message; end; end;

@@ -1,0 +1,1 @@
+function F: String; var i: Integer; begin for i := 0 to 9 do if i in [1, 3, 5..7] then Result := Result + IntToStr(i); end;

@@ -1,0 +1,1 @@
+function F: Integer; var s: String; i: Integer; begin s := 'a1b2-'; for i := 1 to Length(s) do if s[i] in ['0'..'9', '-'] then Result := Result + 1; end;

@@ -1,0 +1,1 @@
+function F: Boolean; begin Result := not (4 in [1, 2]); end;

@@ -1,0 +1,1 @@
+function F: Integer; var a: array[1..5] of Integer; i: Integer; begin for i := 1 to 5 do a[i] := i * i; for i := Low(a) to High(a) do Result := Result + a[i]; end;

@@ -1,0 +1,1 @@
+function F: String; var a, b: array[0..1] of Integer; begin a[0] := 1; b := a; b[0] := 2; Result := IntToStr(a[0]) + IntToStr(b[0]); end;

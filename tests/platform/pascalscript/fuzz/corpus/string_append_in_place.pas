@@ -1,0 +1,1 @@
+function F: Integer; var s: String; i: Integer; begin for i := 1 to 1000 do s := s + 'ab'; Result := Length(s); end;

@@ -1,0 +1,1 @@
+function F: String; begin Result := 'a'#65#$42'z'; end;

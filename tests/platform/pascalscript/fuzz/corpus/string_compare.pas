@@ -1,0 +1,1 @@
+function F: Boolean; begin Result := ('abc' < 'abd') and ('B' > 'A') and ('x' = 'x') and ('a' <> 'A'); end;

@@ -1,0 +1,1 @@
+function F: Integer; begin Result := Length('x'#13#10'y'); end;

@@ -1,0 +1,1 @@
+function F: String; begin Result := 'It''s'; end;

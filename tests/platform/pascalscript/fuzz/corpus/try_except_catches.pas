@@ -1,0 +1,1 @@
+function F: String; begin try Result := 'a'; raise Exception.Create('boom'); Result := 'b'; except Result := Result + 'c'; end; end;

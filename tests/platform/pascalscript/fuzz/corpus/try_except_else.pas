@@ -1,0 +1,1 @@
+function F: String; begin try raise Exception.Create('z'); except on E: EConvertError do Result := 'conv'; else Result := 'other'; end; end;

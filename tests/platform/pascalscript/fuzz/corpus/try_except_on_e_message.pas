@@ -1,0 +1,1 @@
+function F: String; begin try StrToInt('x1'); except on E: Exception do Result := E.ClassName + ': ' + E.Message; end; end;

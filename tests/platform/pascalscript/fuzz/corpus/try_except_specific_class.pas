@@ -1,0 +1,1 @@
+function F: String; var a, b: Integer; begin b := 0; try a := 1 div b; except on E: EConvertError do Result := 'conv'; on E: EDivByZero do Result := 'div'; end; end;

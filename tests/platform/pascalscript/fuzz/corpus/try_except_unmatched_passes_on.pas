@@ -1,0 +1,2 @@
+function G: String; begin try raise Exception.Create('deep'); except on E: EConvertError do Result := 'conv'; end; end;
+function F: String; begin try G; except on E: Exception do Result := 'outer ' + E.Message; end; end;

@@ -1,0 +1,1 @@
+function F: String; begin Result := IntToStr(Integer('7')) + String('a') + IntToStr(Ord(Char(66))); end;

@@ -1,0 +1,1 @@
+const Rate: Double = 2; function F: Double; begin Result := Rate / 4; end;

@@ -1,0 +1,1 @@
+function F: Integer; var a: Integer; begin a := 5; Result := -a + -(-2); end;

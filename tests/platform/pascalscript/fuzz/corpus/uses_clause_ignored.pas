@@ -1,0 +1,1 @@
+program P; uses SysUtils, DateUtils; function F: Integer; begin Result := 1; end;

@@ -1,0 +1,1 @@
+function F: Boolean; var v: Variant; begin v := 3; Result := (v > 2) and (v = 3.0); end;

@@ -1,0 +1,1 @@
+function F: String; var v: Variant; begin v := 5; v := v + 1; Result := VarToStr(v); v := 'ab'; Result := Result + v; v := 1.5; Result := Result + VarToStr(v * 2); end;

@@ -1,0 +1,1 @@
+function F: String; var v: Variant; begin if VarIsEmpty(v) then Result := 'empty'; v := Null; if VarIsNull(v) then Result := Result + ' null'; end;

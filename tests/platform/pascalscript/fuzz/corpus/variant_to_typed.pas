@@ -1,0 +1,1 @@
+function F: Integer; var v: Variant; i: Integer; begin v := '41'; i := v; Result := i + 1; end;

@@ -1,0 +1,1 @@
+function F: Integer; var n: Integer; begin n := 1; while n < 1000 do n := n * 2; Result := n; end;
