@@ -1061,6 +1061,21 @@ Result<RtfReadInfo> readRtf(QByteArrayView rtf, QTextDocument &document, const R
     }
 }
 
+RtfReadInfo readRtfOrPlainText(QByteArrayView data, QTextDocument &document, const RtfReadOptions &options)
+{
+    if (looksLikeRtf(data)) {
+        Result<RtfReadInfo> read = readRtf(data, document, options);
+        if (read)
+            return read.value();
+    }
+    QString text;
+    appendDecoded(text, DefaultCodePage, data.data(), data.size());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    document.setPlainText(text);
+    return RtfReadInfo{};
+}
+
 Result<RtfReadInfo> insertRtf(QByteArrayView rtf, QTextCursor &cursor, const RtfReadOptions &options)
 {
     QTextDocument scratch;

@@ -37,6 +37,11 @@ bool looksLikeRtf(QByteArrayView data);
 [[nodiscard]] Result<RtfReadInfo> readRtf(QByteArrayView rtf, QTextDocument &document,
                                           const RtfReadOptions &options = {});
 
+// What a rich edit does with a stored memo: RTF is read as RTF, anything
+// else becomes the document's plain text (ANSI, that is Windows-1252, with
+// CR LF, CR or LF ending lines). Never fails.
+RtfReadInfo readRtfOrPlainText(QByteArrayView data, QTextDocument &document, const RtfReadOptions &options = {});
+
 // Inserts the RTF at the cursor as one editing operation (a template body
 // dropped into an editor).
 [[nodiscard]] Result<RtfReadInfo> insertRtf(QByteArrayView rtf, QTextCursor &cursor,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace kv::richtext;
@@ -121,6 +122,18 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, ::testing::Range<size_t>(0, cases().
             ch = '_';
     return n;
 });
+
+// A memo that is not RTF shows as its text, as a rich edit shows it.
+TEST(NotRtf, readsAsPlainText)
+{
+    kvtest::ensureGuiApplication();
+    QTextDocument doc;
+    readRtfOrPlainText("line one\r\nline two \x80\rthree", doc);
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8("line one\nline two €\nthree"));
+    readRtfOrPlainText("{\\rtf1 {\\b bold}}", doc);
+    EXPECT_EQ(doc.toPlainText(), "bold");
+    EXPECT_EQ(QTextCursor(doc.find("bold")).charFormat().fontWeight(), QFont::Bold);
+}
 
 // Nesting far beyond the limit is counted, not stacked: the content of the
 // too-deep groups is dropped and the text around them stays.
