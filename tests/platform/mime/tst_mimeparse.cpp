@@ -57,6 +57,11 @@ const ParseCase parseCases[] = {
      {QStringLiteral("multipart/related"), QStringLiteral("text/html"), QStringLiteral("image/gif")}},
     {"uuencoded.eml", "hal@example.org", {QStringLiteral("support@example.com")}, {}, "old style attachment", "",
      "begin 644 hello.txt", "", {}, {QStringLiteral("text/plain")}},
+    // A message file of the old system: 8-bit Windows-1252 text with no MIME
+    // header at all.
+    {"ansi-undeclared.eml", "Kundendienst <kd@example.de>", {QStringLiteral("desk@example.com")}, {},
+     "Rückfrage zu Größe", "2026-12-14T16:45:00+01:00", "die Lieferung für Straße 5 kostet 20 €.", "", {},
+     {QStringLiteral("text/plain")}},
     // What is left of the damaged To list is read as a local address.
     {"broken-truncated.eml", "René € <rene@example.org>",
      {QStringLiteral("support@example.com"), QStringLiteral("broken")}, {},

@@ -332,3 +332,27 @@ TEST(Pop3Session, LineBreaksInValuesAreRefused)
     session.disconnect();
     EXPECT_EQ(peer.messageCount(QStringLiteral("desk")), 1);
 }
+
+// POP3 over TLS from the first byte (POP3S) with the certificate checked.
+TEST(Pop3Session, ImplicitTls)
+{
+    DovecotPeer peer(DovecotPeer::Options{true, false});
+    ASSERT_TRUE(peer.addUser(QStringLiteral("desk"), QStringLiteral("pw")).ok());
+    ASSERT_TRUE(peer.addMessage(QStringLiteral("desk"), message(1, "secret content\r\n")).ok());
+    START_PEER(peer);
+    Pop3Settings s;
+    s.server = QStringLiteral("127.0.0.1:%1").arg(peer.tlsPort());
+    s.tls.policy = TlsPolicy::Implicit;
+    s.tls.extraCaCertificates = {peer.certificate()};
+    Pop3Session session(s);
+    auto c = session.connectToServer();
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    EXPECT_TRUE(session.isEncrypted());
+    ASSERT_TRUE(session.login(QStringLiteral("desk"), QStringLiteral("pw")).ok());
+    EXPECT_EQ(*session.retr(1), message(1, "secret content\r\n"));
+    EXPECT_TRUE(session.quit().ok());
+
+    s.tls.extraCaCertificates.clear();
+    Pop3Session untrusted(s);
+    EXPECT_FALSE(untrusted.connectToServer().ok());
+}

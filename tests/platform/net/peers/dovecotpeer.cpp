@@ -142,9 +142,10 @@ kv::Result<void> DovecotPeer::writeConfig()
     const QString chroot = asRoot() ? QString() : QStringLiteral("  chroot =\n");
     conf += QStringLiteral("service anvil {\n%1  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n").arg(chroot);
     conf += QStringLiteral("service pop3-login {\n%2  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %1\n  }\n"
-                           "  inet_listener pop3s {\n    port = 0\n  }\n}\n")
+                           "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = %3\n    ssl = yes\n  }\n}\n")
                 .arg(m_port)
-                .arg(chroot);
+                .arg(chroot)
+                .arg(m_options.tls ? m_tlsPort : 0);
     QFile file(m_dir.filePath(QStringLiteral("dovecot.conf")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conf.toUtf8()) < 0)
         return kv::makeError(QStringLiteral("Cannot write the Dovecot configuration: %1").arg(file.errorString()));
@@ -194,7 +195,8 @@ kv::Result<void> DovecotPeer::start(int timeoutMs)
     // Dovecot binds it; try a few.
     for (int attempt = 0; attempt < 4; ++attempt) {
         m_port = freeLocalPort();
-        if (m_port == 0)
+        m_tlsPort = m_options.tls ? freeLocalPort() : 0;
+        if (m_port == 0 || (m_options.tls && (m_tlsPort == 0 || m_tlsPort == m_port)))
             return kv::makeError(QStringLiteral("No free port on 127.0.0.1."));
         if (auto written = writeConfig(); !written)
             return written;

@@ -22,7 +22,8 @@ namespace kvtest::peers {
 class DovecotPeer {
 public:
     struct Options {
-        bool tls = false;   // offer STLS with a self-signed certificate (see certificate())
+        bool tls = false;   // offer STLS with a self-signed certificate (see certificate()),
+                            // and POP3 over TLS from the first byte on tlsPort()
         bool apop = true;   // offer APOP (a time stamp in the greeting)
     };
 
@@ -43,6 +44,7 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
+    quint16 tlsPort() const { return m_tlsPort; }
     QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     QSslCertificate certificate() const { return m_certificate.certificate; }
     // Dovecot's log, for failure messages.
@@ -58,6 +60,7 @@ private:
     PeerProcess m_process;
     TestCertificate m_certificate;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
     int m_delivered = 0;
 };
 
