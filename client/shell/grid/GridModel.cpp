@@ -1,0 +1,406 @@
+#include "GridModel.h"
+
+#include "GridRoles.h"
+#include "GridSortKeys.h"
+
+#include <QSize>
+
+#include <algorithm>
+
+namespace kv::grid {
+
+const QString TGridModel::s_empty;
+
+TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+// ---- tree structure
+
+const std::vector<TGridModel::Ref> &TGridModel::childrenOf(Ref group) const
+{
+    if (!isGroupRef(group))
+        return m_root;
+    return m_groups[size_t(group & ~kGroupBit)].children;
+}
+
+int TGridModel::rowOfRef(Ref r) const
+{
+    return isGroupRef(r) ? m_groups[size_t(r & ~kGroupBit)].row : m_rowPosition[size_t(r)];
+}
+
+QModelIndex TGridModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= columnCount())
+        return {};
+    const std::vector<Ref> *list = &m_root;
+    if (parent.isValid()) {
+        const Ref p = refOf(parent);
+        if (!isGroupRef(p))
+            return {};
+        list = &m_groups[size_t(p & ~kGroupBit)].children;
+    }
+    if (size_t(row) >= list->size())
+        return {};
+    return createIndex(row, column, quintptr((*list)[size_t(row)]));
+}
+
+QModelIndex TGridModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    const Ref r = refOf(child);
+    const int parentGroup = isGroupRef(r) ? m_groups[size_t(r & ~kGroupBit)].parentGroup : m_rowParent[size_t(r)];
+    if (parentGroup < 0)
+        return {};
+    return createIndex(m_groups[size_t(parentGroup)].row, 0, quintptr(Ref(parentGroup) | kGroupBit));
+}
+
+int TGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_root.size());
+    if (parent.column() > 0)
+        return 0;
+    const Ref p = refOf(parent);
+    return isGroupRef(p) ? int(m_groups[size_t(p & ~kGroupBit)].children.size()) : 0;
+}
+
+int TGridModel::columnCount(const QModelIndex &) const
+{
+    return int(m_header.size());
+}
+
+QModelIndex TGridModel::indexOfRow(int row, int column) const
+{
+    if (row < 0 || row >= dataRowCount())
+        return {};
+    return createIndex(m_rowPosition[size_t(row)], column, quintptr(Ref(row)));
+}
+
+QModelIndex TGridModel::indexOfGroup(int group, int column) const
+{
+    if (group < 0 || group >= groupCount())
+        return {};
+    return createIndex(m_groups[size_t(group)].row, column, quintptr(Ref(group) | kGroupBit));
+}
+
+int TGridModel::tagOfColumn(int column) const
+{
+    return column >= 0 && size_t(column) < m_header.size() ? m_header[size_t(column)].tag : -1;
+}
+
+// ---- cells
+
+const QString &TGridModel::cellValue(int line, int row) const
+{
+    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].values.size())
+        return s_empty;
+    return m_columns[size_t(line)].values[size_t(row)];
+}
+
+const QString &TGridModel::cellSortKey(int line, int row) const
+{
+    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].keys.size())
+        return s_empty;
+    return m_columns[size_t(line)].keys[size_t(row)];
+}
+
+int TGridModel::cellImage(int line, int row) const
+{
+    if (line < 0 || size_t(line) >= m_columns.size() || !m_columns[size_t(line)].image)
+        return -1;
+    return m_columns[size_t(line)].images[size_t(row)];
+}
+
+bool TGridModel::cellIsImage(int line) const
+{
+    return line >= 0 && size_t(line) < m_columns.size() && m_columns[size_t(line)].image;
+}
+
+QString TGridModel::groupRowText(int group) const
+{
+    const Group &g = m_groups[size_t(group)];
+    return m_groupCaptions.value(g.level - 1) + QStringLiteral(" = ") + g.caption + QStringLiteral("       (")
+        + QString::number(g.children.size()) + QStringLiteral(" records)");
+}
+
+QVariant TGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Ref r = refOf(index);
+    if (isGroupRef(r)) {
+        const int g = int(r & ~kGroupBit);
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == firstVisualColumn() ? groupRowText(g) : QString();
+        case IsGroupRole:
+            return true;
+        case KeyRole:
+            return 0;
+        case GroupLevelRole:
+            return m_groups[size_t(g)].level;
+        case SortKeyRole:
+            return m_groups[size_t(g)].sortKey;
+        default:
+            return {};
+        }
+    }
+    const int row = int(r);
+    const int line = tagOfColumn(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellValue(line, row);
+    case ImageIndexRole:
+        return cellIsImage(line) ? QVariant(cellImage(line, row)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_header[size_t(index.column())].align);
+    case IsGroupRole:
+        return false;
+    case KeyRole:
+        return m_keys[size_t(row)];
+    case GroupLevelRole:
+        return 0;
+    case SortKeyRole:
+        return cellSortKey(line, row);
+    case NormalTextColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].normalText) : QVariant();
+    case NormalBackColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].normalBack) : QVariant();
+    case SelectedTextColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].selectedText) : QVariant();
+    case SelectedBackColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].selectedBack) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= m_header.size())
+        return {};
+    const HeaderColumn &c = m_header[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.text;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.align);
+    case HeaderImageRole:
+        return c.headerImage >= -1 ? QVariant(c.headerImage) : QVariant();
+    case HeaderFixedRole:
+        return c.fixed;
+    case Qt::SizeHintRole:
+        return QSize(c.width, 20);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+// ---- loading
+
+void TGridModel::beginLoad(int lineCount, bool colorized)
+{
+    beginResetModel();
+    m_columns.assign(size_t(lineCount), Column{});
+    m_keys.clear();
+    m_rowParent.clear();
+    m_rowPosition.clear();
+    m_colors.clear();
+    m_groups.clear();
+    m_root.clear();
+    m_colorized = colorized;
+}
+
+int TGridModel::addRow(int parentGroup, qint32 key)
+{
+    const int row = int(m_keys.size());
+    m_keys.push_back(key);
+    m_rowParent.push_back(parentGroup);
+    std::vector<Ref> &list = parentGroup < 0 ? m_root : m_groups[size_t(parentGroup)].children;
+    m_rowPosition.push_back(int(list.size()));
+    list.push_back(Ref(row));
+    for (Column &c : m_columns) {
+        c.values.emplace_back();
+        c.keys.emplace_back();
+        if (c.image)
+            c.images.push_back(-1);
+    }
+    if (m_colorized)
+        m_colors.emplace_back();
+    return row;
+}
+
+void TGridModel::setCell(int line, int row, TGridCell cell)
+{
+    Column &c = m_columns[size_t(line)];
+    if (cell.isImage && !c.image) {
+        c.image = true;
+        c.images.assign(c.values.size(), -1);
+    }
+    c.values[size_t(row)] = std::move(cell.value);
+    c.keys[size_t(row)] = foldSortKey(cell.sortValue);
+    if (c.image)
+        c.images[size_t(row)] = cell.isImage ? cell.imageIndex : -1;
+}
+
+void TGridModel::setRowColors(int row, const RowColors &colors)
+{
+    if (m_colorized)
+        m_colors[size_t(row)] = colors;
+}
+
+int TGridModel::addGroup(int parentGroup, const QString &caption, const QString &sortValue, int level)
+{
+    const int g = int(m_groups.size());
+    Group group;
+    group.caption = caption;
+    group.sortKey = foldSortKey(sortValue);
+    group.level = level;
+    group.parentGroup = parentGroup;
+    std::vector<Ref> &list = parentGroup < 0 ? m_root : m_groups[size_t(parentGroup)].children;
+    group.row = int(list.size());
+    list.push_back(Ref(g) | kGroupBit);
+    m_groups.push_back(std::move(group));
+    return g;
+}
+
+void TGridModel::endLoad()
+{
+    endResetModel();
+}
+
+void TGridModel::beginRowRefresh() {}
+
+void TGridModel::endRowRefresh(int row)
+{
+    const QModelIndex first = indexOfRow(row, 0);
+    if (first.isValid())
+        Q_EMIT dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+}
+
+// ---- sorting
+
+void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descending)
+{
+    auto keyOf = [&](Ref r) -> const QString & {
+        if (isGroupRef(r))
+            return m_groups[size_t(r & ~kGroupBit)].sortKey;
+        return col ? col->keys[size_t(r)] : s_empty;
+    };
+    if (descending)
+        std::stable_sort(list.begin(), list.end(),
+                         [&](Ref a, Ref b) { return compareFoldedKeys(keyOf(b), keyOf(a)) < 0; });
+    else
+        std::stable_sort(list.begin(), list.end(),
+                         [&](Ref a, Ref b) { return compareFoldedKeys(keyOf(a), keyOf(b)) < 0; });
+    renumber(list);
+    for (Ref r : list)
+        if (isGroupRef(r))
+            sortList(m_groups[size_t(r & ~kGroupBit)].children, col, descending);
+}
+
+void TGridModel::renumber(const std::vector<Ref> &list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Ref r = list[i];
+        if (isGroupRef(r))
+            m_groups[size_t(r & ~kGroupBit)].row = int(i);
+        else
+            m_rowPosition[size_t(r)] = int(i);
+    }
+}
+
+void TGridModel::sortRows(int column, Qt::SortOrder order)
+{
+    if (column < 0)
+        return;
+    const int line = tagOfColumn(column);
+    const Column *col = line >= 0 && size_t(line) < m_columns.size() ? &m_columns[size_t(line)] : nullptr;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    sortList(m_root, col, order == Qt::DescendingOrder);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &idx : before)
+        after.push_back(createIndex(rowOfRef(refOf(idx)), idx.column(), idx.internalId()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---- header columns
+
+int TGridModel::positionOf(int column) const
+{
+    const auto it = std::find(m_visual.begin(), m_visual.end(), column);
+    return it == m_visual.end() ? -1 : int(it - m_visual.begin());
+}
+
+void TGridModel::resetHeader(std::vector<HeaderColumn> columns)
+{
+    beginResetModel();
+    m_header = std::move(columns);
+    m_visual.clear();
+    for (size_t i = 0; i < m_header.size(); ++i)
+        m_visual.push_back(int(i));
+    endResetModel();
+    Q_EMIT headerColumnsChanged();
+}
+
+void TGridModel::appendHeaderColumn(const HeaderColumn &column)
+{
+    const int at = int(m_header.size());
+    beginInsertColumns({}, at, at);
+    m_header.push_back(column);
+    m_visual.push_back(at);
+    endInsertColumns();
+    Q_EMIT headerColumnsChanged();
+}
+
+void TGridModel::removeHeaderColumns(int tag)
+{
+    for (int c = int(m_header.size()) - 1; c >= 0; --c) {
+        if (m_header[size_t(c)].tag != tag)
+            continue;
+        beginRemoveColumns({}, c, c);
+        m_header.erase(m_header.begin() + c);
+        m_visual.erase(std::find(m_visual.begin(), m_visual.end(), c));
+        for (int &v : m_visual)
+            if (v > c)
+                --v;
+        endRemoveColumns();
+    }
+    Q_EMIT headerColumnsChanged();
+}
+
+void TGridModel::moveColumn(int column, int toPosition)
+{
+    const int from = positionOf(column);
+    if (from < 0)
+        return;
+    toPosition = std::clamp(toPosition, 0, int(m_visual.size()) - 1);
+    m_visual.erase(m_visual.begin() + from);
+    m_visual.insert(m_visual.begin() + toPosition, column);
+}
+
+void TGridModel::setColumnWidth(int column, int width)
+{
+    if (column >= 0 && size_t(column) < m_header.size())
+        m_header[size_t(column)].width = width;
+}
+
+void TGridModel::setColumnText(int column, const QString &text)
+{
+    if (column >= 0 && size_t(column) < m_header.size()) {
+        m_header[size_t(column)].text = text;
+        Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    }
+}
+
+} // namespace kv::grid
