@@ -8,6 +8,8 @@
 
 #include <db/connection.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kv::newdb {
@@ -217,11 +219,19 @@ Result<std::shared_ptr<db::Connection>> createDatabase(const db::DataLink &link,
         if (auto r = ensurePostgresDatabase(link); !r)
             return makeError(r.error());
     }
+    const bool newFile = link.provider == db::Provider::SQLite && !QFileInfo::exists(link.dataSource);
     auto c = db::Connection::open(link, db::OpenMode::CreateIfMissing);
     if (!c)
         return makeError(c.error());
-    if (auto r = createSchema(**c, options); !r)
+    if (auto r = createSchema(**c, options); !r) {
+        if (newFile) {
+            // No half-made database file stays behind.
+            c->reset();
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(link.dataSource + QLatin1String(suffix));
+        }
         return makeError(r.error());
+    }
     return *c;
 }
 

@@ -305,6 +305,35 @@ TEST(NewPostgresDatabase, IsCreatedOnTheServerWhenMissing)
     ASSERT_TRUE((*admin)->execute(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(link.database)));
 }
 
+TEST(NewSqliteDatabase, FailedCreationsLeaveNothingHalfMade)
+{
+    QTemporaryDir dir;
+    db::DataLink link;
+    link.provider = db::Provider::SQLite;
+    link.providerName = QStringLiteral("SQLite");
+    link.dataSource = dir.filePath(QStringLiteral("new.db"));
+    newdb::NewDatabaseOptions o = options();
+    o.supervisorId = QStringLiteral("TOO-LONG-ID"); // refused before anything is made
+    EXPECT_FALSE(newdb::createDatabase(link, o));
+    EXPECT_FALSE(QFileInfo::exists(link.dataSource));
+
+    // A failure inside the transaction: a table of the schema exists as a view.
+    o = options();
+    {
+        auto c = db::Connection::open(link, db::OpenMode::CreateIfMissing);
+        ASSERT_TRUE(c);
+        ASSERT_TRUE((*c)->execute(QStringLiteral("CREATE VIEW USERS AS SELECT 1 AS X")));
+    }
+    auto r = newdb::createDatabase(link, o);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(QFileInfo::exists(link.dataSource)) << "an existing file is never removed";
+    auto c = db::Connection::open(link);
+    ASSERT_TRUE(c);
+    auto live = schema::describeDatabase(**c);
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->size(), 1) << "the failed creation was rolled back";
+}
+
 TEST(DemoServerFolder, HoldsTheDataLinkTheFoldersAndTheRegistryValue)
 {
     QTemporaryDir dir;
