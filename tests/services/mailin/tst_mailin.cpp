@@ -1,0 +1,177 @@
+// The retrieve job end to end: the real programs (KvPop3, KvMailImport,
+// KvMailSplit) against a real Dovecot POP3 server on 127.0.0.1, with a
+// database of the full schema.
+
+#include "mailcorpus.h"
+#include "mailinchecks.h"
+#include "mailinfixture.h"
+
+#include <peers/dovecotpeer.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace kvtest::mailin;
+using kvtest::peers::DovecotPeer;
+
+namespace {
+
+const QString user = QStringLiteral("helpdesk");
+const QString password = QStringLiteral("pop-secret");
+
+struct MailIn : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders.valid()) << folders.error().toStdString();
+        ASSERT_TRUE(peer.addUser(user, password).ok());
+    }
+    void fill(int count, int padding = 0)
+    {
+        for (int seq = 0; seq < count; ++seq)
+            ASSERT_TRUE(peer.addMessage(user, messageFor(seq, padding)).ok());
+        auto started = peer.start();
+        ASSERT_TRUE(started.ok()) << started.error().toStdString() << peer.log().toStdString();
+    }
+    QString job(const QString &id, const QString &deleteFlag)
+    {
+        MailInFolders::Pop3Account account{peer.server(), user, password, deleteFlag};
+        auto name = folders.writeRetrieveJob(id, account);
+        EXPECT_TRUE(name.ok());
+        return name.valueOr(QString());
+    }
+    static std::string show(const MailInFolders::Run &run) { return run.output.right(3000).toStdString(); }
+
+    MailInFolders folders;
+    DovecotPeer peer;
+};
+
+int countInFolder(const QString &folder, const QString &extension)
+{
+    return int(MailInFolders::files(folder, extension).size());
+}
+
+} // namespace
+
+// 200 messages of every kind: fetched, imported and split; each is in the
+// Inbox exactly once, the server is empty, the mail drop holds nothing.
+TEST_F(MailIn, TwoHundredMixedMessagesArriveOnce)
+{
+    constexpr int count = 200;
+    fill(count);
+    const QString jobName = job(QStringLiteral("261217100000001"), QStringLiteral("1"));
+
+    const auto fetched = folders.run(kvPop3Program(), {jobName});
+    ASSERT_EQ(fetched.exitCode, 0) << show(fetched);
+    EXPECT_TRUE(fetched.output.contains(QStringLiteral("= Retrieved 200 of 200 messages."))) << show(fetched);
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), count);
+    EXPECT_EQ(peer.messageCount(user), 0);
+
+    const auto imported = folders.run(kvMailImportProgram(), {jobName});
+    ASSERT_EQ(imported.exitCode, 0) << show(imported);
+    EXPECT_TRUE(imported.output.contains(QStringLiteral("= Imported 200 email messages."))) << show(imported);
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), 0);
+
+    const auto split = folders.run(kvMailSplitProgram(), {QStringLiteral("/J"), jobName});
+    ASSERT_EQ(split.exitCode, 0) << show(split);
+    int attachments = 0, withAttachments = 0;
+    for (int seq = 0; seq < count; ++seq) {
+        attachments += attachmentCount(seq);
+        withAttachments += attachmentCount(seq) > 0 ? 1 : 0;
+    }
+    EXPECT_TRUE(split.output.contains(QStringLiteral("Extracted %1 attachments").arg(attachments))) << show(split);
+    EXPECT_EQ(countInFolder(folders.inbox(), QStringLiteral(".ATT")), withAttachments);
+    EXPECT_EQ(countInFolder(folders.inbox(), QStringLiteral(".ORIG")), withAttachments);
+    EXPECT_EQ(countInFolder(folders.inbox(), QStringLiteral(".part")), 0);
+
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+// The fetcher killed (SIGKILL) in the middle of its run and started again:
+// nothing is lost and nothing comes twice, whether the messages are deleted
+// on the server or left there.
+class MailInKilled : public MailIn, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(MailInKilled, FetcherKilledAndRunAgain)
+{
+    constexpr int count = 200;
+    fill(count, 40000); // larger messages, so that the run lasts long enough to be cut
+    const QString deleteFlag = QString::fromLatin1(GetParam());
+    const QString jobName = job(QStringLiteral("261217100000002"), deleteFlag);
+
+    QProcess fetcher;
+    fetcher.setProcessEnvironment(folders.environment());
+    fetcher.setProcessChannelMode(QProcess::MergedChannels);
+    fetcher.start(kvPop3Program(), {jobName});
+    ASSERT_TRUE(fetcher.waitForStarted(10000));
+    QElapsedTimer timer;
+    timer.start();
+    while (countInFolder(folders.mailDrop(), QStringLiteral(".EML")) < 40 && timer.elapsed() < 60000
+           && fetcher.state() == QProcess::Running)
+        QThread::msleep(2);
+    ASSERT_EQ(fetcher.state(), QProcess::Running) << "the fetcher ended before it could be killed";
+    ::kill(pid_t(fetcher.processId()), SIGKILL);
+    ASSERT_TRUE(fetcher.waitForFinished(10000));
+    EXPECT_EQ(fetcher.exitStatus(), QProcess::CrashExit);
+    const int before = countInFolder(folders.mailDrop(), QStringLiteral(".EML"));
+    EXPECT_GE(before, 40);
+    EXPECT_LT(before, count);
+
+    const auto again = folders.run(kvPop3Program(), {jobName});
+    ASSERT_EQ(again.exitCode, 0) << show(again);
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".TXT")), 0);
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), count) << show(again);
+    EXPECT_EQ(peer.messageCount(user), deleteFlag == QLatin1String("1") ? 0 : count);
+
+    // A further run takes nothing more (messages left on the server included).
+    const auto third = folders.run(kvPop3Program(), {jobName});
+    ASSERT_EQ(third.exitCode, 0) << show(third);
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), count);
+
+    const auto imported = folders.run(kvMailImportProgram(), {jobName});
+    ASSERT_EQ(imported.exitCode, 0) << show(imported);
+    const auto split = folders.run(kvMailSplitProgram(), {QStringLiteral("/J"), jobName});
+    ASSERT_EQ(split.exitCode, 0) << show(split);
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteFlag, MailInKilled, ::testing::Values("1", "0"),
+                         [](const auto &info) { return std::string(info.param[0] == '1' ? "Delete" : "Leave"); });
+
+// The importer killed in the middle of its run and started again: every
+// message ends in the Inbox once, with one row.
+TEST_F(MailIn, ImporterKilledAndRunAgain)
+{
+    constexpr int count = 200;
+    fill(count);
+    const QString jobName = job(QStringLiteral("261217100000003"), QStringLiteral("1"));
+    ASSERT_EQ(folders.run(kvPop3Program(), {jobName}).exitCode, 0);
+
+    QProcess importer;
+    importer.setProcessEnvironment(folders.environment());
+    importer.setProcessChannelMode(QProcess::MergedChannels);
+    importer.start(kvMailImportProgram(), {jobName});
+    ASSERT_TRUE(importer.waitForStarted(10000));
+    QElapsedTimer timer;
+    timer.start();
+    while (countInFolder(folders.inbox(), QStringLiteral(".kve")) < 30 && timer.elapsed() < 60000
+           && importer.state() == QProcess::Running)
+        QThread::msleep(1);
+    if (importer.state() == QProcess::Running)
+        ::kill(pid_t(importer.processId()), SIGKILL);
+    ASSERT_TRUE(importer.waitForFinished(10000));
+
+    const auto again = folders.run(kvMailImportProgram(), {jobName});
+    ASSERT_EQ(again.exitCode, 0) << show(again);
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), 0);
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
