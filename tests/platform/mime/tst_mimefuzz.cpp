@@ -1,6 +1,6 @@
 // Random damage to the fixture messages never crashes the parser or anything
 // done with what it returns. The run is bounded by a number of rounds and a
-// time budget; the seed is printed so a failure can be replayed.
+// time budget; the seed is printed so a failure can be replayed (KV_FUZZ_SEED).
 
 #include "mimetestdata.h"
 
@@ -92,7 +92,9 @@ TEST(MimeFuzz, DamagedMessagesNeverCrash)
     for (const QString &f : files)
         seeds.append(mimeData(f));
 
-    const unsigned seed = std::random_device{}();
+    // KV_FUZZ_SEED replays the run of a failure.
+    const QByteArray fixed = qgetenv("KV_FUZZ_SEED");
+    const unsigned seed = fixed.isEmpty() ? std::random_device{}() : fixed.toUInt();
     std::mt19937 rng(seed);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     QElapsedTimer clock;

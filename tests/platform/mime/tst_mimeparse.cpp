@@ -139,6 +139,19 @@ TEST(MimeParseHeaders, ThreadingHeaders)
     EXPECT_EQ(m->headerLines().first(), QStringLiteral("Return-Path: <anna@example.org>"));
 }
 
+// Raw 8-bit header text reads as UTF-8 when it is valid UTF-8 and as
+// Windows-1252 otherwise, through header() as well as the named accessors.
+TEST(MimeParseHeaders, UndeclaredEightBitHeaders)
+{
+    auto ansi = MimeMessage::parseFile(mimeDataPath(QStringLiteral("ansi-undeclared.eml")));
+    ASSERT_TRUE(ansi.ok());
+    EXPECT_EQ(ansi->header(QStringLiteral("Subject")), QStringLiteral("Rückfrage zu Größe"));
+    auto utf8 = MimeMessage::parse(QStringLiteral("From: a@b\r\nSubject: Grüße ✓\r\n\r\nx\r\n").toUtf8());
+    ASSERT_TRUE(utf8.ok());
+    EXPECT_EQ(utf8->header(QStringLiteral("subject")), QStringLiteral("Grüße ✓"));
+    EXPECT_EQ(utf8->subject(), QStringLiteral("Grüße ✓"));
+}
+
 // Attachment contents come back decoded, byte for byte.
 TEST(MimeParseContent, DecodesAttachmentBytes)
 {
