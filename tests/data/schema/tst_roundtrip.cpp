@@ -257,6 +257,20 @@ TEST_P(TableRoundTrip, ByNameOperationsReachTheModules)
     ClearRegistries();
 }
 
+TEST_P(TableRoundTrip, DateDefaultIsTheCurrentLocalTime)
+{
+    TDBHISTORYDM module(db);
+    auto record = module.CreateObject();
+    As<IDBHISTORY>(record)->PATCHID().SetAsString(QStringLiteral("Email Inbox From Field Size"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    module.Save(record);
+    auto loaded = As<IDBHISTORY>(module.Load(As<IDBHISTORY>(record)->DBHISTORY_ID().AsInteger()));
+    ASSERT_NE(loaded, nullptr);
+    const QDateTime applied = fromTDateTime(loaded->PATCHAPPLIED().AsDateTime());
+    EXPECT_GE(applied, before) << applied.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(applied, QDateTime::currentDateTime().addSecs(2)) << applied.toString(Qt::ISODate).toStdString();
+}
+
 KV_DB_INSTANTIATE(TableRoundTrip);
 
 } // namespace
