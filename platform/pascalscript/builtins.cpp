@@ -62,6 +62,7 @@ BI(bPosEx)
 BI(bInsert)
 {
     QString &t = a[1].ref->s;
+    checkLength(qint64(t.size()) + a[0].s.size());
     qint64 at = a[2].i;
     at = std::clamp<qint64>(at, 1, t.size() + 1);
     t.insert(at - 1, a[0].s);
@@ -124,6 +125,7 @@ BI(bAnsiLowerCase) { return Value::ofStr(a[0].s.toLower()); }
 BI(bIntToStr) { return Value::ofStr(QString::number(a[0].i)); }
 BI(bIntToHex)
 {
+    checkLength(a[1].i);
     QString s = QString::number(quint64(a[0].i), 16).toUpper();
     if (a[0].i < 0 && a[1].i <= 8)
         s = s.right(std::max<qint64>(8, a[1].i));
@@ -171,8 +173,17 @@ BI(bUpCase)
     const qint64 ch = a[0].i;
     return Value::ofChar(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
 }
-BI(bStringOfChar) { return Value::ofStr(a[1].i > 0 ? QString(a[1].i, QChar(char16_t(a[0].i))) : QString()); }
-BI(bDupeString) { return Value::ofStr(a[1].i > 0 ? a[0].s.repeated(a[1].i) : QString()); }
+BI(bStringOfChar)
+{
+    checkLength(a[1].i);
+    return Value::ofStr(a[1].i > 0 ? QString(a[1].i, QChar(char16_t(a[0].i))) : QString());
+}
+BI(bDupeString)
+{
+    if (a[1].i > 0)
+        checkLength(qint64(a[0].s.size()) * std::min<qint64>(a[1].i, kMaxLength + 1));
+    return Value::ofStr(a[1].i > 0 ? a[0].s.repeated(a[1].i) : QString());
+}
 BI(bStringReplace)
 {
     const Value &flags = deref(a[3]);
@@ -280,6 +291,7 @@ BI(bSetLength)
 {
     Value &v = *a[0].ref;
     const qint64 len = std::max<qint64>(a[1].i, 0);
+    checkLength(len);
     if (v.t == VT::Str) {
         v.s.resize(len, QChar(u' '));
         return Value();

@@ -83,7 +83,13 @@ double addMonths(double d, qint64 months)
 }
 BI(bIncMonth) { return dt(addMonths(a[0].d, n > 1 ? a[1].i : 1)); }
 BI(bIncYear) { return dt(addMonths(a[0].d, 12 * (n > 1 ? a[1].i : 1))); }
-qint64 spanMs(double x, double y) { return std::llround(std::fabs(x - y) * 86400000.0); }
+qint64 spanMs(double x, double y)
+{
+    const double span = std::fabs(x - y);
+    if (!(span < 1e7))
+        convertError(QStringLiteral("Invalid date and time span"));
+    return std::llround(span * 86400000.0);
+}
 BI(bDaysBetween) { return Value::ofInt(spanMs(a[0].d, a[1].d) / 86400000); }
 BI(bHoursBetween) { return Value::ofInt(spanMs(a[0].d, a[1].d) / 3600000); }
 BI(bMinutesBetween) { return Value::ofInt(spanMs(a[0].d, a[1].d) / 60000); }

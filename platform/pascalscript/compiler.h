@@ -107,6 +107,7 @@ private:
     ExprP coerce(ExprP e, const TypeP &target, const Token &at);
     ExprP constExpr(const Value &v, const TypeP &t, const Token &at);
     Value constValue(ExprP e, const Token &at);
+    qint64 ordinalConst(ExprP e, const Token &at);
     ExprP resultVar();
     ExprP varNode(const Symbol &s);
     void checkComName(const Token &t) const;

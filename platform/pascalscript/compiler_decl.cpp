@@ -127,7 +127,13 @@ QString Compiler::expectIdent()
 
 std::unique_ptr<Program> Compiler::compile()
 {
-    program();
+    try {
+        program();
+    } catch (const ScriptError &e) {
+        // A run-time routine used while folding constants (e.g. a real bound
+        // that does not fit an integer).
+        fail(e.message);
+    }
     return std::move(m_prog);
 }
 
@@ -350,14 +356,17 @@ TypeP Compiler::parseType(const QString &declName)
     if (acceptKw("array")) {
         if (acceptSym("[")) {
             std::vector<std::pair<qint64, qint64>> dims;
+            qint64 total = 1;
             do {
                 const Token lo = tok();
-                const qint64 a = toInt(constValue(expression(), lo));
+                const qint64 a = ordinalConst(expression(), lo);
                 expectSym("..");
                 const Token hi = tok();
-                const qint64 b = toInt(constValue(expression(), hi));
-                if (b < a || b - a > 10000000)
+                const qint64 b = ordinalConst(expression(), hi);
+                if (b < a || a < -1000000000000LL || b > 1000000000000LL)
                     failAt(lo, QStringLiteral("Invalid array bounds"));
+                if (b - a >= 10000000 || (total *= (b - a + 1)) > 10000000)
+                    failAt(lo, QStringLiteral("Array too large (more than 10,000,000 elements)"));
                 dims.emplace_back(a, b);
             } while (acceptSym(","));
             expectSym("]");
@@ -439,6 +448,14 @@ TypeP Compiler::parseType(const QString &declName)
 }
 
 // ---- routines ----
+
+qint64 Compiler::ordinalConst(ExprP e, const Token &at)
+{
+    const Kind k = e->kind();
+    if (k != Kind::Int && k != Kind::Char)
+        failAt(at, QStringLiteral("Ordinal constant expected"));
+    return constValue(std::move(e), at).i;
+}
 
 void Compiler::params(Function &f)
 {

@@ -15,6 +15,9 @@ constexpr qint64 kDayMs = 86400000;
 
 void split(double dt, qint64 &day, qint64 &ms)
 {
+    // 1 January 0001 .. 31 December 9999
+    if (!(dt > -693594.0 && dt < 2958466.0))
+        throwError(QStringLiteral("EConvertError"), QStringLiteral("Invalid date and time value %1").arg(dt));
     if (dt >= 0) {
         const qint64 t = std::llround(dt * double(kDayMs));
         day = t / kDayMs;

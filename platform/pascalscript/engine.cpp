@@ -78,6 +78,8 @@ kv::Result<void> Engine::registerFunction(const QString &declaration, HostCallba
         Compiler::parseDeclaration(declaration, *f);
     } catch (const CompileFailure &e) {
         return makeError(QStringLiteral("Invalid declaration '%1': %2 (column %3)").arg(declaration, e.message).arg(e.column));
+    } catch (const ScriptError &e) {
+        return makeError(QStringLiteral("Invalid declaration '%1': %2").arg(declaration, e.message));
     }
     for (const auto &h : d->hosts)
         if (h->name.compare(f->name, Qt::CaseInsensitive) == 0)
@@ -106,8 +108,13 @@ kv::Result<void> Engine::compile(const QString &source)
         d->program = c.compile();
     } catch (const CompileFailure &e) {
         d->error = CompileError{e.line, e.column, e.message};
-        return makeError(d->error.text());
+    } catch (const ScriptError &e) {
+        d->error = CompileError{e.line, e.column, e.message};
+    } catch (const std::exception &e) {
+        d->error = CompileError{0, 0, QString::fromLocal8Bit(e.what())};
     }
+    if (!d->program)
+        return makeError(d->error.text());
     for (const TypeP &t : d->program->globalTypes)
         d->globals.push_back(defaultValue(t));
     kv::Result<void> init = d->runBlock(d->program->init.get());

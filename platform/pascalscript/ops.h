@@ -112,7 +112,9 @@ struct StrConcat : Expr {
     QString evalStr(Ctx &c) override
     {
         QString x = a->evalStr(c);
-        x += b->evalStr(c);
+        const QString y = b->evalStr(c);
+        checkLength(qint64(x.size()) + y.size());
+        x += y;
         return x;
     }
     Value eval(Ctx &c) override { return Value::ofStr(evalStr(c)); }

@@ -65,7 +65,9 @@ struct AppendStr : Stmt {
     Flow exec(Ctx &c) override
     {
         QString v = value->evalStr(c);
-        target->ref(c)->s += v;
+        QString &s = target->ref(c)->s;
+        checkLength(qint64(s.size()) + v.size());
+        s += v;
         return Flow::Normal;
     }
 };

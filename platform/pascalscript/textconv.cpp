@@ -310,7 +310,10 @@ QString formatString(const QString &fmt, const std::vector<Value> &args)
             if (p >= fmt.size())
                 return false;
             if (fmt[p] == u'*') {
-                target = int(toInt(arg()));
+                const qint64 v = toInt(arg());
+                if (v > 1000000)
+                    bad();
+                target = int(v);
                 ++p;
                 return true;
             }
@@ -319,7 +322,10 @@ QString formatString(const QString &fmt, const std::vector<Value> &args)
                 ++p;
             if (b == p)
                 return false;
-            target = fmt.mid(b, p - b).toInt();
+            bool ok = false;
+            target = fmt.mid(b, p - b).toInt(&ok);
+            if (!ok || target > 1000000)
+                bad();
             return true;
         };
         int index = -1, width = -1, prec = -1;

@@ -88,6 +88,20 @@ namespace {
 }
 } // namespace
 
+qint64 roundToInt(double d)
+{
+    const double r = std::nearbyint(d);
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        throwError(QStringLiteral("EOverflow"), QStringLiteral("Floating point value %1 is out of the Integer range").arg(d));
+    return qint64(r);
+}
+
+void checkLength(qint64 n)
+{
+    if (n > kMaxLength)
+        throwError(QStringLiteral("EOutOfMemory"), QStringLiteral("String or array too long (%1 elements; the limit is %2)").arg(n).arg(kMaxLength));
+}
+
 qint64 toInt(const Value &v)
 {
     switch (v.t) {
@@ -95,7 +109,7 @@ qint64 toInt(const Value &v)
     case VT::Int:
     case VT::Char: return v.i;
     case VT::Bool: return v.b ? -1 : 0;
-    case VT::Float: return qint64(std::nearbyint(v.d));
+    case VT::Float: return roundToInt(v.d);
     case VT::Str: {
         bool ok = false;
         qint64 r = parseInteger(v.s, &ok);
@@ -103,7 +117,7 @@ qint64 toInt(const Value &v)
             double d = parseFloat(v.s, &ok);
             if (!ok)
                 cannot(v, "Integer");
-            r = qint64(std::nearbyint(d));
+            r = roundToInt(d);
         }
         return r;
     }

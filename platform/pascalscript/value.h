@@ -90,5 +90,12 @@ bool toBool(const Value &v);
 QString toStr(const Value &v);
 Value convertTo(const Value &v, const TypeP &t);
 QString vtName(VT t);
+// A real rounded to an integer; EOverflow when it does not fit.
+qint64 roundToInt(double d);
+
+// Bound on string and array sizes, so that a script cannot exhaust memory
+// in a few steps (s := s + s).
+constexpr qint64 kMaxLength = qint64(64) * 1024 * 1024;
+void checkLength(qint64 n); // throws EOutOfMemory beyond kMaxLength
 
 } // namespace kv::pascalscript

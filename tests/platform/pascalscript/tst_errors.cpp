@@ -42,6 +42,8 @@ const CompileCase kCompile[] = {
     {"com_getactive", "procedure P;\nbegin\n  GetActiveOleObject('x');\nend;", 3, 3, "COM is not available here"},
     {"constant_expected", "procedure P;\nvar i: Integer;\nbegin\n  case 1 of i: ; end;\nend;", 4, 13, "Constant expression expected"},
     {"stray_text_after_end", "begin end. garbage", 1, 12, "Unexpected 'garbage'"},
+    {"array_too_large", "var a: array[0..9999, 0..9999] of Integer;\nbegin end.", 1, 23, "Array too large"},
+    {"array_bound_not_integer", "var a: array[0..1.0E30] of Integer;\nbegin end.", 1, 17, "Ordinal constant expected"},
     {"constant_division_by_zero", "const X = 1 div 0;\nbegin end.", 1, 13, "Division by zero"},
 };
 
@@ -80,6 +82,12 @@ const Case kRuntime[] = {
     {"stack_overflow", "function F: Integer; begin Result := F + 1; end;", "!Stack overflow"},
     {"unknown_entry_point", "procedure onCreate; begin end;", "!Unknown procedure 'onFinish'", "onFinish"},
     {"entry_wrong_arguments", "procedure F(a: Integer); begin end;", "!'F' takes 1 argument(s), 0 given"},
+    {"string_doubling_is_bounded", "function F: Integer; var s: String; i: Integer; begin s := 'x'; for i := 1 to 40 do s := s + s; Result := Length(s); end;", "!String or array too long"},
+    {"string_of_char_is_bounded", "function F: String; begin Result := StringOfChar('x', 2000000000); end;", "!String or array too long"},
+    {"set_length_is_bounded", "function F: Integer; var a: array of Integer; begin SetLength(a, 2000000000); Result := Length(a); end;", "!String or array too long"},
+    {"real_to_integer_overflow", "function F: Integer; var v: Variant; begin v := 1.0E30; Result := v; end;", "!out of the Integer range"},
+    {"round_overflow", "function F: Integer; begin Result := Round(1.0E30); end;", "!Invalid floating point operation"},
+    {"date_out_of_range", "function F: String; begin Result := DateToStr(1.0E12); end;", "!Invalid date and time value"},
     {"invalid_time", "function F: Double; begin Result := EncodeTime(25, 0, 0, 0); end;", "!Invalid argument to time encode"},
 };
 

@@ -1,0 +1,1 @@
+function F: Integer; var m: array[02222222222222222222222222222222222..2, 0..2] of Integer; i, j: Integer; begin for i := 0 to 2 do for j := 0 to 2 do m[i, *] := e * 3 + j; Result := m[2][1] + m[1, 2]; end;

@@ -1,0 +1,2 @@
+type T = array[0..133333333333333333333333333333333333333333333333333333333333333333333333333333333333333333333] of Integer; procedure Change(x: T); begin x[1] := 9; end;
+fun; ChangE(a); Result := a[0]; end;
