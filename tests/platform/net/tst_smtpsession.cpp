@@ -255,6 +255,33 @@ TEST(SmtpSession, StartTlsChecksAndRequirements)
     EXPECT_FALSE(auth.ok()) << "the plain server offers no AUTH";
 }
 
+// SMTP over TLS from the first byte, the certificate checked.
+TEST(SmtpSession, ImplicitTls)
+{
+    SmtpPeer::Options o;
+    o.tls = true;
+    o.implicitTls = true;
+    SmtpPeer peer(o);
+    START_PEER(peer);
+    SmtpSettings s = settingsFor(peer);
+    s.tls.policy = TlsPolicy::Implicit;
+    SmtpSession session(s);
+    auto c = session.connectToServer();
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    EXPECT_TRUE(session.isEncrypted());
+    EXPECT_FALSE(session.startTlsOffered());
+    ASSERT_TRUE(session.mailFrom(QStringLiteral("desk@example.com")).ok());
+    ASSERT_TRUE(session.rcptTo(QStringLiteral("anna@example.org")).ok());
+    ASSERT_TRUE(session.data(sampleMessage(QStringLiteral("tls")).toBytes()).ok());
+    session.quit();
+    ASSERT_TRUE(peer.waitForReceived(1, 5000));
+    EXPECT_TRUE(peer.received().first().tls);
+
+    s.tls.extraCaCertificates.clear();
+    SmtpSession untrusted(s);
+    EXPECT_FALSE(untrusted.connectToServer().ok());
+}
+
 // A server that holds back its answer to the data is given up after the data
 // time-out; a server killed in the middle of a transaction is reported at once.
 TEST(SmtpSession, StalledAndKilledServer)

@@ -31,6 +31,7 @@ def parse_args():
     p.add_argument("--no-auth-plain", action="store_true", help="offer AUTH LOGIN only")
     p.add_argument("--tls-cert", default="")
     p.add_argument("--tls-key", default="")
+    p.add_argument("--implicit-tls", action="store_true", help="TLS from the first byte instead of STARTTLS")
     p.add_argument("--stall-data", type=float, default=0.0)
     p.add_argument("--lifetime", type=float, default=300.0)
     return p.parse_args()
@@ -63,7 +64,7 @@ class Recorder:
             "mail_options": envelope.mail_options,
             "rcpt_tos": envelope.rcpt_tos,
             "auth_login": login.decode("utf-8", "replace") if isinstance(login, bytes) else (login or ""),
-            "tls": session.ssl is not None,
+            "tls": session.ssl is not None or self.args.implicit_tls,
             "data": base64.b64encode(data).decode("ascii"),
         }
         path = os.path.join(self.args.out, "msg-%04d.json" % self.count)
@@ -94,12 +95,14 @@ def main():
             return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
     def factory():
-        return SMTP(handler, hostname="peer.test", tls_context=tls, require_starttls=False,
+        return SMTP(handler, hostname="peer.test", tls_context=None if args.implicit_tls else tls,
+                    require_starttls=False,
                     authenticator=authenticator, auth_required=bool(args.auth),
                     auth_exclude_mechanism=["PLAIN"] if args.no_auth_plain else None,
                     auth_require_tls=not args.auth_without_tls, timeout=60)
 
-    server = loop.run_until_complete(loop.create_server(factory, host="127.0.0.1", port=0))
+    server = loop.run_until_complete(loop.create_server(
+        factory, host="127.0.0.1", port=0, ssl=tls if args.implicit_tls else None))
     port = server.sockets[0].getsockname()[1]
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
     loop.call_later(args.lifetime, loop.stop)

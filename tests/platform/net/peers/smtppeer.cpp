@@ -38,6 +38,8 @@ kv::Result<void> SmtpPeer::start(int timeoutMs)
         m_certificate = *cert;
         args << QStringLiteral("--tls-cert") << m_certificate.certificatePath << QStringLiteral("--tls-key")
              << m_certificate.keyPath;
+        if (m_options.implicitTls)
+            args << QStringLiteral("--implicit-tls");
     }
     if (m_options.stallDataSeconds > 0)
         args << QStringLiteral("--stall-data") << QString::number(m_options.stallDataSeconds);

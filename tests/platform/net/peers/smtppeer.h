@@ -26,6 +26,7 @@ public:
         bool authWithoutTls = false;    // offer AUTH on a plain connection too
         bool authLoginOnly = false;     // offer AUTH LOGIN but not PLAIN
         bool tls = false;               // offer STARTTLS with a self-signed certificate
+        bool implicitTls = false;       // with tls: TLS from the first byte instead of STARTTLS
         double stallDataSeconds = 0;    // hold back the answer to the message data
     };
 
