@@ -202,6 +202,13 @@ TEST(MimeParseErrors, RefusesWhatIsNoMessage)
 {
     EXPECT_FALSE(MimeMessage::parse(QByteArray()).ok());
     EXPECT_FALSE(MimeMessage::parse(QByteArray("\r\n\r\n  \n")).ok());
+    EXPECT_FALSE(MimeMessage::parse(QByteArray("hello world\r\n\r\nbody")).ok());
+    EXPECT_FALSE(MimeMessage::parse(QByteArray("\x01\x02\x03")).ok());
+    // One header line is enough to be a message.
+    auto minimal = MimeMessage::parse(QByteArray("Subject: x\r\n"));
+    ASSERT_TRUE(minimal.ok());
+    EXPECT_EQ(minimal->subject(), QStringLiteral("x"));
+    EXPECT_TRUE(minimal->plainBody().isEmpty());
     auto missing = MimeMessage::parseFile(QStringLiteral("/nonexistent/folder/x.eml"));
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().contains(QStringLiteral("/nonexistent/folder/x.eml")));
