@@ -16,9 +16,10 @@ class MimeMessage;
 
 namespace kv::services {
 
-// Widths of the EMAILSENTBOX text columns. Values are cut to them so that a
-// long address or name never makes the insert fail (PostgreSQL refuses an
-// over-long varchar) and so never leaves a sent message without its row.
+// Widths of the EMAILSENTBOX text columns as the table declares them. Values
+// are cut to them before the insert, so a long address or name never makes a
+// database that enforces the width refuse the row (which would leave a sent
+// message without its record) and every row keeps the declared format.
 namespace sentbox {
 inline constexpr int FileNameWidth = 60;
 inline constexpr int SubjectWidth = 80;

@@ -152,7 +152,7 @@ TEST_P(CheckSentTest, FailedMessageKeepsAnOlderTranscript)
 }
 
 // Values longer than their columns are cut to fit and the row is written
-// (PostgreSQL refuses an over-long value, which used to stop the check).
+// instead of the check stopping on them.
 TEST_P(CheckSentTest, LongValuesAreCutToFit)
 {
     const QString base = QStringLiteral("00000000000000AA");
