@@ -108,6 +108,10 @@ const QTextCharFormat &DocumentBuilder::charFormat(const CharState &ch)
     case Underline::Dash: f.setUnderlineStyle(QTextCharFormat::DashUnderline); break;
     case Underline::Wave: f.setUnderlineStyle(QTextCharFormat::WaveUnderline); break;
     }
+    if (ch.caps == 1)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (ch.caps == 2)
+        f.setFontCapitalization(QFont::SmallCaps);
     if (ch.valign == VAlign::Super)
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (ch.valign == VAlign::Sub)

@@ -51,7 +51,8 @@ Kw lookupKeyword(std::string_view word)
         {"fldtype", Kw::SkipDestination}, {"shpinst", Kw::SkipDestination},
         {"sp", Kw::SkipDestination}, {"objdata", Kw::SkipDestination},
         // characters
-        {"plain", Kw::Plain}, {"fs", Kw::Fs}, {"b", Kw::B}, {"i", Kw::I}, {"v", Kw::V}, {"ul", Kw::Ul},
+        {"plain", Kw::Plain}, {"fs", Kw::Fs}, {"b", Kw::B}, {"i", Kw::I}, {"v", Kw::V},
+        {"caps", Kw::Caps}, {"scaps", Kw::Scaps}, {"upr", Kw::Upr}, {"ud", Kw::Ud}, {"ul", Kw::Ul},
         {"uld", Kw::UlD}, {"uldb", Kw::UlDb}, {"ulw", Kw::UlW}, {"ulwave", Kw::UlWave},
         {"uldash", Kw::UlDash}, {"ulnone", Kw::UlNone}, {"strike", Kw::Strike},
         {"striked", Kw::StrikeD}, {"super", Kw::Super}, {"sub", Kw::Sub},

@@ -17,7 +17,7 @@ enum class Kw {
     PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcltr, PnUcltr, PnLcrm, PnUcrm, PnStart,
     SkipDestination,
     // characters
-    Plain, Fs, B, I, V, Ul, UlD, UlDb, UlW, UlWave, UlDash, UlNone, Strike, StrikeD, Super, Sub,
+    Plain, Fs, B, I, V, Caps, Scaps, Upr, Ud, Ul, UlD, UlDb, UlW, UlWave, UlDash, UlNone, Strike, StrikeD, Super, Sub,
     NoSuperSub, Cf, Highlight, Cb,
     // paragraphs
     Pard, Par, Sect, Line, Tab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec, InTbl,

@@ -41,6 +41,10 @@ struct GroupState {
     uint32_t paraMask = 0;
     int uc = 1;
     int field = -1;
+    // \upr holds two versions of its text: an ANSI group for old readers
+    // and a {\*\ud ...} group with Unicode. Only the second is read.
+    bool isUpr = false;
+    bool uprAnsi = false;
 };
 
 struct PictureData {
@@ -189,6 +193,10 @@ void Reader::groupStart()
         return;
     }
     GroupState next = top();
+    if (next.isUpr) {
+        next.isUpr = false;
+        next.uprAnsi = true; // until the group turns out to be \*\ud
+    }
     if (next.dest == Dest::StyleSheet) {
         next.dest = Dest::StyleEntry;
         next.ch = CharState{};
@@ -266,6 +274,7 @@ void Reader::applyStyle(const StyleDef &style, bool paragraph)
     if (m & CbVAlign) s.ch.valign = c.valign;
     if (m & CbFg) s.ch.fg = c.fg;
     if (m & CbBg) s.ch.bg = c.bg;
+    if (m & CbCaps) s.ch.caps = c.caps;
     if (!paragraph)
         return;
     const ParaState &p = style.para;
@@ -299,6 +308,7 @@ void Reader::word(const RtfToken &t)
 
     if (starred) {
         switch (kw) {
+        case Kw::Ud:
         case Kw::Cs: case Kw::Pn: case Kw::ShpPict: case Kw::ListTable: case Kw::ListOverrideTable:
         case Kw::FldInst: case Kw::Ds: case Kw::Ts: case Kw::Pict:
             break;
@@ -379,6 +389,8 @@ void Reader::word(const RtfToken &t)
     case Kw::ListTable: startDestination(Dest::ListTable); return;
     case Kw::ListOverrideTable: startDestination(Dest::ListOverrideTable); return;
     case Kw::ShpPict: return;
+    case Kw::Upr: s.isUpr = true; return;
+    case Kw::Ud: s.uprAnsi = false; return;
     case Kw::Field: startField(); return;
     case Kw::FldInst:
         if (s.field >= 0)
@@ -556,6 +568,8 @@ void Reader::formattingWord(Kw kw, const RtfToken &t)
     case Kw::B: s.ch.bold = on; s.charMask |= CbBold; return;
     case Kw::I: s.ch.italic = on; s.charMask |= CbItalic; return;
     case Kw::V: s.ch.hidden = on; return;
+    case Kw::Caps: s.ch.caps = on ? 1 : 0; s.charMask |= CbCaps; return;
+    case Kw::Scaps: s.ch.caps = on ? 2 : 0; s.charMask |= CbCaps; return;
     case Kw::Strike: case Kw::StrikeD: s.ch.strike = on; s.charMask |= CbStrike; return;
     case Kw::Ul: s.ch.underline = on ? Underline::Single : Underline::None; s.charMask |= CbUnderline; return;
     case Kw::UlD: s.ch.underline = on ? Underline::Dotted : Underline::None; s.charMask |= CbUnderline; return;
@@ -792,6 +806,8 @@ void Reader::deliver(const QString &text)
     if (text.isEmpty())
         return;
     flushBytes();
+    if (top().uprAnsi)
+        return;
     // Control characters other than tab are not text in a document (a \'00
     // or \u1 in broken RTF), and U+FFFC, U+FDD0 and U+FDD1 are QTextDocument's
     // own markers for objects and frames: all are dropped, so that the text

@@ -20,6 +20,9 @@ struct Group {
     int font = -1;
     int uc = 1;
     bool hidden = false;
+    bool isUpr = false;
+    bool uprAnsi = false; // the ANSI half of \upr, not read
+    bool silent() const { return fontTable || hidden || uprAnsi; }
 };
 
 class PlainText {
@@ -32,7 +35,8 @@ private:
     void put(QChar c)
     {
         flush();
-        m_out.append(c);
+        if (!m_stack.back().silent() || c == QLatin1Char('\n'))
+            m_out.append(c);
     }
     int codePage() const
     {
@@ -101,6 +105,10 @@ QString PlainText::run(QByteArrayView data)
                 break;
             }
             m_stack.push_back(m_stack.back());
+            if (m_stack.back().isUpr) {
+                m_stack.back().isUpr = false;
+                m_stack.back().uprAnsi = true;
+            }
             justOpened = true;
             break;
         case RtfToken::GroupEnd:
@@ -122,7 +130,7 @@ QString PlainText::run(QByteArrayView data)
             }
             switch (t.symbol) {
             case '\\': case '{': case '}':
-                if (!m_stack.back().fontTable && !m_stack.back().hidden) {
+                if (!m_stack.back().silent()) {
                     if (!m_bytes.empty() && m_bytesPage != codePage())
                         flush();
                     m_bytesPage = codePage();
@@ -147,7 +155,7 @@ QString PlainText::run(QByteArrayView data)
                 bytes.remove_prefix(n);
                 skip -= int(n);
             }
-            if (bytes.empty() || m_stack.back().fontTable || m_stack.back().hidden)
+            if (bytes.empty() || m_stack.back().silent())
                 break;
             const int cp = codePage();
             if (!m_bytes.empty() && m_bytesPage != cp)
@@ -176,7 +184,7 @@ QString PlainText::run(QByteArrayView data)
                     ignored = 1;
                 }
             };
-            if (wasStarred && kw != Kw::ShpPict && kw != Kw::Pn) {
+            if (wasStarred && kw != Kw::ShpPict && kw != Kw::Pn && kw != Kw::Ud) {
                 dropGroup();
                 break;
             }
@@ -203,13 +211,15 @@ QString PlainText::run(QByteArrayView data)
                 break;
             case Kw::FCharset: if (g.fontTable) m_fontPages[m_tableFont] = codePageForCharset(t.param); break;
             case Kw::Cpg: if (g.fontTable && t.param > 0 && t.param < 100000) m_fontPages[m_tableFont] = t.param; break;
+            case Kw::Upr: g.isUpr = true; break;
+            case Kw::Ud: g.uprAnsi = false; break;
             case Kw::Plain: flush(); g.font = -1; g.hidden = false; break;
             case Kw::V: flush(); g.hidden = !t.hasParam || t.param != 0; break;
             case Kw::Uc: g.uc = std::clamp(t.param, 0, 16); break;
             case Kw::U:
                 if (!t.hasParam)
                     break;
-                if (!g.fontTable && !g.hidden) {
+                if (!g.silent()) {
                     const bool valid = t.param >= -32768 && t.param <= 65535;
                     const char16_t unit = valid ? char16_t(t.param < 0 ? t.param + 65536 : t.param) : char16_t(0xFFFD);
                     if (unit >= 0x20 || unit == u'\t')

@@ -31,6 +31,7 @@ struct CharState {
     bool hidden = false; // \v: not shown, not read as text
     Underline underline = Underline::None;
     VAlign valign = VAlign::Normal;
+    uint8_t caps = 0; // 1 all capitals, 2 small capitals
     int fg = 0; // colour table index, 0 = automatic
     int bg = 0;
     int charStyle = -1;
@@ -42,7 +43,7 @@ struct CharState {
 // the others alone.
 enum CharBits : uint32_t {
     CbFont = 1, CbSize = 2, CbBold = 4, CbItalic = 8, CbUnderline = 16, CbStrike = 32,
-    CbVAlign = 64, CbFg = 128, CbBg = 256,
+    CbVAlign = 64, CbFg = 128, CbBg = 256, CbCaps = 512,
 };
 enum ParaBits : uint32_t { PbAlign = 1, PbLi = 2, PbRi = 4, PbFi = 8, PbSb = 16, PbSa = 32, PbTabs = 64, PbSl = 128 };
 

@@ -29,6 +29,8 @@ StyleSheet styleSheetFrom(const ReaderTables &tables)
             f.setFontItalic(true);
         if ((d.charMask & CbUnderline) && d.ch.underline != Underline::None)
             f.setFontUnderline(true);
+        if ((d.charMask & CbCaps) && d.ch.caps)
+            f.setFontCapitalization(d.ch.caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
         if ((d.charMask & CbStrike) && d.ch.strike)
             f.setFontStrikeOut(true);
         if ((d.charMask & CbFg) && d.ch.fg > 0 && d.ch.fg < tables.colours.size() && tables.colours[d.ch.fg].isValid())

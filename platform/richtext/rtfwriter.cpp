@@ -179,6 +179,10 @@ QByteArray Writer::charProperties(const QTextCharFormat &f, bool forStyle)
     }
     if (f.fontStrikeOut())
         p += "\\strike";
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        p += "\\caps";
+    else if (f.fontCapitalization() == QFont::SmallCaps)
+        p += "\\scaps";
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         p += "\\super";
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)

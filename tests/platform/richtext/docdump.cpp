@@ -26,6 +26,7 @@ QString charDescription(const QTextCharFormat &f, const QTextDocument &doc)
     if (f.fontItalic()) p << QStringLiteral("i");
     if (f.underlineStyle() != QTextCharFormat::NoUnderline) p << QStringLiteral("u%1").arg(int(f.underlineStyle()));
     if (f.fontStrikeOut()) p << QStringLiteral("s");
+    if (f.fontCapitalization() != QFont::MixedCase) p << QStringLiteral("caps%1").arg(int(f.fontCapitalization()));
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) p << QStringLiteral("super");
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) p << QStringLiteral("sub");
     if (f.foreground().style() != Qt::NoBrush) p << QStringLiteral("fg=") + f.foreground().color().name();

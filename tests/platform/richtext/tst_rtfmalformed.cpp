@@ -71,6 +71,8 @@ const std::vector<Case> &cases()
         {"list table garbage", "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext}}}{\\list\\listid}}{\\*\\listoverridetable{\\listoverride}}\\ls0 x}", "x"},
         {"legacy numbering outside a group", "{\\rtf1\\pnlvlblt\\pn x\\par}", "x"},
         {"document's own marker characters", "{\\rtf1 a\\u-4 ?b\\u-560 ?c\\u-559 ?d\\u8233 ?e}", "abcd\ne"},
+        {"unicode alternative of \\upr", "{\\rtf1 a{\\upr{b\\'3f{x}}{\\*\\ud{b\\u946?{y}}}}c}", "ab\xce\xb2yc"},
+        {"\\ud without \\upr", "{\\rtf1 a{\\*\\ud b}c}", "abc"},
         {"hidden text", "{\\rtf1 a{\\v b\\tab\\u8364?}c\\v d\\v0 e}", "ace"},
         {"destination words in the body", "{\\rtf1 a\\pict b\\fonttbl c\\colortbl d\\stylesheet e\\fldinst f}", "abcdef"},
     };
@@ -111,8 +113,9 @@ TEST_P(Malformed, extractionDoesNotFail)
 {
     const Case &c = cases()[GetParam()];
     const QString text = rtfToPlainText(c.rtf);
-    if (!c.text && !c.rtf.startsWith("{\\rtf"))
+    if (!c.text && !c.rtf.startsWith("{\\rtf")) {
         EXPECT_EQ(text, QString::fromLatin1(c.rtf));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, ::testing::Range<size_t>(0, cases().size()), [](const auto &info) {

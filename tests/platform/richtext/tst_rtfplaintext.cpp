@@ -24,6 +24,7 @@ struct Case {
 const Case cases[] = {
     {"paragraphs and line breaks", "{\\rtf1 one\\par two\\line three\\par}", "one\ntwo\nthree\n"},
     {"tabs", "{\\rtf1 a\\tab b}", "a\tb"},
+    {"unicode alternative of \\upr", "{\\rtf1 a{\\upr{b\\'3f}{\\*\\ud{b\\u946?}}}c}", "ab\xce\xb2" "c"},
     {"hidden text is not text", "{\\rtf1 shown{\\v hidden\\u8364?\\{} \\v shown\\v0  again}", "shown  again"},
     {"escaped characters", "{\\rtf1 \\{x\\} \\\\ y}", "{x} \\ y"},
     {"header tables are not text",

@@ -62,6 +62,8 @@ const Case cases[] = {
          c.insertText(" under", fmt([](auto &f) { f.setFontUnderline(true); }));
          c.insertText(" strike", fmt([](auto &f) { f.setFontStrikeOut(true); }));
          c.insertText(" wave", fmt([](auto &f) { f.setUnderlineStyle(QTextCharFormat::WaveUnderline); }));
+         c.insertText(" caps", fmt([](auto &f) { f.setFontCapitalization(QFont::AllUppercase); }));
+         c.insertText(" small caps", fmt([](auto &f) { f.setFontCapitalization(QFont::SmallCaps); }));
          c.insertText(" up", fmt([](auto &f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); }));
          c.insertText(" down", fmt([](auto &f) { f.setVerticalAlignment(QTextCharFormat::AlignSubScript); }));
          c.insertText(" all", fmt([](auto &f) {
