@@ -32,10 +32,15 @@ data::IInterfacePtr TOrvViewModel::rowRecord(int row) const
 
 QString TOrvViewModel::rendererName(int row, int column) const
 {
-    auto view = std::dynamic_pointer_cast<data::IViewData>(rowRecord(row));
-    if (!view || column < 0 || column >= view->DefaultCount())
+    const data::IInterfacePtr record = rowRecord(row);
+    if (column < 0 || size_t(column) >= m_columns.size())
         return QString();
-    return view->DefaultRender(column);
+    auto view = std::dynamic_pointer_cast<data::IViewData>(record);
+    if (view && view->DefaultCount() > 0)
+        return column < view->DefaultCount() ? view->DefaultRender(column) : QString();
+    // Columns made from the flags: the renderer of the column itself.
+    auto join = std::dynamic_pointer_cast<data::IJoinData>(record);
+    return join ? join->FieldRender(m_columns[size_t(column)].tag) : QString();
 }
 
 QVariant TOrvViewModel::data(const QModelIndex &index, int role) const
@@ -184,7 +189,8 @@ void TOrvRootDecorator::SetViewData(std::shared_ptr<data::IViewData> viewData)
 void TOrvRootDecorator::BuildColumns()
 {
     std::vector<TOrvViewModel::Column> columns;
-    if (m_viewData) {
+    // An empty default set counts as none: the flagged columns show.
+    if (m_viewData && m_viewData->DefaultCount() > 0) {
         for (int k = 0; k < m_viewData->DefaultCount(); ++k)
             columns.push_back({m_viewData->DefaultFieldIndex(k), m_viewData->DefaultCaption(k),
                                m_viewData->DefaultWidth(k)});

@@ -42,7 +42,8 @@ public:
     void setRows(const data::IInterfaceList *rows, std::vector<int> visible);
     // The record of a model row (null when out of range).
     data::IInterfacePtr rowRecord(int row) const;
-    // The renderer name of the cell (DefaultRender of the column position).
+    // The renderer name of the cell: DefaultRender of the column position, or
+    // FieldRender of the column when the view has no default set.
     QString rendererName(int row, int column) const;
     void setColorNames(bool colorize, QStringList names) { m_colorize = colorize; m_colorNames = std::move(names); }
 

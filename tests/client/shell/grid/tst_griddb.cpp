@@ -1,0 +1,224 @@
+// The grid parts that reach the database, on SQLite and PostgreSQL: stored
+// default layouts, lookup columns read through the object-type registry, and
+// the data-view decorator reading a registered view sorted by the database.
+
+#include "gridtestutil.h"
+#include "sampleview.h"
+
+#include <dbfixture.h>
+#include <framework/unFramework.h>
+#include <grid/GridRoles.h>
+#include <grid/IGridLayoutStore.h>
+#include <grid/unGridSupport.h>
+#include <grid/unOrvDecorator.h>
+#include <grid/unViewCellRender.h>
+
+#include "../../../data/framework/sampletables.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::grid;
+using namespace kv::data;
+
+namespace {
+
+class GridDb : public kvtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || !db)
+            return;
+        const auto provider = isPg() ? kv::db::Provider::PostgreSQL : kv::db::Provider::SQLite;
+        for (const QString &sql : sampleTablesDdl(provider))
+            exec(sql);
+        for (const QString &sql : sampleViewDdl(provider))
+            exec(sql);
+        kv::db::addCanonicalNames({"VIEWTEST", "CATNAME", "ESCDESC", "FORMNAME", "IMPORTANCE", "INTAKEFORM_ID",
+                                   "REPORTTYPE", "STAMP", "PRIORITY_ID"});
+        ClearCellRenderRegistry();
+        RegisterStandardCellRenders();
+    }
+    void TearDown() override
+    {
+        ClearRegistries();
+        ClearCellRenderRegistry();
+        DbTest::TearDown();
+    }
+
+    void fillView()
+    {
+        exec(QStringLiteral("INSERT INTO TESTPRIORITY (ESCDESC, IMPORTANCE) VALUES ('Low', 3), ('High', 1), ('Medium', 2)"));
+        struct Row {
+            const char *form, *cat, *type;
+            int priority;
+        } rows[] = {
+            {"Printer", "hardware", "I", 1}, {"Laptop", "Hardware", "I", 2}, {"Mail", "software", "E", 3},
+            {"Office", "Software", "I", 3},  {"Network", "Cabling", "E", 2},
+        };
+        for (const Row &r : rows)
+            exec(QStringLiteral("INSERT INTO TESTFORMS (FORMNAME, CATNAME, REPORTTYPE, PRIORITY_ID, STAMP) "
+                                "VALUES (:f, :c, :t, :p, :s)"),
+                 {{":f", QString::fromLatin1(r.form)}, {":c", QString::fromLatin1(r.cat)}, {":t", QString::fromLatin1(r.type)},
+                  {":p", r.priority}, {":s", QDateTime(QDate(2012, 12, 3), QTime(3, 39, 36))}});
+    }
+
+    static QStringList column(const TOrvRootDecorator &d, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < d.model()->rowCount(); ++r)
+            out << d.model()->index(r, c).data().toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_P(GridDb, StoredDefaultLayoutRoundTrip)
+{
+    int clockCalls = 0;
+    TGridLayoutDbStore store(db, QStringLiteral("JS"), [&] {
+        ++clockCalls;
+        return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
+    });
+    EXPECT_EQ(store.ReadLayout(QStringLiteral("QUEHIST")), QString());
+    // Names and texts are bound, so quotes in them are harmless.
+    const QString name = QStringLiteral("Q'UEHIST");
+    tGridSupport grid(QStringLiteral("INQNO=Inquiry #;60;String;1;1\r\nDESCR=Description;175;String;1;0\r\n"
+                                     "LDATE=Modified On;75;String;0;0"),
+                      name, &store, true);
+    grid.MenuSetAsDefault();
+    const QString expected = QStringLiteral("INQNO=Inquiry #;60;String;1;1\r\nDESCR=Description;175;String;1;0\r\n"
+                                            "LDATE=Modified On;75;String;0;0\r\n");
+    EXPECT_EQ(store.ReadLayout(name), expected);
+    grid.ColumnResized(0, 90);
+    grid.MenuSetAsDefault(); // edits the same row
+    auto count = db->scalar(QStringLiteral("SELECT COUNT(*) FROM GLOBALSETTINGS"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->toInt(), 1);
+    auto user = db->scalar(QStringLiteral("SELECT LastUser FROM GLOBALSETTINGS"));
+    EXPECT_EQ(user->toString(), QStringLiteral("JS"));
+    EXPECT_EQ(clockCalls, 2);
+    tGridSupport again(QStringLiteral("X=x;1;String;1"), name, &store, false);
+    EXPECT_TRUE(again.GetColumnSettings().startsWith(QStringLiteral("INQNO=Inquiry #;90;String;1;1\r\n")));
+}
+
+TEST_P(GridDb, LookupColumnsShowAndSortByTheOtherTable)
+{
+    RegisterObjectType(QStringLiteral("KVTYPES"), TKVTYPESDM::Create(db));
+    exec(QStringLiteral("INSERT INTO KVTYPES (NAME, AMOUNT, ACTIVE) VALUES ('ten', 10, 1), ('nine', 9, 0)"));
+    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nNAME=Type;60;String;1\r\nAMOUNT=Amount;60;String;1"), QString());
+    g.AddFrameworkLookup(QStringLiteral("KVTYPES"), QStringLiteral("NAME|AMOUNT"), QStringLiteral("TYPE_ID"),
+                         QStringLiteral("KVTYPES_ID"));
+    using enum TFieldType;
+    auto row = [](int id, QVariant link) {
+        return gridtest::record({{QStringLiteral("ID"), ftInteger, id}, {QStringLiteral("TYPE_ID"), ftInteger, link}});
+    };
+    g.LoadList({row(1, 1), row(2, 2), row(3, 77)}, QStringLiteral("ID"));
+    EXPECT_EQ(g.model()->index(0, 1).data().toString(), QStringLiteral("ten"));
+    EXPECT_EQ(g.model()->index(1, 1).data().toString(), QStringLiteral("nine"));
+    EXPECT_EQ(g.model()->index(2, 1).data().toString(), QString()); // no entry for the link value
+    g.HeaderClick(2); // by AMOUNT as a number: empty, 9, 10
+    std::vector<int> keys;
+    for (int r = 0; r < 3; ++r)
+        keys.push_back(g.model()->index(r, 0).data(KeyRole).toInt());
+    EXPECT_EQ(keys, (std::vector<int>{3, 2, 1}));
+    EXPECT_THROW(g.AddFrameworkLookup(QStringLiteral("NOSUCH"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")),
+                 kv::Exception);
+}
+
+TEST_P(GridDb, DecoratorShowsTheDefaultColumnSetAndSortsInTheDatabase)
+{
+    RegisterJoinType(QStringLiteral("ViewTest"), TVIEWTESTDM::Create(db));
+    fillView();
+    TOrvRootDecorator d;
+    d.SetSortField(QStringLiteral("CatName")); // kept until the join is known
+    d.SetJoinName(QStringLiteral("VIEWTEST"));
+    ASSERT_EQ(d.model()->columnCount(), 5);
+    QStringList captions;
+    for (int c = 0; c < 5; ++c)
+        captions << d.model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{"Form Name", "Category", "Priority", "Type", "Changed"}));
+    EXPECT_EQ(d.model()->headerData(0, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 70);
+
+    d.OpenView(QString());
+    EXPECT_EQ(d.lastOrder(), QStringLiteral("CATNAME"));
+    EXPECT_EQ(column(d, 1).first(), QStringLiteral("Cabling"));
+    // A renderer name without renderer leaves the cell one blank.
+    EXPECT_EQ(column(d, 3).first(), QStringLiteral(" "));
+    EXPECT_EQ(column(d, 4).first(), QStringLiteral("12/3/2012 - 3:39 AM").replace(QStringLiteral("12/3/2012"),
+              kv::FormatSettings::system().formatDateTime(kv::FormatSettings::system().shortDateFormat,
+                                                           QDateTime(QDate(2012, 12, 3), QTime(3, 39, 36))))
+                                      .replace(QStringLiteral("3:39 AM"),
+              kv::FormatSettings::system().formatDateTime(kv::FormatSettings::system().shortTimeFormat,
+                                                           QDateTime(QDate(2012, 12, 3), QTime(3, 39, 36)))));
+
+    // Priority sorts by its rank, through the view's sort field.
+    d.HeaderClick(2);
+    EXPECT_EQ(d.lastOrder(), QStringLiteral("IMPORTANCE"));
+    EXPECT_EQ(column(d, 2).first(), QStringLiteral("High"));
+    d.HeaderClick(2);
+    EXPECT_EQ(d.lastOrder(), QStringLiteral("IMPORTANCE Desc"));
+    EXPECT_EQ(column(d, 2).first(), QStringLiteral("Low"));
+    d.HeaderClick(0);
+    EXPECT_EQ(d.lastOrder(), QStringLiteral("FORMNAME"));
+    EXPECT_EQ(column(d, 0), (QStringList{"Laptop", "Mail", "Network", "Office", "Printer"}));
+
+    d.OpenView(QStringLiteral("ReportType = 'I'"), -1, true);
+    EXPECT_EQ(d.model()->rowCount(), 3);
+    EXPECT_EQ(d.lastOrder(), QStringLiteral("FORMNAME"));
+}
+
+TEST_P(GridDb, DecoratorSelectionAndFilter)
+{
+    RegisterJoinType(QStringLiteral("ViewTest"), TVIEWTESTDM::Create(db));
+    fillView();
+    TOrvRootDecorator d;
+    d.SetJoinName(QStringLiteral("ViewTest"));
+    d.OpenView(QString(), 0, true);
+    EXPECT_EQ(d.lastOrder(), QStringLiteral("CATNAME"));
+    EXPECT_EQ(d.SelectedKey(), -1);
+    EXPECT_FALSE(d.GetSelectedRow());
+    d.SelectKey(3);
+    EXPECT_EQ(d.SelectedKey(), 3);
+    EXPECT_EQ(d.GetSelectedRow()->FieldByName(QStringLiteral("FORMNAME")).AsString(), QStringLiteral("Mail"));
+    d.SelectKey(-1);
+    EXPECT_EQ(d.SelectedKey(), -1);
+    d.OnFilterRecord = [](const IInterfacePtr &) { return false; };
+    d.OpenView(QString());
+    EXPECT_EQ(d.model()->rowCount(), 0);
+    EXPECT_EQ(d.Rows().size(), 5u);
+}
+
+TEST_P(GridDb, DecoratorFailures)
+{
+    RegisterJoinType(QStringLiteral("ViewTest"), TVIEWTESTDM::Create(db));
+    RegisterJoinType(QStringLiteral("ViewTestFlags"), TVIEWTESTFLAGSDM::Create(db));
+    RegisterObjectType(QStringLiteral("CATEGORY"), TCATEGORYDM::Create(db));
+    TOrvRootDecorator d;
+    auto message = [&](auto fn) {
+        try {
+            fn();
+        } catch (const kv::Exception &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(message([&] { d.SetJoinName(QStringLiteral("NoView")); }), QStringLiteral("Join type NoView not registered."));
+    d.SetJoinName(QStringLiteral("ViewTest"));
+    EXPECT_EQ(message([&] { d.SetSortField(QStringLiteral("Nope")); }),
+              QStringLiteral("SortField Nope does not exist in join ViewTest"));
+    RegisterJoinType(QStringLiteral("Plain"), GetObjectType(QStringLiteral("CATEGORY")));
+    TOrvRootDecorator p;
+    EXPECT_EQ(message([&] { p.SetJoinName(QStringLiteral("Plain")); }), QStringLiteral("Interface IJoinData is not supported"));
+
+    // Without a default column set every flagged column shows, in column order.
+    TOrvRootDecorator f;
+    f.SetJoinName(QStringLiteral("ViewTestFlags"));
+    QStringList captions;
+    for (int c = 0; c < f.model()->columnCount(); ++c)
+        captions << f.model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{"Category", "Priority", "Form Name", "Type", "Changed"}));
+}
+
+KV_DB_INSTANTIATE(GridDb);

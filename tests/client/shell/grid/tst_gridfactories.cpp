@@ -1,0 +1,215 @@
+// Cell factories: every render kind on dataset rows and on records, with a
+// fixed clock.
+
+#include "gridtestutil.h"
+
+#include <foundation/DateConvert.h>
+#include <grid/GridCellFactory.h>
+#include <grid/GridLayout.h>
+
+#include <gtest/gtest.h>
+
+using namespace kv::grid;
+using gridtest::makeDataset;
+using enum kv::data::TFieldType;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 20, 0));
+
+TGridContextPtr fixedContext()
+{
+    auto c = std::make_shared<TGridContext>();
+    c->now = [] { return kNow; };
+    c->format = kv::FormatSettings::us();
+    c->locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return c;
+}
+
+std::unique_ptr<tGridItemFactory> factory(const char *line, TFactoryKinds kinds = TFactoryKinds::All)
+{
+    return makeGridFactory(parseLayoutLine(QString::fromUtf8(line)), kinds, fixedContext());
+}
+
+// The cell of one dataset value in column V.
+TGridCell dsCell(const char *line, const QVariant &value)
+{
+    auto f = factory(line);
+    auto ds = makeDataset({QStringLiteral("V")}, {{value}});
+    f->Prepare(ds);
+    ds.first();
+    return f->CreateItem(ds);
+}
+
+TGridCell recCell(const char *line, const QVariant &value, kv::data::TFieldType type)
+{
+    auto rec = gridtest::record({{QStringLiteral("V"), type, value}});
+    return factory(line)->CreateFrameworkItem(*rec);
+}
+
+struct ImageCase {
+    const char *name;
+    const char *line;
+    QVariant value;
+    int image;
+};
+
+} // namespace
+
+TEST(GridFactories, ImageKindsTable)
+{
+    const ImageCase cases[] = {
+        {"sysalert 0x8000", "V=A;20;sysalert[8];1", 0x8000, 8},
+        {"sysalert 0x2000", "V=A;20;sysalert[8];1", 0x2000, 9},
+        {"sysalert 0x4000", "V=A;20;sysalert[8];1", 0x4000, 10},
+        {"sysalert 0xA000", "V=A;20;sysalert[8];1", 0xA000, 11},
+        {"sysalert 0xC000", "V=A;20;sysalert[8];1", 0xC000, 12},
+        {"sysalert 0x6000", "V=A;20;sysalert[8];1", 0x6000, 13},
+        {"sysalert 0xE000", "V=A;20;sysalert[8];1", 0xE000, 14},
+        {"sysalert other", "V=A;20;sysalert[8];1", 0x2001, -1},
+        {"imageint 7", "V=A;20;imageint[1,2,3,4,5,6,0];1", 7, 0},
+        {"imageint 1", "V=A;20;imageint[1,2,3,4,5,6,0];1", 1, 1},
+        {"imageint 0", "V=A;20;imageint[1,2,3,4,5,6,0];1", 0, -1},
+        {"imageint negative", "V=A;20;imageint[1,2,3,4,5,6,0];1", -3, -1},
+        {"imageint missing entry", "V=A;20;imageint[1,2,3,4,5,6,0];1", 8, 0},
+        {"imagebool true", "V=A;20;imagebool[-1,9];1", true, 9},
+        {"imagebool false", "V=A;20;imagebool[-1,9];1", false, -1},
+        {"imageint0", "V=A;20;imageint0[0];1", 3, 3},
+        {"imageint0 extra args ignored", "V=A;20;imageint0[10,11,12];1", 3, 13},
+        {"imagenonzero 5", "V=A;20;imagenonzero[0];1", 5, 0},
+        {"imagenonzero 0", "V=A;20;imagenonzero[0];1", 0, -1},
+        {"imagenonzero without number", "V=A;20;imagenonzero[x];1", 5, -1},
+        {"imagedate yesterday 23:59", "V=A;20;imagedate[20,21,22];1", QDateTime(kNow.date().addDays(-1), QTime(23, 59)), 20},
+        {"imagedate today 00:00", "V=A;20;imagedate[20,21,22];1", QDateTime(kNow.date(), QTime(0, 0)), 21},
+        {"imagedate tomorrow", "V=A;20;imagedate[20,21,22];1", QDateTime(kNow.date().addDays(1), QTime(8, 0)), 22},
+    };
+    for (const ImageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGridCell ds = dsCell(c.line, c.value);
+        EXPECT_TRUE(ds.isImage);
+        EXPECT_EQ(ds.imageIndex, c.image);
+        const kv::data::TFieldType type = c.value.typeId() == QMetaType::Bool ? ftBoolean
+            : c.value.typeId() == QMetaType::QDateTime                         ? ftDateTime
+                                                                               : ftInteger;
+        const TGridCell rec = recCell(c.line, c.value, type);
+        EXPECT_TRUE(rec.isImage);
+        EXPECT_EQ(rec.imageIndex, c.image);
+    }
+}
+
+TEST(GridFactories, ImageDateWithoutDateShowsNone)
+{
+    EXPECT_EQ(dsCell("V=A;20;imagedate[20,21,22];1", QVariant()).imageIndex, -1);
+    EXPECT_EQ(recCell("V=A;20;imagedate[20,21,22];1", QVariant(), ftDateTime).imageIndex, -1);
+}
+
+TEST(GridFactories, ImageIntOnARecordWithoutTheField)
+{
+    auto rec = gridtest::record({{QStringLiteral("OTHER"), ftInteger, 1}});
+    const TGridCell c = factory("V=A;20;imageint[1,2];1")->CreateFrameworkItem(*rec);
+    EXPECT_EQ(c.imageIndex, -1);
+    EXPECT_EQ(c.sortValue, QStringLiteral("0"));
+}
+
+TEST(GridFactories, IntegerArgumentsMustBeIntegers)
+{
+    EXPECT_THROW(factory("V=A;20;imagebool[a,1];1"), kv::EConvertError);
+    EXPECT_THROW(factory("V=A;20;sysalert[];1"), kv::EConvertError);
+    EXPECT_NO_THROW(factory("V=A;20;imageint[a,b];1")); // kept as text
+}
+
+TEST(GridFactories, WhoWhatWhen)
+{
+    auto f = factory("STATE=Who/What/When;110;whowhatwhen[14,USERLOCKEDOPERID,WhenSched];1;7");
+    struct Case {
+        const char *name;
+        QString who, state;
+        QVariant when;
+        QString text;
+        int image;
+    } cases[] = {
+        {"opened by a user", QStringLiteral("JS"), QStringLiteral("S"), QVariant(), QStringLiteral("JS"), 14},
+        {"scheduled tomorrow", QString(), QStringLiteral("S"), QDateTime(QDate(2026, 3, 11), QTime(9, 0)),
+         QStringLiteral("3/11/2026 9:00:00 AM"), 15},
+        {"scheduled an hour ago", QString(), QStringLiteral("s"), kNow.addSecs(-3600), QStringLiteral("3/10/2026 1:20:00 PM"), 16},
+        {"waiting, future", QString(), QStringLiteral("W"), QDateTime(QDate(2026, 3, 12), QTime(0, 0)), QStringLiteral("3/12/2026"), 17},
+        {"waiting, past", QString(), QStringLiteral("W"), kNow.addDays(-2), QStringLiteral("3/8/2026 2:20:00 PM"), 18},
+        {"other state", QString(), QStringLiteral("V"), kNow, QString(), -1},
+        {"no due moment", QString(), QStringLiteral("S"), QVariant(), QString(), -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeDataset({QStringLiteral("STATE"), QStringLiteral("USERLOCKEDOPERID"), QStringLiteral("WhenSched")},
+                              {{c.state, c.who, c.when}});
+        f->Prepare(ds);
+        ds.first();
+        TGridCell cell = f->CreateItem(ds);
+        EXPECT_EQ(cell.value, c.text);
+        EXPECT_EQ(cell.imageIndex, c.image);
+
+        auto rec = gridtest::record({{QStringLiteral("STATE"), ftWideString, c.state},
+                                     {QStringLiteral("USERLOCKEDOPERID"), ftWideString, c.who},
+                                     {QStringLiteral("WhenSched"), ftDateTime, c.when}});
+        cell = f->CreateFrameworkItem(*rec);
+        EXPECT_EQ(cell.value, c.text);
+        EXPECT_EQ(cell.imageIndex, c.image);
+    }
+}
+
+TEST(GridFactories, PlainCells)
+{
+    // Dataset: dates get their 14-digit key, anything else is left to the grid.
+    TGridCell c = dsCell("V=A;20;String;1", QDateTime(QDate(2012, 12, 3), QTime(3, 39, 36)));
+    EXPECT_EQ(c.sortValue, QStringLiteral("20121203033936"));
+    EXPECT_FALSE(c.isImage);
+    c = dsCell("V=A;20;String;1", 10);
+    EXPECT_EQ(c.value, QStringLiteral("10"));
+    EXPECT_EQ(c.sortValue, QString());
+    // Record: the text is its own sort text (10 sorts before 9).
+    c = recCell("V=A;20;String;1", 10, ftInteger);
+    EXPECT_EQ(c.value, QStringLiteral("10"));
+    EXPECT_EQ(c.sortValue, QStringLiteral("10"));
+    // A record without the field gives an empty cell, no failure.
+    auto rec = gridtest::record({{QStringLiteral("OTHER"), ftInteger, 1}});
+    c = factory("V=A;20;String;1")->CreateFrameworkItem(*rec);
+    EXPECT_TRUE(c.value.isEmpty());
+}
+
+TEST(GridFactories, MissingColumnsRaise)
+{
+    auto f = factory("NOPE=A;20;imagebool[0,1];1");
+    auto ds = makeDataset({QStringLiteral("V")}, {{1}});
+    f->Prepare(ds);
+    ds.first();
+    EXPECT_THROW(f->CreateItem(ds), kv::Exception);
+    auto rec = gridtest::record({{QStringLiteral("V"), ftInteger, 1}});
+    EXPECT_THROW(f->CreateFrameworkItem(*rec), kv::Exception);
+    // A text that is not an integer in an integer kind.
+    EXPECT_THROW(dsCell("V=A;20;imageint0[0];1", QStringLiteral("abc")), kv::EConvertError);
+}
+
+TEST(GridFactories, Currency)
+{
+    const TGridCell c = dsCell("V=Amount;60;currency[2];1", 1234.5);
+    EXPECT_EQ(c.value, QStringLiteral("$1,234.50"));
+    EXPECT_EQ(c.sortValue, QString(25 - c.value.size(), QLatin1Char(' ')) + c.value);
+    EXPECT_EQ(recCell("V=Amount;60;currency[0];1", QStringLiteral("12"), ftWideString).value, QStringLiteral("$12"));
+    EXPECT_THROW(dsCell("V=Amount;60;currency[2];1", QStringLiteral("")), kv::Exception);
+    EXPECT_THROW(dsCell("V=Amount;60;currency[2];1", QStringLiteral("abc")), kv::Exception);
+    // Precision not a number: 2.
+    EXPECT_EQ(dsCell("V=Amount;60;currency[x];1", 1.0).value, QStringLiteral("$1.00"));
+}
+
+TEST(GridFactories, ApplyingALayoutKnowsOnlyTheImageKinds)
+{
+    const TGridLayoutLine money = parseLayoutLine(QStringLiteral("V=Amount;60;currency[2];1"));
+    auto later = makeGridFactory(money, TFactoryKinds::ImageKindsOnly, fixedContext());
+    auto ds = makeDataset({QStringLiteral("V")}, {{1234.5}});
+    later->Prepare(ds);
+    ds.first();
+    EXPECT_EQ(later->CreateItem(ds).value, QStringLiteral("1234.5"));
+    const TGridLayoutLine nonzero = parseLayoutLine(QStringLiteral("V=N;20;imagenonzero[3];1"));
+    auto plain = makeGridFactory(nonzero, TFactoryKinds::ImageKindsOnly, fixedContext());
+    plain->Prepare(ds);
+    EXPECT_FALSE(plain->CreateItem(ds).isImage);
+}
