@@ -112,6 +112,16 @@ Value callHost(Ctx &c, Function *f, Value *args)
     return fromVariant(r.value(), f->result);
 }
 
+namespace {
+[[gnu::noinline]] Value callHostWith(Ctx &c, Function *f, const std::vector<ExprP> &argExprs)
+{
+    Value args[16];
+    for (size_t k = 0; k < argExprs.size(); ++k)
+        args[k] = argExprs[k]->eval(c);
+    return callHost(c, f, args);
+}
+} // namespace
+
 Value invoke(Ctx &c, Function *f, Value *frame)
 {
     const size_t n = f->slotTypes.size();
@@ -129,10 +139,7 @@ template <class Read>
 auto CallExpr::run(Ctx &c, Read read) -> decltype(read(std::declval<Value &>()))
 {
     if (f->isHost()) {
-        Value args[16];
-        for (size_t k = 0; k < this->args.size(); ++k)
-            args[k] = this->args[k]->eval(c);
-        Value r = callHost(c, f, args);
+        Value r = callHostWith(c, f, args);
         return read(r);
     }
     StackScope stack(c);
@@ -151,6 +158,12 @@ auto CallExpr::run(Ctx &c, Read read) -> decltype(read(std::declval<Value &>()))
         case VT::Char: {
             const qint64 v = a->evalInt(c);
             slot.t = passing[k];
+            slot.i = v;
+            break;
+        }
+        case VT::Null: {
+            const qint64 v = narrowInt(a->evalInt(c), *f->params[k].type);
+            slot.t = VT::Int;
             slot.i = v;
             break;
         }

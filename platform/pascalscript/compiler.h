@@ -42,6 +42,7 @@ private:
     bool m_inRoutine = false;    // inside a script routine (locals visible)
     int m_loopDepth = 0;
     int m_nesting = 0; // bounds recursion of the parser on hostile input
+    int m_sideEffects = 0; // calls parsed that may change variables
     struct Nest {
         Compiler &c;
         explicit Nest(Compiler &comp);

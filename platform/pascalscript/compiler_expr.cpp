@@ -573,6 +573,7 @@ ExprP Compiler::callUser(Function *f, const Token &at, bool statementContext)
         failAt(at, QStringLiteral("Not enough actual parameters for '%1'").arg(f->name));
     if (args.size() > f->params.size())
         failAt(at, QStringLiteral("Too many actual parameters for '%1'").arg(f->name));
+    ++m_sideEffects;
     auto call = std::make_unique<CallExpr>();
     call->f = f;
     call->type = f->result;
@@ -589,13 +590,11 @@ ExprP Compiler::callUser(Function *f, const Token &at, bool statementContext)
             call->passing.push_back(VT::Ref);
         } else {
             ExprP a = coerce(std::move(args[k]), p.type, at);
-            if (p.type->kind == Kind::Int && p.type->intBits < 64)
-                a = std::make_unique<NarrowInt>(std::move(a), p.type);
-            else if (p.type->kind == Kind::Array && !p.type->dynamic)
+            if (p.type->kind == Kind::Array && !p.type->dynamic)
                 a = std::make_unique<CloneArray>(std::move(a));
             call->args.push_back(std::move(a));
             switch (p.type->kind) {
-            case Kind::Int: call->passing.push_back(VT::Int); break;
+            case Kind::Int: call->passing.push_back(p.type->intBits < 64 ? VT::Null : VT::Int); break;
             case Kind::Char: call->passing.push_back(VT::Char); break;
             case Kind::Float: call->passing.push_back(VT::Float); break;
             case Kind::Bool: call->passing.push_back(VT::Bool); break;
@@ -652,6 +651,7 @@ ExprP Compiler::callBuiltin(const Builtin *b, const Token &at)
             if (!a->isLValue())
                 failAt(at, QStringLiteral("Variable required for '%1'").arg(name));
             ref = true;
+            ++m_sideEffects;
             break;
         case 'O':
             if (a->kind() == Kind::Set) {

@@ -143,9 +143,10 @@ StmtP Compiler::assignment(ExprP target, const Token &t)
         failAt(t, QStringLiteral("Left side cannot be assigned to"));
     }
     const Token vt = tok();
+    const int effectsBefore = m_sideEffects;
     ExprP value = expression();
-    // s := s + x  ->  append in place
-    if (target->kind() == Kind::Str) {
+    // s := s + x  ->  append in place, unless x may change s first
+    if (target->kind() == Kind::Str && m_sideEffects == effectsBefore) {
         if (auto *cat = dynamic_cast<StrConcat *>(value.get())) {
             if (target->varKey() && cat->a->varKey() == target->varKey() && cat->a->type->kind == Kind::Str) {
                 auto s = at<AppendStr>(t);
@@ -160,10 +161,19 @@ StmtP Compiler::assignment(ExprP target, const Token &t)
     if (target->kind() == Kind::Array && !target->type->dynamic)
         value = std::make_unique<CloneArray>(std::move(value));
     if (target->kind() == Kind::Int && target->type->intBits < 64) {
-        auto s = at<AssignIntNarrow>(t);
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
+        auto make = [&](auto s) -> StmtP {
+            s->line = t.line;
+            s->column = t.column;
+            s->target = std::move(target);
+            s->value = std::move(value);
+            return s;
+        };
+        const bool u = target->type->intUnsigned;
+        switch (target->type->intBits) {
+        case 8: return u ? make(std::make_unique<AssignIntAs<quint8>>()) : make(std::make_unique<AssignIntAs<qint8>>());
+        case 16: return u ? make(std::make_unique<AssignIntAs<quint16>>()) : make(std::make_unique<AssignIntAs<qint16>>());
+        default: return u ? make(std::make_unique<AssignIntAs<quint32>>()) : make(std::make_unique<AssignIntAs<qint32>>());
+        }
     }
     switch (target->kind()) {
     case Kind::Int:

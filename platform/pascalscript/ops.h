@@ -187,13 +187,6 @@ struct Unbox : Expr {
     bool evalBool(Ctx &c) override { return toBool(a->eval(c)); }
     QString evalStr(Ctx &c) override { return toStr(a->eval(c)); }
 };
-// An integer passed to a narrower parameter wraps like a stored one.
-struct NarrowInt : Expr {
-    ExprP a;
-    NarrowInt(ExprP x, TypeP t) : a(std::move(x)) { type = std::move(t); }
-    qint64 evalInt(Ctx &c) override { return narrowInt(a->evalInt(c), *type); }
-    Value eval(Ctx &c) override { return Value::ofInt(evalInt(c)); }
-};
 // Static arrays are values: assignment and value parameters copy them.
 struct CloneArray : Expr {
     ExprP a;

@@ -58,7 +58,8 @@ struct CallExpr : Expr {
     Function *f = nullptr;
     std::vector<ExprP> args;
     // Per argument: how it is passed (VT::Ref for var parameters, else the
-    // tag of the parameter's type; VT::Empty for anything else).
+    // tag of the parameter's type; VT::Null for an integer narrower than 64
+    // bits, which wraps; VT::Empty for anything else).
     std::vector<VT> passing;
     Value eval(Ctx &c) override;
     qint64 evalInt(Ctx &c) override;

@@ -23,11 +23,12 @@ struct AssignInt : Stmt {
         return Flow::Normal;
     }
 };
-struct AssignIntNarrow : Stmt {
+template <class T>
+struct AssignIntAs : Stmt {
     ExprP target, value;
     Flow exec(Ctx &c) override
     {
-        const qint64 v = narrowInt(value->evalInt(c), *target->type);
+        const qint64 v = qint64(T(value->evalInt(c)));
         target->ref(c)->i = v;
         return Flow::Normal;
     }

@@ -154,6 +154,10 @@ const Case kLanguage[] = {
     {"char_and_string", "function F: String; var c: Char; s: String; begin c := 'x'; s := c + 'y' + c; s[2] := 'Z'; Result := s + s[1]; end;", "=xZxx"},
     {"char_code", "function F: String; var c: Char; begin c := Chr(65); Result := c + Chr(Ord(c) + 1) + IntToStr(Ord('a')); end;", "=AB97"},
     {"string_append_in_place", "function F: Integer; var s: String; i: Integer; begin for i := 1 to 1000 do s := s + 'ab'; Result := Length(s); end;", "=2000"},
+    {"append_sees_value_before_call_changes_it",
+     "function Twist(var s: String): String; begin s := 'changed'; Result := '!'; end;\n"
+     "function F: String; var s: String; begin s := 'orig'; s := s + Twist(s); Result := s; end;",
+     "=orig!"},
     {"set_in", "function F: String; var i: Integer; begin for i := 0 to 9 do if i in [1, 3, 5..7] then Result := Result + IntToStr(i); end;", "=13567"},
     {"set_in_chars", "function F: Integer; var s: String; i: Integer; begin s := 'a1b2-'; for i := 1 to Length(s) do if s[i] in ['0'..'9', '-'] then Result := Result + 1; end;", "=3"},
     {"set_not_in", "function F: Boolean; begin Result := not (4 in [1, 2]); end;", "=True"},
