@@ -1,0 +1,59 @@
+#include "joblauncher.h"
+
+namespace kv::scheduler {
+
+JobLauncher::JobLauncher(QString programDir, services::JobKind kind, QObject *parent)
+    : QObject(parent), m_programDir(std::move(programDir)), m_kind(kind)
+{
+}
+
+JobLauncher::~JobLauncher()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        // The job goes on without the scheduler; its script ends on its own.
+        m_process->disconnect(this);
+        m_process->setParent(nullptr);
+        QObject::connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+        m_process = nullptr;
+    }
+}
+
+bool JobLauncher::running() const { return m_process && m_process->state() != QProcess::NotRunning; }
+
+Result<void> JobLauncher::start(const QString &jobId)
+{
+    if (running())
+        return makeError(QStringLiteral("A job of this kind is still running"));
+    auto launch = services::jobLaunch(m_programDir, m_kind, jobId);
+    if (!launch)
+        return makeError(launch.error());
+    if (m_process)
+        m_process->deleteLater();
+    m_process = new QProcess(this);
+    m_process->setProgram(launch.value().program);
+    m_process->setArguments(launch.value().arguments);
+    m_process->setWorkingDirectory(launch.value().workingDirectory);
+    // The job's console goes nowhere: its transcript is in the job queue and
+    // its lines reach the log as notices.
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    m_jobId = jobId;
+    QProcess *process = m_process;
+    connect(process, &QProcess::finished, this, [this, process, jobId](int exitCode, QProcess::ExitStatus) {
+        if (process == m_process)
+            Q_EMIT finished(jobId, exitCode);
+    });
+    m_process->start();
+    if (!m_process->waitForStarted(10000))
+        return makeError(m_process->errorString());
+    return {};
+}
+
+bool JobLauncher::waitForFinished(int timeoutMs)
+{
+    if (!running())
+        return true;
+    return m_process->waitForFinished(timeoutMs);
+}
+
+} // namespace kv::scheduler

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "joblauncher.h"
+#include "schedulerdata.h"
+#include "schedulerlog.h"
+
+#include <common/schedulerlink.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+namespace kv::scheduler {
+
+// What the window shows of the scheduler's state.
+struct SchedulerStatus {
+    QString currentTime;       // "Current Time: ..."
+    QString stateText;         // "Next Time: ...", "ON HOLIDAY", "DISABLED"
+    int stateImage = -1;       // -1: none
+    QString runningText;       // "Idle", "<n> Jobs Running", "Holiday, Schedule Disabled"
+    int runningImage = -1;
+    int postOfficeLight = 0;   // 0 off, 1 waiting, 2 due soon, 3 never
+    int escalationLight = 0;
+    int publishingLight = 0;
+    bool checkEmailEnabled = true;
+};
+
+// The scheduler's main loop without its window: once a second it compares
+// the clock with the settings and the hour plans, takes pending outgoing
+// messages into send jobs one sender at a time, starts mail checks,
+// escalation and publishing runs as job scripts with new job ids, plans
+// retries of send jobs, handles the notices of the job programs and keeps the
+// daily log. The clock is injected; tick() may be called directly.
+class SchedulerCore : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        bool once = false;        // end after the first tick that finds a next run time
+        bool listenForNotices = true;
+    };
+    SchedulerCore(TMainData &data, Options options, QObject *parent = nullptr);
+    ~SchedulerCore() override;
+
+    // Start: opens the log, recovers cut-short send jobs, loads the settings
+    // and the sender list, listens for notices and starts the 1 s timer
+    // (unless the settings are missing).
+    void FormCreate(bool startTimer = true);
+    // End: closes and saves the log.
+    void FormDestroy();
+
+    void Timer1Timer();
+    void btnCheckEmailClick();
+    void RzURLLabel2Click(); // "Test Notify"
+    // After the configuration utility ended: settings reloaded, times recomputed.
+    void launchConfigFinished();
+    void stopSchedule();
+
+    void AddLogLine(const QString &tag, const QString &text, int style);
+    void RollLog(bool final);
+    void CheckBugReport();
+    void RecoverOutFiles();
+    void LoadSenderAddresses();
+    int SenderIndexOf(const QString &path);
+    void DispatchOutbox();
+    void RelaunchRetries();
+    void CheckMailDue();
+    void LaunchCheckMail(bool forced);
+    void LaunchEscalation();
+    void CheckPublishing();
+    void LaunchPublishing();
+    qint64 SecondsUntil(const QDateTime &time, const QDateTime &now) const;
+
+    void WMSchedulerLog(const services::LogNotice &notice);
+    void WMSchedulerJobDone(const QString &jobId);
+    void WMSchedulerRetry(const QString &jobId);
+
+    TMainData &data() { return m_data; }
+    SchedulerLog &log() { return m_log; }
+    const SchedulerStatus &status() const { return m_status; }
+    bool timerActive() const { return m_timer.isActive(); }
+    bool scheduleEnabled() const { return m_enabled; }
+    JobLauncher &launcher(services::JobKind kind);
+    const QDateTime &nextCheckMailTime() const { return m_nextCheckMailTime; }
+    const QDateTime &nextEscalationTime() const { return m_nextEscalationTime; }
+    const QDateTime &nextIspTime() const { return m_nextIspTime; }
+    const QList<QPair<QString, QDateTime>> &rescheduled() const { return m_rescheduled; }
+    const QStringList &senderAddresses() const { return m_senders; }
+
+Q_SIGNALS:
+    void statusChanged();
+    void closeRequested();
+
+private:
+    void launchFailed(const QString &tag, const QString &jobId, const QString &error);
+    void updateLights(const QDateTime &now);
+    int light(bool on, const QDateTime &next, int intervalSecs, const QDateTime &now) const;
+    void outboxFinished();
+    void reportLoad(bool loaded);
+    bool scheduleOk() const;
+
+    TMainData &m_data;
+    Options m_options;
+    SchedulerLog m_log;
+    QTimer m_timer;
+    std::unique_ptr<services::SchedulerNoticeReceiver> m_receiver;
+    JobLauncher m_retrieve, m_send, m_escalate, m_publish;
+
+    QDateTime m_nextCheckMailTime, m_nextEscalationTime, m_nextIspTime, m_nextTime;
+    bool m_timesValid = false;
+    bool m_onHoliday = false;
+    bool m_enabled = false;
+    QList<QPair<QString, QDateTime>> m_rescheduled;
+    QStringList m_senders;
+    int m_senderIdx = -1;
+    QHash<QString, int> m_senderCache;
+    QStringList m_sentByJob; // messages found sent at start, filed by a relaunch of their job
+    SchedulerStatus m_status;
+};
+
+} // namespace kv::scheduler
