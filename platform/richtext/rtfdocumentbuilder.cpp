@@ -267,7 +267,7 @@ void DocumentBuilder::endCell()
     m_cell.clear();
 }
 
-void DocumentBuilder::endRow(const QList<int> &cellRightEdges)
+void DocumentBuilder::endRow(const QList<int> &cellRightEdges, const QList<int> &cellShading)
 {
     if (!m_cell.empty())
         endCell();
@@ -280,7 +280,7 @@ void DocumentBuilder::endRow(const QList<int> &cellRightEdges)
     if ((m_rows.size() + 1) * std::max(m_widestRow, columns) > MaxCellsPerTable)
         flushTable();
     m_widestRow = std::max(m_widestRow, columns);
-    m_rows.push_back(Row{std::move(m_rowCells), cellRightEdges});
+    m_rows.push_back(Row{std::move(m_rowCells), cellRightEdges, cellShading});
     m_rowCells.clear();
 }
 
@@ -289,7 +289,7 @@ void DocumentBuilder::finish()
     if (!m_cell.empty())
         endCell();
     if (!m_rowCells.empty())
-        endRow({});
+        endRow({}, {});
     flushTable();
 }
 
@@ -327,11 +327,23 @@ void DocumentBuilder::flushTable()
             for (Paragraph &p : extra)
                 last.push_back(std::move(p));
         }
+        const QList<int> &shading = m_rows[size_t(r)].shading;
         for (int c = 0; c < int(cells.size()); ++c) {
-            QTextCursor cellCursor = table->cellAt(r, c).firstCursorPosition();
+            QTextTableCell cell = table->cellAt(r, c);
+            QTextCursor cellCursor = cell.firstCursorPosition();
             bool unused = true;
             for (const Paragraph &p : cells[size_t(c)])
                 emitParagraph(cellCursor, unused, p, false);
+            // The cell's format shares its storage with the first block's
+            // character format, so it is set after the text.
+            if (c < shading.size()) {
+                const int colour = shading[c];
+                if (colour > 0 && colour < m_tables.colours.size() && m_tables.colours[colour].isValid()) {
+                    QTextCharFormat cf = cell.format();
+                    cf.setBackground(m_tables.colours[colour]);
+                    cell.setFormat(cf);
+                }
+            }
         }
     }
     m_rows.clear();

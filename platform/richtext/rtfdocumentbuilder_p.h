@@ -24,7 +24,8 @@ public:
     void paragraph(Paragraph &&p);
     void cellParagraph(Paragraph &&p);
     void endCell();
-    void endRow(const QList<int> &cellRightEdges);
+    // cellShading: colour table index per cell (0 = none), as cellRightEdges.
+    void endRow(const QList<int> &cellRightEdges, const QList<int> &cellShading);
     void finish();
 
 private:
@@ -32,6 +33,7 @@ private:
     struct Row {
         std::vector<Cell> cells;
         QList<int> cellx;
+        QList<int> shading;
     };
 
     void flushTable();

@@ -65,7 +65,7 @@ Kw lookupKeyword(std::string_view word)
         {"sl", Kw::Sl}, {"slmult", Kw::SlMult},
         {"tx", Kw::Tx}, {"tqr", Kw::Tqr}, {"tqc", Kw::Tqc}, {"tqdec", Kw::Tqdec},
         {"intbl", Kw::InTbl}, {"cell", Kw::Cell}, {"row", Kw::Row}, {"trowd", Kw::Trowd},
-        {"cellx", Kw::Cellx}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},
+        {"cellx", Kw::Cellx}, {"clcbpat", Kw::ClCbPat}, {"nestcell", Kw::NestCell}, {"nestrow", Kw::NestRow},
         {"page", Kw::Page},
         {"emdash", Kw::EmDash}, {"endash", Kw::EnDash}, {"bullet", Kw::Bullet},
         {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote}, {"ldblquote", Kw::LDblQuote},

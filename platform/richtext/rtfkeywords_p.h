@@ -21,7 +21,7 @@ enum class Kw {
     NoSuperSub, Cf, Highlight, Cb,
     // paragraphs
     Pard, Par, Sect, Line, Tab, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec, InTbl,
-    Cell, Row, Trowd, Cellx, NestCell, NestRow, Page,
+    Cell, Row, Trowd, Cellx, ClCbPat, NestCell, NestRow, Page,
     // special characters
     EmDash, EnDash, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, EmSpace, EnSpace, QmSpace,
     Zwj, Zwnj, LtrMark, RtlMark,

@@ -112,6 +112,8 @@ private:
 
     Paragraph m_paragraph;
     QList<int> m_cellx;
+    QList<int> m_cellShading; // colour index per \cellx, 0 = none
+    int m_pendingShading = 0;
 
     int m_currentFont = 0;
     QString m_fontName;
@@ -649,12 +651,20 @@ void Reader::formattingWord(Kw kw, const RtfToken &t)
             m_builder.cellParagraph(std::move(m_paragraph));
             m_paragraph = Paragraph{};
         }
-        m_builder.endRow(m_cellx);
+        m_builder.endRow(m_cellx, m_cellShading);
         return;
-    case Kw::Trowd: m_cellx.clear(); return;
+    case Kw::Trowd:
+        m_cellx.clear();
+        m_cellShading.clear();
+        m_pendingShading = 0;
+        return;
+    case Kw::ClCbPat: m_pendingShading = std::max(0, p); return;
     case Kw::Cellx:
-        if (m_cellx.size() < 256)
+        if (m_cellx.size() < 256) {
             m_cellx.append(std::clamp(p, 0, MaxTwips * 4));
+            m_cellShading.append(m_pendingShading);
+        }
+        m_pendingShading = 0;
         return;
     case Kw::NestCell: deliver(QChar(u'\t')); return;
     case Kw::NestRow: deliver(QChar(QChar::LineSeparator)); return;

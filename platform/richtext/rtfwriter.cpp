@@ -143,6 +143,19 @@ void Writer::collect()
         if (const QTextList *list = b.textList(); list && !m_lists.contains(list))
             m_lists.append(list);
     }
+    // Cell shading is written in the row definitions; its colours must be in
+    // the colour table, which is written first.
+    std::function<void(const QTextFrame *)> noteCells = [&](const QTextFrame *frame) {
+        for (QTextFrame *child : frame->childFrames()) {
+            if (const auto *table = qobject_cast<const QTextTable *>(child))
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c)
+                        if (table->cellAt(r, c).format().background().style() != Qt::NoBrush)
+                            colourIndex(table->cellAt(r, c).format().background().color());
+            noteCells(child);
+        }
+    };
+    noteCells(m_doc.rootFrame());
     // Style formats may name fonts and colours that no run uses.
     for (const QTextCharFormat &f : std::as_const(m_textStyleFormats))
         noteChar(f);
@@ -510,9 +523,14 @@ void Writer::writeTable(const QTextTable *table)
     }
     for (int r = 0; r < table->rows(); ++r) {
         raw("\\trowd\\trgaph108\\trleft0");
-        for (int c = 0; c < columns; ++c)
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            const QBrush shading = cell.format().background();
+            if (shading.style() != Qt::NoBrush)
+                raw("\\clcbpat" + QByteArray::number(colourIndex(shading.color())));
             raw("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx"
                 + QByteArray::number(edges[c]));
+        }
         newline();
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);

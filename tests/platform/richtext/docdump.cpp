@@ -75,7 +75,10 @@ QStringList dumpDocument(const QTextDocument &document)
         QTextCursor c(b);
         if (QTextTable *t = c.currentTable()) {
             const QTextTableCell cell = t->cellAt(b.position());
-            where = QStringLiteral("[table %1x%2 %3,%4] ").arg(t->rows()).arg(t->columns()).arg(cell.row()).arg(cell.column());
+            where = QStringLiteral("[table %1x%2 %3,%4").arg(t->rows()).arg(t->columns()).arg(cell.row()).arg(cell.column());
+            if (cell.format().background().style() != Qt::NoBrush)
+                where += QStringLiteral(" shaded ") + cell.format().background().color().name();
+            where += QStringLiteral("] ");
         }
         lines << QStringLiteral("P ") + where + blockDescription(b, document);
         QString runText;

@@ -187,6 +187,11 @@ const Case cases[] = {
          QTextTable *t = c.insertTable(2, 2, tf);
          t->cellAt(0, 0).firstCursorPosition().insertText("Name", fmt([](auto &f) { f.setFontWeight(QFont::Bold); }));
          t->cellAt(0, 1).firstCursorPosition().insertText("Value");
+         for (int col = 0; col < 2; ++col) {
+             QTextCharFormat shaded = t->cellAt(0, col).format();
+             shaded.setBackground(QColor(0xdd, 0xee, 0xff));
+             t->cellAt(0, col).setFormat(shaded);
+         }
          t->cellAt(1, 0).firstCursorPosition().insertText("two");
          QTextCursor cell = t->cellAt(1, 1).firstCursorPosition();
          cell.insertText("lines");
