@@ -36,6 +36,8 @@ const char *const dictionary[] = {
     "\\ansicpg932", "\\ansicpg65001", "\\ansicpg1", "\\tx-5", "\\tqr", "\\li-999999", "\\line", "\\tab",
     "\\~", "\\-", "\\_", "\\*", "\\listtext", "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext",
     "{\\*\\listoverridetable{\\listoverride\\listid0\\ls1}}", "\r\n", "\0", "\xff\xfe", "99999999999999999999",
+    "{\\upr{", "{\\*\\ud{", "\\clcbpat1", "\\caps", "\\scaps", "\\v", "\\v0", "\\sl-240", "\\sl360\\slmult1",
+    "\\u-4 ", "\\u-560 ", "\\u8233 ",
 };
 
 QByteArray mutate(QByteArray input, std::mt19937 &rng)
