@@ -7,6 +7,8 @@
 #include <common/schedulernotices.h>
 #include <db/connection.h>
 #include <fs/fileops.h>
+#include <ini/inifile.h>
+#include <pop3/filesync.h>
 #include <fs/storedpath.h>
 #include <mime/mimemessage.h>
 
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <optional>
 
 namespace kv::services {
 
@@ -43,12 +47,95 @@ QString jobFilePath(const QString &serverDir, const QString &argument, QString *
     return located ? located.value() : QString();
 }
 
-bool listed(const QStringList &files, const QString &path)
+
+// One drop file on its way into the Inbox.
+struct Staged {
+    QString dropPath;
+    QString temporaryPath; // its copy in the Inbox under a name no reader looks for
+    QString inboxPath;
+    InboxRow row;
+};
+
+constexpr int batchSize = 50;
+
+// Copies the drop file into the Inbox under a temporary name and reads its row.
+std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox, Console &console)
 {
-    for (const QString &f : files)
-        if (f.compare(path, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    const QFileInfo info(dropPath);
+    const QString base = messageBaseName(info.fileName());
+    Staged staged;
+    staged.dropPath = dropPath;
+    staged.inboxPath = inbox.pathFor(base, ext::Received);
+    staged.temporaryPath = inbox.path() + QStringLiteral(".") + base + ext::Received + QStringLiteral(".part");
+    QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
+    QFile::remove(staged.temporaryPath);
+    if (!copyUnsynced(dropPath, staged.temporaryPath)) {
+        // The drop file stays for the next run.
+        QFile::remove(staged.temporaryPath);
+        console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
+        return std::nullopt;
+    }
+    line += QStringLiteral(" [LOAD] [DECODE]");
+    auto parsed = mime::MimeMessage::parseFile(dropPath);
+    mime::MimeMessage message = parsed ? std::move(parsed.value()) : mime::MimeMessage();
+    console.writeLine(line + QStringLiteral(" [DECODED]"), ConsoleColour::Green);
+
+    const QDateTime received = info.lastModified().toLocalTime();
+    staged.row = inboxRowFor(message, base + ext::Received, received);
+    console.writeLine(QStringLiteral("  EMAILMESSAGE:  ") + info.fileName());
+    console.writeLine(QStringLiteral("  ATTACHMENTS:   ") + (staged.row.attachments ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    const auto to = message.to();
+    if (to.isEmpty())
+        console.writeLine(QStringLiteral("  EMAILTO:       "));
+    for (int i = 0; i < to.size(); ++i)
+        console.writeLine((i == 0 ? QStringLiteral("  EMAILTO:       ") : QStringLiteral("                 "))
+                          + to[i].toString().trimmed());
+    console.writeLine(QStringLiteral("  EMAILFROM:     ") + staged.row.emailFrom);
+    console.writeLine(QStringLiteral("  DATERECEIVED:  ") + QLocale::system().toString(received, QLocale::ShortFormat));
+    console.writeLine(QStringLiteral("  SUBJECT:       ") + staged.row.subject);
+    return staged;
+}
+
+// Makes a batch final, in the order that loses nothing: the copies are put in
+// place and flushed to the disk; the rows are written in one transaction; the
+// files are listed in the job file; only then are the drop files deleted.
+Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, JobFile &job, const QString &inbox)
+{
+    if (batch.isEmpty())
+        return {};
+    for (const Staged &s : batch)
+        if (auto r = fs::renameFile(s.temporaryPath, s.inboxPath, fs::Existing::Replace); !r)
+            return r;
+    if (auto r = syncFolder(inbox); !r)
+        return r;
+    db::Transaction transaction(database);
+    if (auto r = transaction.begin(); !r)
+        return r;
+    for (const Staged &s : batch)
+        if (auto r = writeInboxRow(database, s.row); !r)
+            return r;
+    if (auto r = transaction.commit(); !r)
+        return r;
+
+    ini::MemIniFile list(job.path());
+    int count = list.readInteger(importedSection, countKey, 0);
+    const QStringList listed = job.importedFiles();
+    for (const Staged &s : batch) {
+        const QString path = inbox + s.row.emailMessage;
+        bool known = false;
+        for (const QString &f : listed)
+            known = known || f.compare(path, Qt::CaseInsensitive) == 0;
+        if (known)
+            continue;
+        ++count;
+        (void)list.writeString(importedSection, QStringLiteral("MSG") + QString::number(count), path);
+    }
+    (void)list.writeInteger(importedSection, countKey, count);
+    if (auto r = list.updateFile(); !r)
+        return r;
+    for (const Staged &s : batch)
+        QFile::remove(s.dropPath);
+    return {};
 }
 
 } // namespace
@@ -95,56 +182,23 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
 
     const MessageFolder dropFolder(drop);
     const MessageFolder inboxFolder(inbox);
-    QStringList alreadyListed = job.importedFiles();
-    for (const QString &dropPath : dropFolder.list(ext::Downloaded)) {
-        const QFileInfo info(dropPath);
-        if (!info.isFile())
-            continue;
-        ++counter;
-        const QString base = messageBaseName(info.fileName());
-        const QString inboxName = base + ext::Received;
-        const QString inboxPath = inboxFolder.pathFor(base, ext::Received);
-        QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
-        const QDateTime received = info.lastModified().toLocalTime();
-        if (auto copied = fs::copyFile(dropPath, inboxPath, fs::Existing::Replace); !copied) {
-            // The drop file stays for the next run; nothing refers to a copy
-            // that is not there.
-            console.writeLine(line + QStringLiteral(" [COPY FAILED] ") + copied.error(), ConsoleColour::Green);
-            continue;
+    const QStringList dropFiles = dropFolder.list(ext::Downloaded);
+    for (qsizetype first = 0; first < dropFiles.size(); first += batchSize) {
+        QList<Staged> batch;
+        for (const QString &dropPath : dropFiles.mid(first, batchSize)) {
+            const QFileInfo info(dropPath);
+            if (!info.isFile())
+                continue;
+            ++counter;
+            if (auto staged = stage(dropPath, inboxFolder, console))
+                batch.append(std::move(*staged));
         }
-        line += QStringLiteral(" [LOAD] [DECODE]");
-        auto parsed = mime::MimeMessage::parseFile(dropPath);
-        mime::MimeMessage message = parsed ? std::move(parsed.value()) : mime::MimeMessage();
-        console.writeLine(line + QStringLiteral(" [DECODED]"), ConsoleColour::Green);
-
-        const InboxRow row = inboxRowFor(message, inboxName, received);
-        console.writeLine(QStringLiteral("  EMAILMESSAGE:  ") + info.fileName());
-        console.writeLine(QStringLiteral("  ATTACHMENTS:   ") + (row.attachments ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-        const auto to = message.to();
-        if (to.isEmpty())
-            console.writeLine(QStringLiteral("  EMAILTO:       "));
-        for (int i = 0; i < to.size(); ++i)
-            console.writeLine((i == 0 ? QStringLiteral("  EMAILTO:       ") : QStringLiteral("                 "))
-                              + to[i].toString().trimmed());
-        console.writeLine(QStringLiteral("  EMAILFROM:     ") + row.emailFrom);
-        console.writeLine(QStringLiteral("  DATERECEIVED:  ") + QLocale::system().toString(received, QLocale::ShortFormat));
-        console.writeLine(QStringLiteral("  SUBJECT:       ") + row.subject);
-
-        if (auto written = writeInboxRow(*env.database, row); !written) {
-            // A database failure ends the run; the drop file stays and the
-            // next run updates the row of the same file name.
-            console.writeLine(written.error());
+        if (auto r = commitBatch(batch, *env.database, job, inbox); !r) {
+            // The run ends; the drop files of the batch stay and the next run
+            // replaces their copies and updates the same rows.
+            console.writeLine(r.error());
             return 1;
         }
-        const QString listedPath = inbox + inboxName;
-        if (!listed(alreadyListed, listedPath)) {
-            if (auto added = job.addImportedFile(listedPath); !added) {
-                console.writeLine(added.error());
-                return 1;
-            }
-            alreadyListed << listedPath;
-        }
-        QFile::remove(dropPath);
     }
     (void)job.ini().writeInteger(importedSection, countKey, job.ini().readInteger(importedSection, countKey, 0));
     return finish();

@@ -1,5 +1,6 @@
 #include "pop3fetcher.h"
 
+#include "filesync.h"
 #include "uidledger.h"
 
 #include <common/jobfile.h>
@@ -69,6 +70,7 @@ private:
     Outcome fetch(const QString &uid);
     bool attempt(int number, const QString &uid);
     bool recover();
+    bool commit();
     void sleep(int ms) const
     {
         if (m_env.sleep)
@@ -85,9 +87,13 @@ private:
     std::unique_ptr<net::Pop3Session> m_session;
     QString m_password;
     QHash<QString, int> m_numbers; // unique id -> message number in this session
+    // Downloaded and closed, still named ".TXT": the batch of the next commit.
+    QList<QPair<QString, QString>> m_pending; // unique id, base name
+    static constexpr int batchSize = 50;
     int m_retrieved = 0;
     int m_total = 0;
     bool m_errors = false;
+    bool m_commitFailed = false;
 };
 
 // A ".TXT" is a download in progress. The fetcher runs alone on the mail drop,
@@ -141,6 +147,8 @@ bool Fetcher::refreshNumbers()
 // next run delete those messages without fetching them again.
 bool Fetcher::relogin()
 {
+    if (!commit())
+        return false;
     m_session->disconnect();
     m_console.writeLine(QString::fromUtf8("þ Connecting to mail server"));
     if (!login())
@@ -176,6 +184,8 @@ bool Fetcher::attempt(int number, const QString &uid)
     const QString base = pop3BaseName(m_env.clock(), number);
     const QString partPath = drop.pathFor(base, ext::Downloading);
     QFile file(partPath);
+    if (m_commitFailed)
+        return false;
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         error(104, QStringLiteral("Retrieve of message %1 failed. Cannot create %2").arg(number).arg(partPath),
               JobProgramFrame::Notify::ConsoleOnly);
@@ -183,7 +193,7 @@ bool Fetcher::attempt(int number, const QString &uid)
     }
     m_session->setTimeout(m_env.transferTimeoutMs);
     auto r = m_session->retr(number, file);
-    const bool written = r && file.flush() && ::fsync(file.handle()) == 0;
+    const bool written = r && file.flush();
     file.close();
     if (!written) {
         error(104, QStringLiteral("Retrieve of message %1 failed. %2").arg(number).arg(m_session->lastReply()),
@@ -191,21 +201,47 @@ bool Fetcher::attempt(int number, const QString &uid)
         QFile::remove(partPath);
         return false;
     }
-    // The ledger entry is the moment the message counts as taken; the rename
-    // that follows is redone at the next start should the run end in between.
-    if (auto noted = m_ledger.add(uid, base); !noted) {
-        error(104, QStringLiteral("Retrieve of message %1 failed. %2").arg(number).arg(noted.error()),
-              JobProgramFrame::Notify::ConsoleOnly);
-        QFile::remove(partPath);
-        return false;
-    }
     m_console.writeLine(QStringLiteral("  Retrieved Message #%1 as %2%3").arg(number).arg(base, ext::Downloaded),
                         ConsoleColour::Green);
-    (void)fs::renameFile(partPath, drop.pathFor(base, ext::Downloaded), fs::Existing::Keep);
+    m_pending.append({uid, base});
+    // DELE only marks the message; the server deletes it at QUIT, which is
+    // sent after the commit that records it.
     if (m_job.deleteFromServer && !m_session->dele(number))
         error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(m_session->lastReply()),
               JobProgramFrame::Notify::ConsoleOnly);
-    ++m_retrieved;
+    if (m_pending.size() >= batchSize && !commit())
+        return false;
+    return true;
+}
+
+// Makes the downloaded batch final: the files are flushed to the disk, then
+// recorded in the ledger (the moment a message counts as taken), then renamed
+// to ".EML". A run cut short before the ledger write leaves ".TXT" files that
+// the next start deletes (the server still has the messages: their deletion
+// was never made final); one cut short after it leaves ".TXT" files that the
+// next start renames.
+bool Fetcher::commit()
+{
+    if (m_pending.isEmpty())
+        return true;
+    const MessageFolder drop(m_job.mailDropDir);
+    Result<void> done = syncFolder(m_job.mailDropDir);
+    if (done)
+        done = m_ledger.add(m_pending);
+    if (!done) {
+        for (const auto &p : m_pending)
+            QFile::remove(drop.pathFor(p.second, ext::Downloading));
+        m_pending.clear();
+        m_commitFailed = true;
+        error(5, QStringLiteral("Invalid mail drop directory in job file") + QStringLiteral(": ") + done.error());
+        return false;
+    }
+    for (const auto &p : m_pending)
+        (void)fs::renameFile(drop.pathFor(p.second, ext::Downloading), drop.pathFor(p.second, ext::Downloaded),
+                             fs::Existing::Keep);
+    (void)syncFolder(m_job.mailDropDir);
+    m_retrieved += int(m_pending.size());
+    m_pending.clear();
     return true;
 }
 
@@ -217,6 +253,8 @@ Fetcher::Outcome Fetcher::fetch(const QString &uid)
             return Outcome::Done; // gone from the mailbox meanwhile
         if (attempt(number, uid))
             return Outcome::Done;
+        if (m_commitFailed)
+            return Outcome::ConnectionLost;
         if (!recover() && !relogin())
             return Outcome::ConnectionLost;
         m_console.setColour(ConsoleColour::LightMagenta);
@@ -282,10 +320,18 @@ void Fetcher::run()
                               JobProgramFrame::Notify::ConsoleOnly);
                     continue;
                 }
-                if (fetch(uid) == Outcome::ConnectionLost)
+                if (fetch(uid) == Outcome::ConnectionLost || m_commitFailed) {
+                    // No QUIT: the server forgets the deletions of this session.
+                    (void)commit();
+                    m_session->disconnect();
                     return;
+                }
             }
         }
+    }
+    if (!commit()) {
+        m_session->disconnect(); // no QUIT: nothing is deleted that was not recorded
+        return;
     }
     if (!m_session->quit())
         error(106, QStringLiteral("Error logging off. %1").arg(m_session->lastReply()));

@@ -91,10 +91,13 @@ Result<void> UidLedger::load()
     return {};
 }
 
-Result<void> UidLedger::add(const QString &uid, const QString &baseName)
+Result<void> UidLedger::add(const QList<QPair<QString, QString>> &entries)
 {
-    if (!validUid(uid))
-        return makeError(QStringLiteral("The server gave an unusable unique id"));
+    if (entries.isEmpty())
+        return {};
+    for (const auto &e : entries)
+        if (!validUid(e.first))
+            return makeError(QStringLiteral("The server gave an unusable unique id"));
     QFile f(m_path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return makeError(QStringLiteral("Cannot write %1: %2").arg(m_path, f.errorString()));
@@ -105,12 +108,15 @@ Result<void> UidLedger::add(const QString &uid, const QString &baseName)
         if (check.open(QIODevice::ReadOnly) && check.seek(f.size() - 1) && check.read(1) != "\n")
             line += '\n';
     }
-    line += uid.toLatin1() + '\t' + baseName.toLatin1() + '\n';
+    for (const auto &e : entries)
+        line += e.first.toLatin1() + '\t' + e.second.toLatin1() + '\n';
     if (f.write(line) != line.size() || !f.flush() || ::fsync(f.handle()) != 0)
         return makeError(QStringLiteral("Cannot write %1: %2").arg(m_path, f.errorString()));
-    if (!m_entries.contains(uid))
-        m_order << uid;
-    m_entries.insert(uid, baseName);
+    for (const auto &e : entries) {
+        if (!m_entries.contains(e.first))
+            m_order << e.first;
+        m_entries.insert(e.first, e.second);
+    }
     return {};
 }
 

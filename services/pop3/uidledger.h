@@ -3,6 +3,8 @@
 #include <core/result.h>
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +38,9 @@ public:
     QString baseNameOf(const QString &uid) const { return m_entries.value(uid); }
     int size() const { return int(m_entries.size()); }
 
-    // Appends one entry and syncs it to the disk before returning.
-    Result<void> add(const QString &uid, const QString &baseName);
+    // Appends entries and syncs them to the disk before returning.
+    Result<void> add(const QList<QPair<QString, QString>> &uidAndBaseNames);
+    Result<void> add(const QString &uid, const QString &baseName) { return add({{uid, baseName}}); }
     // Keeps only the ids in `present` (rewritten atomically when anything goes).
     Result<void> keepOnly(const QStringList &present);
 

@@ -1,0 +1,54 @@
+#include "filesync.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kv::services {
+
+Result<void> syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return makeError(QStringLiteral("Cannot open the folder %1").arg(folder));
+#ifdef __linux__
+    const int r = ::syncfs(fd);
+#else
+    ::sync();
+    const int r = ::fsync(fd);
+#endif
+    ::close(fd);
+    if (r != 0)
+        return makeError(QStringLiteral("Cannot flush the folder %1 to the disk").arg(folder));
+    return {};
+}
+
+Result<void> copyUnsynced(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return makeError(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return makeError(QStringLiteral("Cannot create %1: %2").arg(to, out.errorString()));
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
+            out.close();
+            QFile::remove(to);
+            return makeError(QStringLiteral("Cannot copy %1 to %2").arg(from, to));
+        }
+        if (n == 0)
+            break;
+    }
+    if (!out.flush()) {
+        out.close();
+        QFile::remove(to);
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+    }
+    return {};
+}
+
+} // namespace kv::services
