@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""A scripted POP3 server on 127.0.0.1 for the fetcher's failure paths.
+
+Usage: fakepop3.py MODE  -- prints the port, then serves until stdin closes.
+Modes (all about message 2):
+  ok           every command succeeds
+  fail-once    the first RETR 2 is answered -ERR
+  fail-always  every RETR 2 is answered -ERR
+  drop         the first RETR 2 sends half the message, then closes the connection
+Deletions become final at QUIT only, as on a real server; the mailbox is
+kept across connections.
+"""
+import socket
+import sys
+import threading
+
+MODE = sys.argv[1]
+MAILBOX = {
+    1: (b"uid-one", b"From: a@example.org\r\nTo: b@example.org\r\nSubject: one\r\n\r\nfirst\r\n"),
+    2: (b"uid-two", b"From: a@example.org\r\nTo: b@example.org\r\nSubject: two\r\n\r\n" + b"x" * 5000 + b"\r\n"),
+    3: (b"uid-three", b"From: a@example.org\r\nTo: b@example.org\r\nSubject: three\r\n\r\nthird\r\n"),
+}
+retr2 = 0
+lock = threading.Lock()
+
+
+def serve(conn):
+    global retr2
+    f = conn.makefile("rb")
+    conn.sendall(b"+OK fake ready\r\n")
+    with lock:
+        numbers = sorted(MAILBOX)
+    session = {i + 1: n for i, n in enumerate(numbers)}
+    deleted = set()
+    while True:
+        line = f.readline()
+        if not line:
+            return
+        parts = line.strip().split()
+        cmd = parts[0].upper() if parts else b""
+        arg = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else 0
+        if cmd in (b"USER", b"PASS", b"NOOP", b"RSET"):
+            if cmd == b"RSET":
+                deleted.clear()
+            conn.sendall(b"+OK\r\n")
+        elif cmd == b"STAT":
+            size = sum(len(MAILBOX[n][1]) for n in session.values())
+            conn.sendall(b"+OK %d %d\r\n" % (len(session), size))
+        elif cmd == b"UIDL":
+            body = b"".join(b"%d %s\r\n" % (i, MAILBOX[n][0]) for i, n in session.items())
+            conn.sendall(b"+OK\r\n" + body + b".\r\n")
+        elif cmd == b"RETR" and arg in session:
+            n = session[arg]
+            data = MAILBOX[n][1]
+            if n == 2:
+                with lock:
+                    retr2 += 1
+                    count = retr2
+                if MODE == "fail-always" or (MODE == "fail-once" and count == 1):
+                    conn.sendall(b"-ERR cannot read message\r\n")
+                    continue
+                if MODE == "drop" and count == 1:
+                    conn.sendall(b"+OK\r\n" + data[: len(data) // 2])
+                    conn.shutdown(socket.SHUT_RDWR)
+                    conn.close()
+                    return
+            conn.sendall(b"+OK\r\n" + data + b".\r\n")
+        elif cmd == b"DELE" and arg in session:
+            deleted.add(session[arg])
+            conn.sendall(b"+OK\r\n")
+        elif cmd == b"QUIT":
+            with lock:
+                for n in deleted:
+                    MAILBOX.pop(n, None)
+            conn.sendall(b"+OK bye\r\n")
+            conn.close()
+            return
+        else:
+            conn.sendall(b"-ERR unknown\r\n")
+
+
+def main():
+    server = socket.socket()
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(5)
+    print(server.getsockname()[1], flush=True)
+
+    def accept():
+        while True:
+            try:
+                conn, _ = server.accept()
+            except OSError:
+                return
+            threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+    sys.stdin.read()  # the test closes stdin to stop the server
+    with lock:
+        sys.stderr.write("left %s\n" % sorted(MAILBOX))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,340 @@
+// The POP3 fetcher in-process: against a real Dovecot server for the normal
+// runs, and against a scripted server for failed transfers.
+
+#include <pop3/pop3fetcher.h>
+#include <pop3/uidledger.h>
+
+#include <common/jobfile.h>
+#include <common/postoffice.h>
+#include <net/pop3session.h>
+#include <peers/dovecotpeer.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace kv::services;
+using kvtest::peers::DovecotPeer;
+
+namespace {
+
+QCoreApplication *app()
+{
+    static int argc = 1;
+    static char name[] = "tst_services_pop3";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    return QCoreApplication::instance();
+}
+
+struct CapturedConsole {
+    CapturedConsole() : file(std::tmpfile()), console(file, false) {}
+    ~CapturedConsole() { std::fclose(file); }
+    QString text()
+    {
+        std::fflush(file);
+        std::rewind(file);
+        QByteArray bytes;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            bytes.append(buffer, qsizetype(n));
+        return QString::fromUtf8(bytes);
+    }
+    std::FILE *file;
+    Console console;
+};
+
+QByteArray message(int n)
+{
+    return "From: customer@example.org\r\nTo: support@example.com\r\nSubject: question " + QByteArray::number(n)
+        + "\r\nMessage-ID: <m" + QByteArray::number(n) + "@example.org>\r\n\r\nbody " + QByteArray::number(n) + "\r\n";
+}
+
+struct Pop3Run {
+    int exitCode = -1;
+    QString console;
+};
+
+// A server folder with a job queue and a mail drop.
+struct Folders {
+    Folders()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("server/JOBQUEUE")));
+        QDir().mkpath(dir.filePath(QStringLiteral("drop")));
+    }
+    QString serverDir() const { return dir.filePath(QStringLiteral("server")) + QLatin1Char('/'); }
+    QString drop() const { return dir.filePath(QStringLiteral("drop")) + QLatin1Char('/'); }
+    QString writeJob(const QString &server, const QString &user, const QString &password, const QString &deleteFlag,
+                     const QString &dropDir = {}, const QString &authType = QStringLiteral("auto"))
+    {
+        JobFileBuilder job(serverDir() + QStringLiteral("JOBQUEUE"), QStringLiteral("261217120000%1").arg(++jobs, 3, 10, QLatin1Char('0')));
+        job.set(QStringLiteral("kvpop3"), QStringLiteral("server"), server);
+        job.set(QStringLiteral("kvpop3"), QStringLiteral("username"), user);
+        job.set(QStringLiteral("kvpop3"), QStringLiteral("password"), password);
+        job.set(QStringLiteral("kvpop3"), QStringLiteral("authtype"), authType);
+        job.set(QStringLiteral("kvpop3"), QStringLiteral("maildropdir"), dropDir.isNull() ? drop() : dropDir);
+        if (!deleteFlag.isNull())
+            job.set(QStringLiteral("kvpop3"), QStringLiteral("DeleteMsgsFromServer"), deleteFlag);
+        auto path = job.finish();
+        EXPECT_TRUE(path.ok());
+        return QFileInfo(path.valueOr(QString())).fileName();
+    }
+    Pop3Run run(const QStringList &arguments)
+    {
+        app();
+        CapturedConsole out;
+        JobProgramFrame frame(out.console, SchedulerNotifier(QString()));
+        Pop3Environment env;
+        env.serverDir = serverDir();
+        env.sleep = [](int) {};
+        env.recoveryRounds = 3;
+        env.drainTimeoutMs = 200;
+        Pop3Run run;
+        run.exitCode = runPop3Fetcher(arguments, frame, env);
+        run.console = out.text();
+        return run;
+    }
+    int count(const QString &extension) const { return int(MessageFolder(drop()).list(extension).size()); }
+
+    QTemporaryDir dir;
+    int jobs = 0;
+};
+
+const QString user = QStringLiteral("helpdesk");
+const QString password = QStringLiteral("pw");
+
+struct Pop3Fetcher : ::testing::Test {
+    void start(int messages)
+    {
+        ASSERT_TRUE(peer.addUser(user, password).ok());
+        for (int i = 1; i <= messages; ++i)
+            ASSERT_TRUE(peer.addMessage(user, message(i)).ok());
+        auto started = peer.start();
+        ASSERT_TRUE(started.ok()) << started.error().toStdString();
+    }
+    DovecotPeer peer;
+    Folders folders;
+};
+
+} // namespace
+
+TEST(Pop3DeleteFlag, ReadsNumbersWordsAndDefaults)
+{
+    const struct {
+        const char *text;
+        bool expected;
+    } cases[] = {{"", true},      {"1", true},     {"-1", true},    {"0", false}, {"00", false},
+                 {"True", true},  {"FALSE", false}, {"false", false}, {"no", true}, {" 0 ", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(readDeleteFlag(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST_F(Pop3Fetcher, EmptyMailbox)
+{
+    start(0);
+    const auto run = folders.run({folders.writeJob(peer.server(), user, password, QStringLiteral("1"))});
+    EXPECT_EQ(run.exitCode, 0) << run.console.toStdString();
+    EXPECT_TRUE(run.console.contains(QStringLiteral("No messages on server to retrieve")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("= Retrieved 0 of 0 messages.")));
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 0);
+}
+
+TEST_F(Pop3Fetcher, FetchesAndDeletes)
+{
+    start(5);
+    const auto run = folders.run({folders.writeJob(peer.server(), user, password, QString())});
+    EXPECT_EQ(run.exitCode, 0) << run.console.toStdString();
+    EXPECT_TRUE(run.console.contains(QString::fromUtf8("þ Quenlix Kelvaro POP3 EMail Retriever - Version ")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("  Message Count 5")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("= Retrieved 5 of 5 messages.")));
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 5);
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+    EXPECT_EQ(peer.messageCount(user), 0);
+    // Names: 17 digits of the time, then the server number with 3 digits.
+    for (const QString &path : MessageFolder(folders.drop()).list(QStringLiteral(".EML")))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}00[1-5]\\.EML$")).match(QFileInfo(path).fileName()).hasMatch())
+            << path.toStdString();
+}
+
+// With the messages left on the server, a message already taken is never
+// taken again by a later job.
+TEST_F(Pop3Fetcher, LeftOnServerIsFetchedOnce)
+{
+    start(4);
+    const QString job = folders.writeJob(peer.server(), user, password, QStringLiteral("0"));
+    const auto first = folders.run({job});
+    EXPECT_EQ(first.exitCode, 0) << first.console.toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 4);
+    ASSERT_TRUE(peer.addMessage(user, message(5)).ok());
+    const auto second = folders.run({job});
+    EXPECT_EQ(second.exitCode, 0) << second.console.toStdString();
+    EXPECT_TRUE(second.console.contains(QStringLiteral("= Retrieved 1 of 5 messages."))) << second.console.toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 5);
+    EXPECT_EQ(peer.messageCount(user), 5);
+    // Switching deletion on later removes them without downloading again.
+    const auto third = folders.run({folders.writeJob(peer.server(), user, password, QStringLiteral("1"))});
+    EXPECT_TRUE(third.console.contains(QStringLiteral("= Retrieved 0 of 5 messages."))) << third.console.toStdString();
+    EXPECT_EQ(peer.messageCount(user), 0);
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 5);
+}
+
+TEST_F(Pop3Fetcher, AuthTypesAndLoginFailure)
+{
+    start(1);
+    // "APOP" in capitals selects APOP; the server offers it.
+    auto apop = folders.run({folders.writeJob(peer.server(), user, password, QStringLiteral("0"), {}, QStringLiteral("APOP"))});
+    EXPECT_EQ(apop.exitCode, 0) << apop.console.toStdString();
+    auto bad = folders.run({folders.writeJob(peer.server(), user, QStringLiteral("wrong"), QStringLiteral("0"), {},
+                                             QStringLiteral("xyz"))});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.console.contains(QStringLiteral("* (101) Login to 127.0.0.1 failed.  -ERR"))) << bad.console.toStdString();
+    EXPECT_FALSE(bad.console.contains(QStringLiteral("= Retrieved")));
+    EXPECT_FALSE(bad.console.contains(QStringLiteral("wrong")));
+}
+
+TEST(Pop3Start, ErrorsBeforeConnecting)
+{
+    Folders folders;
+    const QString good = folders.writeJob(QStringLiteral("127.0.0.1:1"), user, password, QStringLiteral("1"));
+    const QString noServer = folders.writeJob(QStringLiteral("  "), user, password, QStringLiteral("1"));
+    const QString noDrop = folders.writeJob(QStringLiteral("127.0.0.1:1"), user, password, QStringLiteral("1"),
+                                            folders.dir.filePath(QStringLiteral("missing")));
+    const QString fullPath = folders.serverDir() + QStringLiteral("JOBQUEUE/") + good;
+    const struct {
+        QStringList arguments;
+        QString line;
+    } cases[] = {
+        {{}, QStringLiteral("* (2) Missing required job parameter.")},
+        {{QStringLiteral("999.JOB")}, QStringLiteral("* (3) Job file ")},
+        {{fullPath}, QStringLiteral("* (3) Job file ")},
+        {{noServer}, QStringLiteral("* (4) Invalid email hostname in job file")},
+        {{noDrop}, QStringLiteral("* (5) Invalid mail drop directory in job file")},
+    };
+    for (const auto &c : cases) {
+        const auto run = folders.run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.line.toStdString();
+        EXPECT_TRUE(run.console.contains(c.line)) << run.console.toStdString();
+        EXPECT_FALSE(run.console.contains(QStringLiteral("Connecting"))) << run.console.toStdString();
+        EXPECT_FALSE(run.console.contains(QStringLiteral("= Retrieved")));
+    }
+}
+
+// ".TXT" files of a run that ended abruptly: complete ones (listed in the
+// ledger) get their ".EML" name, partial ones are deleted.
+TEST_F(Pop3Fetcher, LeftoversOfAKilledRun)
+{
+    start(0);
+    UidLedger ledger(folders.drop(), peer.server(), user);
+    ASSERT_TRUE(ledger.add(QStringLiteral("uid-1"), QStringLiteral("20261217120000000001")).ok());
+    for (const char *name : {"20261217120000000001.TXT", "20261217120000000002.TXT"}) {
+        QFile f(folders.drop() + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(message(1));
+    }
+    const auto run = folders.run({folders.writeJob(peer.server(), user, password, QStringLiteral("1"))});
+    EXPECT_EQ(run.exitCode, 0) << run.console.toStdString();
+    EXPECT_TRUE(QFile::exists(folders.drop() + QStringLiteral("20261217120000000001.EML")));
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 1);
+}
+
+// --- failed transfers, against the scripted server
+
+namespace {
+
+struct FakeServer {
+    explicit FakeServer(const char *mode)
+    {
+        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KV_FAKEPOP3), QString::fromLatin1(mode)});
+        if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
+            port = process.readLine().trimmed().toInt();
+    }
+    ~FakeServer()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+    QString server() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    int messages() const
+    {
+        kv::net::Pop3Settings settings;
+        settings.server = server();
+        kv::net::Pop3Session session(settings);
+        if (!session.login(user, password, kv::net::Pop3Auth::UserPass))
+            return -1;
+        auto stat = session.stat();
+        (void)session.quit();
+        return stat ? stat.value().count : -1;
+    }
+    QProcess process;
+    int port = 0;
+};
+
+} // namespace
+
+TEST(Pop3Retry, FailedTransferIsRetriedUnderANewName)
+{
+    app();
+    FakeServer fake("fail-once");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+    EXPECT_EQ(run.exitCode, 1); // the failed try is a numbered error line
+    EXPECT_TRUE(run.console.contains(QStringLiteral("* (104) Retrieve of message 2 failed. -ERR cannot read message")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("  Recovering ..")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral(": Retry # 1")));
+    EXPECT_FALSE(run.console.contains(QStringLiteral("= Retrieved"))); // no summary after an error line
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+    EXPECT_EQ(fake.messages(), 0);
+}
+
+TEST(Pop3Retry, RetryLimitLeavesTheMessageOnTheServer)
+{
+    app();
+    FakeServer fake("fail-always");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.console.contains(QStringLiteral(": Retry # 8")));
+    EXPECT_FALSE(run.console.contains(QStringLiteral(": Retry # 9")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("* Retry limit exceeded")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("  Retry limit exceeded for message uid-two")));
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 2);
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+    EXPECT_EQ(fake.messages(), 1);
+}
+
+// The connection lost in the middle of a transfer: the recovery is bounded,
+// the fetcher logs in again and goes on; the message deleted in the lost
+// session (never made final) is deleted by the next run, not fetched again.
+TEST(Pop3Retry, LostConnectionLogsInAgain)
+{
+    app();
+    FakeServer fake("drop");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const QString job = folders.writeJob(fake.server(), user, password, QStringLiteral("1"));
+    const auto run = folders.run({job});
+    EXPECT_TRUE(run.console.contains(QStringLiteral("* (104) Retrieve of message 2 failed.")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral(": Retry # 1"))) << run.console.toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+    EXPECT_EQ(fake.messages(), 1);
+    const auto again = folders.run({job});
+    EXPECT_EQ(again.exitCode, 0) << again.console.toStdString();
+    EXPECT_TRUE(again.console.contains(QStringLiteral("already retrieved")));
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+    EXPECT_EQ(fake.messages(), 0);
+}
