@@ -25,6 +25,25 @@ struct CompileError {
 // call routines by name (or run the main block). Errors come back as values;
 // nothing thrown inside the interpreter leaves this class.
 //
+// The language: case-insensitive names; strings with '' and #nn / #$hh;
+// integer, $hex and real literals; { }, (* *) and // comments. An optional
+// program header and uses clause (ignored); const, type (aliases, arrays,
+// enumerations) and var sections, global variables may be initialised;
+// procedures and functions with value, const, var and out parameters, locals,
+// Result or assignment to the function name, Exit and Exit(value), forward
+// declarations; an optional main begin..end block. Statements: assignment,
+// begin..end, if, case (ordinal or string labels, ranges, else), for to/downto,
+// while, repeat, Break, Continue, try..except (on E: Class do, else) and
+// try..finally, raise Exception.Create / CreateFmt and bare raise. Types:
+// Byte..Int64 (held as 64-bit, stored values wrap at the declared width),
+// Double/Extended/Currency/TDateTime (double), Boolean, Char, String,
+// Variant, static and dynamic arrays; sets only as [..] after `in` and as
+// open-array arguments (Format, StringReplace). Not supported (compile error
+// with position): records, classes and objects (TStringList), pointers,
+// nested routines, with, goto, and the COM import (CreateOleObject, ...).
+// Number and date text is invariant: '.' decimal separator, dates
+// yyyy-mm-dd, times hh:nn:ss.
+//
 // Values crossing to and from the host: Integer types as qlonglong, real
 // types and TDateTime as double (a QDateTime/QDate is also accepted back for
 // TDateTime), Boolean as bool, String and Char as QString, Variant as the
@@ -67,7 +86,8 @@ public:
 
     // Calls a routine the script declares; its result (an invalid QVariant
     // for a procedure). Fails with "Unknown procedure 'name'" when the script
-    // declares no such routine.
+    // declares no such routine. Global variables keep their values between
+    // calls until the next compile; the main block is not run by call().
     kv::Result<QVariant> call(const QString &name, const QVariantList &args = {});
     // Runs the main begin..end block; succeeds at once when there is none.
     kv::Result<void> run();
