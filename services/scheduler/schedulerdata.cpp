@@ -163,7 +163,10 @@ QString TMainData::GetSetting(const QString &name) const { return m_settings.mer
 
 QString TMainData::GetJobId() { return m_ids->next(); }
 
-bool TMainData::IsHoliday(const QDate &date) const { return m_settings.scheduler.isHoliday(date); }
+bool TMainData::IsHoliday(const QDate &date) const
+{
+    return m_settings.scheduler.scheduleHolidays && m_settings.scheduler.isHoliday(date);
+}
 
 QString TMainData::CurrentScheduleMode() const { return currentScheduleMode(m_settings.scheduler, m_clock()); }
 

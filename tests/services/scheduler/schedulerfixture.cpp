@@ -1,0 +1,76 @@
+#include "schedulerfixture.h"
+
+#include <common/jobscripts.h>
+#include <common/udKelvaro.h>
+#include <newdb/demoserver.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace kvtest::scheduler {
+
+SchedulerFolders::SchedulerFolders() : now(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 0)))
+{
+    kv::newdb::DemoServerOptions o;
+    o.folder = m_dir.filePath(QStringLiteral("server"));
+    o.database.supervisorPassword = QStringLiteral("secret-for-tests");
+    auto udl = kv::newdb::createDemoServerFolder(o);
+    if (!udl) {
+        m_error = udl.error();
+        return;
+    }
+    QDir().mkpath(programDir());
+    auto db = kv::db::Connection::openUdl(udl.value());
+    if (!db) {
+        m_error = db.error();
+        return;
+    }
+    m_db = db.value();
+}
+
+void SchedulerFolders::removeGroup(const QString &group)
+{
+    (void)m_db->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE UPPER(DATAKEY) = UPPER(:k)"),
+                        {{QStringLiteral(":k"), group}});
+}
+
+void SchedulerFolders::setGroup(const QString &group, const QString &text)
+{
+    removeGroup(group);
+    (void)m_db->insert(QStringLiteral("GlobalSettings"), QStringLiteral("GlobalSettings_ID"),
+                       {{QStringLiteral("DATAKEY"), group}, {QStringLiteral("DATA"), text}});
+}
+
+kv::scheduler::TMainData::Options SchedulerFolders::options()
+{
+    kv::scheduler::TMainData::Options o;
+    o.serverDir = serverDir();
+    o.programDir = programDir();
+    o.clock = clock();
+    o.computerName = QStringLiteral("TESTPC");
+    return o;
+}
+
+void SchedulerFolders::installRecordingScripts()
+{
+    using kv::services::JobKind;
+    const QString jobs = kv::services::jobsFolder(programDir());
+    QDir().mkpath(jobs);
+    for (JobKind kind : {JobKind::Retrieve, JobKind::Send, JobKind::Escalation, JobKind::Publish}) {
+        const QString name = kv::services::jobScriptName(kind);
+        QFile f(jobs + QLatin1Char('/') + name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("#!/bin/sh\necho \"" + name.toUtf8() + " $1\" >> ../launched.txt\n");
+        f.close();
+    }
+}
+
+QStringList SchedulerFolders::launched() const
+{
+    QFile f(programDir() + QStringLiteral("launched.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace kvtest::scheduler

@@ -1,0 +1,260 @@
+#include "schedulerfixture.h"
+
+#include <common/jobfile.h>
+#include <common/jobfilenames.h>
+#include <richtext/rtfreader.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace kv::scheduler;
+using kvtest::scheduler::SchedulerFolders;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(data);
+}
+
+QByteArray message(const QString &from)
+{
+    return "From: " + from.toUtf8() + "\r\nTo: c@example.org\r\nSubject: s\r\n\r\nbody\r\n";
+}
+
+QStringList files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+void waitIdle(SchedulerCore &core)
+{
+    for (auto kind : {kv::services::JobKind::Retrieve, kv::services::JobKind::Send, kv::services::JobKind::Escalation,
+                      kv::services::JobKind::Publish})
+        core.launcher(kind).waitForFinished(10000);
+    QCoreApplication::processEvents();
+}
+
+struct Running {
+    SchedulerFolders f;
+    std::unique_ptr<TMainData> data;
+    std::unique_ptr<SchedulerCore> core;
+
+    bool start()
+    {
+        auto created = TMainData::create(f.options());
+        if (!created)
+            return false;
+        data = std::move(created.value());
+        SchedulerCore::Options o;
+        o.listenForNotices = false;
+        core = std::make_unique<SchedulerCore>(*data, o);
+        f.installRecordingScripts();
+        core->FormCreate(false);
+        return true;
+    }
+};
+
+int count(const QString &text, const QString &what) { return int(text.count(what)); }
+
+} // namespace
+
+TEST(SchedulerCore, TickStartsMailChecksAndEscalationsByThePlansAndTheClock)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleAdvanced=0"));
+    r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=postoffice\nPOP3CheckFrequency=5"));
+    r.f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=-1\nEscInterval=15"));
+    ASSERT_TRUE(r.start());
+    r.core->Timer1Timer();
+    waitIdle(*r.core);
+    QStringList launched = r.f.launched();
+    ASSERT_EQ(launched.size(), 2) << launched.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(launched[0].startsWith(QStringLiteral("checkmail.sh 260304102000")));
+    EXPECT_TRUE(launched[1].startsWith(QStringLiteral("ESCALATE.sh ")));
+    EXPECT_EQ(r.data->RunningJobCount(), 2);
+    EXPECT_EQ(r.core->nextCheckMailTime(), r.f.now.addSecs(300));
+    EXPECT_EQ(r.core->nextEscalationTime(), r.f.now.addSecs(900));
+
+    // Nothing is due a minute later; five minutes later the next check runs.
+    r.f.now = r.f.now.addSecs(60);
+    r.core->Timer1Timer();
+    waitIdle(*r.core);
+    EXPECT_EQ(r.f.launched().size(), 2);
+    r.f.now = r.f.now.addSecs(240);
+    r.core->Timer1Timer();
+    waitIdle(*r.core);
+    EXPECT_EQ(r.f.launched().size(), 3);
+    EXPECT_TRUE(r.core->status().stateText.startsWith(QStringLiteral("Next Time: ")));
+
+    r.core->WMSchedulerJobDone(launched[0].section(QLatin1Char(' '), 1));
+    EXPECT_EQ(r.data->RunningJobCount(), 2);
+}
+
+TEST(SchedulerCore, OutboxIsDispatchedPerSenderAndUnknownSendersEndAsErr)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("POSTOFFICE"),
+                 QStringLiteral("SENDMETHOD=POSTOFFICE\nMultipleSmtp=-1\nSmtpAccounts={"
+                                "\"a@x_org\":{\"ManagedEmailAddress\":\"a@x.org\",\"SmtpServer\":\"s1\"},"
+                                "\"b@x_org\":{\"ManagedEmailAddress\":\"b@x.org\",\"SmtpServer\":\"s2\"}}"));
+    r.f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=0"));
+    ASSERT_TRUE(r.start());
+    writeFile(r.f.outbox() + QStringLiteral("0001.kve"), message(QStringLiteral("A <a@x.org>")));
+    writeFile(r.f.outbox() + QStringLiteral("0002.kve"), message(QStringLiteral("B <b@x.org>")));
+    writeFile(r.f.outbox() + QStringLiteral("0003.KVE"), message(QStringLiteral("Z <z@x.org>")));
+    ASSERT_EQ(r.core->senderAddresses().size(), 2);
+
+    r.core->DispatchOutbox();
+    waitIdle(*r.core); // the end of the first send job dispatches the second sender
+    waitIdle(*r.core);
+    EXPECT_EQ(files(r.f.outbox()),
+              (QStringList{QStringLiteral("0001.out"), QStringLiteral("0002.out"), QStringLiteral("0003.err")}));
+    const QStringList launched = r.f.launched();
+    ASSERT_EQ(launched.size(), 2);
+    kv::services::JobFile second(r.f.jobQueue() + launched[1].section(QLatin1Char(' '), 1) + QStringLiteral(".JOB"));
+    EXPECT_EQ(second.ini().readString(QStringLiteral("kvsmtp"), QStringLiteral("server"), {}), QStringLiteral("s2"));
+    EXPECT_EQ(second.listedMessages().value(0).name, QStringLiteral("0002"));
+    EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("not configured")), 1);
+}
+
+TEST(SchedulerCore, StartRecoversCutShortSendJobsWithoutSendingTwice)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=MAPI"));
+    // A job that sent one of its two messages before it was cut short, and a
+    // message of a job that sent nothing.
+    kv::services::JobFileBuilder job(r.f.jobQueue(), QStringLiteral("260301090000000"));
+    job.setJobInfo(kv::services::jobkeys::EmailSend, r.f.now);
+    job.setMessageList({QStringLiteral("SENT1.out"), QStringLiteral("LEFT1.out")});
+    ASSERT_TRUE(job.finish());
+    kv::services::JobFile written(r.f.jobQueue() + QStringLiteral("260301090000000.JOB"));
+    ASSERT_TRUE(written.markSent(QStringLiteral("SENT1")));
+    QDir().mkpath(r.f.outbox());
+    writeFile(r.f.outbox() + QStringLiteral("SENT1.out"), message(QStringLiteral("a@x.org")));
+    writeFile(r.f.outbox() + QStringLiteral("LEFT1.out"), message(QStringLiteral("a@x.org")));
+    writeFile(r.f.outbox() + QStringLiteral("OTHER.out"), message(QStringLiteral("a@x.org")));
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(files(r.f.outbox()),
+              (QStringList{QStringLiteral("LEFT1.out"), QStringLiteral("OTHER.kve"), QStringLiteral("SENT1.out")}));
+    ASSERT_EQ(r.core->rescheduled().size(), 1);
+    EXPECT_EQ(r.core->rescheduled()[0].first, QStringLiteral("260301090000000"));
+    r.core->RelaunchRetries();
+    waitIdle(*r.core);
+    EXPECT_EQ(r.f.launched(), QStringList{QStringLiteral("sendmail.sh 260301090000000")});
+}
+
+TEST(SchedulerCore, RetryNoticesPlanTheJobAgain)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE"));
+    ASSERT_TRUE(r.start());
+    const QString id = r.data->GetJobId();
+    ASSERT_TRUE(r.data->BuildOutboundEmailJob(id, {QStringLiteral("M1")}, QString()));
+    r.core->WMSchedulerRetry(id);
+    ASSERT_EQ(r.core->rescheduled().size(), 1);
+    EXPECT_EQ(r.core->rescheduled()[0].second, r.f.now.addSecs(180));
+    kv::services::JobFile job(r.f.jobQueue() + id + QStringLiteral(".JOB"));
+    ASSERT_TRUE(job.ini().writeString(QStringLiteral("jobinfo"), QStringLiteral("retrycount"), QStringLiteral("19")));
+    r.core->WMSchedulerRetry(id);
+    EXPECT_TRUE(r.core->rescheduled().isEmpty());
+    EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("Job %1 retries exceeded.").arg(id)));
+    r.core->WMSchedulerRetry(QStringLiteral("999999999999999"));
+    r.core->WMSchedulerRetry(QStringLiteral("../../etc/passwd"));
+    EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("Unable to reschedule job")), 2);
+}
+
+TEST(SchedulerCore, MissingSettingsRowIsToldOnceNotEverySecond)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=MAPI"));
+    ASSERT_TRUE(r.start());
+    for (int i = 0; i < 5; ++i) {
+        r.f.now = r.f.now.addSecs(1);
+        r.core->Timer1Timer();
+    }
+    EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("Settings group ESCSERVER not found")), 1);
+}
+
+TEST(SchedulerCore, MissingConfigurationDisablesTheSchedule)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("  "));
+    r.f.removeGroup(QStringLiteral("POSTOFFICE"));
+    ASSERT_TRUE(r.start());
+    EXPECT_FALSE(r.core->scheduleEnabled());
+    EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("Missing configuration.  Schedule is not enabled")));
+}
+
+TEST(SchedulerCore, HolidayIsToldAtItsFirstTickAndAtItsEnd)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleHolidays=-1\nHolidayCount=1\nHoliday1=%1;Feast")
+                                                  .arg(QDate(1899, 12, 30).daysTo(r.f.now.date())));
+    r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE"));
+    ASSERT_TRUE(r.start());
+    for (int i = 0; i < 3; ++i) {
+        r.core->Timer1Timer();
+        r.f.now = r.f.now.addSecs(1);
+    }
+    EXPECT_EQ(r.core->status().stateText, QStringLiteral("ON HOLIDAY"));
+    r.f.now = QDateTime(r.f.now.date().addDays(1), QTime(0, 0, 1));
+    r.core->Timer1Timer();
+    r.core->Timer1Timer();
+    waitIdle(*r.core);
+    const QString log = r.core->log().plainText();
+    EXPECT_EQ(count(log, QStringLiteral("Holiday, Schedule is disabled for the entire day.")), 0); // rolled away
+    EXPECT_EQ(count(log, QStringLiteral("Returning from holiday.  Schedule resumed.")), 1);
+    // The holiday's day went to its own RTF file when the day changed.
+    QFile old(logFileName(r.f.programDir(), QDate(2026, 3, 4)));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    ASSERT_TRUE(kv::richtext::readRtf(old.readAll(), doc));
+    EXPECT_EQ(count(doc.toPlainText(), QStringLiteral("Holiday, Schedule is disabled for the entire day.")), 1);
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("** Log Closed")));
+}
+
+TEST(SchedulerCore, CrashReportsAreRenamedOneByOne)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    ASSERT_TRUE(r.start());
+    const QString bin = r.f.programDir() + QStringLiteral("bin/");
+    QDir().mkpath(bin);
+    for (int i = 0; i < 2; ++i) {
+        writeFile(bin + QStringLiteral("bugreport.txt"), "crash");
+        r.core->CheckBugReport();
+    }
+    EXPECT_TRUE(QFile::exists(bin + QStringLiteral("BUGREPORT_260304_1.txt")));
+    EXPECT_TRUE(QFile::exists(bin + QStringLiteral("BUGREPORT_260304_2.txt")));
+}
+
+TEST(SchedulerCore, LogLinesAreFormattedAndLevelsPickStyles)
+{
+    EXPECT_EQ(formatLogLine(QTime(9, 5, 7), QStringLiteral("EIN"), QStringLiteral("text")),
+              QStringLiteral("09:05:07     EIN    text"));
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    ASSERT_TRUE(r.start());
+    QList<int> styles;
+    QObject::connect(&r.core->log(), &SchedulerLog::lineAdded, [&](const QString &, int s) { styles << s; });
+    r.core->WMSchedulerLog({2, 7, QStringLiteral("level seven")});
+    r.core->WMSchedulerLog({9, 1, QStringLiteral("unknown code")});
+    r.core->WMSchedulerLog({6, 5, QStringLiteral("error")});
+    EXPECT_EQ(styles, (QList<int>{StyleNormal, StyleRed}));
+    EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("ISP    error")));
+}
