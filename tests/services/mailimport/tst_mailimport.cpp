@@ -1,0 +1,264 @@
+// The mail importer in-process on SQLite and PostgreSQL databases of the full
+// schema.
+
+#include <mailimport/inboxrow.h>
+#include <mailimport/mailimporter.h>
+
+#include <mailcorpus.h>
+
+#include <common/jobfile.h>
+#include <db/recordset.h>
+#include <db/values.h>
+#include <dbfixture.h>
+#include <mime/mimemessage.h>
+#include <newdb/newdatabase.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace kv::services;
+using namespace kvtest::mailin;
+
+namespace {
+
+struct CapturedConsole {
+    CapturedConsole() : file(std::tmpfile()), console(file, false) {}
+    ~CapturedConsole() { std::fclose(file); }
+    QString text()
+    {
+        std::fflush(file);
+        std::rewind(file);
+        QByteArray bytes;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            bytes.append(buffer, qsizetype(n));
+        return QString::fromUtf8(bytes);
+    }
+    std::FILE *file;
+    Console console;
+};
+
+struct Row {
+    QString to, from, subject;
+    bool attachments = false;
+    bool processed = true;
+    QDateTime received;
+};
+
+class MailImport : public kvtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        kv::newdb::NewDatabaseOptions options;
+        options.supervisorPassword = QStringLiteral("pw-for-tests");
+        auto made = kv::newdb::createSchema(*db, options);
+        ASSERT_TRUE(made.ok()) << made.error().toStdString();
+        for (const char *sub : {"server/JOBQUEUE", "server/In", "drop"})
+            QDir().mkpath(dir.filePath(QLatin1String(sub)));
+        job = writeJob(inbox(), drop());
+    }
+    QString serverDir() const { return dir.filePath(QStringLiteral("server")) + QLatin1Char('/'); }
+    QString inbox() const { return dir.filePath(QStringLiteral("server/In")) + QLatin1Char('/'); }
+    QString drop() const { return dir.filePath(QStringLiteral("drop")) + QLatin1Char('/'); }
+    QString writeJob(const QString &inboxDir, const QString &dropDir)
+    {
+        JobFileBuilder builder(serverDir() + QStringLiteral("JOBQUEUE"), QStringLiteral("2612171300%1").arg(++jobs, 5, 10, QLatin1Char('0')));
+        builder.set(QStringLiteral("kvimpemail"), QStringLiteral("emailinbox"), inboxDir);
+        builder.set(QStringLiteral("kvpop3"), QStringLiteral("maildropdir"), dropDir);
+        auto path = builder.finish();
+        EXPECT_TRUE(path.ok());
+        return QFileInfo(path.valueOr(QString())).fileName();
+    }
+    void dropMessage(const QString &base, const QByteArray &bytes, const QDateTime &when = {})
+    {
+        QFile f(drop() + base + QStringLiteral(".EML"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        if (when.isValid()) {
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+    }
+    int run(const QStringList &arguments)
+    {
+        CapturedConsole out;
+        JobProgramFrame frame(out.console, SchedulerNotifier(QString()));
+        MailImportEnvironment env;
+        env.serverDir = serverDir();
+        env.database = db.get();
+        const int code = runMailImport(arguments, frame, env);
+        console = out.text();
+        return code;
+    }
+    int run() { return run({job}); }
+    int rowCount()
+    {
+        auto n = db->scalar(QStringLiteral("select count(*) from EMAILINBOX"));
+        return n ? n.value().toInt() : -1;
+    }
+    Row row(const QString &fileName)
+    {
+        Row r;
+        auto rs = db->query(QStringLiteral("select * from EMAILINBOX where EMAILMESSAGE = :m"), {{QStringLiteral(":m"), fileName}});
+        EXPECT_TRUE(rs.ok());
+        if (!rs || rs.value()->eof()) {
+            ADD_FAILURE() << "no row for " << fileName.toStdString();
+            return r;
+        }
+        auto &set = *rs.value();
+        r.to = set.value(QStringLiteral("EMAILTO")).toString();
+        r.from = set.value(QStringLiteral("EMAILFROM")).toString();
+        r.subject = set.value(QStringLiteral("SUBJECT")).toString();
+        r.attachments = set.value(QStringLiteral("ATTACHMENTS")).toInt() != 0;
+        r.processed = set.value(QStringLiteral("PROCESSED")).toInt() != 0;
+        r.received = kv::db::toDateTime(set.value(QStringLiteral("DATERECEIVED")));
+        return r;
+    }
+
+    QTemporaryDir dir;
+    QString job;
+    QString console;
+    int jobs = 0;
+};
+
+QString baseFor(int seq) { return QStringLiteral("20261217130000%1").arg(seq, 6, 10, QLatin1Char('0')); }
+
+} // namespace
+
+TEST_P(MailImport, ImportsEveryKindOfMessage)
+{
+    const QDateTime when(QDate(2026, 12, 17), QTime(13, 14, 15));
+    for (int seq = 0; seq < int(Kind::Count); ++seq)
+        dropMessage(baseFor(seq), messageFor(seq), when);
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    EXPECT_TRUE(console.contains(QStringLiteral("= Imported 8 email messages."))) << console.toStdString();
+    EXPECT_EQ(rowCount(), 8);
+    EXPECT_TRUE(QDir(drop()).entryList(QDir::Files).isEmpty());
+
+    const struct {
+        Kind kind;
+        bool attachments;
+    } expected[] = {{Kind::Plain, false},         {Kind::Html, false},          {Kind::Alternative, false},
+                    {Kind::PdfAttachment, true},  {Kind::Nested, false},        {Kind::EncodedHeaders, false},
+                    {Kind::RelatedInline, true},  {Kind::Broken, false}};
+    for (const auto &e : expected) {
+        const int seq = int(e.kind);
+        const QString name = baseFor(seq) + QStringLiteral(".kve");
+        EXPECT_TRUE(QFile::exists(inbox() + name)) << seq;
+        const Row r = row(name);
+        EXPECT_EQ(r.attachments, e.attachments) << seq;
+        EXPECT_FALSE(r.processed);
+        EXPECT_EQ(r.received, when) << seq;
+    }
+    const Row plain = row(baseFor(0) + QStringLiteral(".kve"));
+    EXPECT_EQ(plain.to, QStringLiteral("Help Desk <support@example.com>"));
+    EXPECT_EQ(plain.from, QStringLiteral("\"Customer 0\" <customer0@example.org>"));
+    EXPECT_EQ(plain.subject, QStringLiteral("Plain question 0"));
+    // A message without To; 8-bit header text read as it comes.
+    const Row broken = row(baseFor(int(Kind::Broken)) + QStringLiteral(".kve"));
+    EXPECT_EQ(broken.to, QStringLiteral("(not specified)"));
+    EXPECT_TRUE(broken.subject.startsWith(QStringLiteral("broken"))) << broken.subject.toStdString();
+    // Values longer than their columns are cut to fit, never refused.
+    const Row encoded = row(baseFor(int(Kind::EncodedHeaders)) + QStringLiteral(".kve"));
+    EXPECT_EQ(encoded.subject.size(), columnWidth("SUBJECT"));
+    EXPECT_TRUE(encoded.subject.startsWith(QStringLiteral("Größenänderung der Tabelle"))) << encoded.subject.toStdString();
+    EXPECT_EQ(encoded.to.size(), columnWidth("EMAILTO"));
+    EXPECT_TRUE(encoded.to.startsWith(QStringLiteral("Jörg Müller"))) << encoded.to.toStdString();
+
+    const QStringList listed = JobFile(serverDir() + QStringLiteral("JOBQUEUE/") + job).importedFiles();
+    ASSERT_EQ(listed.size(), 8);
+    EXPECT_EQ(listed.first(), inbox() + baseFor(0) + QStringLiteral(".kve"));
+    EXPECT_TRUE(console.contains(QStringLiteral("  ATTACHMENTS:   TRUE")));
+    EXPECT_TRUE(console.contains(QStringLiteral("  EMAILTO:       Help Desk <support@example.com>")));
+}
+
+TEST_P(MailImport, AttachmentFlagLooksAtDirectPartsAndUuencode)
+{
+    const QByteArray forwarded =
+        "From: a@example.org\r\nTo: b@example.org\r\nSubject: fwd\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n--o\r\nContent-Type: text/plain\r\n\r\nsee below\r\n--o\r\n"
+        "Content-Type: message/rfc822\r\n\r\nFrom: c@example.org\r\nSubject: inner\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"i\"\r\n\r\n--i\r\nContent-Type: text/plain\r\n\r\ninner\r\n--i\r\n"
+        "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBERi0=\r\n--i--\r\n"
+        "--o--\r\n";
+    const QByteArray uuencoded = "From: a@example.org\r\nTo: b@example.org\r\nSubject: uu\r\n\r\nfile follows\r\n"
+                                 "begin 644 a.txt\r\n#86)C\r\n`\r\nend\r\n";
+    dropMessage(QStringLiteral("20261217130000000101"), forwarded);
+    dropMessage(QStringLiteral("20261217130000000102"), uuencoded);
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    EXPECT_FALSE(row(QStringLiteral("20261217130000000101.kve")).attachments);
+    EXPECT_TRUE(row(QStringLiteral("20261217130000000102.kve")).attachments);
+}
+
+// The same drop file name imported again (its delete had failed) updates the
+// one row and is not listed twice.
+TEST_P(MailImport, SameFileImportedAgainUpdatesOneRow)
+{
+    dropMessage(baseFor(1), messageFor(0));
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    QByteArray changed = messageFor(0);
+    changed.replace("Plain question 0", "Changed subject");
+    dropMessage(baseFor(1), changed);
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(row(baseFor(1) + QStringLiteral(".kve")).subject, QStringLiteral("Changed subject"));
+    EXPECT_EQ(JobFile(serverDir() + QStringLiteral("JOBQUEUE/") + job).importedFiles().size(), 1);
+    QFile f(inbox() + baseFor(1) + QStringLiteral(".kve"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Changed subject"));
+}
+
+TEST_P(MailImport, EmptyMailDrop)
+{
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    EXPECT_TRUE(console.contains(QStringLiteral("= Imported 0 email messages.")));
+    JobFile jobFile(serverDir() + QStringLiteral("JOBQUEUE/") + job);
+    EXPECT_EQ(jobFile.ini().readString(QStringLiteral("IMPORTED"), QStringLiteral("Count"), QString()), QStringLiteral("0"));
+}
+
+// A database failure ends the run; the drop files stay for the next run.
+TEST_P(MailImport, DatabaseFailureKeepsTheDropFiles)
+{
+    dropMessage(baseFor(0), messageFor(0));
+    dropMessage(baseFor(1), messageFor(1));
+    exec(QStringLiteral("alter table EMAILINBOX rename to EMAILINBOX_AWAY"));
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(QDir(drop()).entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(JobFile(serverDir() + QStringLiteral("JOBQUEUE/") + job).importedFiles().isEmpty());
+}
+
+TEST_P(MailImport, StartErrors)
+{
+    const QString noInbox = writeJob(dir.filePath(QStringLiteral("nowhere")), drop());
+    const QString noDrop = writeJob(inbox(), QString());
+    const struct {
+        QStringList arguments;
+        QString line;
+    } cases[] = {
+        {{}, QStringLiteral("* (2) Missing required job parameter.")},
+        {{QStringLiteral("none.JOB")},
+         QStringLiteral("* (3) Job file %1JOBQUEUE/none.JOB not found.").arg(serverDir())},
+        {{noInbox}, QStringLiteral("* (4) Invalid postoffice inbox directory in job file")},
+        {{noDrop}, QStringLiteral("* (5) Invalid mail drop directory in job file")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.arguments), 1) << c.line.toStdString();
+        EXPECT_TRUE(console.contains(c.line)) << console.toStdString();
+        EXPECT_TRUE(console.contains(QStringLiteral("= Imported 0 email messages.")));
+    }
+    // A full path to an existing job file is used as it stands.
+    dropMessage(baseFor(0), messageFor(0));
+    EXPECT_EQ(run({serverDir() + QStringLiteral("JOBQUEUE/") + job}), 0) << console.toStdString();
+    EXPECT_EQ(rowCount(), 1);
+}
+
+KV_DB_INSTANTIATE(MailImport);
