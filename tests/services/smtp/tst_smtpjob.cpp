@@ -7,6 +7,7 @@
 #include <smtp/smtpjob.h>
 #include <smtp/smtptranscript.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -23,14 +24,17 @@ namespace {
         ASSERT_TRUE(started.ok()) << started.error().toStdString();                                        \
     } while (0)
 
-RunResult sendJob(const ServerFolder &server, const QStringList &arguments, SmtpJobOptions options = {})
+RunResult sendJob(const ServerFolder &server, const QStringList &arguments, SmtpJobOptions options = {},
+                  const std::function<void(const LogNotice &)> &onNotice = {})
 {
     options.serverDir = server.path();
     options.timeoutMs = 10000;
-    return server.runInProcess([&](JobProgramFrame &frame) {
-        frame.setJobType(JobTypeEmailOut);
-        return runKvSmtp(arguments, options, frame);
-    });
+    return server.runInProcess(
+        [&](JobProgramFrame &frame) {
+            frame.setJobType(JobTypeEmailOut);
+            return runKvSmtp(arguments, options, frame);
+        },
+        onNotice);
 }
 
 QString transcript(const ServerFolder &server, const QString &jobName)
@@ -223,4 +227,32 @@ TEST(SmtpJob, StartErrorsEndWithExitCodeOne)
         EXPECT_TRUE(result.output.contains(r.line)) << result.output.toStdString();
         EXPECT_FALSE(result.output.contains(QStringLiteral("= Sent")));
     }
+}
+
+// A sent message whose mark cannot be written ends the job at once: no
+// further message goes out whose mark could be lost too, and the exit code
+// says the job failed.
+TEST(SmtpJob, UnwritableMarkStopsTheJob)
+{
+    ServerFolder server;
+    SmtpPeer peer;
+    START_PEER(peer);
+    server.writeOutgoing({.baseName = QStringLiteral("00000000000000F1"), .to = {QStringLiteral("first@example.test")}});
+    server.writeOutgoing({.baseName = QStringLiteral("00000000000000F2"), .to = {QStringLiteral("second@example.test")}});
+    const QString jobName = server.writeSendJob({QStringLiteral("00000000000000F1"), QStringLiteral("00000000000000F2")},
+                                                peer.server());
+    const QString queue = server.jobQueue().chopped(1);
+    const QString moved = queue + QStringLiteral("-away");
+    // The job waits for this notice before it sends the first message's data:
+    // take the job queue away so the mark that follows cannot be written.
+    const RunResult result = sendJob(server, {jobName}, {}, [&](const LogNotice &n) {
+        if (n.text == QStringLiteral("TO: first@example.test"))
+            QDir().rename(queue, moved);
+    });
+    EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(QStringLiteral("* (106) Unable to mark message 00000000000000F1 as sent in the job file.")));
+    ASSERT_EQ(peer.received().size(), 1);
+    EXPECT_EQ(idOf(peer.received()[0]), QStringLiteral("00000000000000F1"));
+    EXPECT_FALSE(result.output.contains(QStringLiteral("Processing Email Message 00000000000000F2")));
+    EXPECT_FALSE(result.output.contains(QStringLiteral("= Sent")));
 }

@@ -164,11 +164,18 @@ RunResult ServerFolder::runProgram(const QString &program, const QStringList &ar
     return result;
 }
 
-RunResult ServerFolder::runInProcess(const std::function<int(JobProgramFrame &)> &body) const
+RunResult ServerFolder::runInProcess(const std::function<int(JobProgramFrame &)> &body,
+                                     const std::function<void(const LogNotice &)> &onNotice) const
 {
     RunResult result;
     std::vector<LogNotice> notices;
-    SchedulerNoticeReceiver receiver({[&](const LogNotice &n) { notices.push_back(n); }, {}, {}});
+    SchedulerNoticeReceiver receiver({[&](const LogNotice &n) {
+                                          notices.push_back(n);
+                                          if (onNotice)
+                                              onNotice(n);
+                                      },
+                                      {},
+                                      {}});
     const QString socket = m_config.path() + QStringLiteral("/sched.sock");
     QFile::remove(socket);
     EXPECT_TRUE(receiver.listen(socket).ok());

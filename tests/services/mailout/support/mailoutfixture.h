@@ -76,7 +76,9 @@ public:
 
     // Runs a job body in this process: the console goes to a buffer and the
     // notices to a stand-in scheduler listening on a socket of its own.
-    RunResult runInProcess(const std::function<int(kv::services::JobProgramFrame &)> &body) const;
+    // `onNotice` sees each notice as it arrives, while the job waits for it.
+    RunResult runInProcess(const std::function<int(kv::services::JobProgramFrame &)> &body,
+                           const std::function<void(const kv::services::LogNotice &)> &onNotice = {}) const;
 
 private:
     QTemporaryDir m_dir;
