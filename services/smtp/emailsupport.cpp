@@ -1,13 +1,24 @@
 #include "emailsupport.h"
 
 #include <common/postoffice.h>
+#include <ini/windows1252.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace kv::services {
 
 namespace {
+
+// A line of an ANSI companion file: UTF-8 when it is valid UTF-8 (plain
+// ASCII addresses are both), Windows-1252 otherwise.
+QString companionLine(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(raw);
+    return utf8.hasError() ? text::fromWindows1252(raw) : text;
+}
 
 // The blind-copy companion: one address a line, possibly "Name <addr>".
 Result<QList<mime::MailAddress>> readBccFile(const QString &path)
@@ -18,7 +29,7 @@ Result<QList<mime::MailAddress>> readBccFile(const QString &path)
     QList<mime::MailAddress> list;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray &raw : lines) {
-        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString line = companionLine(raw).trimmed();
         if (line.isEmpty())
             continue;
         list += mime::parseAddressList(line);

@@ -93,3 +93,20 @@ TEST(EmailSupport, BlindCopiesTravelOnlyOutsideTheText)
     EXPECT_TRUE(headerLinesNamed(m->text(), QStringLiteral("Bcc")).isEmpty());
     EXPECT_EQ(m->sender(), QStringLiteral("desk@example.test"));
 }
+
+// The companion is ANSI text: a display name in Windows-1252 reads right.
+TEST(EmailSupport, BlindCopyFileInWindows1252)
+{
+    ServerFolder server;
+    server.writeOutgoing({.baseName = QStringLiteral("00000000000000B2"), .to = {QStringLiteral("a@example.test")}});
+    QFile bcc(server.out() + QStringLiteral("00000000000000B2.BCC"));
+    ASSERT_TRUE(bcc.open(QIODevice::WriteOnly));
+    bcc.write("J\xfcrgen M\xfcller <juergen@example.test>\r\n\r\nplain@example.test\r\n");
+    bcc.close();
+    auto m = TEmailSupport::Create(server.out() + QStringLiteral("00000000000000B2.out"));
+    ASSERT_TRUE(m.ok()) << m.error().toStdString();
+    ASSERT_EQ(m->BCCList().size(), 2);
+    EXPECT_EQ(m->BCCList()[0].name, QString::fromUtf8("J\u00fcrgen M\u00fcller"));
+    EXPECT_EQ(m->BCCList()[0].address, QStringLiteral("juergen@example.test"));
+    EXPECT_EQ(m->BCCList()[1].address, QStringLiteral("plain@example.test"));
+}

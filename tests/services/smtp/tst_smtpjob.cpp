@@ -256,3 +256,19 @@ TEST(SmtpJob, UnwritableMarkStopsTheJob)
     EXPECT_FALSE(result.output.contains(QStringLiteral("Processing Email Message 00000000000000F2")));
     EXPECT_FALSE(result.output.contains(QStringLiteral("= Sent")));
 }
+
+// A server whose certificate the system does not trust is never used in
+// the clear instead: the login fails and nothing is sent.
+TEST(SmtpJob, UntrustedCertificateSendsNothing)
+{
+    ServerFolder server;
+    SmtpPeer peer({.tls = true});
+    START_PEER(peer);
+    server.writeOutgoing({.baseName = QStringLiteral("00000000000000G1"), .to = {QStringLiteral("a@example.test")}});
+    const QString jobName = server.writeSendJob({QStringLiteral("00000000000000G1")}, peer.server());
+    const RunResult result = sendJob(server, {jobName});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.output.contains(QStringLiteral("* (101) Login to %1 failed.").arg(peer.server()))) << result.output.toStdString();
+    EXPECT_TRUE(peer.received().isEmpty());
+    EXPECT_FALSE(server.job(jobName).isSent(QStringLiteral("00000000000000G1")));
+}
