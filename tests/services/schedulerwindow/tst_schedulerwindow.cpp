@@ -1,0 +1,121 @@
+#include <schedulerwindow/mainform.h>
+
+#include <schedulerfixture.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace kv::scheduler;
+using kvtest::scheduler::SchedulerFolders;
+
+namespace {
+
+struct Window {
+    SchedulerFolders f;
+    std::unique_ptr<TMainData> data;
+    std::unique_ptr<SchedulerCore> core;
+    std::unique_ptr<TMainForm> form;
+
+    bool start()
+    {
+        f.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleAdvanced=0"));
+        f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE\nPOP3CheckFrequency=5\nManagedEmailAddress=help@example.org"));
+        f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=-1\nEscInterval=15"));
+        auto created = TMainData::create(f.options());
+        if (!created)
+            return false;
+        data = std::move(created.value());
+        SchedulerCore::Options o;
+        o.listenForNotices = false;
+        core = std::make_unique<SchedulerCore>(*data, o);
+        form = std::make_unique<TMainForm>(*core);
+        f.installRecordingScripts();
+        form->FormCreate();
+        core->stopSchedule(); // the test moves the clock and ticks itself
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(SchedulerWindow, ShowsTheLogAndTheStatusAndSavesAScreenshot)
+{
+    Window w;
+    ASSERT_TRUE(w.f.valid());
+    ASSERT_TRUE(w.start());
+    w.form->show();
+    w.form->Timer1Timer();
+    w.core->WMSchedulerLog({1, 2, QStringLiteral("Retrieved 2 messages from the server")});
+    w.core->WMSchedulerLog({2, 3, QStringLiteral("Sent 1 message")});
+    w.core->WMSchedulerLog({3, 2, QStringLiteral("Escalating 00042: Normal -> Urgent")});
+    w.core->WMSchedulerLog({2, 5, QStringLiteral("Login failed")});
+    w.f.now = w.f.now.addSecs(30);
+    w.form->Timer1Timer();
+    QApplication::processEvents();
+
+    const QString log = w.form->logView()->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("** Log Created")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Launching Check Email Job (")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ESCL   Escalating 00042: Normal -> Urgent")));
+    EXPECT_EQ(w.form->clockLabel()->text(), QStringLiteral("Current Time: 10:20:30"));
+    EXPECT_TRUE(w.form->stateLabel()->text().startsWith(QStringLiteral("Next Time: 10:25:00")));
+    EXPECT_EQ(w.form->windowTitle(), QStringLiteral("KvScheduler"));
+
+    const QImage shot = w.form->grab().toImage();
+    const QString path = QStringLiteral(KV_SCREENSHOT_DIR "/kvscheduler.png");
+    EXPECT_TRUE(shot.save(path));
+    EXPECT_GE(shot.width(), 624);
+}
+
+TEST(SchedulerWindow, CheckEmailButtonStartsARetrieveJobAndRestsASecond)
+{
+    Window w;
+    ASSERT_TRUE(w.f.valid());
+    ASSERT_TRUE(w.start());
+    QTest::mouseClick(w.form->checkEmailButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.form->checkEmailButton()->isEnabled());
+    EXPECT_TRUE(w.form->logView()->toPlainText().contains(QStringLiteral("MANU   Manual Check Email Request")));
+    EXPECT_TRUE(w.form->logView()->toPlainText().contains(QStringLiteral("Launching Check Email Job (")));
+    w.form->tmrEnableButtonTimer();
+    EXPECT_TRUE(w.form->checkEmailButton()->isEnabled());
+}
+
+TEST(SchedulerWindow, ConfigureWithAWrongLoginStartsNothing)
+{
+    Window w;
+    ASSERT_TRUE(w.f.valid());
+    ASSERT_TRUE(w.start());
+    w.form->setLoginPrompt([](QString &user, QString &password) {
+        user = QStringLiteral("ADMIN");
+        password = QStringLiteral("wrong");
+        return true;
+    });
+    w.form->RzURLLabel1Click();
+    EXPECT_FALSE(w.form->logView()->toPlainText().contains(QStringLiteral("Launched configuration.")));
+
+    // A right login stops the schedule while the utility runs and reloads after it.
+    w.form->setConfigProgram(QStringLiteral("/bin/true"));
+    w.form->setLoginPrompt([](QString &user, QString &password) {
+        user = QStringLiteral("ADMIN");
+        password = QStringLiteral("secret-for-tests");
+        return true;
+    });
+    w.form->RzURLLabel1Click();
+    EXPECT_TRUE(w.form->logView()->toPlainText().contains(QStringLiteral("Launched configuration.")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->logView()->toPlainText().contains(QStringLiteral("Configuration loaded.")); },
+                                10000));
+    EXPECT_TRUE(w.core->timerActive());
+    w.core->stopSchedule();
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
