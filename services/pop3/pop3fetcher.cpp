@@ -207,8 +207,7 @@ bool Fetcher::attempt(int number, const QString &uid)
     // DELE only marks the message; the server deletes it at QUIT, which is
     // sent after the commit that records it.
     if (m_job.deleteFromServer && !m_session->dele(number))
-        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(m_session->lastReply()),
-              JobProgramFrame::Notify::ConsoleOnly);
+        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(m_session->lastReply()));
     if (m_pending.size() >= batchSize && !commit())
         return false;
     return true;
@@ -316,8 +315,7 @@ void Fetcher::run()
                                             .arg(number)
                                             .arg(m_ledger.baseNameOf(uid), ext::Downloaded));
                     if (m_job.deleteFromServer && !m_session->dele(number))
-                        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(m_session->lastReply()),
-                              JobProgramFrame::Notify::ConsoleOnly);
+                        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(m_session->lastReply()));
                     continue;
                 }
                 if (fetch(uid) == Outcome::ConnectionLost || m_commitFailed) {

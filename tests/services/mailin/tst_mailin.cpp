@@ -7,6 +7,7 @@
 #include "mailinfixture.h"
 
 #include <peers/dovecotpeer.h>
+#include <mime/mimemessage.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,13 +166,79 @@ TEST_F(MailIn, ImporterKilledAndRunAgain)
     while (countInFolder(folders.inbox(), QStringLiteral(".kve")) < 30 && timer.elapsed() < 60000
            && importer.state() == QProcess::Running)
         QThread::msleep(1);
-    if (importer.state() == QProcess::Running)
+    const bool killed = importer.state() == QProcess::Running;
+    if (killed)
         ::kill(pid_t(importer.processId()), SIGKILL);
     ASSERT_TRUE(importer.waitForFinished(10000));
+    RecordProperty("killed_after_inbox_files", killed ? countInFolder(folders.inbox(), QStringLiteral(".kve")) : -1);
 
     const auto again = folders.run(kvMailImportProgram(), {jobName});
     ASSERT_EQ(again.exitCode, 0) << show(again);
     EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), 0);
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+// The splitter killed in the middle of its run: every message is either still
+// whole (its attachments inside) or split with its archive and ".ORIG"; the
+// next run splits the rest and each message stays in the Inbox once.
+TEST_F(MailIn, SplitterKilledAndRunAgain)
+{
+    constexpr int count = 200;
+    fill(count, 20000);
+    const QString jobName = job(QStringLiteral("261217100000004"), QStringLiteral("1"));
+    ASSERT_EQ(folders.run(kvPop3Program(), {jobName}).exitCode, 0);
+    ASSERT_EQ(folders.run(kvMailImportProgram(), {jobName}).exitCode, 0);
+
+    QProcess splitter;
+    splitter.setProcessEnvironment(folders.environment());
+    splitter.setProcessChannelMode(QProcess::MergedChannels);
+    splitter.start(kvMailSplitProgram(), {QStringLiteral("/J"), jobName});
+    ASSERT_TRUE(splitter.waitForStarted(10000));
+    QElapsedTimer timer;
+    timer.start();
+    while (countInFolder(folders.inbox(), QStringLiteral(".ATT")) < 20 && timer.elapsed() < 60000
+           && splitter.state() == QProcess::Running)
+        QThread::msleep(1);
+    const bool killed = splitter.state() == QProcess::Running;
+    if (killed)
+        ::kill(pid_t(splitter.processId()), SIGKILL);
+    ASSERT_TRUE(splitter.waitForFinished(10000));
+    RecordProperty("killed_after_archives", killed ? countInFolder(folders.inbox(), QStringLiteral(".ATT")) : -1);
+
+    // Each message file is whole or split, never in between.
+    for (const QString &path : MailInFolders::files(folders.inbox(), QStringLiteral(".kve"))) {
+        auto message = kv::mime::MimeMessage::parseFile(path);
+        ASSERT_TRUE(message.ok()) << path.toStdString();
+        const QString base = path.left(path.size() - 4);
+        const int left = int(message.value().copy().takeAttachments().size());
+        if (left == 0)
+            continue; // no attachments, or split completely
+        EXPECT_GT(left, 0);
+        // Whole: the message still carries all of them.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const int seq = bytes.mid(bytes.indexOf("X-Kv-Seq: ") + 10, 5).toInt();
+        EXPECT_EQ(left, attachmentCount(seq)) << path.toStdString();
+    }
+    for (const QString &archive : MailInFolders::files(folders.inbox(), QStringLiteral(".ATT"))) {
+        const QString base = archive.left(archive.size() - 4);
+        EXPECT_TRUE(QFile::exists(base + QStringLiteral(".ORIG"))) << archive.toStdString();
+    }
+
+    const auto again = folders.run(kvMailSplitProgram(), {QStringLiteral("/J"), jobName});
+    ASSERT_EQ(again.exitCode, 0) << show(again);
+    int withAttachments = 0;
+    for (int seq = 0; seq < count; ++seq)
+        withAttachments += attachmentCount(seq) > 0 ? 1 : 0;
+    EXPECT_EQ(countInFolder(folders.inbox(), QStringLiteral(".ATT")), withAttachments);
+    EXPECT_EQ(countInFolder(folders.inbox(), QStringLiteral(".ORIG")), withAttachments);
+    for (const QString &path : MailInFolders::files(folders.inbox(), QStringLiteral(".kve"))) {
+        auto message = kv::mime::MimeMessage::parseFile(path);
+        ASSERT_TRUE(message.ok());
+        EXPECT_TRUE(message.value().copy().takeAttachments().isEmpty()) << path.toStdString();
+    }
     const QString problems = inboxHoldsEachOnce(folders, count);
     EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }
