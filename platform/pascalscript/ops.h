@@ -25,8 +25,9 @@ inline qint64 intOp(qint64 a, qint64 b)
     else if constexpr (O == Op::And) return a & b;
     else if constexpr (O == Op::Or) return a | b;
     else if constexpr (O == Op::Xor) return a ^ b;
-    else if constexpr (O == Op::Shl) return b >= 64 ? 0 : qint64(quint64(a) << b);
-    else if constexpr (O == Op::Shr) return b >= 64 ? 0 : qint64(quint64(a) >> b);
+    // The shift count is taken modulo 64, as the processor does.
+    else if constexpr (O == Op::Shl) return qint64(quint64(a) << (b & 63));
+    else if constexpr (O == Op::Shr) return qint64(quint64(a) >> (b & 63));
 }
 
 template <Op O, class T>

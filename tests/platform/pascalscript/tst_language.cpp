@@ -138,6 +138,7 @@ const Case kLanguage[] = {
     // ---- types and operators ----
     {"integer_ops", "function F: String; begin Result := IntToStr(7 div 2) + ' ' + IntToStr(-7 div 2) + ' ' + IntToStr(7 mod 3) + ' ' + IntToStr(-7 mod 3); end;", "=3 -3 1 -1"},
     {"int_bit_ops", "function F: Integer; begin Result := (12 and 10) + (12 or 3) * 100 + (5 xor 1) * 10000 + (1 shl 4) + (256 shr 8); end;", "=41525"},
+    {"shift_count_modulo_64", "function F: Integer; var n: Integer; begin n := -63; Result := (1 shl 65) + (256 shr n) * 10; end;", "=1282"},
     {"int64_range", "function F: Int64; var a: Int64; begin a := 3000000000; Result := a * 3; end;", "=9000000000"},
     {"precedence", "function F: Integer; begin Result := 2 + 3 * 4 - (1 + 1) * 2; end;", "=10"},
     {"unary_minus", "function F: Integer; var a: Integer; begin a := 5; Result := -a + -(-2); end;", "=-3"},
