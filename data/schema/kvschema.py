@@ -125,6 +125,7 @@ class Relation:
         self.config = False
         self.iid = None
         self.join = None
+        self.module = None  # header of a hand-written module class of a view
         self.columns = []
         self.sql = {}
         self.defaults = []  # (column name, line) of a view's default column set
@@ -160,6 +161,8 @@ def parse(path):
     for lineno, raw in enumerate(lines, 1):
         if sql_engine is not None:
             if raw.strip() == "endsql":
+                if sql_engine in current.sql:
+                    fail(lineno, "view %s has two queries for %s" % (current.name, sql_engine))
                 current.sql[sql_engine] = "\n".join(sql_lines).strip()
                 sql_engine = None
             else:
@@ -189,6 +192,8 @@ def parse(path):
                             current.iid = v
                         elif k == "join" and current.kind == "view":
                             current.join = v
+                        elif k == "module" and current.kind == "view":
+                            current.module = v
                         else:
                             fail(lineno, "unknown attribute %s" % k)
                     else:
@@ -225,8 +230,8 @@ def parse(path):
             current.defaults.extend((w, lineno) for w in words[1:])
             continue
         if words[0] == "sql":
-            if current.kind != "view" or len(words) != 2 or words[1] not in ("sqlite", "postgresql"):
-                fail(lineno, "sql sqlite|postgresql belongs in a view")
+            if current.kind != "view" or len(words) != 2 or words[1] not in ("sqlite", "postgresql", "any"):
+                fail(lineno, "sql sqlite|postgresql|any belongs in a view")
             sql_engine = words[1]
             sql_lines = []
             continue
@@ -272,6 +277,11 @@ def parse(path):
     if sql_engine is not None:
         fail(len(lines), "sql block without endsql")
     validate(path, tables, views, registers)
+    # One query for both engines.
+    for v in views:
+        if "any" in v.sql:
+            query = v.sql.pop("any")
+            v.sql = {"sqlite": query, "postgresql": query}
     # A table the configuration utility registers counts as one of its tables.
     config = {name for name, _ in registers["config"]}
     for t in tables:
@@ -327,8 +337,12 @@ def validate(path, tables, views, registers):
         else:
             if rel.columns and rel.key_column is None:
                 fail(rel.line, "key %s is not a column of view %s" % (rel.key, rel.name))
-            if set(rel.sql) not in (set(), {"sqlite", "postgresql"}):
-                fail(rel.line, "view %s needs its query for both engines" % rel.name)
+            if set(rel.sql) not in (set(), {"sqlite", "postgresql"}, {"any"}):
+                fail(rel.line, "view %s needs its query for both engines (or one for any)" % rel.name)
+            if rel.module and not rel.join:
+                fail(rel.line, "view %s has a module but no join type" % rel.name)
+            if rel.module and not re.match(r"^[A-Za-z0-9_/]+\.h$", rel.module):
+                fail(rel.line, "module %s is not a header path" % rel.module)
             if rel.sql and not rel.columns:
                 fail(rel.line, "view %s has a query but no columns" % rel.name)
             for c in rel.columns:
@@ -603,8 +617,9 @@ def catalog_cpp(tables, views, registers):
 
 
 def record_relations(tables, views):
-    """Tables and the views whose columns are known get record classes."""
-    return [t for t in tables] + [v for v in views if v.columns]
+    """Tables, and the views with a join type whose columns are known, get
+    record classes; a view that programs read with their own SQL has none."""
+    return [t for t in tables] + [v for v in views if v.columns and v.join]
 
 
 def interfaces_h(rels):
@@ -637,7 +652,11 @@ def classes_h(rels, registers):
             o.append("    using %s::%s;\n" % (base, name))
         for i, c in enumerate(r.columns):
             o.append("    TPDField &%s() override { return field(%d); }\n" % (c.name, i))
-        o.append("};\nusing T%sDM = TGeneratedDM<T%s, I%s>;\n\n" % (r.name, r.name, r.name))
+        if r.module:
+            # The module class T<VIEW>DM is written by hand on this base.
+            o.append("};\nusing T%sDMBase = TGeneratedDM<T%s, I%s>;\n\n" % (r.name, r.name, r.name))
+        else:
+            o.append("};\nusing T%sDM = TGeneratedDM<T%s, I%s>;\n\n" % (r.name, r.name, r.name))
     o.append("// Registers the client's table modules by object-type name, in the fixed\n"
              "// order, then its view modules through RegisterKelvaroJoinTypes; every\n"
              "// module works on `connection`.\n"
@@ -656,6 +675,11 @@ def classes_h(rels, registers):
              "// The record metadata of a table or view by name (case ignored), or nullptr.\n"
              "const TTableMeta *MetaForTable(const QString &tableName);\n\n"
              "} // namespace kv::data\n")
+    modules = [r.module for r in rels if r.module]
+    if modules:
+        o.append("\n// Module classes written by hand on the generated bases.\n")
+        for m in modules:
+            o.append("#include <%s>\n" % m)
     return "".join(o)
 
 

@@ -91,7 +91,10 @@ TEST_P(NewDatabase, EveryTableHasTheColumnsOfTheSchemaInOrder)
     QHash<QString, schema::LiveRelation> byName;
     for (const auto &r : *live)
         byName.insert(r.name.toLower(), r);
-    EXPECT_EQ(byName.size(), qsizetype(schema::tables().size()));
+    qsizetype definedViews = 0;
+    for (const schema::View &v : schema::views())
+        definedViews += v.defined() ? 1 : 0;
+    EXPECT_EQ(byName.size(), qsizetype(schema::tables().size()) + definedViews);
     for (const schema::Table &t : schema::tables()) {
         SCOPED_TRACE(t.name);
         ASSERT_TRUE(byName.contains(QString::fromLatin1(t.name).toLower()));
