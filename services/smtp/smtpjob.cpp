@@ -42,6 +42,8 @@ public:
 private:
     bool start(const QStringList &arguments);
     bool login();
+    // False ends the job: the session could not be opened again, or a mark
+    // could not be written.
     bool sendOne(const Prepared &item);
     void finish();
     void error(int code, const QString &text, JobProgramFrame::ExitEffect effect = JobProgramFrame::ExitEffect::Fails)
@@ -185,6 +187,17 @@ bool SmtpJob::sendOne(const Prepared &item)
 
     m_transcript.add(QStringLiteral("[SMTP.RESET]"));
     auto reset = m_session->rset();
+    if (!reset && (m_session->lastReply().code == 421 || !m_session->isConnected())) {
+        // The server ended the session between two messages (many servers
+        // allow only so many messages per connection): this message has not
+        // gone out, so it goes on a new session rather than failing.
+        m_transcript.addReply(replyText(reset.error()));
+        m_session->disconnect();
+        if (!login())
+            return false;
+        m_transcript.add(QStringLiteral("[SMTP.RESET]"));
+        reset = m_session->rset();
+    }
     const QString resetFailure = reset ? QString() : reset.error();
     m_transcript.addReply(replyText(resetFailure));
     if (!reset)

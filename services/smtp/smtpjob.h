@@ -39,8 +39,9 @@ struct SmtpJobOptions {
 //  - A message whose mark cannot be written ends the job (error 106, exit 1):
 //    sending more messages whose marks may be lost would send them twice
 //    on the next run.
-//  - A connection lost between messages is opened again once; when that
-//    fails the job ends with error 101 and the rest stay unmarked.
+//  - A session the server ended between messages ("421", or the connection
+//    closed) is opened again for the next message; when that fails the job
+//    ends with error 101 and the rest stay unmarked.
 //  - Data refused by the server is reported (error 107); nothing is
 //    counted as sent that the server did not accept.
 int runKvSmtp(const QStringList &arguments, const SmtpJobOptions &options, JobProgramFrame &frame);

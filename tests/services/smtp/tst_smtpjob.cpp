@@ -2,13 +2,17 @@
 
 #include "mailoutfixture.h"
 
+#include <peers/peerprocess.h>
 #include <peers/smtppeer.h>
 #include <secrets/secretbox.h>
 #include <smtp/smtpjob.h>
 #include <smtp/smtptranscript.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +275,70 @@ TEST(SmtpJob, UntrustedCertificateSendsNothing)
     EXPECT_TRUE(result.output.contains(QStringLiteral("* (101) Login to %1 failed.").arg(peer.server()))) << result.output.toStdString();
     EXPECT_TRUE(peer.received().isEmpty());
     EXPECT_FALSE(server.job(jobName).isSent(QStringLiteral("00000000000000G1")));
+}
+
+namespace {
+
+// The server of closing_smtp_peer.py: ends every session after `perSession` messages.
+struct ClosingPeer {
+    QTemporaryDir dir;
+    kvtest::peers::PeerProcess process;
+    quint16 port = 0;
+
+    bool start(int perSession)
+    {
+        if (!process.start(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral(KV_SMTP_TEST_DIR "/closing_smtp_peer.py"), QStringLiteral("--out"), dir.path(),
+                            QStringLiteral("--per-session"), QString::number(perSession)},
+                           130, dir.path()))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            QProcess *p = process.process();
+            if (p->canReadLine() || p->waitForReadyRead(100)) {
+                const QByteArray line = p->readLine().trimmed();
+                if (line.startsWith("READY ")) {
+                    port = quint16(line.mid(6).toUInt());
+                    return true;
+                }
+            }
+            if (!process.isRunning())
+                return false;
+        }
+        return false;
+    }
+    QStringList messages() const { return QDir(dir.path()).entryList({QStringLiteral("msg-*.eml")}, QDir::Files, QDir::Name); }
+};
+
+} // namespace
+
+// A server that ends each session after two messages: the sender opens a new
+// session for the next message instead of failing it, and every message
+// goes out once.
+TEST(SmtpJob, NewSessionWhenTheServerEndsOne)
+{
+    ServerFolder server;
+    ClosingPeer peer;
+    ASSERT_TRUE(peer.start(2));
+    QStringList names;
+    for (int i = 1; i <= 5; ++i) {
+        names << QStringLiteral("00000000000000H%1").arg(i);
+        server.writeOutgoing({.baseName = names.last(), .to = {QStringLiteral("a%1@example.test").arg(i)}});
+    }
+    const QString jobName = server.writeSendJob(names, QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    const RunResult result = sendJob(server, {jobName});
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(QStringLiteral("= Sent 5 of 5 messages."))) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains(QStringLiteral("* (")));
+    const QStringList received = peer.messages();
+    ASSERT_EQ(received.size(), 5);
+    QStringList sessions;
+    for (const QString &f : received)
+        sessions << QString::fromLatin1(server.read(peer.dir.filePath(f)).left(9));
+    EXPECT_EQ(sessions, (QStringList{QStringLiteral("SESSION 1"), QStringLiteral("SESSION 1"), QStringLiteral("SESSION 2"),
+                                     QStringLiteral("SESSION 2"), QStringLiteral("SESSION 3")}));
+    for (const QString &n : names)
+        EXPECT_TRUE(server.job(jobName).isSent(n));
+    EXPECT_TRUE(transcript(server, jobName).contains(QStringLiteral("421 4.7.0")));
 }
