@@ -181,7 +181,12 @@ bool Fetcher::recover()
 bool Fetcher::attempt(int number, const QString &uid)
 {
     const MessageFolder drop(m_job.mailDropDir);
-    const QString base = pop3BaseName(m_env.clock(), number);
+    // A name no file of the mail drop has yet (a clock set back could repeat
+    // one of an earlier run): the time stamp moves on a millisecond at a time.
+    QDateTime stamp = m_env.clock();
+    QString base = pop3BaseName(stamp, number);
+    while (QFile::exists(drop.pathFor(base, ext::Downloaded)) || QFile::exists(drop.pathFor(base, ext::Downloading)))
+        base = pop3BaseName(stamp = stamp.addMSecs(1), number);
     const QString partPath = drop.pathFor(base, ext::Downloading);
     QFile file(partPath);
     if (m_commitFailed)

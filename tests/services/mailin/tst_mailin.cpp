@@ -95,6 +95,34 @@ TEST_F(MailIn, TwoHundredMixedMessagesArriveOnce)
     EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }
 
+// The same on PostgreSQL.
+TEST(MailInPostgreSQL, TwoHundredMixedMessagesArriveOnce)
+{
+    auto database = kvtest::TestDatabase::create(kvtest::Engine::PostgreSQL);
+    if (!database)
+        GTEST_SKIP() << database.error().toStdString();
+    MailInFolders folders(std::move(database.value()));
+    ASSERT_TRUE(folders.valid()) << folders.error().toStdString();
+    DovecotPeer peer;
+    ASSERT_TRUE(peer.addUser(user, password).ok());
+    constexpr int count = 200;
+    for (int seq = 0; seq < count; ++seq)
+        ASSERT_TRUE(peer.addMessage(user, messageFor(seq)).ok());
+    ASSERT_TRUE(peer.start().ok()) << peer.log().toStdString();
+    const QString jobName = folders.writeRetrieveJob(QStringLiteral("261217100000005"),
+                                                     {peer.server(), user, password, QStringLiteral("1")})
+                                .valueOr(QString());
+    for (const auto &[program, arguments] :
+         {std::pair{kvPop3Program(), QStringList{jobName}}, std::pair{kvMailImportProgram(), QStringList{jobName}},
+          std::pair{kvMailSplitProgram(), QStringList{QStringLiteral("/J"), jobName}}}) {
+        const auto run = folders.run(program, arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
+    }
+    EXPECT_EQ(peer.messageCount(user), 0);
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
 // The fetcher killed (SIGKILL) in the middle of its run and started again:
 // nothing is lost and nothing comes twice, whether the messages are deleted
 // on the server or left there.
