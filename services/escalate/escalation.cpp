@@ -1,0 +1,466 @@
+#include "escalation.h"
+
+#include <common/jobfile.h>
+#include <common/jobfilenames.h>
+#include <common/postoffice.h>
+#include <common/schedulernotices.h>
+#include <common/settingsgroup.h>
+#include <core/atomicfile.h>
+#include <db/connection.h>
+#include <fs/storedpath.h>
+#include <mime/mimebuilder.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace kv::escalate {
+
+using services::ConsoleColour;
+
+namespace {
+
+const char kDueCondition[] = "(FINISHED = 0 OR FINISHED IS NULL) AND ESCDATE <= :now AND STATE = 'P'";
+
+QDateTime neverTime() { return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)); }
+
+QString firstWord(const QString &text) { return text.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty); }
+QString secondWord(const QString &text) { return text.trimmed().section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty); }
+
+QString dateText(const QVariant &v)
+{
+    const QDateTime t = v.toDateTime();
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : v.toString();
+}
+
+} // namespace
+
+QString DueInquiry::text(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+TEscalationData::TEscalationData(EscalateOptions options, services::JobProgramFrame &frame)
+    : m_options(std::move(options)), m_frame(frame)
+{
+    if (!m_options.clock)
+        m_options.clock = &QDateTime::currentDateTime;
+}
+
+Result<void> TEscalationData::readSettings()
+{
+    services::GlobalSettingsTable table(*m_options.connection);
+    auto po = services::readSettingsGroup(table, services::PostOfficeGroup);
+    if (!po)
+        return makeError(po.error());
+    auto esc = services::readSettingsGroup(table, services::EscServerGroup);
+    if (!esc)
+        return makeError(esc.error());
+    auto time = services::readSettingsGroup(table, services::TimeFileGroup);
+    if (!time)
+        return makeError(time.error());
+    m_po = services::PostOfficeSettings::read(po.value(), m_options.serverDir);
+    m_esc = services::EscalationServerSettings::read(esc.value());
+    m_timeLine = services::TimeFileSettings::read(time.value()).timeLineEvents;
+    return {};
+}
+
+Result<int> TEscalationData::InquiriesToProcess()
+{
+    auto n = m_options.connection->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE ") + QLatin1String(kDueCondition),
+                                          {{QStringLiteral(":now"), now()}});
+    if (!n)
+        return makeError(n.error());
+    return n.value().toInt();
+}
+
+Result<void> TEscalationData::LoadSupportTables()
+{
+    auto rows = m_options.connection->query(QStringLiteral("SELECT * FROM PRIORITY"));
+    if (!rows)
+        return makeError(rows.error());
+    auto &rs = *rows.value();
+    m_priorities.clear();
+    for (rs.first(); !rs.eof(); rs.next()) {
+        TPriorityObj p;
+        p.fPriority_Id = rs.value(QStringLiteral("PRIORITY_ID")).toString();
+        p.fEscDesc = rs.value(QStringLiteral("ESCDESC")).toString();
+        p.fEscAfter = rs.value(QStringLiteral("ESCAFTER")).toString();
+        p.fEscCode = rs.value(QStringLiteral("ESCCODE")).toInt();
+        p.fEscSendEmail = rs.value(QStringLiteral("EMAIL_USER")).toInt() != 0;
+        p.fEscUser = rs.value(QStringLiteral("ESCUSER")).toString();
+        QString list = rs.value(QStringLiteral("EMAIL")).toString();
+        list.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString &line : list.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                p.fEscEmailList << line.trimmed();
+        m_priorities.insert(p.fPriority_Id, p);
+    }
+    return {};
+}
+
+Result<QList<DueInquiry>> TEscalationData::dueInquiries()
+{
+    auto rows = m_options.connection->query(QStringLiteral("SELECT * FROM INQUIRY WHERE ") + QLatin1String(kDueCondition)
+                                                + QStringLiteral(" ORDER BY INQUIRY_ID"),
+                                            {{QStringLiteral(":now"), now()}});
+    if (!rows)
+        return makeError(rows.error());
+    auto &rs = *rows.value();
+    QList<DueInquiry> out;
+    for (rs.first(); !rs.eof(); rs.next()) {
+        DueInquiry d;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            d.columns.insert(rs.fieldName(i).section(QLatin1Char('.'), -1).toUpper(), rs.value(i));
+        d.id = d.value(QStringLiteral("INQUIRY_ID")).toLongLong();
+        out << d;
+    }
+    return out;
+}
+
+QString TEscalationData::CurrentOldPriority(const DueInquiry &inquiry) const
+{
+    const auto it = m_priorities.find(inquiry.text(QStringLiteral("PRIORITY_ID")));
+    return it == m_priorities.end() ? QStringLiteral("??UNKNOWN??") : it->fEscDesc;
+}
+
+QString TEscalationData::CurrentNewPriority(const DueInquiry &inquiry) const
+{
+    const auto it = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
+    return it == m_priorities.end() ? QStringLiteral("??UNKNOWN??") : it->fEscDesc;
+}
+
+Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInquiry &inquiry)
+{
+    const auto oldIt = m_priorities.find(inquiry.text(QStringLiteral("PRIORITY_ID")));
+    const auto newIt = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
+    if (oldIt == m_priorities.end() || newIt == m_priorities.end())
+        return makeError(QStringLiteral("Unable to locate priority to escalate from/to"));
+    if (firstWord(oldIt->fEscAfter).compare(QLatin1String("Never"), Qt::CaseInsensitive) == 0)
+        return Outcome::NeverEscalates;
+    const TPriorityObj &next = *newIt;
+    const QString first = firstWord(next.fEscAfter);
+    const QString unit = secondWord(next.fEscAfter);
+    bool isNumber = false;
+    int count = first.toInt(&isNumber);
+    if (!isNumber)
+        count = 1;
+    QDateTime escDate;
+    const QDateTime t = now();
+    if (first.compare(QLatin1String("Never"), Qt::CaseInsensitive) == 0)
+        escDate = neverTime();
+    else if (unit.compare(QLatin1String("Mins"), Qt::CaseInsensitive) == 0)
+        escDate = t.addSecs(qint64(count) * 60);
+    else if (unit.compare(QLatin1String("Hours"), Qt::CaseInsensitive) == 0)
+        escDate = t.addSecs(qint64(count) * 3600);
+    else if (unit.compare(QLatin1String("Days"), Qt::CaseInsensitive) == 0)
+        escDate = t.addSecs(qint64(count) * 24 * 3600);
+    else
+        return makeError(QStringLiteral("Unknown unit type \"%1\"").arg(unit));
+
+    // Only the columns escalation changes are written.
+    QStringList sets = {QStringLiteral("ESCDATE = :escdate"), QStringLiteral("PRIORITY_ID = :pri"),
+                        QStringLiteral("ESCPRI = :escpri"), QStringLiteral("ESCOPER = :escoper")};
+    db::Params params = {{QStringLiteral(":escdate"), escDate},
+                         {QStringLiteral(":pri"), inquiry.value(QStringLiteral("ESCPRI")).toInt()},
+                         {QStringLiteral(":escpri"), next.fEscCode == 0 ? QVariant() : QVariant(next.fEscCode)},
+                         {QStringLiteral(":id"), inquiry.id}};
+    const QVariant escOper = inquiry.value(QStringLiteral("ESCOPER"));
+    if (!escOper.isNull() && escOper.isValid()) {
+        sets << QStringLiteral("NOPER = :noper") << QStringLiteral("SYSFLAG = :sysflag");
+        params << qMakePair(QStringLiteral(":noper"), escOper)
+               << qMakePair(QStringLiteral(":sysflag"), QVariant(inquiry.value(QStringLiteral("SYSFLAG")).toInt() | 0x8000));
+    }
+    const QString escUser = next.fEscUser.trimmed();
+    const bool noUser = escUser.isEmpty() || escUser.compare(QLatin1String("(no chan"), Qt::CaseInsensitive) == 0;
+    params << qMakePair(QStringLiteral(":escoper"), noUser ? QVariant() : QVariant(next.fEscUser));
+
+    auto &db = *m_options.connection;
+    db::Transaction tx(db);
+    if (auto r = tx.begin(); !r)
+        return makeError(r.error());
+    if (auto r = db.execute(QStringLiteral("UPDATE INQUIRY SET ") + sets.join(QStringLiteral(", "))
+                                + QStringLiteral(" WHERE INQUIRY_ID = :id"),
+                            params);
+        !r)
+        return makeError(r.error());
+    if (m_timeLine) {
+        auto r = db.insert(QStringLiteral("TIMELOG"), QStringLiteral("TIMELOG_ID"),
+                           {{QStringLiteral("INQUIRY_ID"), inquiry.id},
+                            {QStringLiteral("ConID"), inquiry.value(QStringLiteral("CONID"))},
+                            {QStringLiteral("OPERID"), QStringLiteral("-ESCSVR-")},
+                            {QStringLiteral("LOGTYPE"), 5},
+                            {QStringLiteral("BILLABLE"), false},
+                            {QStringLiteral("LOGMINS"), 0},
+                            {QStringLiteral("BILLMINS"), 0},
+                            {QStringLiteral("RAWMINS"), 0},
+                            {QStringLiteral("SDATE"), t},
+                            {QStringLiteral("EDATE"), t},
+                            {QStringLiteral("LOGACTION"), QStringLiteral("[Escalated to %1]").arg(next.fEscDesc).left(30)}});
+        if (!r)
+            return makeError(r.error());
+    }
+    if (auto r = tx.commit(); !r)
+        return makeError(r.error());
+    return Outcome::Escalated;
+}
+
+QString TEscalationData::GetEmail(const QString &reference, const DueInquiry &inquiry)
+{
+    auto &db = *m_options.connection;
+    QString condition;
+    QVariant key;
+    bool isInt = false;
+    reference.trimmed().toLongLong(&isInt);
+    if (reference.section(QLatin1Char('#'), 1, 1).compare(QLatin1String("CURRENT"), Qt::CaseInsensitive) == 0) {
+        condition = QStringLiteral("OPERID = :key");
+        key = inquiry.text(QStringLiteral("NOPER"));
+    } else if (!isInt) {
+        condition = QStringLiteral("OPERID = :key");
+        key = reference;
+    } else {
+        condition = QStringLiteral("USERS_ID = :key");
+        key = reference.trimmed().toLongLong();
+    }
+    auto user = db.scalar(QStringLiteral("SELECT OPEMAIL FROM USERS WHERE (USERACTIVE <> 0) AND ") + condition,
+                          {{QStringLiteral(":key"), key}});
+    if (user && !user.value().toString().trimmed().isEmpty())
+        return user.value().toString().trimmed();
+    auto dept = db.scalar(QStringLiteral("SELECT DEPTEMAIL FROM DEPTS WHERE DEPTID = :key"),
+                          {{QStringLiteral(":key"), reference}});
+    if (dept && !dept.value().isNull())
+        return dept.value().toString().trimmed();
+    return {};
+}
+
+QString TEscalationData::LookupCategory(const QVariant &catId)
+{
+    auto v = m_options.connection->scalar(QStringLiteral("SELECT CATNAME FROM CATEGORY WHERE CATEGORY_ID = :id"),
+                                          {{QStringLiteral(":id"), catId.toLongLong()}});
+    return (v && v.value().isValid() && !v.value().isNull()) ? v.value().toString() : QStringLiteral("Unknown Category");
+}
+
+QString TEscalationData::LookupProduct(const QVariant &prodId)
+{
+    auto v = m_options.connection->scalar(QStringLiteral("SELECT PRODDESC FROM PROD WHERE PROD_ID = :id"),
+                                          {{QStringLiteral(":id"), prodId.toLongLong()}});
+    return (v && v.value().isValid() && !v.value().isNull()) ? v.value().toString() : QStringLiteral("Unknown Product");
+}
+
+QString TEscalationData::outFolder() const { return fs::withTrailingSeparator(m_po.outboxDir); }
+
+QString TEscalationData::PostofficeFilename(const QString &extension) const
+{
+    return outFolder() + services::escalationBaseName() + extension;
+}
+
+QString TEscalationData::noticeBody(const DueInquiry &q)
+{
+    const QString eq(15, QLatin1Char('=')), dash(58, QLatin1Char('-')), star(58, QLatin1Char('*'));
+    QStringList l;
+    l << QStringLiteral("Contact Details") << eq;
+    l << QStringLiteral("Contact  : ") + q.text(QStringLiteral("CONNAME"));
+    l << QStringLiteral("Company  : ") + q.text(QStringLiteral("CONCOM"));
+    l << QStringLiteral("Phone    : ") + q.text(QStringLiteral("CONPHONE"));
+    l << QStringLiteral("Fax      : ") + q.text(QStringLiteral("CONFAX"));
+    l << QStringLiteral("Email    : ") + q.text(QStringLiteral("CONEMAIL"));
+    l << dash << QString();
+    l << QStringLiteral("Inquiry Information") << eq;
+    l << QStringLiteral("Inquiry  : ") + q.text(QStringLiteral("INQNO"));
+    l << QStringLiteral("Category : ") + LookupCategory(q.value(QStringLiteral("CATEGORY_ID")));
+    l << QStringLiteral("Product  : ") + LookupProduct(q.value(QStringLiteral("PROD_ID")));
+    l << QStringLiteral("Keywords : ") + q.text(QStringLiteral("DESCR"));
+    l << QStringLiteral("Status   : ") + q.text(QStringLiteral("STATUS"));
+    l << QStringLiteral("Operator : ") + q.text(QStringLiteral("NOPER"));
+    l << QStringLiteral("Dated    : ") + dateText(q.value(QStringLiteral("SDATE")));
+    l << dash << QString();
+    l << QStringLiteral("Original Problem Notes") << eq << q.text(QStringLiteral("ORIGPROB")) << dash << QString();
+    l << QStringLiteral("Resolution Notes") << eq << q.text(QStringLiteral("NOTES")) << star;
+    return l.join(QLatin1Char('\n'));
+}
+
+void TEscalationData::SendEscalationEmail(const DueInquiry &inquiry, const QString &jobFileArgument)
+{
+    const int mode = m_esc.emailNotification;
+    if (mode == 0)
+        return;
+    // The inquiry's priority is now the one it escalated to.
+    const auto it = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
+    if (it == m_priorities.end()) {
+        m_frame.console().setColour(ConsoleColour::LightRed);
+        m_frame.SendToScheduler(QStringLiteral("Error loading priority for recently escalated inquiry"), 0);
+        m_frame.console().restore();
+        return;
+    }
+    if (!it->fEscSendEmail)
+        return;
+    QStringList recipients;
+    for (const QString &line : it->fEscEmailList) {
+        const QString address = line.contains(QLatin1Char('@')) ? line : GetEmail(line, inquiry);
+        if (address.isEmpty()) {
+            if (line.section(QLatin1Char('#'), 1, 1).compare(QLatin1String("CURRENT"), Qt::CaseInsensitive) == 0)
+                m_frame.console().writeLine(QStringLiteral("   Unable to email current user, no email address"));
+            else
+                m_frame.console().writeLine(QStringLiteral("   Unable to email %1, no email address").arg(line));
+            continue;
+        }
+        if (recipients.contains(address, Qt::CaseInsensitive))
+            continue;
+        recipients << address;
+        m_frame.console().writeLine(QStringLiteral("   Emailing ") + address);
+    }
+    if (it->fEscEmailList.isEmpty())
+        return;
+
+    mime::MessageDraft draft;
+    if (mode == 1)
+        draft.from = {QStringLiteral("Kelvaro Escalation Event"), m_po.managedEmailAddress};
+    else
+        draft.from = {m_esc.fromDisplay, m_esc.fromAddress};
+    for (const QString &r : recipients)
+        draft.to << mime::MailAddress{QString(), r};
+    draft.subject = QStringLiteral("Inquiry %1 has escalated to %2").arg(inquiry.text(QStringLiteral("INQNO")), it->fEscDesc);
+    draft.date = now();
+    draft.plainText = noticeBody(inquiry);
+    auto message = mime::buildMessage(draft);
+    const QString inquiryNo = inquiry.text(QStringLiteral("INQNO"));
+    if (!message) {
+        m_frame.errorLine(ErrNoticeNotWritten,
+                          QStringLiteral("Unable to build the escalation notice of inquiry %1: %2").arg(inquiryNo, message.error()));
+        return;
+    }
+    const QString path = PostofficeFilename(mode == 1 ? services::ext::Pending : services::ext::EscalationNotice);
+    QDir().mkpath(outFolder());
+    // Written under a temporary name and renamed, so no send step sees half a notice.
+    if (auto r = writeFileAtomically(path, message.value().toBytes()); !r) {
+        m_frame.errorLine(ErrNoticeNotWritten,
+                          QStringLiteral("Unable to write the escalation notice of inquiry %1: %2").arg(inquiryNo, r.error()));
+        return;
+    }
+    if (mode != 1) {
+        if (auto r = UpdateJobFile(jobFileArgument, path); !r)
+            m_frame.errorLine(ErrNoticeNotListed,
+                              QStringLiteral("Escalation notice %1 of inquiry %2 is kept in the Out folder, it could not be listed in the job: %3")
+                                  .arg(QFileInfo(path).fileName(), inquiryNo, r.error()));
+    }
+}
+
+Result<void> TEscalationData::UpdateJobFile(const QString &jobFileArgument, const QString &emailName)
+{
+    if (jobFileArgument.isEmpty())
+        return makeError(QStringLiteral("no job file was named"));
+    auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverDir), jobFileArgument);
+    if (!located)
+        return makeError(located.error());
+    services::JobFile job(located.value());
+    if (!job.exists())
+        return makeError(QStringLiteral("the job file %1 does not exist").arg(jobFileArgument));
+    auto &ini = job.ini();
+    const bool postOffice = m_esc.emailNotification == 1;
+    const QString section = QStringLiteral("KVSMTP");
+    const std::pair<QString, QString> keys[] = {
+        {QStringLiteral("SERVER"), postOffice ? m_po.smtpServer : m_esc.smtpServer},
+        {QStringLiteral("USERNAME"), postOffice ? m_po.smtpAccount : m_esc.smtpUserId},
+        {QStringLiteral("PASSWORD"), postOffice ? m_po.smtpPasswordStored : m_esc.smtpPasswordStored},
+        {QStringLiteral("AUTHTYPE"), services::jobkeys::AuthAuto},
+        {QStringLiteral("KVEMAILOUTBOXDIR"), outFolder()},
+        {QStringLiteral("KVEMAILSENTDIR"), fs::withTrailingSeparator(m_po.sentDir)},
+    };
+    for (const auto &[key, value] : keys)
+        if (auto r = ini.writeString(section, key, value); !r)
+            return r;
+    return job.addMessage(QFileInfo(emailName).fileName());
+}
+
+void TEscalationData::relistUnsentNotices(const QString &jobFileArgument)
+{
+    if (m_esc.emailNotification == 0 || m_esc.emailNotification == 1 || jobFileArgument.isEmpty())
+        return;
+    const services::MessageFolder out(outFolder());
+    const QStringList left = out.list(services::ext::EscalationNotice);
+    if (left.isEmpty())
+        return;
+    QSet<QString> listed;
+    if (auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverDir), jobFileArgument)) {
+        services::JobFile job(located.value());
+        for (const auto &m : job.listedMessages())
+            listed.insert(m.name.toUpper());
+    }
+    for (const QString &path : left) {
+        const QString name = QFileInfo(path).fileName();
+        if (listed.contains(name.toUpper()))
+            continue;
+        m_frame.errorLine(ErrNoticeResent,
+                          QStringLiteral("Escalation notice %1 was not sent by an earlier job; it is sent with this one")
+                              .arg(name));
+        if (auto r = UpdateJobFile(jobFileArgument, path); !r)
+            m_frame.errorLine(ErrNoticeNotListed, QStringLiteral("Escalation notice %1 is kept in the Out folder: %2")
+                                                      .arg(name, r.error()));
+    }
+}
+
+int runKvEscalate(const QStringList &arguments, const EscalateOptions &options, services::JobProgramFrame &frame)
+{
+    frame.setJobType(services::JobTypeEscalation);
+    frame.banner({QStringLiteral("\u00fe Quenlix Kelvaro Escalation Processing Program"),
+                  services::versionLine(services::programVersion()), QString()});
+    const QString jobFile = arguments.value(0);
+    TEscalationData data(options, frame);
+    if (auto r = data.readSettings(); !r) {
+        frame.errorLine(ErrDatabase, r.error());
+        return frame.exitCode();
+    }
+    data.relistUnsentNotices(jobFile);
+    auto due = data.InquiriesToProcess();
+    if (!due) {
+        frame.errorLine(ErrDatabase, due.error());
+        return frame.exitCode();
+    }
+    if (due.value() == 0) {
+        frame.console().writeLine(QStringLiteral("There are no inquiries to process."));
+        return frame.exitCode();
+    }
+    if (auto r = data.LoadSupportTables(); !r) {
+        frame.errorLine(ErrDatabase, r.error());
+        return frame.exitCode();
+    }
+    auto inquiries = data.dueInquiries();
+    if (!inquiries) {
+        frame.errorLine(ErrDatabase, inquiries.error());
+        return frame.exitCode();
+    }
+    int escalated = 0;
+    for (const DueInquiry &inquiry : inquiries.value()) {
+        const QString text = QStringLiteral("Escalating %1: %2 -> %3")
+                                 .arg(inquiry.text(QStringLiteral("INQNO")), data.CurrentOldPriority(inquiry),
+                                      data.CurrentNewPriority(inquiry));
+        frame.SendToScheduler(text, 2);
+        auto outcome = data.EscalateInquiry(inquiry);
+        if (!outcome) {
+            // One inquiry whose priorities are wrongly set up is reported and
+            // passed over; the inquiries after it are still escalated.
+            frame.console().writeLine(text + QStringLiteral(" ... "));
+            frame.errorLine(outcome.error().startsWith(QLatin1String("Unknown unit")) ? ErrUnknownUnit
+                                                                                        : ErrPriorityMissing,
+                            QStringLiteral("%1 (inquiry %2)").arg(outcome.error(), inquiry.text(QStringLiteral("INQNO"))));
+            continue;
+        }
+        if (outcome.value() == TEscalationData::Outcome::NeverEscalates) {
+            frame.console().writeLine(text + QStringLiteral(" ...  Never escalate this priority."));
+            continue;
+        }
+        frame.console().writeLine(text + QStringLiteral(" ... Complete"));
+        ++escalated;
+        data.SendEscalationEmail(inquiry, jobFile);
+    }
+    if (escalated > 0) {
+        frame.console().writeLine(QString());
+        frame.console().setColour(ConsoleColour::LightGreen);
+        frame.SendToScheduler(QStringLiteral("Processed and adjusted priorities on %1 inquiries").arg(escalated), 3);
+        frame.console().restore();
+    }
+    return frame.exitCode();
+}
+
+} // namespace kv::escalate

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <common/jobprogram.h>
+#include <common/servicesettings.h>
+#include <core/result.h>
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kv::db {
+class Connection;
+}
+
+namespace kv::escalate {
+
+using Clock = std::function<QDateTime()>;
+
+// One PRIORITY row.
+struct TPriorityObj {
+    QString fPriority_Id;
+    QString fEscDesc;
+    QString fEscAfter;   // "Never", or "<count> Mins|Hours|Days"
+    int fEscCode = 0;    // the priority this one escalates to (0 = none)
+    bool fEscSendEmail = false;
+    QString fEscUser;
+    QStringList fEscEmailList;
+};
+
+// The columns of a due inquiry that the run reads.
+struct DueInquiry {
+    qint64 id = 0;
+    QMap<QString, QVariant> columns; // upper-case column name -> value
+    QVariant value(const QString &column) const { return columns.value(column.toUpper()); }
+    QString text(const QString &column) const;
+};
+
+// Error numbers of the escalation program's console lines.
+enum EscalateError {
+    ErrPriorityMissing = 1,
+    ErrUnknownUnit = 2,
+    ErrDatabase = 3,
+    ErrNoticeNotWritten = 4,
+    ErrNoticeNotListed = 5,
+    ErrNoticeResent = 6,
+};
+
+struct EscalateOptions {
+    QString serverDir; // ends with '/'
+    std::shared_ptr<db::Connection> connection;
+    Clock clock = &QDateTime::currentDateTime;
+};
+
+// The escalation program's data module: one pass over the due inquiries.
+class TEscalationData {
+public:
+    TEscalationData(EscalateOptions options, services::JobProgramFrame &frame);
+
+    Result<void> readSettings();
+    // Due: FINISHED 0 or null, ESCDATE not later than now, STATE 'P'.
+    Result<int> InquiriesToProcess();
+    Result<void> LoadSupportTables();
+    Result<QList<DueInquiry>> dueInquiries();
+
+    enum class Outcome { Escalated, NeverEscalates };
+    // Moves the inquiry one step; an error names a priority that is missing
+    // or a unit that is not known, and leaves the inquiry unchanged.
+    Result<Outcome> EscalateInquiry(const DueInquiry &inquiry);
+    // Writes the notice of an escalated inquiry (when notices are on).
+    // `jobFileArgument` is the job file named on the command line (may be empty).
+    void SendEscalationEmail(const DueInquiry &inquiry, const QString &jobFileArgument);
+    Result<void> UpdateJobFile(const QString &jobFileArgument, const QString &emailName);
+    QString PostofficeFilename(const QString &extension) const;
+    QString GetEmail(const QString &reference, const DueInquiry &inquiry);
+    QString LookupCategory(const QVariant &catId);
+    QString LookupProduct(const QVariant &prodId);
+    QString CurrentOldPriority(const DueInquiry &inquiry) const;
+    QString CurrentNewPriority(const DueInquiry &inquiry) const;
+
+    // Escalation notices of earlier jobs that were never sent (".ESM" files
+    // of the Out folder not listed in this job): listed in this job again and
+    // reported, so that none is lost without a word.
+    void relistUnsentNotices(const QString &jobFileArgument);
+
+    const QMap<QString, TPriorityObj> &priorities() const { return m_priorities; }
+    const services::EscalationServerSettings &escSettings() const { return m_esc; }
+    // The notice text (tests).
+    QString noticeBody(const DueInquiry &inquiry);
+
+private:
+    QDateTime now() const { return m_options.clock(); }
+    QString outFolder() const;
+
+    EscalateOptions m_options;
+    services::JobProgramFrame &m_frame;
+    services::PostOfficeSettings m_po;
+    services::EscalationServerSettings m_esc;
+    bool m_timeLine = false;
+    QMap<QString, TPriorityObj> m_priorities;
+};
+
+// The whole program after its start: the banner, the run, the summary; the
+// exit code (0 also when nothing was due; 1 after an error line).
+int runKvEscalate(const QStringList &arguments, const EscalateOptions &options, services::JobProgramFrame &frame);
+
+} // namespace kv::escalate
