@@ -4,6 +4,7 @@
 #include "GridSortKeys.h"
 
 #include <QSize>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -205,10 +206,32 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
 
 // ---- loading
 
+void TGridModel::reserveRows(int rows)
+{
+    m_keys.reserve(size_t(rows));
+    m_rowParent.reserve(size_t(rows));
+    m_rowPosition.reserve(size_t(rows));
+    m_root.reserve(size_t(rows));
+    if (m_colorized)
+        m_colors.reserve(size_t(rows));
+    for (Column &c : m_columns) {
+        c.values.reserve(size_t(rows));
+        c.keys.reserve(size_t(rows));
+    }
+}
+
 void TGridModel::beginLoad(int lineCount, bool colorized)
 {
     beginResetModel();
-    m_columns.assign(size_t(lineCount), Column{});
+    // The old cells are freed on a worker thread: freeing a million texts
+    // would otherwise hold up the window for as long as making new ones.
+    // Texts shared with a dataset stay valid (their counts are atomic).
+    if (!m_columns.empty()) {
+        auto old = std::make_shared<std::vector<Column>>(std::move(m_columns));
+        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+    }
+    m_columns.clear();
+    m_columns.resize(size_t(lineCount));
     m_keys.clear();
     m_rowParent.clear();
     m_rowPosition.clear();
@@ -245,7 +268,7 @@ void TGridModel::setCell(int line, int row, TGridCell cell)
         c.images.assign(c.values.size(), -1);
     }
     c.values[size_t(row)] = std::move(cell.value);
-    c.keys[size_t(row)] = foldSortKey(cell.sortValue);
+    c.keys[size_t(row)] = std::move(cell.sortValue);
     if (c.image)
         c.images[size_t(row)] = cell.isImage ? cell.imageIndex : -1;
 }
@@ -261,7 +284,7 @@ int TGridModel::addGroup(int parentGroup, const QString &caption, const QString 
     const int g = int(m_groups.size());
     Group group;
     group.caption = caption;
-    group.sortKey = foldSortKey(sortValue);
+    group.sortKey = sortValue;
     group.level = level;
     group.parentGroup = parentGroup;
     std::vector<Ref> &list = parentGroup < 0 ? m_root : m_groups[size_t(parentGroup)].children;
@@ -287,6 +310,26 @@ void TGridModel::endRowRefresh(int row)
 
 // ---- sorting
 
+namespace {
+// The first four characters of a sort text, folded, as one number: texts
+// that differ there compare by it alone, without reaching their characters
+// (100,000 texts scattered over the heap would otherwise cost a cache miss
+// on every comparison).
+quint64 sortPrefix(const QString &key)
+{
+    quint64 out = 0;
+    const qsizetype n = std::min<qsizetype>(key.size(), 4);
+    const QChar *d = key.constData();
+    for (qsizetype i = 0; i < 4; ++i) {
+        char16_t c = i < n ? d[i].unicode() : 0;
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        out = (out << 16) | c;
+    }
+    return out;
+}
+} // namespace
+
 void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descending)
 {
     auto keyOf = [&](Ref r) -> const QString & {
@@ -294,12 +337,25 @@ void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descen
             return m_groups[size_t(r & ~kGroupBit)].sortKey;
         return col ? col->keys[size_t(r)] : s_empty;
     };
+    struct Item {
+        quint64 prefix;
+        Ref ref;
+    };
+    std::vector<Item> items;
+    items.reserve(list.size());
+    for (Ref r : list)
+        items.push_back({sortPrefix(keyOf(r)), r});
+    auto less = [&](const Item &a, const Item &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return compareSortTexts(keyOf(a.ref), keyOf(b.ref)) < 0;
+    };
     if (descending)
-        std::stable_sort(list.begin(), list.end(),
-                         [&](Ref a, Ref b) { return compareFoldedKeys(keyOf(b), keyOf(a)) < 0; });
+        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
     else
-        std::stable_sort(list.begin(), list.end(),
-                         [&](Ref a, Ref b) { return compareFoldedKeys(keyOf(a), keyOf(b)) < 0; });
+        std::stable_sort(items.begin(), items.end(), less);
+    for (size_t i = 0; i < items.size(); ++i)
+        list[i] = items[i].ref;
     renumber(list);
     for (Ref r : list)
         if (isGroupRef(r))

@@ -49,6 +49,7 @@ public:
 
     // ---- loading
     void beginLoad(int lineCount, bool colorized);
+    void reserveRows(int rows);
     // Adds a data row under group `parentGroup` (-1: top level); returns its index.
     int addRow(int parentGroup, qint32 key);
     void setCell(int line, int row, TGridCell cell);
@@ -103,7 +104,7 @@ Q_SIGNALS:
 private:
     struct Group {
         QString caption;
-        QString sortKey; // folded
+        QString sortKey;
         int level = 1;
         int parentGroup = -1;
         int row = 0;
@@ -111,7 +112,7 @@ private:
     };
     struct Column {
         std::vector<QString> values;
-        std::vector<QString> keys; // folded
+        std::vector<QString> keys;
         std::vector<int> images;
         bool image = false;
     };

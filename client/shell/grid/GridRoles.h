@@ -16,7 +16,7 @@ enum GridRole {
     IsGroupRole,
     // 1 for the outermost group level, 0 on data rows.
     GroupLevelRole,
-    // The folded sort text of the cell.
+    // The sort text of the cell (compared with ASCII letters folded).
     SortKeyRole,
     // Row colours (colour numbers as stored: 0x00BBGGRR, system colours
     // 0xFF0000nn), present only when the grid is colourised.

@@ -1,5 +1,9 @@
 #include "GridSortKeys.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 namespace kv::grid {
 
 QString integerSortKey(qint64 value)
@@ -23,7 +27,16 @@ QString integerSortKey(qint64 value)
 
 QString floatSortKey(double value)
 {
-    return QString::number(value, 'f', 4).rightJustified(30, QLatin1Char(' '));
+    // to_chars is locale-free: the key never depends on the decimal separator.
+    char digits[400];
+    const auto res = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+    const int n = int(res.ptr - digits);
+    if (n >= 30)
+        return QString::fromLatin1(digits, n);
+    char buf[30];
+    std::memset(buf, ' ', size_t(30 - n));
+    std::memcpy(buf + (30 - n), digits, size_t(n));
+    return QString::fromLatin1(buf, 30);
 }
 
 QString dateSortKey(const QDateTime &value)
@@ -162,7 +175,21 @@ QString foldSortKey(const QString &key)
 
 int compareSortTexts(const QString &a, const QString &b)
 {
-    return compareFoldedKeys(foldSortKey(a), foldSortKey(b));
+    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
+    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = pa[i], cb = pb[i];
+        if (ca == cb)
+            continue;
+        if (ca >= u'a' && ca <= u'z')
+            ca = char16_t(ca - 32);
+        if (cb >= u'a' && cb <= u'z')
+            cb = char16_t(cb - 32);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 } // namespace kv::grid

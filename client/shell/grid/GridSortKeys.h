@@ -3,8 +3,8 @@
 // Sort texts of grid cells. Numbers and dates become fixed-width texts so that
 // one plain text comparison orders every column; the comparison folds ASCII
 // a-z to upper case and then compares character codes, a proper prefix first.
-// Keys are folded once when a row is loaded (foldSortKey), so sorting is a
-// plain ordinal comparison.
+// The fold happens inside the comparison, so a text cell's sort key can share
+// its display text (no copy per cell at load time).
 
 #include <framework/uIOrvDMFramework.h>
 
@@ -34,9 +34,7 @@ bool isDateFieldType(data::TFieldType type);
 
 // ASCII a-z to A-Z; returns the same (shared) text when nothing changes.
 QString foldSortKey(const QString &key);
-// Compares two folded keys: character codes, a proper prefix first.
-inline int compareFoldedKeys(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive); }
-// Compares two unfolded texts the way the grid orders them.
+// Compares two texts the way the grid orders them (no allocation).
 int compareSortTexts(const QString &a, const QString &b);
 
 } // namespace kv::grid

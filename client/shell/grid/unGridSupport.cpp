@@ -9,6 +9,8 @@
 
 #include <QDomDocument>
 
+#include <typeinfo>
+
 namespace kv::grid {
 
 namespace {
@@ -295,6 +297,18 @@ QString tGridSupport::groupDisplayValue(const QString &field, const QString &val
     return valueText;
 }
 
+int tGridSupport::groupRowOf(QHash<QString, int> &groups, const QString &displayPath, const QString &sortPath)
+{
+    // Most rows join a group that exists already: one lookup by the whole path.
+    const auto it = groups.constFind(foldSortKey(displayPath));
+    if (it != groups.cend())
+        return *it;
+    // A value holding "|" opens extra levels: the paths are cut at every "|".
+    const QStringList display = displayPath.split(QLatin1Char('|'));
+    const QStringList sort = sortPath.split(QLatin1Char('|'));
+    return groupRow(groups, display, sort, int(display.size()));
+}
+
 int tGridSupport::groupRow(QHash<QString, int> &groups, const QStringList &display, const QStringList &sort, int n)
 {
     const QString path = foldSortKey(display.mid(0, n).join(QLatin1Char('|')));
@@ -326,6 +340,13 @@ void tGridSupport::LoadData(db::RecordSet &Ds, const QString &PrimaryKey)
         std::vector<int> sortColumns;
         for (const TGridLayoutLine &line : fColumns)
             sortColumns.push_back(Ds.indexOf(fSortMap.value(line.field.toUpper(), line.field)));
+        // Plain lines whose fallback sort key reads their own column: one
+        // read makes both the text and the key (a text's key is the text).
+        std::vector<char> plainLine;
+        for (size_t i = 0; i < fColumns.size(); ++i)
+            plainLine.push_back(typeid(*fGridFactories[i]) == typeid(tGridItemFactory) && sortColumns[i] >= 0
+                                && sortColumns[i] == Ds.indexOf(fColumns[i].field));
+        m_model->reserveRows(Ds.rowCount());
         const int keyColumn = Ds.indexOf(PrimaryKey);
         const int colorColumns[4] = {Ds.indexOf(fNormalText), Ds.indexOf(fNormalBack), Ds.indexOf(fSelectedText),
                                      Ds.indexOf(fSelectedBack)};
@@ -344,16 +365,18 @@ void tGridSupport::LoadData(db::RecordSet &Ds, const QString &PrimaryKey)
             ++fFilteredCount;
             int parent = -1;
             if (fUseGroupBy) {
-                QStringList display, sort;
+                QString display, sort;
                 for (qsizetype i = 0; i < groupFields.size(); ++i) {
                     if (groupValueColumns[size_t(i)] < 0 || groupSortColumns[size_t(i)] < 0)
                         throw kv::Exception(QStringLiteral("Field '%1' not found").arg(groupFields.at(i)));
-                    display << groupDisplayValue(groupFields.at(i), variantText(Ds.value(groupValueColumns[size_t(i)])));
-                    sort << variantSortKey(Ds.value(groupSortColumns[size_t(i)]));
+                    if (i) {
+                        display += QLatin1Char('|');
+                        sort += QLatin1Char('|');
+                    }
+                    display += groupDisplayValue(groupFields.at(i), variantText(Ds.value(groupValueColumns[size_t(i)])));
+                    sort += variantSortKey(Ds.value(groupSortColumns[size_t(i)]));
                 }
-                const QStringList displayTokens = display.join(QLatin1Char('|')).split(QLatin1Char('|'));
-                const QStringList sortTokens = sort.join(QLatin1Char('|')).split(QLatin1Char('|'));
-                parent = groupRow(groups, displayTokens, sortTokens, int(displayTokens.size()));
+                parent = groupRowOf(groups, display, sort);
             }
             if (keyColumn < 0)
                 throw kv::Exception(QStringLiteral("Field '%1' not found").arg(PrimaryKey));
@@ -362,6 +385,13 @@ void tGridSupport::LoadData(db::RecordSet &Ds, const QString &PrimaryKey)
             FHighestPrimaryKey = std::max(FHighestPrimaryKey, int(key));
             for (size_t i = 0; i < fGridFactories.size(); ++i) {
                 TGridCell cell;
+                if (plainLine[i]) {
+                    const QVariant v = Ds.value(sortColumns[i]);
+                    cell.value = variantText(v);
+                    cell.sortValue = v.typeId() == QMetaType::QString ? cell.value : variantSortKey(v);
+                    m_model->setCell(int(i), row, std::move(cell));
+                    continue;
+                }
                 try {
                     cell = fGridFactories[i]->CreateItem(Ds);
                     if (cell.sortValue.isEmpty()) {
@@ -421,14 +451,16 @@ void tGridSupport::LoadList(const data::IInterfaceList &List, const QString &Pri
             ++fFilteredCount;
             int parent = -1;
             if (fUseGroupBy) {
-                QStringList display, sort;
-                for (const QString &f : groupFields) {
-                    display << groupDisplayValue(f, lookupValue(rec, f, false));
-                    sort << recordSortKey(rec, f);
+                QString display, sort;
+                for (qsizetype i = 0; i < groupFields.size(); ++i) {
+                    if (i) {
+                        display += QLatin1Char('|');
+                        sort += QLatin1Char('|');
+                    }
+                    display += groupDisplayValue(groupFields.at(i), lookupValue(rec, groupFields.at(i), false));
+                    sort += recordSortKey(rec, groupFields.at(i));
                 }
-                const QStringList displayTokens = display.join(QLatin1Char('|')).split(QLatin1Char('|'));
-                const QStringList sortTokens = sort.join(QLatin1Char('|')).split(QLatin1Char('|'));
-                parent = groupRow(groups, displayTokens, sortTokens, int(displayTokens.size()));
+                parent = groupRowOf(groups, display, sort);
             }
             const qint32 key = rec.FieldByName(PrimaryKey).AsInteger();
             const int row = m_model->addRow(parent, key);

@@ -166,6 +166,7 @@ private:
     void startGrouping();
     void endGrouping();
     QString groupDisplayValue(const QString &field, const QString &valueText) const;
+    int groupRowOf(QHash<QString, int> &groups, const QString &displayPath, const QString &sortPath);
     int groupRow(QHash<QString, int> &groups, const QStringList &display, const QStringList &sort, int n);
     QString dsSortKey(const db::RecordSet &ds, const QString &field) const;
     QString recordSortKey(data::IMetaData &rec, const QString &field) const;

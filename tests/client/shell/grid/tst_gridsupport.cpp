@@ -4,6 +4,7 @@
 #include "gridtestutil.h"
 
 #include <grid/GridRoles.h>
+#include <grid/GridSortKeys.h>
 #include <grid/IGridLayoutStore.h>
 #include <grid/unGridSupport.h>
 
@@ -420,4 +421,39 @@ TEST(GridSupport, CalculatedColumnsOfXmlGrids)
     EXPECT_EQ(g->model()->index(0, 1).data().toString(), QStringLiteral("T8"));
     EXPECT_EQ(g->model()->index(0, 2).data(ImageIndexRole).toInt(), 3);
     EXPECT_FALSE(g->MenuOpened(0).setAsDefaultVisible);
+}
+
+TEST(GridSupport, SortOrderMatchesTheTextComparisonOnManyTexts)
+{
+    // Short texts over a small alphabet: many shared prefixes, case pairs,
+    // proper prefixes and empty texts; the grid's order must be the stable
+    // order of the text comparison, both ways.
+    const QString alphabet = QStringLiteral("aAbB_Z 0");
+    quint32 seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    kv::data::IInterfaceList list;
+    std::vector<std::pair<QString, int>> expected;
+    for (int i = 0; i < 400; ++i) {
+        QString text;
+        const int len = int(next() >> 16) % 7;
+        for (int k = 0; k < len; ++k)
+            text += alphabet.at(int(next() >> 16) % alphabet.size());
+        list.push_back(gridtest::record({{QStringLiteral("ID"), ftInteger, i}, {QStringLiteral("T"), ftWideString, text}}));
+        expected.emplace_back(text, i);
+    }
+    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nT=Text;60;String;1"), QString());
+    g.LoadList(list, QStringLiteral("ID"));
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        auto want = expected;
+        std::stable_sort(want.begin(), want.end(), [&](const auto &a, const auto &b) {
+            const int c = order == Qt::AscendingOrder ? compareSortTexts(a.first, b.first)
+                                                      : compareSortTexts(b.first, a.first);
+            return c < 0;
+        });
+        g.Sortfield(QStringLiteral("T"), order);
+        std::vector<int> wantKeys;
+        for (const auto &w : want)
+            wantKeys.push_back(w.second);
+        EXPECT_EQ(topKeys(g), wantKeys);
+    }
 }

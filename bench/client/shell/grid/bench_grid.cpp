@@ -1,0 +1,242 @@
+// Loading, sorting and grouping 100,000 rows of one SQLite table: our list
+// grid (query -> tGridSupport::LoadData -> TGridView; header click; Group By
+// through the header menu) against Qt's own QSqlQueryModel + QTableView on the
+// same table (every row fetched; sorted through a QSortFilterProxyModel, Qt's
+// own way to sort that model in the window). Each step ends with the window
+// repainted, so the figures are the time the window is blocked.
+//
+//   bench_grid --benchmark_counters_tabular=true
+//
+// The figure that matters: Grid/LoadSortGroup against Qt/LoadSort (ours may
+// take at most 1.5 times Qt's).
+
+#include <db/connection.h>
+#include <grid/unGridSupport.h>
+#include <gridwidgets/unGridView.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QRandomGenerator>
+#include <QSortFilterProxyModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kRows = 100'000;
+
+const char *kLayout = "BENCH_ID=Id;50;String;1;0\r\n"
+                      "CATNAME=Category;100;String;1;1\r\n"
+                      "NAME=Name;140;String;1;2\r\n"
+                      "AMOUNT=Amount;70;String;1;3\r\n"
+                      "CREATED=Created;120;String;1;4\r\n"
+                      "STATUS=Status;50;String;1;5\r\n"
+                      "FLAG=Flag;30;imagebool[-1,0];1;6\r\n"
+                      "NOTES=Notes;200;String;1;7\r\n";
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString file;
+    std::shared_ptr<kv::db::Connection> connection;
+
+    Fixture()
+    {
+        file = dir.filePath(QStringLiteral("bench.db"));
+        kv::db::DataLink link;
+        link.providerName = QStringLiteral("SQLite");
+        link.provider = kv::db::Provider::SQLite;
+        link.dataSource = file;
+        auto c = kv::db::Connection::open(link, kv::db::OpenMode::CreateIfMissing);
+        if (!c)
+            qFatal("%s", qPrintable(c.error()));
+        connection = *c;
+        exec(QStringLiteral("CREATE TABLE BENCH (BENCH_ID INTEGER PRIMARY KEY, CATNAME TEXT COLLATE NOCASE, "
+                            "NAME TEXT COLLATE NOCASE, AMOUNT REAL, CREATED TEXT, STATUS INTEGER, FLAG INTEGER, NOTES TEXT)"));
+        QRandomGenerator rng(42);
+        static const char *words[] = {"printer", "Laptop", "mail", "Network", "office", "Server", "phone",
+                                      "Backup", "licence", "Screen", "keyboard", "VPN"};
+        exec(QStringLiteral("BEGIN"));
+        QSqlQuery q(connection->database());
+        q.prepare(QStringLiteral("INSERT INTO BENCH VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= kRows; ++i) {
+            q.bindValue(0, i);
+            q.bindValue(1, QStringLiteral("Category %1").arg(rng.bounded(20)));
+            q.bindValue(2, QStringLiteral("%1 %2 %3").arg(QLatin1String(words[rng.bounded(12)]),
+                                                          QLatin1String(words[rng.bounded(12)])).arg(rng.bounded(100000)));
+            q.bindValue(3, rng.bounded(100000) / 100.0);
+            q.bindValue(4, QDateTime(QDate(2020, 1, 1).addDays(rng.bounded(2000)), QTime(rng.bounded(24), rng.bounded(60)))
+                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            q.bindValue(5, rng.bounded(5));
+            q.bindValue(6, rng.bounded(2));
+            q.bindValue(7, QStringLiteral("Customer called about item %1").arg(rng.bounded(1000)));
+            if (!q.exec())
+                qFatal("insert failed");
+        }
+        exec(QStringLiteral("COMMIT"));
+    }
+    void exec(const QString &sql)
+    {
+        auto r = connection->execute(sql);
+        if (!r)
+            qFatal("%s", qPrintable(r.error()));
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void settle(QWidget &w)
+{
+    w.repaint();
+    QCoreApplication::processEvents();
+}
+
+// ---- Qt: QSqlQueryModel + QTableView
+
+void qtLoad(QSqlQueryModel &model)
+{
+    model.setQuery(QStringLiteral("SELECT * FROM BENCH"), fixture().connection->database());
+    while (model.canFetchMore())
+        model.fetchMore();
+}
+
+void BM_Qt_Load(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQueryModel model;
+        QTableView view;
+        view.resize(900, 600);
+        view.show();
+        qtLoad(model);
+        view.setModel(&model);
+        settle(view);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
+void BM_Qt_LoadSort(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQueryModel model;
+        QSortFilterProxyModel proxy;
+        QTableView view;
+        view.resize(900, 600);
+        view.show();
+        qtLoad(model);
+        proxy.setSourceModel(&model);
+        view.setModel(&proxy);
+        settle(view);
+        proxy.sort(2, Qt::AscendingOrder); // NAME
+        settle(view);
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+}
+
+// ---- our grid
+
+void gridLoad(kv::grid::tGridSupport &grid)
+{
+    auto rs = fixture().connection->query(QStringLiteral("SELECT * FROM BENCH"));
+    if (!rs)
+        qFatal("%s", qPrintable(rs.error()));
+    grid.LoadData(**rs, QStringLiteral("BENCH_ID"));
+}
+
+// The database layer's read alone (part of every grid load).
+void BM_Grid_QueryOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto rs = fixture().connection->query(QStringLiteral("SELECT * FROM BENCH"));
+        benchmark::DoNotOptimize(rs->get()->rowCount());
+    }
+}
+
+// Cells made from a read already in hand.
+void BM_Grid_CellsOnly(benchmark::State &state)
+{
+    auto rs = fixture().connection->query(QStringLiteral("SELECT * FROM BENCH"));
+    kv::grid::tGridSupport grid(QString::fromLatin1(kLayout), QString());
+    for (auto _ : state) {
+        grid.LoadData(**rs, QStringLiteral("BENCH_ID"));
+        benchmark::DoNotOptimize(grid.RecordCount());
+    }
+}
+
+void BM_Grid_Load(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kv::grid::tGridSupport grid(QString::fromLatin1(kLayout), QString());
+        kv::gridwidgets::TGridView view(&grid);
+        view.resize(900, 600);
+        view.show();
+        gridLoad(grid);
+        settle(view);
+        benchmark::DoNotOptimize(grid.RecordCount());
+    }
+}
+
+void BM_Grid_LoadSort(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kv::grid::tGridSupport grid(QString::fromLatin1(kLayout), QString());
+        kv::gridwidgets::TGridView view(&grid);
+        view.resize(900, 600);
+        view.show();
+        gridLoad(grid);
+        settle(view);
+        grid.HeaderClick(2); // NAME
+        settle(view);
+        benchmark::DoNotOptimize(grid.RecordCount());
+    }
+}
+
+void BM_Grid_LoadSortGroup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kv::grid::tGridSupport grid(QString::fromLatin1(kLayout), QString());
+        kv::gridwidgets::TGridView view(&grid);
+        view.resize(900, 600);
+        view.show();
+        auto rs = fixture().connection->query(QStringLiteral("SELECT * FROM BENCH"));
+        if (!rs)
+            qFatal("%s", qPrintable(rs.error()));
+        grid.EnableGroupMenu(rs->get(), QStringLiteral("BENCH_ID"));
+        grid.LoadData(**rs, QStringLiteral("BENCH_ID"));
+        settle(view);
+        grid.HeaderClick(2);
+        settle(view);
+        view.headerMenu(1);
+        view.menuAction(QStringLiteral("mnuGroupBy"))->trigger(); // reloads grouped by CATNAME, sorted
+        settle(view);
+        benchmark::DoNotOptimize(grid.model()->groupCount());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Qt_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Grid_QueryOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Grid_CellsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Grid_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Qt_LoadSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Grid_LoadSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Grid_LoadSortGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    fixture();
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}
