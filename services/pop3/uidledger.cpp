@@ -15,11 +15,12 @@ namespace {
 const QString ledgerPrefix = QStringLiteral("KvPop3-");
 const QString ledgerSuffix = QStringLiteral(".uidl");
 
-// A unique id is 1 to 70 printable characters (RFC 1939); anything else
-// could break the line format, so it is refused.
-bool validUid(const QString &uid)
+// A unique id is 1 to 70 printable characters (RFC 1939); one that is not
+// (a server that ignores the rule) is kept by a digest, so that it can neither
+// break the line format nor stop the mailbox from being fetched.
+bool plainUid(const QString &uid)
 {
-    if (uid.isEmpty() || uid.size() > 200)
+    if (uid.isEmpty() || uid.size() > 200 || uid.startsWith(QLatin1String("sha256:")))
         return false;
     for (QChar c : uid)
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
@@ -27,6 +28,14 @@ bool validUid(const QString &uid)
     return true;
 }
 } // namespace
+
+QString UidLedger::key(const QString &uid)
+{
+    if (plainUid(uid))
+        return uid;
+    return QStringLiteral("sha256:")
+        + QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 UidLedger::UidLedger(const QString &mailDropDir, const QString &server, const QString &user)
 {
@@ -95,9 +104,6 @@ Result<void> UidLedger::add(const QList<QPair<QString, QString>> &entries)
 {
     if (entries.isEmpty())
         return {};
-    for (const auto &e : entries)
-        if (!validUid(e.first))
-            return makeError(QStringLiteral("The server gave an unusable unique id"));
     QFile f(m_path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return makeError(QStringLiteral("Cannot write %1: %2").arg(m_path, f.errorString()));
@@ -109,20 +115,23 @@ Result<void> UidLedger::add(const QList<QPair<QString, QString>> &entries)
             line += '\n';
     }
     for (const auto &e : entries)
-        line += e.first.toLatin1() + '\t' + e.second.toLatin1() + '\n';
+        line += key(e.first).toLatin1() + '\t' + e.second.toLatin1() + '\n';
     if (f.write(line) != line.size() || !f.flush() || ::fsync(f.handle()) != 0)
         return makeError(QStringLiteral("Cannot write %1: %2").arg(m_path, f.errorString()));
     for (const auto &e : entries) {
-        if (!m_entries.contains(e.first))
-            m_order << e.first;
-        m_entries.insert(e.first, e.second);
+        const QString k = key(e.first);
+        if (!m_entries.contains(k))
+            m_order << k;
+        m_entries.insert(k, e.second);
     }
     return {};
 }
 
 Result<void> UidLedger::keepOnly(const QStringList &present)
 {
-    const QSet<QString> keep(present.begin(), present.end());
+    QSet<QString> keep;
+    for (const QString &uid : present)
+        keep.insert(key(uid));
     QStringList order;
     QByteArray content;
     for (const QString &uid : m_order) {

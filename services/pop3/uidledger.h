@@ -34,8 +34,11 @@ public:
     static QStringList baseNamesIn(const QString &ledgerPath);
 
     Result<void> load();
-    bool contains(const QString &uid) const { return m_entries.contains(uid); }
-    QString baseNameOf(const QString &uid) const { return m_entries.value(uid); }
+    bool contains(const QString &uid) const { return m_entries.contains(key(uid)); }
+    QString baseNameOf(const QString &uid) const { return m_entries.value(key(uid)); }
+    // How an id is written into the file: as it stands when it is made of
+    // printable ASCII as it should be, else as "sha256:" and its digest.
+    static QString key(const QString &uid);
     int size() const { return int(m_entries.size()); }
 
     // Appends entries and syncs them to the disk before returning.

@@ -338,3 +338,44 @@ TEST(Pop3Retry, LostConnectionLogsInAgain)
     EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
     EXPECT_EQ(fake.messages(), 0);
 }
+
+// The ledger keeps any id the server gives, survives a torn last line and
+// forgets the ids the server no longer lists.
+TEST(Pop3Ledger, KeepsReloadsAndPrunes)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QStringList uids{QStringLiteral("plain-1"), QStringLiteral("with blank"), QStringLiteral("ümlaut"),
+                           QStringLiteral("sha256:looks-like-a-key"), QString(70, QLatin1Char('x'))};
+    {
+        UidLedger ledger(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
+        ASSERT_TRUE(ledger.load().ok());
+        for (int i = 0; i < uids.size(); ++i)
+            ASSERT_TRUE(ledger.add(uids[i], QStringLiteral("base%1").arg(i)).ok());
+    }
+    // A run killed in the middle of an append leaves a line without its end.
+    UidLedger ledger(folder, QStringLiteral("MAIL.example.com "), QStringLiteral("u"));
+    {
+        QFile f(ledger.path());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("torn-uid");
+    }
+    ASSERT_TRUE(ledger.load().ok());
+    EXPECT_EQ(ledger.size(), uids.size());
+    for (int i = 0; i < uids.size(); ++i) {
+        EXPECT_TRUE(ledger.contains(uids[i])) << uids[i].toStdString();
+        EXPECT_EQ(ledger.baseNameOf(uids[i]), QStringLiteral("base%1").arg(i));
+    }
+    EXPECT_FALSE(ledger.contains(QStringLiteral("torn-uid")));
+    ASSERT_TRUE(ledger.add(QStringLiteral("after-torn"), QStringLiteral("base9")).ok());
+    ASSERT_TRUE(ledger.keepOnly({uids[1], QStringLiteral("after-torn"), QStringLiteral("never-taken")}).ok());
+    UidLedger reloaded(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
+    ASSERT_TRUE(reloaded.load().ok());
+    EXPECT_EQ(reloaded.size(), 2);
+    EXPECT_TRUE(reloaded.contains(uids[1]));
+    EXPECT_TRUE(reloaded.contains(QStringLiteral("after-torn")));
+    // Another account has a ledger of its own.
+    UidLedger other(folder, QStringLiteral("mail.example.com"), QStringLiteral("someone-else"));
+    EXPECT_NE(other.path(), ledger.path());
+    EXPECT_EQ(UidLedger::allLedgers(folder).size(), 1);
+}
