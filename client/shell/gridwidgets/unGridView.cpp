@@ -7,7 +7,9 @@
 
 #include <QMessageBox>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace kv::gridwidgets {
 
@@ -189,6 +191,21 @@ QMenu *TGridView::headerMenu(int column)
     add("mnuSetAsDefault", QStringLiteral("Set as Default"), true, s.setAsDefaultVisible,
         [this] { m_grid->MenuSetAsDefault(); });
     return m_menu;
+}
+
+bool TGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.data().toString();
+    const QRect cell = visualRect(index);
+    if (index.isValid() && !text.isEmpty() && fontMetrics().horizontalAdvance(text) + 6 > cell.width())
+        QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void TGridView::showHeaderMenu(const QPoint &pos)

@@ -50,6 +50,10 @@ public:
     // Items of the last menu, by object name (mnuSortAsc, mnuGroupBy, ...).
     QAction *menuAction(const QString &name) const;
 
+protected:
+    // Cell text that does not fit its column is shown as a tooltip.
+    bool viewportEvent(QEvent *event) override;
+
 private:
     void syncHeader();
     void onSectionClicked(int logical);

@@ -206,6 +206,9 @@ TEST(ViewCellImages, ListsHaveTheirPictures)
 
 int main(int argc, char **argv)
 {
+    // Test discovery runs the binary without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // the pictures draw text
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
