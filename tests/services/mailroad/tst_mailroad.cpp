@@ -35,8 +35,20 @@ QByteArray inboundMessage()
            "Subject: Printer on fire\r\n"
            "Date: Wed, 04 Mar 2026 10:00:00 +0000\r\n"
            "Message-ID: <inbound-1@customer.example>\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
            "\r\n"
-           "It really is.\r\n";
+           "--b1\r\n"
+           "Content-Type: text/plain; charset=us-ascii\r\n"
+           "\r\n"
+           "It really is. A photo is attached.\r\n"
+           "--b1\r\n"
+           "Content-Type: application/octet-stream; name=\"fire.bin\"\r\n"
+           "Content-Disposition: attachment; filename=\"fire.bin\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n"
+           "\r\n"
+           "AAECAwQFBgcICQoLDA0ODw==\r\n"
+           "--b1--\r\n";
 }
 
 QByteArray outboundMessage()
@@ -104,7 +116,11 @@ TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
     auto smtpStarted = smtp.start();
     ASSERT_TRUE(smtpStarted) << smtpStarted.error().toStdString();
 
-    f.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleAdvanced=0"));
+    // Every day closed until 08:00, then open to e-mail and escalation.
+    QString plans = QStringLiteral("ScheduleAdvanced=-1");
+    for (const char *day : {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"})
+        plans += QStringLiteral("\nAdvSch%1=%2%3").arg(QLatin1String(day), QString(8, QLatin1Char('N')), QString(16, QLatin1Char('Y')));
+    f.setGroup(QStringLiteral("SCHEDULER"), plans);
     f.setGroup(QStringLiteral("POSTOFFICE"),
                QStringLiteral("SENDMETHOD=POSTOFFICE\nPOP3CheckFrequency=5\nMAILSERVER=%1\nMAILUSER=kvuser\n"
                               "MAILPASSWORD=pop-secret\nDeleteMsgsFromServer=-1\nSmtpServer=%2\nUseSmtpLogon=1\n"
@@ -134,7 +150,7 @@ TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
     }
 
     auto options = f.options();
-    f.now = QDateTime::currentDateTime();
+    f.now = QDateTime(QDate::currentDate(), QTime(7, 59, 58));
     auto created = TMainData::create(options);
     ASSERT_TRUE(created) << created.error().toStdString();
     TMainData &data = *created.value();
@@ -142,7 +158,14 @@ TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
     core.FormCreate(false);
     ASSERT_TRUE(core.scheduleEnabled()) << core.log().plainText().toStdString();
 
-    // The first tick: a send job for the outbox, a mail check and an escalation run.
+    // Before eight nothing runs; at eight the first tick makes a send job for
+    // the outbox, a mail check and an escalation run.
+    core.Timer1Timer();
+    f.now = f.now.addSecs(1);
+    core.Timer1Timer();
+    EXPECT_EQ(data.RunningJobCount(), 0);
+    EXPECT_EQ(core.nextCheckMailTime(), QDateTime(f.now.date(), QTime(8, 0)));
+    f.now = f.now.addSecs(1);
     core.Timer1Timer();
     EXPECT_EQ(data.RunningJobCount(), 3) << core.log().plainText().toStdString();
     const bool finished = waitUntil([&] { return idle(core); }, 120000);
@@ -157,6 +180,10 @@ TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
     EXPECT_TRUE(QFile::exists(f.serverDir() + QStringLiteral("PostOfficeBoxes/In/")
                               + inbox.value()->value(QStringLiteral("EMAILMESSAGE")).toString()));
     EXPECT_EQ(pop3.messageCount(QStringLiteral("kvuser")), 0);
+    // The splitter took the attachment into the archive beside the message.
+    const QString base = inbox.value()->value(QStringLiteral("EMAILMESSAGE")).toString().section(QLatin1Char('.'), 0, 0);
+    EXPECT_TRUE(QFile::exists(f.serverDir() + QStringLiteral("PostOfficeBoxes/In/") + base + QStringLiteral(".ATT")))
+        << QDir(f.serverDir() + QStringLiteral("PostOfficeBoxes/In/")).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
 
     // Out: the outbox message reached the SMTP server and is filed as sent.
     ASSERT_TRUE(smtp.waitForReceived(2, 10000)) << log.toStdString();
