@@ -67,7 +67,10 @@ public:
 
     // Limits of one run (call or main block): steps are loop iterations and
     // routine calls. 0 means no limit. Defaults: 50,000,000 steps, no time
-    // limit, call depth 1000.
+    // limit, call depth 1000. The time limit is wall time and includes time
+    // spent in host routines (a modal confirmation box), so hosts with
+    // interactive routines should rely on the step limit. A script cannot
+    // catch a limit with try..except.
     void setStepLimit(qint64 steps);
     void setTimeLimit(qint64 milliseconds);
     void setMaxCallDepth(int depth);

@@ -24,14 +24,15 @@ Value *ValueStack::alloc(size_t n)
 }
 
 namespace {
-constexpr qint64 kSlice = 1 << 14;
-}
+// Steps between checks of the limits; shorter with a time limit so that
+// slow steps (long string operations) cannot overshoot it by much.
+qint64 slice(const Limits &l) { return l.maxMilliseconds > 0 ? 1 << 10 : 1 << 14; }
+} // namespace
 
 void Ctx::start()
 {
     timer.start();
-    stepsUsed = 0;
-    budget = limits.maxSteps > 0 ? std::min(kSlice, limits.maxSteps) : kSlice;
+    budget = limits.maxSteps > 0 ? std::min(slice(limits), limits.maxSteps) : slice(limits);
     stepsUsed = budget;
 }
 
@@ -41,11 +42,11 @@ void Ctx::refill()
         throw StopError{QStringLiteral("The script was stopped after %1 steps (step limit reached)").arg(limits.maxSteps)};
     if (limits.maxMilliseconds > 0 && timer.elapsed() > limits.maxMilliseconds)
         throw StopError{QStringLiteral("The script was stopped after %1 ms (time limit reached)").arg(limits.maxMilliseconds)};
-    qint64 slice = kSlice;
+    qint64 next = slice(limits);
     if (limits.maxSteps > 0)
-        slice = std::min(slice, limits.maxSteps - stepsUsed);
-    budget = slice;
-    stepsUsed += slice;
+        next = std::min(next, limits.maxSteps - stepsUsed);
+    budget = next;
+    stepsUsed += next;
 }
 
 } // namespace kv::pascalscript
