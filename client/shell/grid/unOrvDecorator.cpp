@@ -11,6 +11,16 @@ namespace kv::grid {
 
 // ---- model
 
+namespace {
+// A row without record metadata cannot come from a view module; painting must
+// not raise, so the fault is logged and the cell stays empty.
+QVariant notSupported(const QString &message)
+{
+    qWarning("%s", qPrintable(message));
+    return {};
+}
+} // namespace
+
 TOrvViewModel::TOrvViewModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int TOrvViewModel::rowCount(const QModelIndex &parent) const
@@ -55,7 +65,7 @@ QVariant TOrvViewModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         auto meta = std::dynamic_pointer_cast<data::IMetaData>(row);
         if (!meta)
-            throw kv::Exception(QStringLiteral("Interface IMetaData is not supported."));
+            return notSupported(QStringLiteral("Interface IMetaData is not supported."));
         QString text = QStringLiteral(" ");
         const QString name = rendererName(index.row(), index.column());
         if (name.isEmpty() || CellBitmapWidth(name) != 0)
@@ -67,7 +77,7 @@ QVariant TOrvViewModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: {
         auto meta = std::dynamic_pointer_cast<data::IMetaData>(row);
         if (!meta)
-            throw kv::Exception(QStringLiteral("Interface IMetaData is not supported."));
+            return notSupported(QStringLiteral("Interface IMetaData is not supported."));
         const QString name = rendererName(index.row(), index.column());
         auto render = std::dynamic_pointer_cast<ICellHintRender>(FindCellRender(name));
         if (!render)
@@ -90,7 +100,7 @@ QVariant TOrvViewModel::data(const QModelIndex &index, int role) const
             return {};
         auto meta = std::dynamic_pointer_cast<data::IMetaData>(row);
         if (!meta)
-            throw kv::Exception(QStringLiteral("Interface IMetaData not supported"));
+            return notSupported(QStringLiteral("Interface IMetaData not supported"));
         const int which = role == NormalBackColorRole ? 0 : role == SelectedBackColorRole ? 1
                         : role == NormalTextColorRole ? 2 : 3;
         return quint32(meta->FieldByName(m_colorNames.value(which)).AsInteger());

@@ -73,6 +73,7 @@ TGridView::TGridView(tGridSupport *grid, QWidget *parent)
     connect(grid, &tGridSupport::groupingStateChanged, this, &TGridView::onGroupingChanged);
     connect(grid, &tGridSupport::information, this,
             [this](const QString &text) { QMessageBox::information(this, windowTitle(), text, QMessageBox::Ok); });
+    onError = messageBoxErrors(this);
     syncHeader();
 }
 
@@ -112,7 +113,7 @@ void TGridView::syncHeader()
 void TGridView::onSectionClicked(int logical)
 {
     // Only the left button reaches here: the right one opens the menu.
-    m_grid->HeaderClick(logical);
+    runGuarded([&] { m_grid->HeaderClick(logical); }, onError);
 }
 
 void TGridView::onSectionMoved(int logical, int, int newVisual)
@@ -162,7 +163,7 @@ QMenu *TGridView::headerMenu(int column)
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(enabled);
         a->setVisible(visible);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, [this, slot] { runGuarded(slot, onError); });
         return a;
     };
     add("mnuSortAsc", QStringLiteral("Sort Ascending"), s.sortEnabled, true, [this] { m_grid->MenuSortAsc(); });
@@ -183,7 +184,7 @@ QMenu *TGridView::headerMenu(int column)
         QAction *a = addCol->addAction(s.addColumnItems[size_t(line)].first);
         a->setObjectName(QStringLiteral("mnuAddCol%1").arg(line));
         a->setEnabled(s.addColumnItems[size_t(line)].second);
-        connect(a, &QAction::triggered, this, [this, line] { m_grid->MenuAddCol(line); });
+        connect(a, &QAction::triggered, this, [this, line] { runGuarded([&] { m_grid->MenuAddCol(line); }, onError); });
     }
     QAction *n2 = m_menu->addSeparator();
     n2->setObjectName(QStringLiteral("N2"));

@@ -5,6 +5,8 @@
 // columns), forwards header clicks, moves and resizes, and builds the header
 // popup menu from the support's menu state. All rules live in tGridSupport.
 
+#include "GridErrors.h"
+
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -49,6 +51,9 @@ public:
     QMenu *headerMenu(int column);
     // Items of the last menu, by object name (mnuSortAsc, mnuGroupBy, ...).
     QAction *menuAction(const QString &name) const;
+
+    // Where failures of clicks and menu items go (default: a message box).
+    ErrorHandler onError;
 
 protected:
     // Cell text that does not fit its column is shown as a tooltip.

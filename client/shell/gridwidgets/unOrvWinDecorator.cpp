@@ -122,7 +122,7 @@ void TOrvWinDecorator::SetVirtualStringTree(QTreeView *tree)
             return;
         const int offset = m_tree->verticalScrollBar()->value();
         m_tree->setUpdatesEnabled(false);
-        HeaderClick(c);
+        runGuarded([&] { HeaderClick(c); }, onError ? onError : messageBoxErrors(m_tree));
         m_tree->verticalScrollBar()->setValue(offset);
         m_tree->setUpdatesEnabled(true);
     });

@@ -6,6 +6,8 @@
 // a picture of registered width), rows keep their own colours when
 // colourised, and the scroll position survives re-reads and focus changes.
 
+#include "GridErrors.h"
+
 #include <grid/unOrvDecorator.h>
 
 #include <QPointer>
@@ -38,6 +40,9 @@ public:
 
     // Told after the decorator's own handling of a focus change.
     std::function<void(const QModelIndex &)> OnFocusChanged;
+    // Where a failed re-read after a header click goes (default: a message
+    // box over the tree).
+    ErrorHandler onError;
 
 private:
     void detach();

@@ -147,6 +147,25 @@ TEST(GridView, RestoresAStoredLayoutAndWritesTheUsersChangesBack)
     EXPECT_EQ(h->sectionSize(3), 90);
 }
 
+TEST(GridView, FailuresOfMenuItemsAreReportedNotRaised)
+{
+    struct FailingStore : IGridLayoutStore {
+        QString ReadLayout(const QString &) override { return {}; }
+        void WriteLayout(const QString &, const QString &) override { throw kv::Exception(QStringLiteral("disk full")); }
+    } store;
+    tGridSupport grid(QString::fromUtf8(kLayout), QStringLiteral("QV_EMAIL"), &store, true);
+    TGridView view(&grid);
+    QStringList errors;
+    view.onError = [&](const QString &m) { errors << m; };
+    auto ds = rows();
+    grid.EnableGroupMenu(&ds, QStringLiteral("NO_KEY")); // the reload after grouping fails
+    view.headerMenu(1);
+    view.menuAction(QStringLiteral("mnuGroupBy"))->trigger();
+    view.headerMenu(1);
+    view.menuAction(QStringLiteral("mnuSetAsDefault"))->trigger();
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("Field 'NO_KEY' not found"), QStringLiteral("disk full")}));
+}
+
 TEST(GridView, ColourisedRowsPaintTheirOwnColours)
 {
     tGridSupport grid(QStringLiteral("ID=Id;60;String;1"), QString());
