@@ -5,6 +5,7 @@
 #include <mailimport/mailimporter.h>
 
 #include <mailcorpus.h>
+#include <recordingscheduler.h>
 
 #include <common/jobfile.h>
 #include <db/recordset.h>
@@ -259,6 +260,37 @@ TEST_P(MailImport, StartErrors)
     dropMessage(baseFor(0), messageFor(0));
     EXPECT_EQ(run({serverDir() + QStringLiteral("JOBQUEUE/") + job}), 0) << console.toStdString();
     EXPECT_EQ(rowCount(), 1);
+}
+
+// "Imported <n> email messages" at level 2 with the mail-in job type; none
+// when the drop is empty.
+TEST_P(MailImport, NoticeReachesTheScheduler)
+{
+    testApp();
+    RecordingScheduler scheduler;
+    ASSERT_TRUE(scheduler.receiver.listenForServerDir(serverDir()).ok());
+    auto runOnce = [&] {
+        return scheduler.serve([&] {
+            CapturedConsole out;
+            JobProgramFrame frame(out.console, SchedulerNotifier::forServerDir(serverDir()));
+            // A connection of the thread that uses it.
+            auto connection = testDb->connect();
+            if (!connection)
+                return -1;
+            MailImportEnvironment env;
+            env.serverDir = serverDir();
+            env.database = connection.value().get();
+            return runMailImport({job}, frame, env);
+        });
+    };
+    dropMessage(baseFor(0), messageFor(0));
+    dropMessage(baseFor(1), messageFor(1));
+    EXPECT_EQ(runOnce(), 0);
+    EXPECT_EQ(runOnce(), 0);
+    ASSERT_EQ(scheduler.logs.size(), 1u);
+    EXPECT_EQ(scheduler.logs[0].text, QStringLiteral("Imported 2 email messages"));
+    EXPECT_EQ(scheduler.logs[0].level, 2);
+    EXPECT_EQ(scheduler.logs[0].jobType, JobTypeEmailIn);
 }
 
 KV_DB_INSTANTIATE(MailImport);

@@ -4,6 +4,7 @@
 #include <mailsplit/mailsplitter.h>
 
 #include <mailcorpus.h>
+#include <recordingscheduler.h>
 
 #include <common/jobfile.h>
 #include <docfile/unDocFile.h>
@@ -257,4 +258,30 @@ TEST_F(MailSplit, ExistingArchiveAndLeftoverTemporaryFiles)
     EXPECT_TRUE(listing.contains(QStringLiteral("'ATTACH0000'")) && listing.contains(QStringLiteral("'HEADERS0000'"))
                 && listing.contains(QStringLiteral("'INDEX'")) && listing.contains(QStringLiteral("'KEEPME'")))
         << listing.toStdString() << olefile.readAllStandardError().toStdString();
+}
+
+// The summary goes to the scheduler at level 2 with the frame's default job
+// type; a run that extracts nothing sends none.
+TEST_F(MailSplit, SummaryNoticeReachesTheScheduler)
+{
+    testApp();
+    RecordingScheduler scheduler;
+    ASSERT_TRUE(scheduler.receiver.listenForServerDir(dir.path()).ok());
+    const QString path = put(QStringLiteral("N.kve"), withAttachments({{"n.zip", "12345"}}));
+    const QString plain = put(QStringLiteral("P.kve"), messageFor(int(Kind::Plain)));
+    auto runWith = [&](const QString &file) {
+        return scheduler.serve([&] {
+            CapturedConsole out;
+            JobProgramFrame frame(out.console, SchedulerNotifier::forServerDir(dir.path()));
+            return runMailSplit({file}, frame, MailSplitEnvironment{});
+        });
+    };
+    EXPECT_EQ(runWith(path), 0);
+    ASSERT_EQ(scheduler.logs.size(), 1u);
+    EXPECT_EQ(scheduler.logs[0].level, 2);
+    EXPECT_EQ(scheduler.logs[0].jobType, JobTypeTest);
+    EXPECT_TRUE(scheduler.logs[0].text.startsWith(QStringLiteral("Extracted 1 attachments containing 5 bytes saving ")))
+        << scheduler.logs[0].text.toStdString();
+    EXPECT_EQ(runWith(plain), 0);
+    EXPECT_EQ(scheduler.logs.size(), 1u);
 }

@@ -8,6 +8,7 @@
 #include <common/postoffice.h>
 #include <net/pop3session.h>
 #include <peers/dovecotpeer.h>
+#include <recordingscheduler.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -378,4 +379,37 @@ TEST(Pop3Ledger, KeepsReloadsAndPrunes)
     UidLedger other(folder, QStringLiteral("mail.example.com"), QStringLiteral("someone-else"));
     EXPECT_NE(other.path(), ledger.path());
     EXPECT_EQ(UidLedger::allLedgers(folder).size(), 1);
+}
+
+// Notices carry the job type of the mail-in programs: "No messages" at level
+// 1, the summary at level 2, errors at level 5.
+TEST_F(Pop3Fetcher, NoticesReachTheScheduler)
+{
+    start(2);
+    kvtest::mailin::testApp();
+    kvtest::mailin::RecordingScheduler scheduler;
+    ASSERT_TRUE(scheduler.receiver.listenForServerDir(folders.serverDir()).ok());
+    const QString job = folders.writeJob(peer.server(), user, password, QStringLiteral("1"));
+    const QString badJob = folders.writeJob(peer.server(), user, QStringLiteral("wrong"), QStringLiteral("1"));
+    auto runJob = [&](const QString &name) {
+        return scheduler.serve([&] {
+            CapturedConsole out;
+            JobProgramFrame frame(out.console, SchedulerNotifier::forServerDir(folders.serverDir()));
+            Pop3Environment env;
+            env.serverDir = folders.serverDir();
+            return runPop3Fetcher({name}, frame, env);
+        });
+    };
+    EXPECT_EQ(runJob(job), 0);
+    EXPECT_EQ(runJob(job), 0);
+    EXPECT_EQ(runJob(badJob), 1);
+    ASSERT_EQ(scheduler.logs.size(), 3u);
+    EXPECT_EQ(scheduler.logs[0].text, QStringLiteral("Retrieved 2 of 2 messages."));
+    EXPECT_EQ(scheduler.logs[0].level, 2);
+    EXPECT_EQ(scheduler.logs[1].text, QStringLiteral("No messages on server to retrieve"));
+    EXPECT_EQ(scheduler.logs[1].level, 1);
+    EXPECT_TRUE(scheduler.logs[2].text.startsWith(QStringLiteral("Login to 127.0.0.1 failed.  -ERR")));
+    EXPECT_EQ(scheduler.logs[2].level, 5);
+    for (const auto &n : scheduler.logs)
+        EXPECT_EQ(n.jobType, JobTypeEmailIn);
 }
