@@ -2,6 +2,9 @@
 
 #include <common/jobfile.h>
 #include <common/jobfilenames.h>
+#include <common/schedulernotices.h>
+#include <ipc/datagramchannel.h>
+#include <ipc/runtimefolder.h>
 #include <richtext/rtfreader.h>
 
 #include <QCoreApplication>
@@ -257,4 +260,38 @@ TEST(SchedulerCore, LogLinesAreFormattedAndLevelsPickStyles)
     r.core->WMSchedulerLog({6, 5, QStringLiteral("error")});
     EXPECT_EQ(styles, (QList<int>{StyleNormal, StyleRed}));
     EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("ISP    error")));
+}
+
+TEST(SchedulerCore, OnceEndsAfterTheFirstTickThatFindsANextTime)
+{
+    SchedulerFolders f;
+    ASSERT_TRUE(f.valid());
+    f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=MAPI"));
+    auto created = TMainData::create(f.options());
+    ASSERT_TRUE(created);
+    SchedulerCore::Options o;
+    o.once = true;
+    o.listenForNotices = false;
+    SchedulerCore core(*created.value(), o);
+    int closes = 0;
+    QObject::connect(&core, &SchedulerCore::closeRequested, [&] { ++closes; });
+    core.FormCreate(false);
+    core.Timer1Timer();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(SchedulerCore, RedLinesReachTheMailslotWhenSomeoneReadsIt)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    ASSERT_TRUE(r.start());
+    r.core->RzURLLabel2Click(); // nobody reads yet: dropped
+    kv::ipc::DatagramReceiver reader;
+    ASSERT_TRUE(reader.bind(kv::ipc::socketPath(r.f.serverDir(), kv::services::schedulerMailslotName())));
+    r.core->RzURLLabel2Click();
+    r.core->AddLogLine(QStringLiteral("EIN"), QStringLiteral("not red"), StyleBlue);
+    const auto got = reader.receive(2000);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(kv::services::decodeMailslotText(got->data), QStringLiteral("This is a test error message."));
+    EXPECT_FALSE(reader.receive(200));
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 
@@ -115,6 +116,7 @@ TEST(SchedulerWindow, ConfigureWithAWrongLoginStartsNothing)
 
 int main(int argc, char **argv)
 {
+    QStandardPaths::setTestModeEnabled(true); // the window keeps its geometry in the test folder
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
