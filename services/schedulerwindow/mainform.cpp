@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -121,8 +123,11 @@ TMainForm::TMainForm(SchedulerCore &core, QWidget *parent) : QMainWindow(parent)
         m_tray->show();
     }
     QSettings settings(QStringLiteral("Orvanel"), QStringLiteral("KvScheduler"));
-    if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
+    if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray())) {
         resize(760, 420);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     for (int i = 0; i < 4; ++i)
         showLight(m_lights[i], 0);
 }
