@@ -142,6 +142,10 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const
             return m_groups[size_t(g)].level;
         case SortKeyRole:
             return m_groups[size_t(g)].sortKey;
+        case NormalBackColorRole:
+        case SelectedBackColorRole:
+            // Group rows take no row colours: they erase in the button face.
+            return m_colorized ? QVariant(quint32(0xFF00000F)) : QVariant();
         default:
             return {};
         }

@@ -129,12 +129,17 @@ void TdmViewCellImages::Draw(QPainter &painter, TCellImageList list, int index, 
     painter.drawImage(at, l[size_t(index)]);
 }
 
+void RegisterViewCellImageWidths()
+{
+    if (CellBitmapWidth(QStringLiteral("InquiryWhen")) == 0)
+        RegisterCellBitmapWidth(QStringLiteral("InquiryWhen"), 24);
+}
+
 const TdmViewCellImages &dmViewCellImages()
 {
     static const TdmViewCellImages *images = [] {
         auto *made = new TdmViewCellImages;
-        if (CellBitmapWidth(QStringLiteral("InquiryWhen")) == 0)
-            RegisterCellBitmapWidth(QStringLiteral("InquiryWhen"), 24);
+        RegisterViewCellImageWidths();
         return made;
     }();
     return *images;

@@ -36,5 +36,7 @@ private:
 
 // The one instance of the process; made (and the width registered) on first use.
 const TdmViewCellImages &dmViewCellImages();
+// Registers the picture widths of the lists ("InquiryWhen" = 24) unless present.
+void RegisterViewCellImageWidths();
 
 } // namespace kv::grid

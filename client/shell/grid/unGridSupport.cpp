@@ -603,7 +603,11 @@ bool tGridSupport::SelectId(int Id)
         if (TGridModel::isGroupRef(r) || m_model->rowKey(int(r)) != Id)
             continue;
         const QModelIndex idx = m_model->indexOfRow(int(r));
-        m_selection->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Only the focused row loses its selection; other selected rows stay.
+        const QModelIndex focused = m_selection->currentIndex();
+        if (focused.isValid())
+            m_selection->select(focused, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        m_selection->setCurrentIndex(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         Q_EMIT scrollToRequested(idx);
         return true;
     }

@@ -252,6 +252,10 @@ void RegisterStandardCellRenders(TCellRenderContextPtr context)
 {
     if (!context)
         context = std::make_shared<TCellRenderContext>();
+    // The picture module comes first: the decorator needs its widths to put
+    // text beside the pictures.
+    dmViewCellImages();
+    RegisterViewCellImageWidths();
     RegisterCellRender(QStringLiteral("String"), std::make_shared<TStringRender>(context));
     RegisterCellRender(QStringLiteral("LongString"), std::make_shared<TStringRender>(context));
     RegisterCellRender(QStringLiteral("Date"), std::make_shared<TDateRender>(context));

@@ -123,7 +123,8 @@ public:
 // The overdue text of a moment that is past: "OverDue:" and its parts.
 QString overdueText(const QDateTime &when, const QDateTime &now);
 
-// Registers the twelve renderers under their names, in the program's order:
+// Makes the picture module (registering its widths), then registers the
+// twelve renderers under their names, in the program's order:
 // String, LongString, Date, InquirySysFlag, DateDetails, InquiryWhen,
 // DateTime, UserFlag, BooleanCheckRender, InquiryRequired, BugTypeFlag,
 // EMailAttachments.

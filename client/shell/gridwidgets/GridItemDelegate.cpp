@@ -23,12 +23,11 @@ void TGridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         // Colourised: the row's own colours; the focus rectangle and the
         // style's selection are hidden.
         const quint32 back = selected ? index.data(SelectedBackColorRole).toUInt() : normalBack.toUInt();
-        const quint32 text = selected ? index.data(SelectedTextColorRole).toUInt() : index.data(NormalTextColorRole).toUInt();
+        const QVariant text = index.data(selected ? SelectedTextColorRole : NormalTextColorRole);
         painter->fillRect(opt.rect, colorFromNumber(back, opt.palette));
         opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        opt.palette.setColor(QPalette::Text, colorFromNumber(text, opt.palette));
-    } else if (index.data(IsGroupRole).toBool() && index.model()->index(0, 0).data(NormalBackColorRole).isValid()) {
-        painter->fillRect(opt.rect, colorFromNumber(0xFF00000F, opt.palette));
+        if (text.isValid())
+            opt.palette.setColor(QPalette::Text, colorFromNumber(text.toUInt(), opt.palette));
     }
     const QVariant image = index.data(ImageIndexRole);
     if (image.isValid()) {

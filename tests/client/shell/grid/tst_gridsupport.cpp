@@ -322,10 +322,13 @@ TEST(GridSupport, SelectionAndReading)
     g.selectionModel()->select(g.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(g.SelectedList(), QStringLiteral("1,3"));
     EXPECT_FALSE(g.SelectId(99));
+    // Focusing another row unselects only the focused one.
+    EXPECT_TRUE(g.SelectId(4));
+    EXPECT_EQ(g.SelectedList(), QStringLiteral("1,4"));
     // The focused row stays focused across a reload (by key), also after sorting.
     g.HeaderClick(2);
     g.LoadData(ds, QStringLiteral("ID"));
-    EXPECT_EQ(g.SelectedId(), 3);
+    EXPECT_EQ(g.SelectedId(), 4);
 }
 
 TEST(GridSupport, ReportCursorWalksDataRowsInDisplayOrder)

@@ -98,7 +98,6 @@ TEST_F(Renderers, RegistryNamesAndLookups)
     } catch (const kv::Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("The \"STRING\" view cell render is already registered"));
     }
-    RegisterCellBitmapWidth(QStringLiteral("InquiryWhen"), 24);
     EXPECT_EQ(CellBitmapWidth(QStringLiteral("inquirywhen")), 24);
     EXPECT_EQ(CellBitmapWidth(QStringLiteral("String")), 0);
     EXPECT_THROW(RegisterCellBitmapWidth(QStringLiteral("INQUIRYWHEN"), 5), kv::Exception);

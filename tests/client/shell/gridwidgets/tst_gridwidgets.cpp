@@ -183,6 +183,25 @@ TEST(GridView, ColourisedRowsPaintTheirOwnColours)
     EXPECT_EQ(c.blue(), 0);
 }
 
+TEST(GridView, GroupRowsOfAColourisedGridEraseInTheButtonFace)
+{
+    tGridSupport grid(QStringLiteral("ID=Id;60;String;1\r\nCAT=Cat;60;String;1"), QString());
+    grid.ColorizeGrid(QStringLiteral("NT"), QStringLiteral("NB"), QStringLiteral("ST"), QStringLiteral("SB"));
+    auto ds = makeDataset({QStringLiteral("ID"), QStringLiteral("CAT"), QStringLiteral("NB")}, {{1, QStringLiteral("x"), 255}});
+    grid.SetGroupBy(grid.AddGroupBy(QStringLiteral("CAT"), QStringLiteral("by cat"), 0));
+    TGridView view(&grid);
+    view.resize(300, 100);
+    view.show();
+    grid.LoadData(ds, QStringLiteral("ID"));
+    const QModelIndex group = view.model()->index(0, 0);
+    ASSERT_TRUE(group.data(IsGroupRole).toBool());
+    EXPECT_EQ(group.data(NormalBackColorRole).toUInt(), 0xFF00000Fu);
+    EXPECT_FALSE(group.data(NormalTextColorRole).isValid());
+    QImage shot = view.viewport()->grab().toImage();
+    const QRect cell = view.visualRect(group);
+    EXPECT_EQ(shot.pixelColor(cell.right() - 2, cell.center().y()), view.palette().color(QPalette::Button));
+}
+
 TEST(OrvWinDecorator, HeaderClicksReadTheRowsSortedByTheDatabase)
 {
     auto made = kvtest::TestDatabase::create(kvtest::Engine::SQLite);
