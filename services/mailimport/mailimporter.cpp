@@ -103,9 +103,13 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
 {
     if (batch.isEmpty())
         return {};
+    QList<QPair<QString, QString>> moves;
     for (const Staged &s : batch)
-        if (auto r = fs::renameFile(s.temporaryPath, s.inboxPath, fs::Existing::Replace); !r)
-            return r;
+        moves.append({s.temporaryPath, QFileInfo(s.inboxPath).fileName()});
+    renameBatch(moves, inbox, fs::Existing::Replace);
+    for (const Staged &s : batch)
+        if (QFile::exists(s.temporaryPath))
+            return makeError(QStringLiteral("Cannot rename %1 to %2").arg(s.temporaryPath, s.inboxPath));
     if (auto r = syncFolder(inbox); !r)
         return r;
     db::Transaction transaction(database);

@@ -1,6 +1,10 @@
 #include "filesync.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +26,36 @@ Result<void> syncFolder(const QString &folder)
     if (r != 0)
         return makeError(QStringLiteral("Cannot flush the folder %1 to the disk").arg(folder));
     return {};
+}
+
+int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &folder, fs::Existing existing)
+{
+    const QDir dir(folder);
+    QMultiHash<QString, QString> spellings; // upper-cased name -> names present
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        spellings.insert(name.toUpper(), name);
+    int renamed = 0;
+    for (const auto &[from, toName] : moves) {
+        const QString key = toName.toUpper();
+        const QList<QString> present = spellings.values(key);
+        const QByteArray target = QFile::encodeName(dir.filePath(toName));
+        if (existing == fs::Existing::Keep) {
+            if (!present.isEmpty())
+                continue;
+            if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+                continue;
+        } else {
+            if (::rename(QFile::encodeName(from).constData(), target.constData()) != 0)
+                continue;
+            for (const QString &other : present)
+                if (other != toName)
+                    QFile::remove(dir.filePath(other));
+            spellings.remove(key);
+        }
+        spellings.insert(key, toName);
+        ++renamed;
+    }
+    return renamed;
 }
 
 Result<void> copyUnsynced(const QString &from, const QString &to)

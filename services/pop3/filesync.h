@@ -2,7 +2,11 @@
 
 #include <core/result.h>
 
+#include <QList>
+#include <QPair>
 #include <QString>
+
+#include <fs/fileops.h>
 
 namespace kv::services {
 
@@ -11,6 +15,13 @@ namespace kv::services {
 // Used at the commit points of the mail programs: a batch of message files
 // is written, flushed once, and only then recorded and renamed into place.
 Result<void> syncFolder(const QString &folder);
+
+// Renames a batch of files into `folder` (each pair: source path, target
+// file name in `folder`), reading the folder once instead of once a file.
+// Names stay unique without regard to case: with Keep a target whose name is
+// taken in any spelling is left alone (its source stays); with Replace other
+// spellings of the name are removed. Returns how many were renamed.
+int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &folder, fs::Existing existing);
 
 // Copies `from` to a new file `to` (which must not exist) without syncing it;
 // the caller makes it durable with syncFolder() at its commit point.

@@ -240,9 +240,10 @@ bool Fetcher::commit()
         error(5, QStringLiteral("Invalid mail drop directory in job file") + QStringLiteral(": ") + done.error());
         return false;
     }
+    QList<QPair<QString, QString>> moves;
     for (const auto &p : m_pending)
-        (void)fs::renameFile(drop.pathFor(p.second, ext::Downloading), drop.pathFor(p.second, ext::Downloaded),
-                             fs::Existing::Keep);
+        moves.append({drop.pathFor(p.second, ext::Downloading), p.second + ext::Downloaded});
+    renameBatch(moves, m_job.mailDropDir, fs::Existing::Keep);
     (void)syncFolder(m_job.mailDropDir);
     m_retrieved += int(m_pending.size());
     m_pending.clear();
