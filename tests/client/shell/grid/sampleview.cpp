@@ -8,7 +8,7 @@ using enum TFieldType;
 const TColumnMeta kColumns[] = {
     {"CATNAME", ftWideString, 30},  {"ESCDESC", ftWideString, 20}, {"FORMNAME", ftWideString, 40},
     {"IMPORTANCE", ftInteger, 0},   {"INTAKEFORM_ID", ftInteger, 0}, {"REPORTTYPE", ftWideString, 1},
-    {"STAMP", ftDateTime, 0},
+    {"STAMP", ftDateTime, 0},       {"STATE", ftWideString, 1},
 };
 const TJoinColumnMeta kJoin[] = {
     {true, "Category", "", "String", "CATNAME", 100, 100},
@@ -18,8 +18,9 @@ const TJoinColumnMeta kJoin[] = {
     {false, "INTAKEFORM_ID", "", "String", "INTAKEFORM_ID", 40, 40},
     {true, "Type", "", "NoSuchRender", "REPORTTYPE", 30, 30},
     {true, "Changed", "", "DateDetails", "STAMP", 90, 90},
+    {true, "When", "", "InquiryWhen", "STATE", 110, 110},
 };
-const int kDefaults[] = {2, 0, 1, 5, 6};
+const int kDefaults[] = {2, 0, 1, 5, 6, 7};
 } // namespace
 
 const TTableMeta TVIEWTEST::Meta_{"VIEWTEST", "INTAKEFORM_ID", kColumns, 4};
@@ -50,9 +51,9 @@ QStringList sampleViewDdl(db::Provider provider)
     return out + QStringList{
         QStringLiteral("CREATE TABLE TESTPRIORITY (PRIORITY_ID %1, ESCDESC %2, IMPORTANCE integer)").arg(id, text),
         QStringLiteral("CREATE TABLE TESTFORMS (INTAKEFORM_ID %1, FORMNAME %2, CATNAME %2, REPORTTYPE %2, "
-                       "PRIORITY_ID integer, STAMP %3)")
+                       "PRIORITY_ID integer, STAMP %3, STATE %2)")
             .arg(id, text, stamp),
-        QStringLiteral("CREATE VIEW VIEWTEST AS SELECT f.INTAKEFORM_ID, f.FORMNAME, f.CATNAME, f.REPORTTYPE, f.STAMP, "
+        QStringLiteral("CREATE VIEW VIEWTEST AS SELECT f.INTAKEFORM_ID, f.FORMNAME, f.CATNAME, f.REPORTTYPE, f.STAMP, f.STATE, "
                        "p.ESCDESC, p.IMPORTANCE FROM TESTFORMS f LEFT JOIN TESTPRIORITY p ON p.PRIORITY_ID = f.PRIORITY_ID"),
     };
 }

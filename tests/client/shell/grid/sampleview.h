@@ -18,6 +18,7 @@ public:
     virtual TPDField &INTAKEFORM_ID() = 0;
     virtual TPDField &REPORTTYPE() = 0;
     virtual TPDField &STAMP() = 0;
+    virtual TPDField &STATE() = 0;
 };
 
 class TVIEWTEST final : public TOrvViewRecord, public IVIEWTEST {
@@ -32,6 +33,7 @@ public:
     TPDField &INTAKEFORM_ID() override { return field(4); }
     TPDField &REPORTTYPE() override { return field(5); }
     TPDField &STAMP() override { return field(6); }
+    TPDField &STATE() override { return field(7); }
 };
 using TVIEWTESTDM = TGeneratedDM<TVIEWTEST, IVIEWTEST>;
 
@@ -48,6 +50,7 @@ public:
     TPDField &INTAKEFORM_ID() override { return field(4); }
     TPDField &REPORTTYPE() override { return field(5); }
     TPDField &STAMP() override { return field(6); }
+    TPDField &STATE() override { return field(7); }
 };
 using TVIEWTESTFLAGSDM = TGeneratedDM<TVIEWTESTFLAGS, IVIEWTEST>;
 

@@ -35,7 +35,7 @@ protected:
         for (const QString &sql : sampleViewDdl(provider))
             exec(sql);
         kv::db::addCanonicalNames({"VIEWTEST", "CATNAME", "ESCDESC", "FORMNAME", "IMPORTANCE", "INTAKEFORM_ID",
-                                   "REPORTTYPE", "STAMP", "PRIORITY_ID"});
+                                   "REPORTTYPE", "STAMP", "STATE", "PRIORITY_ID"});
         ClearCellRenderRegistry();
         RegisterStandardCellRenders();
     }
@@ -134,18 +134,20 @@ TEST_P(GridDb, DecoratorShowsTheDefaultColumnSetAndSortsInTheDatabase)
     TOrvRootDecorator d;
     d.SetSortField(QStringLiteral("CatName")); // kept until the join is known
     d.SetJoinName(QStringLiteral("VIEWTEST"));
-    ASSERT_EQ(d.model()->columnCount(), 5);
+    ASSERT_EQ(d.model()->columnCount(), 6);
     QStringList captions;
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < 6; ++c)
         captions << d.model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(captions, (QStringList{"Form Name", "Category", "Priority", "Type", "Changed"}));
+    EXPECT_EQ(captions, (QStringList{"Form Name", "Category", "Priority", "Type", "Changed", "When"}));
     EXPECT_EQ(d.model()->headerData(0, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 70);
 
     d.OpenView(QString());
     EXPECT_EQ(d.lastOrder(), QStringLiteral("CATNAME"));
     EXPECT_EQ(column(d, 1).first(), QStringLiteral("Cabling"));
-    // A renderer name without renderer leaves the cell one blank.
+    // A renderer name without renderer leaves the cell one blank; so does a
+    // renderer with a picture width (it paints its text beside the picture).
     EXPECT_EQ(column(d, 3).first(), QStringLiteral(" "));
+    EXPECT_EQ(column(d, 5).first(), QStringLiteral(" "));
     EXPECT_EQ(column(d, 4).first(), QStringLiteral("12/3/2012 - 3:39 AM").replace(QStringLiteral("12/3/2012"),
               kv::FormatSettings::system().formatDateTime(kv::FormatSettings::system().shortDateFormat,
                                                            QDateTime(QDate(2012, 12, 3), QTime(3, 39, 36))))
@@ -218,7 +220,7 @@ TEST_P(GridDb, DecoratorFailures)
     QStringList captions;
     for (int c = 0; c < f.model()->columnCount(); ++c)
         captions << f.model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(captions, (QStringList{"Category", "Priority", "Form Name", "Type", "Changed"}));
+    EXPECT_EQ(captions, (QStringList{"Category", "Priority", "Form Name", "Type", "Changed", "When"}));
 }
 
 KV_DB_INSTANTIATE(GridDb);

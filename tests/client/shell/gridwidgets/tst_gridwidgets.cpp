@@ -210,8 +210,8 @@ TEST(OrvWinDecorator, HeaderClicksReadTheRowsSortedByTheDatabase)
     for (const QString &sql : kv::data::sampleViewDdl(kv::db::Provider::SQLite))
         ASSERT_TRUE(db->execute(sql));
     ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO TESTPRIORITY (ESCDESC, IMPORTANCE) VALUES ('Low', 3), ('High', 1)")));
-    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO TESTFORMS (FORMNAME, CATNAME, REPORTTYPE, PRIORITY_ID, STAMP) VALUES "
-                                           "('b', 'x', 'I', 1, '2012-12-03 03:39:36'), ('a', 'y', 'I', 2, NULL)")));
+    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO TESTFORMS (FORMNAME, CATNAME, REPORTTYPE, PRIORITY_ID, STAMP, STATE) VALUES "
+                                           "('b', 'x', 'I', 1, '2012-12-03 03:39:36', 'S'), ('a', 'y', 'I', 2, NULL, NULL)")));
     kv::data::RegisterJoinType(QStringLiteral("ViewTest"), kv::data::TVIEWTESTDM::Create(db));
     ClearCellRenderRegistry();
     RegisterStandardCellRenders();
@@ -236,10 +236,25 @@ TEST(OrvWinDecorator, HeaderClicksReadTheRowsSortedByTheDatabase)
         clickHeader(tree.header(), 2);
         EXPECT_EQ(d.lastOrder(), QStringLiteral("IMPORTANCE Desc"));
         EXPECT_EQ(tree.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        // Row "b" (STATE S, no schedule: overdue) gets the state picture at the
+        // left of its When cell; row "a" (no state) gets none.
+        tree.header()->resizeSection(5, 110);
+        QImage shot = tree.viewport()->grab().toImage();
+        auto inked = [&](int row) {
+            const QRect cell = tree.visualRect(tree.model()->index(row, 5));
+            const QColor back = shot.pixelColor(cell.right() - 2, cell.center().y());
+            int n = 0;
+            for (int x = cell.left(); x < cell.left() + 24; ++x)
+                for (int y = cell.top(); y < cell.bottom(); ++y)
+                    n += shot.pixelColor(x, y) != back ? 1 : 0;
+            return n;
+        };
+        const int rowB = tree.model()->index(0, 0).data().toString() == QLatin1String("b") ? 0 : 1;
+        EXPECT_GT(inked(rowB), 10);
+        EXPECT_EQ(inked(1 - rowB), 0);
         d.SelectKey(1);
         EXPECT_EQ(d.SelectedKey(), 1);
         EXPECT_FALSE(focused.empty());
-        EXPECT_FALSE(tree.grab().toImage().isNull()); // paints through the renderers
     }
     EXPECT_EQ(tree.model(), nullptr); // the decorator left the tree
     kv::data::ClearRegistries();
