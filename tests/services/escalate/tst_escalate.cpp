@@ -9,6 +9,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <dbfixture.h>
+#include <newdb/newdatabase.h>
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,12 +23,34 @@ using kvtest::scheduler::SchedulerFolders;
 
 namespace {
 
-class Escalation : public ::testing::Test {
+// Runs on a demo server folder (SQLite) and on a PostgreSQL database beside
+// a server folder of its own.
+class Escalation : public ::testing::TestWithParam<kvtest::Engine> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(f.valid()) << f.error().toStdString();
-        db = f.database();
+        if (GetParam() == kvtest::Engine::SQLite) {
+            f = std::make_unique<SchedulerFolders>();
+            ASSERT_TRUE(f->valid()) << f->error().toStdString();
+            db = f->database();
+            serverDir = f->serverDir();
+        } else {
+            if (qEnvironmentVariableIsEmpty("KV_TEST_PG"))
+                GTEST_SKIP() << "KV_TEST_PG is not set";
+            auto created = kvtest::TestDatabase::create(kvtest::Engine::PostgreSQL);
+            ASSERT_TRUE(created) << created.error().toStdString();
+            pg = std::move(created.value());
+            auto connected = pg->connect();
+            ASSERT_TRUE(connected) << connected.error().toStdString();
+            db = connected.value();
+            kv::newdb::NewDatabaseOptions options;
+            options.supervisorPassword = QStringLiteral("secret-for-tests");
+            auto schema = kv::newdb::createSchema(*db, options);
+            ASSERT_TRUE(schema) << schema.error().toStdString();
+            serverDir = pgServer.filePath(QStringLiteral("server")) + QLatin1Char('/');
+            QDir().mkpath(serverDir + QStringLiteral("JOBQUEUE"));
+            QDir().mkpath(serverDir + QStringLiteral("PostOfficeBoxes/Out"));
+        }
         exec(QStringLiteral("DELETE FROM INQUIRY"));
         exec(QStringLiteral("DELETE FROM PRIORITY"));
         // 1 Normal -> 2 Urgent -> 3 Critical (which never escalates further).
@@ -33,7 +60,7 @@ protected:
         priority(3, QStringLiteral("Critical"), QStringLiteral("Never"), 0, QString(), true, QStringLiteral("crit@example.org"));
         exec(QStringLiteral("INSERT INTO USERS (OPERID, OPNAME, OPEMAIL, USERACTIVE) VALUES ('BOSS', 'Boss', 'boss@example.org', 1)"));
         exec(QStringLiteral("INSERT INTO USERS (OPERID, OPNAME, OPEMAIL, USERACTIVE) VALUES ('ANNA', 'Anna', 'anna@example.org', 1)"));
-        out = f.serverDir() + QStringLiteral("PostOfficeBoxes/Out/");
+        out = serverDir + QStringLiteral("PostOfficeBoxes/Out/");
         console = std::tmpfile();
     }
     void TearDown() override
@@ -41,6 +68,15 @@ protected:
         if (console)
             std::fclose(console);
     }
+
+    void setGroup(const QString &group, const QString &text)
+    {
+        exec(QStringLiteral("DELETE FROM GlobalSettings WHERE UPPER(DATAKEY) = UPPER(:k)"), {{QStringLiteral(":k"), group}});
+        auto r = db->insert(QStringLiteral("GlobalSettings"), QStringLiteral("GlobalSettings_ID"),
+                            {{QStringLiteral("DATAKEY"), group}, {QStringLiteral("DATA"), text}});
+        ASSERT_TRUE(r) << r.error().toStdString();
+    }
+    QString jobQueue() const { return serverDir + QStringLiteral("JOBQUEUE/"); }
 
     void exec(const QString &sql, const kv::db::Params &p = {})
     {
@@ -76,7 +112,7 @@ protected:
         kv::services::Console c(console, false);
         kv::services::JobProgramFrame frame(c, kv::services::SchedulerNotifier(QString()));
         EscalateOptions o;
-        o.serverDir = f.serverDir();
+        o.serverDir = serverDir;
         o.connection = db;
         o.clock = [this] { return now; };
         return runKvEscalate(arguments, o, frame);
@@ -94,13 +130,16 @@ protected:
     }
     QString writeEscalationJob(const QString &id)
     {
-        kv::services::JobFileBuilder job(f.jobQueue(), id);
+        kv::services::JobFileBuilder job(jobQueue(), id);
         job.setJobInfo(kv::services::jobkeys::Escalation, now);
         EXPECT_TRUE(job.finish());
         return id + QStringLiteral(".JOB");
     }
 
-    SchedulerFolders f;
+    std::unique_ptr<SchedulerFolders> f;
+    QTemporaryDir pgServer;
+    std::unique_ptr<kvtest::TestDatabase> pg;
+    QString serverDir;
     std::shared_ptr<kv::db::Connection> db;
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 0));
     QString out;
@@ -109,7 +148,7 @@ protected:
 
 } // namespace
 
-TEST_F(Escalation, NextEscalationTimeFollowsTheNewPrioritysDelay)
+TEST_P(Escalation, NextEscalationTimeFollowsTheNewPrioritysDelay)
 {
     struct Case {
         QString after;
@@ -134,7 +173,7 @@ TEST_F(Escalation, NextEscalationTimeFollowsTheNewPrioritysDelay)
     }
 }
 
-TEST_F(Escalation, HandOverOnlyWhenAnEscalationOperatorIsSet)
+TEST_P(Escalation, HandOverOnlyWhenAnEscalationOperatorIsSet)
 {
     inquiry(10, 1, 2, QStringLiteral("BOSS"));
     inquiry(11, 1, 2);
@@ -151,7 +190,7 @@ TEST_F(Escalation, HandOverOnlyWhenAnEscalationOperatorIsSet)
     EXPECT_EQ(column(11, QStringLiteral("ESCDATE")).toDateTime().date(), QDate(9999, 12, 31));
 }
 
-TEST_F(Escalation, APriorityThatNeverEscalatesLeavesTheInquiryAlone)
+TEST_P(Escalation, APriorityThatNeverEscalatesLeavesTheInquiryAlone)
 {
     exec(QStringLiteral("UPDATE PRIORITY SET ESCAFTER = 'never' WHERE PRIORITY_ID = 1"));
     inquiry(10, 1, 2);
@@ -160,7 +199,7 @@ TEST_F(Escalation, APriorityThatNeverEscalatesLeavesTheInquiryAlone)
     EXPECT_TRUE(consoleText().contains(QStringLiteral(" Never escalate this priority.")));
 }
 
-TEST_F(Escalation, AnInquiryWithoutANextPriorityIsReportedAndTheOthersStillEscalate)
+TEST_P(Escalation, AnInquiryWithoutANextPriorityIsReportedAndTheOthersStillEscalate)
 {
     inquiry(10, 1, QVariant());   // escalation on, but nothing to escalate to
     inquiry(11, 1, 2);
@@ -178,16 +217,16 @@ TEST_F(Escalation, AnInquiryWithoutANextPriorityIsReportedAndTheOthersStillEscal
     EXPECT_TRUE(text.contains(QStringLiteral("Processed and adjusted priorities on 2 inquiries")));
 }
 
-TEST_F(Escalation, NoticesForTheJobsOwnSendStepAreListedInTheJob)
+TEST_P(Escalation, NoticesForTheJobsOwnSendStepAreListedInTheJob)
 {
-    f.setGroup(QStringLiteral("ESCSERVER"),
+    setGroup(QStringLiteral("ESCSERVER"),
                QStringLiteral("EMailNotification=2\nEscSvrSMTPServer=esc.example\nEscSvrSMTPFromAddress=esc@example.org\n"
                               "EscSvrSMTPFromDisplay=Escalations"));
     inquiry(10, 1, 2);
     inquiry(11, 1, 2);
     const QString job = writeEscalationJob(QStringLiteral("260304102000000"));
     EXPECT_EQ(run({job}), 0) << consoleText().toStdString();
-    kv::services::JobFile file(f.jobQueue() + job);
+    kv::services::JobFile file(jobQueue() + job);
     const auto listed = file.listedMessages();
     ASSERT_EQ(listed.size(), 2);
     EXPECT_TRUE(listed[0].name.endsWith(QStringLiteral(".ESM")));
@@ -205,11 +244,11 @@ TEST_F(Escalation, NoticesForTheJobsOwnSendStepAreListedInTheJob)
     EXPECT_TRUE(consoleText().contains(QStringLiteral("   Unable to email NOBODY, no email address")));
 }
 
-TEST_F(Escalation, NoticesThroughThePostOfficeArePendingMessages)
+TEST_P(Escalation, NoticesThroughThePostOfficeArePendingMessages)
 {
-    f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("EMailNotification=1"));
-    f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("ManagedEmailAddress=help@example.org"));
-    f.setGroup(QStringLiteral("TIMEFILE"), QStringLiteral("TimeLineEvents=-1"));
+    setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("EMailNotification=1"));
+    setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("ManagedEmailAddress=help@example.org"));
+    setGroup(QStringLiteral("TIMEFILE"), QStringLiteral("TimeLineEvents=-1"));
     inquiry(10, 1, 2);
     EXPECT_EQ(run(), 0);
     const QStringList files = QDir(out).entryList({QStringLiteral("*.KVE")}, QDir::Files);
@@ -224,9 +263,9 @@ TEST_F(Escalation, NoticesThroughThePostOfficeArePendingMessages)
     EXPECT_EQ(logged.value().toString(), QStringLiteral("[Escalated to Urgent]"));
 }
 
-TEST_F(Escalation, ANoticeThatWasNotSentIsKeptListedAgainAndReported)
+TEST_P(Escalation, ANoticeThatWasNotSentIsKeptListedAgainAndReported)
 {
-    f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("EMailNotification=2\nEscSvrSMTPServer=esc.example"));
+    setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("EMailNotification=2\nEscSvrSMTPServer=esc.example"));
     inquiry(10, 1, 2);
     // The first run has no job file to list its notice in: kept and reported.
     EXPECT_EQ(run(), 1);
@@ -236,16 +275,20 @@ TEST_F(Escalation, ANoticeThatWasNotSentIsKeptListedAgainAndReported)
     // The next run lists it in its own job.
     const QString job = writeEscalationJob(QStringLiteral("260304103000000"));
     EXPECT_EQ(run({job}), 1);
-    kv::services::JobFile file(f.jobQueue() + job);
+    kv::services::JobFile file(jobQueue() + job);
     ASSERT_EQ(file.listedMessages().size(), 1);
     EXPECT_EQ(file.listedMessages()[0].name, kept[0]);
     EXPECT_TRUE(consoleText().contains(QStringLiteral("was not sent by an earlier job")));
 }
 
-TEST_F(Escalation, NothingDue)
+TEST_P(Escalation, NothingDue)
 {
     inquiry(10, 1, 2);
     exec(QStringLiteral("UPDATE INQUIRY SET ESCDATE = :d"), {{QStringLiteral(":d"), now.addSecs(60)}});
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(consoleText().contains(QStringLiteral("There are no inquiries to process.")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Escalation,
+                         ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
