@@ -1,7 +1,11 @@
 #include "schedulerfixture.h"
 
 #include <common/jobfile.h>
+#include <dbfixture.h>
 #include <ini/inifile.h>
+#include <newdb/newdatabase.h>
+
+#include <QTemporaryDir>
 
 #include <QFile>
 
@@ -136,4 +140,43 @@ TEST(SchedulerData, ValidLoginWantsTheRightPasswordOfASupervisor)
     auto nobody = data.ValidLogin(QStringLiteral("NOBODY"), QStringLiteral("x"));
     ASSERT_FALSE(nobody);
     EXPECT_TRUE(nobody.error().isEmpty());
+}
+
+// The marks, the settings and the login check on a PostgreSQL database.
+TEST(SchedulerDataPostgreSQL, MarksSettingsAndLogin)
+{
+    if (qEnvironmentVariableIsEmpty("KV_TEST_PG"))
+        GTEST_SKIP() << "KV_TEST_PG is not set";
+    auto pg = kvtest::TestDatabase::create(kvtest::Engine::PostgreSQL);
+    ASSERT_TRUE(pg) << pg.error().toStdString();
+    auto connected = pg.value()->connect();
+    ASSERT_TRUE(connected);
+    auto db = connected.value();
+    kv::newdb::NewDatabaseOptions options;
+    options.supervisorPassword = QStringLiteral("secret-for-tests");
+    ASSERT_TRUE(kv::newdb::createSchema(*db, options));
+    (void)db->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE UPPER(DATAKEY) IN ('SCHEDULER', 'POSTOFFICE')"));
+    ASSERT_TRUE(db->insert(QStringLiteral("GlobalSettings"), QStringLiteral("GlobalSettings_ID"),
+                           {{QStringLiteral("DATAKEY"), QStringLiteral("POSTOFFICE")},
+                            {QStringLiteral("DATA"), QStringLiteral("SENDMETHOD=POSTOFFICE\nMAILSERVER=pop.example")}}));
+    QTemporaryDir dir;
+    TMainData::Options o;
+    o.serverDir = dir.filePath(QStringLiteral("server"));
+    o.programDir = dir.filePath(QStringLiteral("program"));
+    o.computerName = QStringLiteral("PGPC");
+    o.openDatabase = [db]() -> kv::Result<std::shared_ptr<kv::db::Connection>> { return db; };
+    {
+        auto created = TMainData::create(o);
+        ASSERT_TRUE(created) << created.error().toStdString();
+        auto loaded = created.value()->LoadSettings();
+        ASSERT_TRUE(loaded && loaded.value());
+        EXPECT_EQ(created.value()->GetSetting(QStringLiteral("MAILSERVER")), QStringLiteral("pop.example"));
+        EXPECT_TRUE(created.value()->ValidLogin(QStringLiteral("ADMIN"), QStringLiteral("secret-for-tests")));
+        auto v = db->scalar(QStringLiteral("SELECT DATA FROM GlobalSettings WHERE DATAKEY = 'PO_COMP'"));
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v.value().toString(), QStringLiteral("ComputerName=PGPC"));
+    }
+    auto v = db->scalar(QStringLiteral("SELECT DATA FROM GlobalSettings WHERE DATAKEY = 'PO_COMP'"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v.value().toString(), QStringLiteral("ComputerName="));
 }
