@@ -255,6 +255,11 @@ BI(bVarToStr)
 BI(bVarIsNull) { return Value::ofBool(deref(a[0]).t == VT::Null); }
 BI(bVarIsEmpty) { return Value::ofBool(deref(a[0]).t == VT::Empty); }
 BI(bNull) { return Value::null(); }
+BI(bAssigned)
+{
+    const Value &v = deref(a[0]);
+    return Value::ofBool((v.t == VT::Object || v.t == VT::Array) ? bool(v.a) : (v.t != VT::Null && v.t != VT::Empty));
+}
 BI(bUnassigned) { return Value(); }
 BI(bExceptionMessage) { return Value::ofStr(c.handling.empty() ? QString() : c.handling.back().message); }
 BI(bRaiseException) { throwError(QStringLiteral("Exception"), a[1].s); }
@@ -356,6 +361,7 @@ const Builtin kTable[] = {
     {"VarIsNull", "V:B", bVarIsNull},
     {"VarIsEmpty", "V:B", bVarIsEmpty},
     {"Null", ":V", bNull},
+    {"Assigned", "V:B", bAssigned},
     {"Unassigned", ":V", bUnassigned},
     {"GetExceptionMessage", ":S", bExceptionMessage},
     {"ExceptionMessage", ":S", bExceptionMessage},

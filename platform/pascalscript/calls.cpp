@@ -1,5 +1,6 @@
 #include "datetime.h"
 #include "program.h"
+#include "stringlist.h"
 
 namespace kv::pascalscript {
 
@@ -41,6 +42,7 @@ QVariant toVariant(const Value &vr, const TypeP &t)
     case Kind::Bool: return QVariant(toBool(v));
     case Kind::Char:
     case Kind::Str: return QVariant(toStr(v));
+    case Kind::Object: return QVariant(listItems(v));
     default:
         switch (v.t) {
         case VT::Empty: return QVariant();
@@ -50,6 +52,7 @@ QVariant toVariant(const Value &vr, const TypeP &t)
         case VT::Bool: return QVariant(v.b);
         case VT::Char:
         case VT::Str: return QVariant(toStr(v));
+        case VT::Object: return QVariant(listItems(v));
         case VT::Array: {
             QVariantList l;
             if (v.a)
@@ -95,6 +98,8 @@ Value fromVariant(const QVariant &q, const TypeP &t)
     }
     if (!t || t->kind == Kind::Variant)
         return v;
+    if (t->kind == Kind::Object)
+        return q.isValid() && q.metaType().id() != QMetaType::Nullptr ? makeList(q.toStringList()) : convertTo(Value::null(), t);
     return convertTo(v, t);
 }
 

@@ -5,6 +5,7 @@
 #include "ops.h"
 #include "program.h"
 #include "stmts.h"
+#include "stringlist.h"
 
 #include <QHash>
 
@@ -101,6 +102,8 @@ private:
     ExprP identifier(const Token &t, bool statementContext);
     ExprP callUser(Function *f, const Token &at, bool statementContext);
     ExprP callBuiltin(const Builtin *b, const Token &at);
+    ExprP typeReference(const TypeP &type, const Token &at);
+    ExprP listMember(ExprP obj, const Token &at);
     std::vector<ExprP> argumentList();
     ExprP setConstructor();
     ExprP binary(Op op, ExprP a, ExprP b, const Token &at);

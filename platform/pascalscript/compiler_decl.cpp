@@ -339,6 +339,8 @@ TypeP Compiler::namedType(const QString &n) const
             h.insert(QLatin1String(s), charType());
         for (const char *s : {"variant", "olevariant"})
             h.insert(QLatin1String(s), variantType());
+        for (const char *s : {"tstringlist", "tstrings"})
+            h.insert(QLatin1String(s), stringListType());
         return h;
     }();
     auto it = m_locals.find(n);

@@ -158,7 +158,9 @@ ExprP Compiler::binary(Op op, ExprP a, ExprP b, const Token &at)
     if (ka == Kind::Set || kb == Kind::Set || ka == Kind::Array || kb == Kind::Array)
         mismatch();
     ExprP r;
-    if (ka == Kind::Variant || kb == Kind::Variant) {
+    if ((ka == Kind::Object || kb == Kind::Object) && !((op == Op::Eq || op == Op::Ne) && (ka == kb || ka == Kind::Variant || kb == Kind::Variant)))
+        mismatch();
+    if (ka == Kind::Variant || kb == Kind::Variant || ka == Kind::Object) {
         r = std::make_unique<DynBin>(op, std::move(a), std::move(b), cmp ? boolType() : variantType());
     } else if (cmp) {
         if (ka == Kind::Int && kb == Kind::Int) {
@@ -477,6 +479,16 @@ ExprP Compiler::designator(bool statementContext)
                     si->line = st.line;
                     si->column = st.column;
                     e = std::move(si);
+                } else if (e->kind() == Kind::Object) {
+                    // list[i]: the default property Strings.
+                    auto le = std::make_unique<ListExpr>();
+                    le->op = ListOp::Strings;
+                    le->type = strType();
+                    le->obj = std::move(e);
+                    le->args.push_back(std::move(index));
+                    le->line = st.line;
+                    le->column = st.column;
+                    e = std::move(le);
                 } else if (e->kind() == Kind::Variant) {
                     // Variant holding an array.
                     if (!e->isLValue())
@@ -493,7 +505,12 @@ ExprP Compiler::designator(bool statementContext)
             expectSym("]");
             continue;
         }
-        if (isSym(".") )
+        if (isSym(".") && e->kind() == Kind::Object) {
+            ++m_pos;
+            e = listMember(std::move(e), st);
+            continue;
+        }
+        if (isSym("."))
             failAt(st, QStringLiteral("Records and objects are not supported"));
         if (isSym("^"))
             failAt(st, QStringLiteral("Pointers are not supported"));
@@ -538,6 +555,8 @@ ExprP Compiler::identifier(const Token &t, bool statementContext)
         case Symbol::Func: return callUser(sym->fn, t, statementContext);
         case Symbol::Type: {
             TypeP target = sym->type;
+            if (isSym("."))
+                return typeReference(target, t);
             expectSym("(");
             const Token at = tok();
             ExprP e = expression();
@@ -551,6 +570,8 @@ ExprP Compiler::identifier(const Token &t, bool statementContext)
     if (const Builtin *b = findBuiltin(n))
         return callBuiltin(b, t);
     if (TypeP type = namedType(n)) {
+        if (isSym("."))
+            return typeReference(type, t);
         // Type cast such as Integer(x) or String(c).
         expectSym("(");
         const Token at = tok();
@@ -564,6 +585,62 @@ ExprP Compiler::identifier(const Token &t, bool statementContext)
     }
     checkComName(t);
     failAt(t, QStringLiteral("Unknown identifier '%1'").arg(t.spelling));
+}
+
+// TStringList.Create
+ExprP Compiler::typeReference(const TypeP &type, const Token &at)
+{
+    expectSym(".");
+    const Token mt = tok();
+    const QString method = expectIdent().toLower();
+    if (type->kind != Kind::Object || method != QLatin1String("create"))
+        failAt(mt, QStringLiteral("Only TStringList.Create can be used here"));
+    if (acceptSym("("))
+        expectSym(")");
+    auto e = std::make_unique<ListExpr>();
+    e->op = ListOp::Create;
+    e->type = type;
+    e->line = at.line;
+    e->column = at.column;
+    return e;
+}
+
+ExprP Compiler::listMember(ExprP obj, const Token &at)
+{
+    const Token mt = tok();
+    const QString name = expectIdent();
+    const ListMember *m = findListMember(name.toLower());
+    if (!m)
+        failAt(mt, QStringLiteral("TStringList has no member '%1'").arg(name));
+    auto e = std::make_unique<ListExpr>();
+    e->op = m->op;
+    e->line = mt.line;
+    e->column = mt.column;
+    switch (m->result) {
+    case Kind::Int: e->type = intType(); break;
+    case Kind::Str: e->type = strType(); break;
+    case Kind::Bool: e->type = boolType(); break;
+    default: e->type = voidType(); break;
+    }
+    const QByteArray kinds(m->args);
+    const bool indexed = m->op == ListOp::Strings || m->op == ListOp::Names || m->op == ListOp::Values;
+    std::vector<ExprP> args;
+    if (indexed) {
+        expectSym("[");
+        args.push_back(expression());
+        expectSym("]");
+    } else if (isSym("(")) {
+        args = argumentList();
+    }
+    if (int(args.size()) != kinds.size())
+        failAt(mt, QStringLiteral("Wrong number of arguments for '%1'").arg(QLatin1String(m->name)));
+    for (qsizetype k = 0; k < kinds.size(); ++k)
+        e->args.push_back(coerce(std::move(args[size_t(k)]), kinds[k] == 'I' ? intType() : strType(), mt));
+    if (m->op == ListOp::Add || m->op == ListOp::Delete || m->op == ListOp::Clear || m->op == ListOp::Insert || m->op == ListOp::Sort)
+        ++m_sideEffects;
+    e->obj = std::move(obj);
+    Q_UNUSED(at);
+    return e;
 }
 
 ExprP Compiler::callUser(Function *f, const Token &at, bool statementContext)

@@ -118,7 +118,9 @@ StmtP Compiler::statement()
     ExprP e = designator(true);
     if (isSym(":="))
         return assignment(std::move(e), t);
-    if (!dynamic_cast<CallExpr *>(e.get()) && !dynamic_cast<BuiltinCall *>(e.get()))
+    auto *member = dynamic_cast<ListExpr *>(e.get());
+    const bool listCall = member && member->op >= ListOp::Add;
+    if (!dynamic_cast<CallExpr *>(e.get()) && !dynamic_cast<BuiltinCall *>(e.get()) && !listCall)
         failAt(t, QStringLiteral("Statement expected: an expression cannot stand alone"));
     auto s = at<ExprStmt>(t);
     s->e = std::move(e);
@@ -130,6 +132,19 @@ StmtP Compiler::assignment(ExprP target, const Token &t)
     const Token opAt = tok();
     expectSym(":=");
     if (!target->isLValue()) {
+        if (auto *le = dynamic_cast<ListExpr *>(target.get())) {
+            const ListOp op = le->op;
+            if (op != ListOp::Text && op != ListOp::CommaText && op != ListOp::Sorted && op != ListOp::Strings && op != ListOp::Values)
+                failAt(t, QStringLiteral("Left side cannot be assigned to"));
+            auto s = at<ListSet>(t);
+            s->op = op;
+            const Token vt = tok();
+            s->value = coerce(expression(), op == ListOp::Sorted ? boolType() : strType(), vt);
+            s->obj = std::move(le->obj);
+            if (!le->args.empty())
+                s->index = std::move(le->args[0]);
+            return s;
+        }
         if (auto *si = dynamic_cast<StrIndex *>(target.get())) {
             if (!si->base->isLValue())
                 failAt(t, QStringLiteral("Left side cannot be assigned to"));

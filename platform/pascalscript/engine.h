@@ -37,10 +37,13 @@ struct CompileError {
 // try..finally, raise Exception.Create / CreateFmt and bare raise. Types:
 // Byte..Int64 (held as 64-bit, stored values wrap at the declared width),
 // Double/Extended/Currency/TDateTime (double), Boolean, Char, String,
-// Variant, static and dynamic arrays; sets only as [..] after `in` and as
-// open-array arguments (Format, StringReplace). Not supported (compile error
-// with position): records, classes and objects (TStringList), pointers,
-// nested routines, with, goto, and the COM import (CreateOleObject, ...).
+// Variant, static and dynamic arrays, and the string list class
+// (TStringList.Create, Add, Append, Insert, Delete, Clear, IndexOf, Sort,
+// Free, Count, Text, CommaText, Sorted, Strings[i] / list[i], Names[i],
+// Values[name]); sets only as [..] after `in` and as open-array arguments
+// (Format, StringReplace). Not supported (compile error with position):
+// records, other classes and streams, pointers, nested routines, with,
+// goto, and the COM import (CreateOleObject, ...).
 // Number and date text is invariant: '.' decimal separator, dates
 // yyyy-mm-dd, times hh:nn:ss.
 //
@@ -48,7 +51,7 @@ struct CompileError {
 // types and TDateTime as double (a QDateTime/QDate is also accepted back for
 // TDateTime), Boolean as bool, String and Char as QString, Variant as the
 // matching QVariant (Null as a QVariant holding nullptr, Unassigned as an
-// invalid QVariant), arrays as QVariantList.
+// invalid QVariant), arrays as QVariantList, TStringList as QStringList.
 class Engine {
 public:
     using HostCallback = std::function<kv::Result<QVariant>(const QVariantList &args)>;

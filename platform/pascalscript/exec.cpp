@@ -177,8 +177,17 @@ const Value &deref(const Value &v) { return v.t == VT::Ref ? *v.ref : v; }
 
 Value dynBinary(Op op, const Value &xr, const Value &yr)
 {
-    const Value &x = deref(xr);
-    const Value &y = deref(yr);
+    // A nil list compares like Null (list = nil).
+    static const Value nullValue = Value::null();
+    const Value &x = deref(xr).t == VT::Object && !deref(xr).a ? nullValue : deref(xr);
+    const Value &y = deref(yr).t == VT::Object && !deref(yr).a ? nullValue : deref(yr);
+    if (x.t == VT::Object || y.t == VT::Object) {
+        if (op == Op::Eq || op == Op::Ne) {
+            const bool same = x.t == y.t && x.a == y.a;
+            return Value::ofBool(op == Op::Eq ? same : !same);
+        }
+        throwError(QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
+    }
     if (x.t == VT::Null || y.t == VT::Null) {
         if (op == Op::Eq)
             return Value::ofBool(x.t == y.t);

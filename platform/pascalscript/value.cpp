@@ -27,6 +27,7 @@ const TypeP &charType() { static const TypeP t = basic(Kind::Char, "Char"); retu
 const TypeP &strType() { static const TypeP t = basic(Kind::Str, "String"); return t; }
 const TypeP &variantType() { static const TypeP t = basic(Kind::Variant, "Variant"); return t; }
 const TypeP &setType() { static const TypeP t = basic(Kind::Set, "set"); return t; }
+const TypeP &stringListType() { static const TypeP t = basic(Kind::Object, "TStringList"); return t; }
 
 QString typeName(const TypeP &t)
 {
@@ -60,6 +61,11 @@ Value defaultValue(const TypeP &t)
         }
         return v;
     }
+    case Kind::Object: {
+        Value v;
+        v.t = VT::Object;
+        return v;
+    }
     default: return Value();
     }
 }
@@ -76,6 +82,7 @@ QString vtName(VT t)
     case VT::Str: return QStringLiteral("String");
     case VT::Array: return QStringLiteral("Array");
     case VT::Ref: return QStringLiteral("Reference");
+    case VT::Object: return QStringLiteral("Object");
     }
     return QString();
 }
@@ -202,6 +209,15 @@ Value convertTo(const Value &v, const TypeP &t)
         cannot(v, "Char");
     }
     case Kind::Str: return v.t == VT::Str ? v : Value::ofStr(toStr(v));
+    case Kind::Object:
+        if (v.t == VT::Object)
+            return v;
+        if (v.t == VT::Null || v.t == VT::Empty) {
+            Value r;
+            r.t = VT::Object;
+            return r;
+        }
+        cannot(v, "TStringList");
     case Kind::Array:
         if (v.t == VT::Array || v.t == VT::Empty) {
             Value r = v;

@@ -9,7 +9,7 @@ namespace kv::pascalscript {
 
 // Static type kinds the compiler tracks. Every integer type of the language is
 // held as a 64-bit integer, every real type (TDateTime included) as a double.
-enum class Kind : unsigned char { Void, Int, Float, Bool, Char, Str, Variant, Array, Set };
+enum class Kind : unsigned char { Void, Int, Float, Bool, Char, Str, Variant, Array, Set, Object };
 
 struct TypeInfo;
 using TypeP = std::shared_ptr<const TypeInfo>;
@@ -47,15 +47,19 @@ const TypeP &charType();
 const TypeP &strType();
 const TypeP &variantType();
 const TypeP &setType();
+const TypeP &stringListType();
 QString typeName(const TypeP &t);
 
 // Run-time tag of a value; a Variant slot may hold any of them.
-enum class VT : unsigned char { Empty, Null, Int, Float, Bool, Char, Str, Array, Ref };
+// Object: a string list (TStringList), held in `a`; nil when `a` is null.
+enum class VT : unsigned char { Empty, Null, Int, Float, Bool, Char, Str, Array, Ref, Object };
 
 struct Value;
+// Storage of arrays, and of string lists (items are strings).
 struct ArrayObj {
     qint64 low = 0;
     std::vector<Value> items;
+    bool sorted = false; // string lists only
 };
 
 struct Value {

@@ -44,6 +44,8 @@ const CompileCase kCompile[] = {
     {"stray_text_after_end", "begin end. garbage", 1, 12, "Unexpected 'garbage'"},
     {"array_too_large", "var a: array[0..9999, 0..9999] of Integer;\nbegin end.", 1, 23, "Array too large"},
     {"array_bound_not_integer", "var a: array[0..1.0E30] of Integer;\nbegin end.", 1, 17, "Ordinal constant expected"},
+    {"stringlist_unknown_member", "var L: TStringList;\nbegin L.LoadFromFile('x'); end.", 2, 9, "TStringList has no member 'LoadFromFile'"},
+    {"other_classes_unsupported", "var L: TFileStream;\nbegin end.", 1, 8, "Unknown type 'TFileStream'"},
     {"constant_division_by_zero", "const X = 1 div 0;\nbegin end.", 1, 13, "Division by zero"},
 };
 
@@ -88,6 +90,8 @@ const Case kRuntime[] = {
     {"real_to_integer_overflow", "function F: Integer; var v: Variant; begin v := 1.0E30; Result := v; end;", "!out of the Integer range"},
     {"round_overflow", "function F: Integer; begin Result := Round(1.0E30); end;", "!Invalid floating point operation"},
     {"date_out_of_range", "function F: String; begin Result := DateToStr(1.0E12); end;", "!Invalid date and time value"},
+    {"stringlist_not_created", "function F: Integer;\nvar L: TStringList;\nbegin\n  Result := L.Count;\nend;", "![Runtime error] (4:3): The string list is nil (not created)"},
+    {"stringlist_index", "function F: String; var L: TStringList; begin L := TStringList.Create; Result := L[0]; end;", "!List index out of bounds (0)"},
     {"invalid_time", "function F: Double; begin Result := EncodeTime(25, 0, 0, 0); end;", "!Invalid argument to time encode"},
 };
 

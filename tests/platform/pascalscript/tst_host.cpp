@@ -92,6 +92,20 @@ TEST(PsHost, ErrorFromHostIsCatchableScriptException)
     EXPECT_EQ(r.error(), QStringLiteral("[Runtime error] (4:3): invalid inquiry"));
 }
 
+TEST(PsHost, StringListsCrossAsStringLists)
+{
+    Engine e;
+    ASSERT_TRUE(e.registerFunction(QStringLiteral("function Codes(Prefix: String): TStringList"),
+                                   [](const QVariantList &a) -> kv::Result<QVariant> {
+                                       return QVariant(QStringList{a[0].toString() + QStringLiteral("1"), a[0].toString() + QStringLiteral("2")});
+                                   })
+                    .ok());
+    ASSERT_TRUE(e.compile(QStringLiteral("function F: TStringList; begin Result := Codes('k'); Result.Add('x'); end;")).ok());
+    auto r = e.call(QStringLiteral("F"));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_EQ(r.value().toStringList(), (QStringList{QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("x")}));
+}
+
 TEST(PsHost, NamesMatchWithoutRegardToCase)
 {
     Engine e;

@@ -194,6 +194,16 @@ const Case kLanguage[] = {
      "function F: Integer; var a: T; begin a[0] := 1; Change(a); Result := a[0]; end;", "=1"},
     {"dynamic_array_assignment_shares",
      "function F: Integer; var a, b: array of Integer; begin SetLength(a, 1); b := a; b[0] := 5; Result := a[0]; end;", "=5"},
+    {"stringlist_basics",
+     "function F: String; var L: TStringList; i: Integer; begin L := TStringList.Create; try L.Add('b'); L.Add('a'); L.Append('c'); L.Insert(0, 'z');\n"
+     "L.Delete(1); for i := 0 to L.Count - 1 do Result := Result + L[i] + L.Strings[i]; Result := Result + IntToStr(L.IndexOf('C')) + IntToStr(L.IndexOf('q')); finally L.Free; end; end;",
+     "=zzaacc2-1"},
+    {"stringlist_sorted", "function F: String; var L: TStringList; begin L := TStringList.Create; L.Sorted := True; L.Add('pear'); L.Add('Apple'); L.Add('fig'); Result := L.CommaText; end;", "=Apple,fig,pear"},
+    {"stringlist_text", "function F: String; var L: TStringList; begin L := TStringList.Create; L.Text := 'one'#13#10'two'#10'three'; Result := IntToStr(L.Count) + L[2]; L.Clear; L.Add('x'); Result := Result + L.Text; end;", "=3threex\r\n"},
+    {"stringlist_comma_text", "function F: String; var L: TStringList; begin L := TStringList.Create; L.CommaText := 'a,\"b c\",\"d\"\"e\", f'; Result := IntToStr(L.Count) + '|' + L[1] + '|' + L[2] + '|' + L.CommaText; end;", "=4|b c|d\"e|a,\"b c\",\"d\"\"e\",f"},
+    {"stringlist_values", "function F: String; var L: TStringList; begin L := TStringList.Create; L.Add('HIGH=1'); L.Values['low'] := '5'; L.Values['High'] := '2'; Result := L.Values['high'] + L.Values['LOW'] + L.Names[1] + IntToStr(L.Count); L.Values['low'] := ''; Result := Result + IntToStr(L.Count); end;", "=25low21"},
+    {"stringlist_shared_reference", "procedure Fill(L: TStringList); begin L.Add('x'); end; function F: Integer; var L: TStringList; begin L := TStringList.Create; Fill(L); Fill(L); Result := L.Count; end;", "=2"},
+    {"stringlist_nil", "function F: String; var L: TStringList; begin if not Assigned(L) then Result := 'nil'; if L = nil then Result := Result + '!'; L := TStringList.Create; if L <> nil then Result := Result + 'made'; end;", "=nil!made"},
     {"typecasts", "function F: String; begin Result := IntToStr(Integer('7')) + String('a') + IntToStr(Ord(Char(66))); end;", "=55a66"},
 };
 
