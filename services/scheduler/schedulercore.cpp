@@ -430,6 +430,12 @@ void SchedulerCore::Timer1Timer()
     if (now.date() != m_log.currentDate())
         RollLog(false);
     CheckBugReport();
+    // The day's log is also saved once a minute, so a scheduler that is
+    // killed loses at most the last minute of it.
+    if (!m_lastLogSave.isValid() || m_lastLogSave.secsTo(now) >= 60 || now < m_lastLogSave) {
+        (void)m_log.save();
+        m_lastLogSave = now;
+    }
     if (m_data.IsHoliday(now.date())) {
         if (!m_onHoliday)
             AddLogLine(QStringLiteral("###"), QStringLiteral("Holiday, Schedule is disabled for the entire day."),

@@ -117,6 +117,7 @@ private:
     QHash<QString, int> m_senderCache;
     QStringList m_sentByJob; // messages found sent at start, filed by a relaunch of their job
     SchedulerStatus m_status;
+    QDateTime m_lastLogSave;
 };
 
 } // namespace kv::scheduler

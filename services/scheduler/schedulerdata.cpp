@@ -73,8 +73,8 @@ Result<std::unique_ptr<TMainData>> TMainData::create(Options options)
         return makeError(r.error());
 
     // Out and Sent are read once, here.
-    auto po = services::readSettingsGroup(*std::make_unique<services::GlobalSettingsTable>(*d->m_db),
-                                          services::PostOfficeGroup);
+    services::GlobalSettingsTable table(*d->m_db);
+    auto po = services::readSettingsGroup(table, services::PostOfficeGroup);
     const auto poSettings = services::PostOfficeSettings::read(po ? po.value() : services::SettingsGroup(),
                                                                d->m_serverDir);
     d->m_outboxDir = fs::withTrailingSeparator(poSettings.outboxDir);

@@ -97,8 +97,10 @@ public:
     Result<QString> BuildEscalationJob(const QString &jobId);
     Result<QString> BuildISPJob(const QString &jobId);
 
-    // True when the user exists, is active... the password is right and the
-    // user is a supervisor; otherwise the message to show.
+    // Succeeds when the user exists, the password is right and the user is a
+    // supervisor. Otherwise the error is the message to show: "Invalid
+    // Password", "You must be a Supervisor to run KvConfig", or empty for an
+    // unknown user (no message).
     Result<void> ValidLogin(const QString &userName, const QString &password);
 
     db::Connection &database() { return *m_db; }

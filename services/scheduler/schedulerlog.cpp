@@ -81,9 +81,20 @@ void SchedulerLog::open(const QDateTime &now)
 Result<void> SchedulerLog::roll(const QDateTime &now, bool final)
 {
     append(QStringLiteral("** Log Closed %1 **").arg(stamp(now)), StyleTitle);
-    auto saved = writeFileAtomically(m_fileName, richtext::writeRtf(*m_document));
+    m_dirty = true;
+    auto saved = save();
     if (!final)
         open(now);
+    return saved;
+}
+
+Result<void> SchedulerLog::save()
+{
+    if (!m_dirty)
+        return {};
+    auto saved = writeFileAtomically(m_fileName, richtext::writeRtf(*m_document));
+    if (saved)
+        m_dirty = false;
     return saved;
 }
 
@@ -99,6 +110,7 @@ void SchedulerLog::append(const QString &line, int style)
     if (!m_document->isEmpty())
         cursor.insertBlock();
     cursor.insertText(line, logStyleFormat(style));
+    m_dirty = true;
     Q_EMIT lineAdded(line, style);
 }
 

@@ -44,6 +44,9 @@ public:
     // Adds "** Log Closed ... **" and saves the document as RTF; unless final,
     // opens the log of now's day.
     Result<void> roll(const QDateTime &now, bool final);
+    // Saves the document as it stands to the day's file (no closing line);
+    // nothing when no line was added since the last save.
+    Result<void> save();
     // Adds a line in a style.
     void addLine(const QDateTime &now, const QString &tag, const QString &text, int style);
     // The plain text of the document (tests, mailslot).
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     QDate m_date;
     QString m_fileName;
+    bool m_dirty = false;
 };
 
 } // namespace kv::scheduler

@@ -295,3 +295,21 @@ TEST(SchedulerCore, RedLinesReachTheMailslotWhenSomeoneReadsIt)
     EXPECT_EQ(kv::services::decodeMailslotText(got->data), QStringLiteral("This is a test error message."));
     EXPECT_FALSE(reader.receive(200));
 }
+
+TEST(SchedulerCore, TheDaysLogIsSavedWhileTheSchedulerRuns)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=MAPI"));
+    ASSERT_TRUE(r.start());
+    r.core->Timer1Timer();
+    r.core->AddLogLine(QStringLiteral("TST"), QStringLiteral("kept after a crash"), StyleNormal);
+    r.f.now = r.f.now.addSecs(61);
+    r.core->Timer1Timer();
+    QFile file(logFileName(r.f.programDir(), r.f.now.date()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    ASSERT_TRUE(kv::richtext::readRtf(file.readAll(), doc));
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("kept after a crash")));
+    EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("** Log Closed")));
+}
