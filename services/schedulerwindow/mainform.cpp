@@ -229,8 +229,12 @@ void TMainForm::RzURLLabel1Click()
     m_config = new QProcess(this);
     connect(m_config, &QProcess::finished, this, &TMainForm::launchConfigFinished);
     connect(m_config, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
+            m_core.AddLogLine(QStringLiteral("ERR"),
+                              QStringLiteral("Unable to start the configuration utility: ") + m_config->errorString(),
+                              StyleRed);
             launchConfigFinished();
+        }
     });
     // The login was checked here; no password travels on a command line.
     m_config->start(configProgram(), {QStringLiteral("/SCHEDULER"), user});
