@@ -5,6 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 export KV_BUILD_DIR=${KV_BUILD_DIR:-$top/build}
+export QT_QPA_PLATFORM=offscreen
 "$top/scripts/build.sh"
 
 pgdir=$(mktemp -d /tmp/kvpg.XXXXXX)
