@@ -89,7 +89,7 @@ struct Folders {
         EXPECT_TRUE(path.ok());
         return QFileInfo(path.valueOr(QString())).fileName();
     }
-    Pop3Run run(const QStringList &arguments)
+    Pop3Run run(const QStringList &arguments, const kv::net::TlsSettings &tls = {})
     {
         app();
         CapturedConsole out;
@@ -99,6 +99,7 @@ struct Folders {
         env.sleep = [](int) {};
         env.recoveryRounds = 3;
         env.drainTimeoutMs = 200;
+        env.tls = tls;
         Pop3Run run;
         run.exitCode = runPop3Fetcher(arguments, frame, env);
         run.console = out.text();
@@ -412,4 +413,28 @@ TEST_F(Pop3Fetcher, NoticesReachTheScheduler)
     EXPECT_EQ(scheduler.logs[2].level, 5);
     for (const auto &n : scheduler.logs)
         EXPECT_EQ(n.jobType, JobTypeEmailIn);
+}
+
+// A server that offers STLS is spoken to over TLS with its certificate
+// checked; an untrusted certificate ends the login, never a plain fallback.
+TEST(Pop3Tls, FetchesOverStlsWithACheckedCertificate)
+{
+    DovecotPeer peer(DovecotPeer::Options{true, false});
+    ASSERT_TRUE(peer.addUser(user, password).ok());
+    ASSERT_TRUE(peer.addMessage(user, message(1)).ok());
+    ASSERT_TRUE(peer.start().ok()) << peer.log().toStdString();
+    Folders folders;
+    const QString job = folders.writeJob(peer.server(), user, password, QStringLiteral("1"));
+
+    const auto untrusted = folders.run({job});
+    EXPECT_EQ(untrusted.exitCode, 1);
+    EXPECT_TRUE(untrusted.console.contains(QStringLiteral("* (101) Login to 127.0.0.1 failed."))) << untrusted.console.toStdString();
+    EXPECT_EQ(peer.messageCount(user), 1);
+
+    kv::net::TlsSettings tls;
+    tls.extraCaCertificates = {peer.certificate()};
+    const auto trusted = folders.run({job}, tls);
+    EXPECT_EQ(trusted.exitCode, 0) << trusted.console.toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 1);
+    EXPECT_EQ(peer.messageCount(user), 0);
 }
