@@ -3,7 +3,7 @@
 #include "GridLayout.h"
 #include "GridSortKeys.h"
 
-#include <db/recordset.h>
+#include "GridRowSource.h"
 #include <foundation/DateConvert.h>
 
 #include <cmath>
@@ -133,19 +133,19 @@ tGridItemFactory::tGridItemFactory(QString fieldName, TGridContextPtr context)
 
 tGridItemFactory::~tGridItemFactory() = default;
 
-void tGridItemFactory::Prepare(const db::RecordSet &ds)
+void tGridItemFactory::Prepare(const IGridRowSource &ds)
 {
     fColumn = ds.indexOf(fFieldName);
 }
 
-QVariant tGridItemFactory::valueOf(const db::RecordSet &ds, int column, const QString &name)
+QVariant tGridItemFactory::valueOf(const IGridRowSource &ds, int column, const QString &name)
 {
     if (column < 0)
         throw kv::Exception(QStringLiteral("Field '%1' not found").arg(name));
     return ds.value(column);
 }
 
-QVariant tGridItemFactory::columnValue(const db::RecordSet &ds) const
+QVariant tGridItemFactory::columnValue(const IGridRowSource &ds) const
 {
     return valueOf(ds, fColumn, fFieldName);
 }
@@ -155,7 +155,7 @@ data::TPDField &tGridItemFactory::recordField(data::IMetaData &data, const QStri
     return data.FieldByIndex(data.IndexOfField(name));
 }
 
-TGridCell tGridItemFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridItemFactory::CreateItem(const IGridRowSource &ds) const
 {
     const QVariant v = columnValue(ds);
     TGridCell c;
@@ -185,7 +185,7 @@ tGridImageBoolFactory::tGridImageBoolFactory(QString fieldName, TGridContextPtr 
 {
 }
 
-TGridCell tGridImageBoolFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridImageBoolFactory::CreateItem(const IGridRowSource &ds) const
 {
     return imageCell(dsBoolean(columnValue(ds)) ? fTrueIndex : fFalseIndex);
 }
@@ -214,7 +214,7 @@ int tGridImageIntFactory::imageOf(int v) const
     return ok ? image : 0;
 }
 
-TGridCell tGridImageIntFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridImageIntFactory::CreateItem(const IGridRowSource &ds) const
 {
     return imageCell(imageOf(int(dsInteger(columnValue(ds)))));
 }
@@ -237,7 +237,7 @@ tGridImageIntZeroFactory::tGridImageIntZeroFactory(QString fieldName, TGridConte
 {
 }
 
-TGridCell tGridImageIntZeroFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridImageIntZeroFactory::CreateItem(const IGridRowSource &ds) const
 {
     return imageCell(int(dsInteger(columnValue(ds))) + fStartIndex);
 }
@@ -268,7 +268,7 @@ int tGridImageSysAlertFactory::imageOf(int v) const
     }
 }
 
-TGridCell tGridImageSysAlertFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridImageSysAlertFactory::CreateItem(const IGridRowSource &ds) const
 {
     return imageCell(imageOf(int(dsInteger(columnValue(ds)))));
 }
@@ -300,7 +300,7 @@ int tGridImageDateFactory::imageOf(data::TDateTime d) const
     return fFutrIndex;
 }
 
-TGridCell tGridImageDateFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridImageDateFactory::CreateItem(const IGridRowSource &ds) const
 {
     const QVariant v = columnValue(ds);
     TGridCell c = imageCell(imageOf(dsTDateTime(v)));
@@ -325,7 +325,7 @@ tGridImageWhoWhatWhenFactory::tGridImageWhoWhatWhenFactory(QString fieldName, TG
 {
 }
 
-void tGridImageWhoWhatWhenFactory::Prepare(const db::RecordSet &ds)
+void tGridImageWhoWhatWhenFactory::Prepare(const IGridRowSource &ds)
 {
     tGridItemFactory::Prepare(ds);
     fWhoColumn = ds.indexOf(fWhoField);
@@ -350,7 +350,7 @@ static bool isScheduleStatus(const QString &status)
         || status.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
 }
 
-TGridCell tGridImageWhoWhatWhenFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridImageWhoWhatWhenFactory::CreateItem(const IGridRowSource &ds) const
 {
     const QString who = variantText(valueOf(ds, fWhoColumn, fWhoField));
     if (!who.isEmpty()) {
@@ -391,7 +391,7 @@ tGridImageNonZeroFactory::tGridImageNonZeroFactory(QString fieldName, TGridConte
 {
 }
 
-TGridCell tGridImageNonZeroFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridImageNonZeroFactory::CreateItem(const IGridRowSource &ds) const
 {
     return imageCell(dsInteger(columnValue(ds)) != 0 ? FImageIndex : -1);
 }
@@ -422,7 +422,7 @@ TGridCell tGridCurrencyFactory::fromText(const QString &text) const
     return c;
 }
 
-TGridCell tGridCurrencyFactory::CreateItem(const db::RecordSet &ds) const
+TGridCell tGridCurrencyFactory::CreateItem(const IGridRowSource &ds) const
 {
     const QVariant v = columnValue(ds);
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)

@@ -16,11 +16,9 @@
 #include <functional>
 #include <memory>
 
-namespace kv::db {
-class RecordSet;
-}
-
 namespace kv::grid {
+
+class IGridRowSource;
 
 struct TGridLayoutLine;
 
@@ -53,17 +51,17 @@ public:
     const QString &FieldName() const { return fFieldName; }
 
     // Resolves the dataset's column indexes once before CreateItem runs on its rows.
-    virtual void Prepare(const db::RecordSet &ds);
+    virtual void Prepare(const IGridRowSource &ds);
     // The cell of the dataset's current record.
-    virtual TGridCell CreateItem(const db::RecordSet &ds) const;
+    virtual TGridCell CreateItem(const IGridRowSource &ds) const;
     // The cell of a data-layer record.
     virtual TGridCell CreateFrameworkItem(data::IMetaData &data) const;
 
 protected:
     // The value of column fFieldName of the current record; raises when the
     // dataset has no such column.
-    QVariant columnValue(const db::RecordSet &ds) const;
-    static QVariant valueOf(const db::RecordSet &ds, int column, const QString &name);
+    QVariant columnValue(const IGridRowSource &ds) const;
+    static QVariant valueOf(const IGridRowSource &ds, int column, const QString &name);
     // FieldByIndex(IndexOfField(fFieldName)): raises "Unsupported field" when absent.
     static data::TPDField &recordField(data::IMetaData &data, const QString &name);
     QDateTime now() const { return fContext->now(); }
@@ -76,7 +74,7 @@ protected:
 class tGridImageBoolFactory : public tGridItemFactory {
 public:
     tGridImageBoolFactory(QString fieldName, TGridContextPtr context, int falseIndex, int trueIndex);
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
@@ -87,7 +85,7 @@ private:
 class tGridImageIntFactory : public tGridItemFactory {
 public:
     tGridImageIntFactory(QString fieldName, TGridContextPtr context, QString indexMap);
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
@@ -98,7 +96,7 @@ private:
 class tGridImageIntZeroFactory : public tGridItemFactory {
 public:
     tGridImageIntZeroFactory(QString fieldName, TGridContextPtr context, int startIndex);
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
@@ -108,7 +106,7 @@ private:
 class tGridImageSysAlertFactory : public tGridItemFactory {
 public:
     tGridImageSysAlertFactory(QString fieldName, TGridContextPtr context, int startIndex);
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
     int imageOf(int v) const;
 
@@ -119,7 +117,7 @@ private:
 class tGridImageDateFactory : public tGridItemFactory {
 public:
     tGridImageDateFactory(QString fieldName, TGridContextPtr context, int pastIndex, int currIndex, int futrIndex);
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
@@ -133,8 +131,8 @@ class tGridImageWhoWhatWhenFactory : public tGridItemFactory {
 public:
     tGridImageWhoWhatWhenFactory(QString fieldName, TGridContextPtr context, int startIndex, QString whoField,
                                  QString whenField);
-    void Prepare(const db::RecordSet &ds) override;
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    void Prepare(const IGridRowSource &ds) override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
@@ -149,7 +147,7 @@ private:
 class tGridImageNonZeroFactory : public tGridItemFactory {
 public:
     tGridImageNonZeroFactory(QString fieldName, TGridContextPtr context, int imageIndex);
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
@@ -159,7 +157,7 @@ private:
 class tGridCurrencyFactory : public tGridItemFactory {
 public:
     tGridCurrencyFactory(QString fieldName, TGridContextPtr context, int precision);
-    TGridCell CreateItem(const db::RecordSet &ds) const override;
+    TGridCell CreateItem(const IGridRowSource &ds) const override;
     TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:

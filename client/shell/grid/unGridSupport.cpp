@@ -1,6 +1,7 @@
 #include "unGridSupport.h"
 
 #include "GridSortKeys.h"
+#include "GridRowSource.h"
 #include "IGridLayoutStore.h"
 
 #include <db/recordset.h>
@@ -8,6 +9,7 @@
 #include <framework/unFramework.h>
 
 #include <QDomDocument>
+#include <QSqlError>
 
 #include <typeinfo>
 
@@ -325,6 +327,43 @@ int tGridSupport::groupRow(QHash<QString, int> &groups, const QStringList &displ
 
 void tGridSupport::LoadData(db::RecordSet &Ds, const QString &PrimaryKey)
 {
+    TRecordSetRows rows(Ds);
+    bool started = false;
+    loadRows(
+        rows,
+        [&] {
+            if (started)
+                Ds.next();
+            else
+                Ds.first();
+            started = true;
+            return !Ds.eof();
+        },
+        Ds.rowCount(), PrimaryKey);
+}
+
+kv::Result<void> tGridSupport::LoadQuery(const QSqlDatabase &database, const QString &Sql, const QVariantList &Params,
+                                         const QString &PrimaryKey)
+{
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    if (!q.prepare(Sql))
+        return makeError(QStringLiteral("%1: %2").arg(Sql, q.lastError().text()));
+    for (qsizetype i = 0; i < Params.size(); ++i)
+        q.bindValue(int(i), Params.at(i));
+    if (!q.exec())
+        return makeError(QStringLiteral("%1: %2").arg(Sql, q.lastError().text()));
+    TQueryRows rows(q);
+    loadRows(rows, [&] { return q.next(); }, 0, PrimaryKey);
+    if (q.lastError().isValid())
+        return makeError(QStringLiteral("%1: %2").arg(Sql, q.lastError().text()));
+    m_lastQuery = {database, Sql, Params};
+    return {};
+}
+
+void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nextRow, int sizeHint,
+                            const QString &PrimaryKey)
+{
     fFilteredCount = 0;
     fRecordCount = 0;
     const int remembered = SelectedId();
@@ -346,7 +385,7 @@ void tGridSupport::LoadData(db::RecordSet &Ds, const QString &PrimaryKey)
         for (size_t i = 0; i < fColumns.size(); ++i)
             plainLine.push_back(typeid(*fGridFactories[i]) == typeid(tGridItemFactory) && sortColumns[i] >= 0
                                 && sortColumns[i] == Ds.indexOf(fColumns[i].field));
-        m_model->reserveRows(Ds.rowCount());
+        m_model->reserveRows(sizeHint);
         const int keyColumn = Ds.indexOf(PrimaryKey);
         const int colorColumns[4] = {Ds.indexOf(fNormalText), Ds.indexOf(fNormalBack), Ds.indexOf(fSelectedText),
                                      Ds.indexOf(fSelectedBack)};
@@ -358,7 +397,7 @@ void tGridSupport::LoadData(db::RecordSet &Ds, const QString &PrimaryKey)
         }
         QHash<QString, int> groups;
 
-        for (Ds.first(); !Ds.eof(); Ds.next()) {
+        while (nextRow()) {
             ++fRecordCount;
             if (FilterObj && !FilterObj->AcceptRecord(Ds))
                 continue;
@@ -519,8 +558,9 @@ void tGridSupport::LoadList(const data::IInterfaceList &List, const QString &Pri
 void tGridSupport::RefreshRecord(db::RecordSet &ds, const QString &PrimaryKey)
 {
     const int remembered = SelectedId();
+    TRecordSetRows rows(ds);
     for (auto &f : fGridFactories)
-        f->Prepare(ds);
+        f->Prepare(rows);
     const int keyColumn = ds.indexOf(PrimaryKey);
     for (ds.first(); !ds.eof(); ds.next()) {
         if (keyColumn < 0)
@@ -530,7 +570,7 @@ void tGridSupport::RefreshRecord(db::RecordSet &ds, const QString &PrimaryKey)
             continue;
         const int row = rowOf(m_selection->currentIndex());
         for (size_t i = 0; i < fGridFactories.size(); ++i) {
-            TGridCell cell = fGridFactories[i]->CreateItem(ds);
+            TGridCell cell = fGridFactories[i]->CreateItem(rows);
             if (cell.sortValue.isEmpty())
                 cell.sortValue = dsSortKey(ds, fColumns[i].field);
             m_model->setCell(int(i), row, std::move(cell));
@@ -793,8 +833,7 @@ void tGridSupport::MenuGroupBy()
     fCurGroupCaptions = QStringList{line.caption};
     fCurGroupType = 1;
     startGrouping();
-    if (fGroupMenuDS)
-        LoadData(*fGroupMenuDS, fGroupMenuPk);
+    reloadForGroupMenu();
 }
 
 void tGridSupport::MenuUnGroupBy()
@@ -802,8 +841,18 @@ void tGridSupport::MenuUnGroupBy()
     fAutoGroup = 0;
     fCurGroup = -1;
     endGrouping();
-    if (fGroupMenuDS)
+    reloadForGroupMenu();
+}
+
+void tGridSupport::reloadForGroupMenu()
+{
+    if (fGroupMenuDS) {
         LoadData(*fGroupMenuDS, fGroupMenuPk);
+    } else if (m_groupMenuQuery) {
+        const auto loaded = LoadQuery(m_lastQuery.database, m_lastQuery.sql, m_lastQuery.params, fGroupMenuPk);
+        if (!loaded)
+            throw kv::Exception(loaded.error());
+    }
 }
 
 void tGridSupport::MenuRemoveCol()
@@ -840,8 +889,17 @@ void tGridSupport::MenuSetAsDefault()
 
 // ---- grouping
 
+void tGridSupport::EnableGroupMenuQuery(const QString &Primarykey)
+{
+    fGroupMenuDS = nullptr;
+    m_groupMenuQuery = true;
+    fGroupMenuPk = Primarykey;
+    fEnableGroupMenu = true;
+}
+
 void tGridSupport::EnableGroupMenu(db::RecordSet *Ds, const QString &Primarykey)
 {
+    m_groupMenuQuery = false;
     fGroupMenuDS = Ds;
     fGroupMenuPk = Primarykey;
     fEnableGroupMenu = true;

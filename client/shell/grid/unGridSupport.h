@@ -10,11 +10,15 @@
 #include "GridLayout.h"
 #include "GridModel.h"
 
+#include <core/result.h>
+
 #include <QItemSelectionModel>
+#include <QSqlDatabase>
 #include <QObject>
 #include <QStringList>
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,12 +29,13 @@ class RecordSet;
 namespace kv::grid {
 
 class IGridLayoutStore;
+class IGridRowSource;
 
-// Asked for each record of LoadData; False skips the record.
+// Asked for each record of a load from a dataset; False skips the record.
 class IGridFilter {
 public:
     virtual ~IGridFilter() = default;
-    virtual bool AcceptRecord(const db::RecordSet &Ds) = 0;
+    virtual bool AcceptRecord(const IGridRowSource &Ds) = 0;
 };
 
 // Told whenever grouping is switched on or off.
@@ -93,6 +98,12 @@ public:
 
     // ---- loading
     void LoadData(db::RecordSet &Ds, const QString &PrimaryKey);
+    // As LoadData, streaming the rows of a forward-only query (positional
+    // parameters bound, never spliced) without keeping the whole result:
+    // the fast way to fill a long list. The database's error comes back with
+    // the statement; a factory or key failure raises as in LoadData.
+    kv::Result<void> LoadQuery(const QSqlDatabase &database, const QString &Sql, const QVariantList &Params,
+                               const QString &PrimaryKey);
     void LoadList(const data::IInterfaceList &List, const QString &PrimaryKey);
     void RefreshRecord(db::RecordSet &ds, const QString &PrimaryKey);
     void ColorizeGrid(const QString &NormalText, const QString &NormalBack, const QString &SelectedText,
@@ -126,7 +137,10 @@ public:
     void MenuSetAsDefault();
 
     // ---- grouping and lookups
+    // Ds is not owned and must outlive the grid (or be replaced).
     void EnableGroupMenu(db::RecordSet *Ds, const QString &Primarykey);
+    // The menu reloads by running the last LoadQuery again.
+    void EnableGroupMenuQuery(const QString &Primarykey);
     int AddGroupBy(const QString &FieldName, const QString &Caption, int GroupType);
     void SetGroupBy(int Id);
     void ClearGroupby();
@@ -159,6 +173,8 @@ Q_SIGNALS:
     void information(const QString &text);
 
 private:
+    void loadRows(IGridRowSource &Ds, const std::function<bool()> &nextRow, int sizeHint, const QString &PrimaryKey);
+    void reloadForGroupMenu();
     void applyConstruction(const QString &layout);
     void buildFactories(TFactoryKinds kinds);
     TGridModel::HeaderColumn headerFor(int line, bool rightAlignCurrency) const;
@@ -202,6 +218,12 @@ private:
     QStringList fCurGroupCaptions;
     int fAutoGroup = 0;
     db::RecordSet *fGroupMenuDS = nullptr;
+    bool m_groupMenuQuery = false;
+    struct LastQuery {
+        QSqlDatabase database;
+        QString sql;
+        QVariantList params;
+    } m_lastQuery;
     QString fGroupMenuPk;
     bool fEnableGroupMenu = false;
     int fFilteredCount = 0;

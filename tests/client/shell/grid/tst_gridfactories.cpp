@@ -6,6 +6,7 @@
 #include <foundation/DateConvert.h>
 #include <grid/GridCellFactory.h>
 #include <grid/GridLayout.h>
+#include <grid/GridRowSource.h>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,9 @@ TGridCell dsCell(const char *line, const QVariant &value)
 {
     auto f = factory(line);
     auto ds = makeDataset({QStringLiteral("V")}, {{value}});
-    f->Prepare(ds);
+    f->Prepare(TRecordSetRows(ds));
     ds.first();
-    return f->CreateItem(ds);
+    return f->CreateItem(TRecordSetRows(ds));
 }
 
 TGridCell recCell(const char *line, const QVariant &value, kv::data::TFieldType type)
@@ -141,9 +142,9 @@ TEST(GridFactories, WhoWhatWhen)
         SCOPED_TRACE(c.name);
         auto ds = makeDataset({QStringLiteral("STATE"), QStringLiteral("USERLOCKEDOPERID"), QStringLiteral("WhenSched")},
                               {{c.state, c.who, c.when}});
-        f->Prepare(ds);
+        f->Prepare(TRecordSetRows(ds));
         ds.first();
-        TGridCell cell = f->CreateItem(ds);
+        TGridCell cell = f->CreateItem(TRecordSetRows(ds));
         EXPECT_EQ(cell.value, c.text);
         EXPECT_EQ(cell.imageIndex, c.image);
 
@@ -179,9 +180,9 @@ TEST(GridFactories, MissingColumnsRaise)
 {
     auto f = factory("NOPE=A;20;imagebool[0,1];1");
     auto ds = makeDataset({QStringLiteral("V")}, {{1}});
-    f->Prepare(ds);
+    f->Prepare(TRecordSetRows(ds));
     ds.first();
-    EXPECT_THROW(f->CreateItem(ds), kv::Exception);
+    EXPECT_THROW(f->CreateItem(TRecordSetRows(ds)), kv::Exception);
     auto rec = gridtest::record({{QStringLiteral("V"), ftInteger, 1}});
     EXPECT_THROW(f->CreateFrameworkItem(*rec), kv::Exception);
     // A text that is not an integer in an integer kind.
@@ -205,11 +206,11 @@ TEST(GridFactories, ApplyingALayoutKnowsOnlyTheImageKinds)
     const TGridLayoutLine money = parseLayoutLine(QStringLiteral("V=Amount;60;currency[2];1"));
     auto later = makeGridFactory(money, TFactoryKinds::ImageKindsOnly, fixedContext());
     auto ds = makeDataset({QStringLiteral("V")}, {{1234.5}});
-    later->Prepare(ds);
+    later->Prepare(TRecordSetRows(ds));
     ds.first();
-    EXPECT_EQ(later->CreateItem(ds).value, QStringLiteral("1234.5"));
+    EXPECT_EQ(later->CreateItem(TRecordSetRows(ds)).value, QStringLiteral("1234.5"));
     const TGridLayoutLine nonzero = parseLayoutLine(QStringLiteral("V=N;20;imagenonzero[3];1"));
     auto plain = makeGridFactory(nonzero, TFactoryKinds::ImageKindsOnly, fixedContext());
-    plain->Prepare(ds);
-    EXPECT_FALSE(plain->CreateItem(ds).isImage);
+    plain->Prepare(TRecordSetRows(ds));
+    EXPECT_FALSE(plain->CreateItem(TRecordSetRows(ds)).isImage);
 }

@@ -4,6 +4,7 @@
 #include "gridtestutil.h"
 
 #include <grid/GridRoles.h>
+#include <grid/GridRowSource.h>
 #include <grid/GridSortKeys.h>
 #include <grid/IGridLayoutStore.h>
 #include <grid/unGridSupport.h>
@@ -233,7 +234,7 @@ TEST(GridSupport, FactoryFailureGivesAnEmptyCellAndTheLoadGoesOn)
 TEST(GridSupport, FilterThatRejectsEverything)
 {
     struct RejectAll : IGridFilter {
-        bool AcceptRecord(const kv::db::RecordSet &) override { return false; }
+        bool AcceptRecord(const IGridRowSource &) override { return false; }
     } reject;
     tGridSupport g(QString::fromUtf8(kLayout), QString());
     g.FilterObj = &reject;
