@@ -56,7 +56,7 @@ struct Staged {
     InboxRow row;
 };
 
-constexpr int batchSize = 50;
+constexpr int batchSize = 100;
 
 // Copies the drop file into the Inbox under a temporary name and reads its row.
 std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox, Console &console)

@@ -89,7 +89,7 @@ private:
     QHash<QString, int> m_numbers; // unique id -> message number in this session
     // Downloaded and closed, still named ".TXT": the batch of the next commit.
     QList<QPair<QString, QString>> m_pending; // unique id, base name
-    static constexpr int batchSize = 50;
+    static constexpr int batchSize = 100;
     int m_retrieved = 0;
     int m_total = 0;
     bool m_errors = false;
@@ -243,8 +243,9 @@ bool Fetcher::commit()
     QList<QPair<QString, QString>> moves;
     for (const auto &p : m_pending)
         moves.append({drop.pathFor(p.second, ext::Downloading), p.second + ext::Downloaded});
+    // Not flushed again: a rename lost with the power leaves a ".TXT" that
+    // the ledger lists, which the next start renames.
     renameBatch(moves, m_job.mailDropDir, fs::Existing::Keep);
-    (void)syncFolder(m_job.mailDropDir);
     m_retrieved += int(m_pending.size());
     m_pending.clear();
     return true;
