@@ -9,13 +9,29 @@
 
 namespace kv::pascalscript {
 
+namespace {
+// Argument values built in place: only as many as the call has.
+struct ArgBuffer {
+    alignas(Value) unsigned char raw[8 * sizeof(Value)];
+    int count = 0;
+    Value *at(int k) { return reinterpret_cast<Value *>(raw) + k; }
+    ~ArgBuffer()
+    {
+        for (int k = 0; k < count; ++k)
+            at(k)->~Value();
+    }
+};
+} // namespace
+
 Value BuiltinCall::eval(Ctx &c)
 {
-    Value tmp[8];
+    ArgBuffer buf;
     const int n = int(args.size());
-    for (int k = 0; k < n; ++k)
-        tmp[k] = byRef[size_t(k)] ? Value::ofRef(args[size_t(k)]->ref(c)) : args[size_t(k)]->eval(c);
-    return b->fn(c, tmp, n);
+    for (int k = 0; k < n; ++k) {
+        new (buf.at(k)) Value(byRef[size_t(k)] ? Value::ofRef(args[size_t(k)]->ref(c)) : args[size_t(k)]->eval(c));
+        buf.count = k + 1;
+    }
+    return b->fn(c, buf.at(0), n);
 }
 
 namespace {
