@@ -14,6 +14,23 @@ const QString TGridModel::s_empty;
 
 TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent) {}
 
+TGridModel::~TGridModel()
+{
+    releaseColumns();
+}
+
+void TGridModel::releaseColumns()
+{
+    // The old cells are freed on a worker thread: freeing a million texts
+    // would otherwise hold up the window for as long as making new ones.
+    // Texts shared with a dataset stay valid (their counts are atomic).
+    if (m_columns.empty())
+        return;
+    auto old = std::make_shared<std::vector<Column>>(std::move(m_columns));
+    m_columns.clear();
+    QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+}
+
 // ---- tree structure
 
 const std::vector<TGridModel::Ref> &TGridModel::childrenOf(Ref group) const
@@ -227,14 +244,7 @@ void TGridModel::reserveRows(int rows)
 void TGridModel::beginLoad(int lineCount, bool colorized)
 {
     beginResetModel();
-    // The old cells are freed on a worker thread: freeing a million texts
-    // would otherwise hold up the window for as long as making new ones.
-    // Texts shared with a dataset stay valid (their counts are atomic).
-    if (!m_columns.empty()) {
-        auto old = std::make_shared<std::vector<Column>>(std::move(m_columns));
-        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
-    }
-    m_columns.clear();
+    releaseColumns();
     m_columns.resize(size_t(lineCount));
     m_keys.clear();
     m_rowParent.clear();
@@ -315,23 +325,60 @@ void TGridModel::endRowRefresh(int row)
 // ---- sorting
 
 namespace {
-// The first four characters of a sort text, folded, as one number: texts
-// that differ there compare by it alone, without reaching their characters
-// (100,000 texts scattered over the heap would otherwise cost a cache miss
-// on every comparison).
-quint64 sortPrefix(const QString &key)
+inline char16_t foldAscii(char16_t c)
 {
-    quint64 out = 0;
-    const qsizetype n = std::min<qsizetype>(key.size(), 4);
-    const QChar *d = key.constData();
-    for (qsizetype i = 0; i < 4; ++i) {
-        char16_t c = i < n ? d[i].unicode() : 0;
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        out = (out << 16) | c;
-    }
-    return out;
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
 }
+
+// Sorting works on a copy of the sort texts, folded and laid out one after
+// another, with their first eight characters packed into two numbers: most
+// comparisons end there, and the rest read memory in one block instead of
+// 100,000 texts scattered over the heap.
+struct SortItem {
+    quint64 p0;
+    quint64 p1;
+    quint32 offset;
+    quint32 length;
+    quint32 ref;
+};
+
+class SortKeys {
+public:
+    explicit SortKeys(size_t count) { m_items.reserve(count); }
+    void add(const QString &key, quint32 ref)
+    {
+        const auto offset = quint32(m_flat.size());
+        const qsizetype n = key.size();
+        const char16_t *d = reinterpret_cast<const char16_t *>(key.constData());
+        quint64 p[2] = {0, 0};
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = foldAscii(d[i]);
+            m_flat.push_back(c);
+            if (i < 8)
+                p[i / 4] |= quint64(c) << (16 * (3 - i % 4));
+        }
+        m_items.push_back({p[0], p[1], offset, quint32(n), ref});
+    }
+    bool less(const SortItem &a, const SortItem &b) const
+    {
+        if (a.p0 != b.p0)
+            return a.p0 < b.p0;
+        if (a.p1 != b.p1)
+            return a.p1 < b.p1;
+        const quint32 n = std::min(a.length, b.length);
+        const char16_t *x = m_flat.data() + a.offset;
+        const char16_t *y = m_flat.data() + b.offset;
+        for (quint32 i = 8; i < n; ++i)
+            if (x[i] != y[i])
+                return x[i] < y[i];
+        return a.length < b.length;
+    }
+    std::vector<SortItem> &items() { return m_items; }
+
+private:
+    std::vector<SortItem> m_items;
+    std::vector<char16_t> m_flat;
+};
 } // namespace
 
 void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descending)
@@ -341,23 +388,14 @@ void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descen
             return m_groups[size_t(r & ~kGroupBit)].sortKey;
         return col ? col->keys[size_t(r)] : s_empty;
     };
-    struct Item {
-        quint64 prefix;
-        Ref ref;
-    };
-    std::vector<Item> items;
-    items.reserve(list.size());
+    SortKeys keys(list.size());
     for (Ref r : list)
-        items.push_back({sortPrefix(keyOf(r)), r});
-    auto less = [&](const Item &a, const Item &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return compareSortTexts(keyOf(a.ref), keyOf(b.ref)) < 0;
-    };
+        keys.add(keyOf(r), r);
+    auto &items = keys.items();
     if (descending)
-        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
+        std::stable_sort(items.begin(), items.end(), [&](const SortItem &a, const SortItem &b) { return keys.less(b, a); });
     else
-        std::stable_sort(items.begin(), items.end(), less);
+        std::stable_sort(items.begin(), items.end(), [&](const SortItem &a, const SortItem &b) { return keys.less(a, b); });
     for (size_t i = 0; i < items.size(); ++i)
         list[i] = items[i].ref;
     renumber(list);

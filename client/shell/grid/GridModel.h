@@ -37,6 +37,7 @@ public:
     };
 
     explicit TGridModel(QObject *parent = nullptr);
+    ~TGridModel() override;
 
     // ---- the QAbstractItemModel side
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -118,6 +119,7 @@ private:
     };
 
     void sortList(std::vector<Ref> &list, const Column *col, bool descending);
+    void releaseColumns();
     void renumber(const std::vector<Ref> &list);
     int rowOfRef(Ref r) const;
     int tagOfColumn(int column) const;

@@ -1,6 +1,6 @@
 // Loading, sorting and grouping 100,000 rows of one SQLite table: our list
-// grid (query -> tGridSupport::LoadData -> TGridView; header click; Group By
-// through the header menu) against Qt's own QSqlQueryModel + QTableView on the
+// grid (forward-only query -> tGridSupport::LoadQuery -> TGridView; header
+// click; Group By through the header menu) against Qt's own QSqlQueryModel + QTableView on the
 // same table (every row fetched; sorted through a QSortFilterProxyModel, Qt's
 // own way to sort that model in the window). Each step ends with the window
 // repainted, so the figures are the time the window is blocked.
@@ -142,12 +142,35 @@ void BM_Qt_LoadSort(benchmark::State &state)
 
 // ---- our grid
 
+// Streaming: the rows go from the forward-only query straight into cells.
 void gridLoad(kv::grid::tGridSupport &grid)
+{
+    const auto loaded = grid.LoadQuery(fixture().connection->database(), QStringLiteral("SELECT * FROM BENCH"), {},
+                                       QStringLiteral("BENCH_ID"));
+    if (!loaded)
+        qFatal("%s", qPrintable(loaded.error()));
+}
+
+// Through the database layer's record set (every row held first).
+void gridLoadRecordSet(kv::grid::tGridSupport &grid)
 {
     auto rs = fixture().connection->query(QStringLiteral("SELECT * FROM BENCH"));
     if (!rs)
         qFatal("%s", qPrintable(rs.error()));
     grid.LoadData(**rs, QStringLiteral("BENCH_ID"));
+}
+
+void BM_Grid_LoadFromRecordSet(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kv::grid::tGridSupport grid(QString::fromLatin1(kLayout), QString());
+        kv::gridwidgets::TGridView view(&grid);
+        view.resize(900, 600);
+        view.show();
+        gridLoadRecordSet(grid);
+        settle(view);
+        benchmark::DoNotOptimize(grid.RecordCount());
+    }
 }
 
 // The database layer's read alone (part of every grid load).
@@ -156,6 +179,21 @@ void BM_Grid_QueryOnly(benchmark::State &state)
     for (auto _ : state) {
         auto rs = fixture().connection->query(QStringLiteral("SELECT * FROM BENCH"));
         benchmark::DoNotOptimize(rs->get()->rowCount());
+    }
+}
+
+// A forward-only read of every value, nothing kept (the floor of any load).
+void BM_RawForwardOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQuery q(fixture().connection->database());
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT * FROM BENCH"));
+        qint64 n = 0;
+        while (q.next())
+            for (int i = 0; i < 8; ++i)
+                n += q.value(i).isValid();
+        benchmark::DoNotOptimize(n);
     }
 }
 
@@ -205,11 +243,8 @@ void BM_Grid_LoadSortGroup(benchmark::State &state)
         kv::gridwidgets::TGridView view(&grid);
         view.resize(900, 600);
         view.show();
-        auto rs = fixture().connection->query(QStringLiteral("SELECT * FROM BENCH"));
-        if (!rs)
-            qFatal("%s", qPrintable(rs.error()));
-        grid.EnableGroupMenu(rs->get(), QStringLiteral("BENCH_ID"));
-        grid.LoadData(**rs, QStringLiteral("BENCH_ID"));
+        grid.EnableGroupMenuQuery(QStringLiteral("BENCH_ID"));
+        gridLoad(grid);
         settle(view);
         grid.HeaderClick(2);
         settle(view);
@@ -220,12 +255,51 @@ void BM_Grid_LoadSortGroup(benchmark::State &state)
     }
 }
 
+// Sorting and grouping alone, on a grid loaded once (the window's cost of a
+// header click and of Group By, reload included).
+void BM_Grid_SortOnly(benchmark::State &state)
+{
+    kv::grid::tGridSupport grid(QString::fromLatin1(kLayout), QString());
+    kv::gridwidgets::TGridView view(&grid);
+    view.resize(900, 600);
+    view.show();
+    gridLoad(grid);
+    settle(view);
+    for (auto _ : state) {
+        grid.HeaderClick(2);
+        settle(view);
+    }
+}
+
+void BM_Qt_SortOnly(benchmark::State &state)
+{
+    QSqlQueryModel model;
+    QSortFilterProxyModel proxy;
+    QTableView view;
+    view.resize(900, 600);
+    view.show();
+    qtLoad(model);
+    proxy.setSourceModel(&model);
+    view.setModel(&proxy);
+    settle(view);
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        proxy.sort(2, order);
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        settle(view);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Qt_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawForwardOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Grid_QueryOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Grid_CellsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Grid_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Grid_LoadFromRecordSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Qt_SortOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Grid_SortOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_Qt_LoadSort)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Grid_LoadSort)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Grid_LoadSortGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
