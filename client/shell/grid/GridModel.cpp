@@ -4,31 +4,19 @@
 #include "GridSortKeys.h"
 
 #include <QSize>
-#include <QThreadPool>
 
 #include <algorithm>
 
 namespace kv::grid {
 
-const QString TGridModel::s_empty;
-
 TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent) {}
 
-TGridModel::~TGridModel()
+TGridModel::Span TGridModel::Column::append(QStringView text)
 {
-    releaseColumns();
-}
-
-void TGridModel::releaseColumns()
-{
-    // The old cells are freed on a worker thread: freeing a million texts
-    // would otherwise hold up the window for as long as making new ones.
-    // Texts shared with a dataset stay valid (their counts are atomic).
-    if (m_columns.empty())
-        return;
-    auto old = std::make_shared<std::vector<Column>>(std::move(m_columns));
-    m_columns.clear();
-    QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+    const Span s{quint32(pool.size()), quint32(text.size())};
+    const char16_t *d = text.utf16();
+    pool.insert(pool.end(), d, d + text.size());
+    return s;
 }
 
 // ---- tree structure
@@ -108,18 +96,20 @@ int TGridModel::tagOfColumn(int column) const
 
 // ---- cells
 
-const QString &TGridModel::cellValue(int line, int row) const
+QString TGridModel::cellValue(int line, int row) const
 {
     if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].values.size())
-        return s_empty;
-    return m_columns[size_t(line)].values[size_t(row)];
+        return QString();
+    const Column &c = m_columns[size_t(line)];
+    return c.view(c.values[size_t(row)]).toString();
 }
 
-const QString &TGridModel::cellSortKey(int line, int row) const
+QString TGridModel::cellSortKey(int line, int row) const
 {
     if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].keys.size())
-        return s_empty;
-    return m_columns[size_t(line)].keys[size_t(row)];
+        return QString();
+    const Column &c = m_columns[size_t(line)];
+    return c.view(c.keys[size_t(row)]).toString();
 }
 
 int TGridModel::cellImage(int line, int row) const
@@ -238,13 +228,14 @@ void TGridModel::reserveRows(int rows)
     for (Column &c : m_columns) {
         c.values.reserve(size_t(rows));
         c.keys.reserve(size_t(rows));
+        c.pool.reserve(size_t(rows) * 16);
     }
 }
 
 void TGridModel::beginLoad(int lineCount, bool colorized)
 {
     beginResetModel();
-    releaseColumns();
+    m_columns.clear();
     m_columns.resize(size_t(lineCount));
     m_keys.clear();
     m_rowParent.clear();
@@ -274,17 +265,57 @@ int TGridModel::addRow(int parentGroup, qint32 key)
     return row;
 }
 
-void TGridModel::setCell(int line, int row, TGridCell cell)
+void TGridModel::setCell(int line, int row, const TGridCell &cell)
 {
     Column &c = m_columns[size_t(line)];
     if (cell.isImage && !c.image) {
         c.image = true;
         c.images.assign(c.values.size(), -1);
     }
-    c.values[size_t(row)] = std::move(cell.value);
-    c.keys[size_t(row)] = std::move(cell.sortValue);
+    const Span value = c.append(cell.value);
+    c.values[size_t(row)] = value;
+    c.keys[size_t(row)] = cell.sortValue == cell.value ? value : c.append(cell.sortValue);
     if (c.image)
         c.images[size_t(row)] = cell.isImage ? cell.imageIndex : -1;
+}
+
+void TGridModel::setTextCell(int line, int row, QStringView text)
+{
+    Column &c = m_columns[size_t(line)];
+    const Span value = c.append(text);
+    c.values[size_t(row)] = value;
+    c.keys[size_t(row)] = value;
+    if (c.image)
+        c.images[size_t(row)] = -1;
+}
+
+void TGridModel::setIntegerCell(int line, int row, qint64 value)
+{
+    // The text and the "%15.15d" key written straight into the pool.
+    char16_t buf[48];
+    int pos = 48;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buf[--pos] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    const int digits = 48 - pos;
+    Column &c = m_columns[size_t(line)];
+    char16_t key[48];
+    int k = 0;
+    if (negative)
+        key[k++] = u'-';
+    for (int i = digits; i < 15; ++i)
+        key[k++] = u'0';
+    for (int i = pos; i < 48; ++i)
+        key[k++] = buf[i];
+    if (negative)
+        buf[--pos] = u'-';
+    c.values[size_t(row)] = c.append(QStringView(buf + pos, 48 - pos));
+    c.keys[size_t(row)] = c.append(QStringView(key, k));
+    if (c.image)
+        c.images[size_t(row)] = -1;
 }
 
 void TGridModel::setRowColors(int row, const RowColors &colors)
@@ -345,11 +376,11 @@ struct SortItem {
 class SortKeys {
 public:
     explicit SortKeys(size_t count) { m_items.reserve(count); }
-    void add(const QString &key, quint32 ref)
+    void add(QStringView key, quint32 ref)
     {
         const auto offset = quint32(m_flat.size());
         const qsizetype n = key.size();
-        const char16_t *d = reinterpret_cast<const char16_t *>(key.constData());
+        const char16_t *d = key.utf16();
         quint64 p[2] = {0, 0};
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = foldAscii(d[i]);
@@ -383,10 +414,10 @@ private:
 
 void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descending)
 {
-    auto keyOf = [&](Ref r) -> const QString & {
+    auto keyOf = [&](Ref r) -> QStringView {
         if (isGroupRef(r))
             return m_groups[size_t(r & ~kGroupBit)].sortKey;
-        return col ? col->keys[size_t(r)] : s_empty;
+        return col ? col->view(col->keys[size_t(r)]) : QStringView();
     };
     SortKeys keys(list.size());
     for (Ref r : list)

@@ -1,9 +1,11 @@
 #pragma once
 
-// The rows of a list grid as a tree model: data rows stored by column (one
-// text, sort key and image vector per layout line), group rows above them.
-// Painting and sorting read the prepared vectors only; nothing is formatted
-// or converted after a load.
+// The rows of a list grid as a tree model: data rows stored by column, group
+// rows above them. Each layout line keeps its cells' texts and sort keys in
+// one character pool (offsets and lengths per row) and its pictures in an
+// integer vector: a load makes no allocation per cell, and freeing a grid
+// frees a few blocks. Painting and sorting read the prepared texts only;
+// nothing is formatted or converted after a load.
 
 #include "GridCellFactory.h"
 
@@ -37,7 +39,6 @@ public:
     };
 
     explicit TGridModel(QObject *parent = nullptr);
-    ~TGridModel() override;
 
     // ---- the QAbstractItemModel side
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -53,7 +54,11 @@ public:
     void reserveRows(int rows);
     // Adds a data row under group `parentGroup` (-1: top level); returns its index.
     int addRow(int parentGroup, qint32 key);
-    void setCell(int line, int row, TGridCell cell);
+    void setCell(int line, int row, const TGridCell &cell);
+    // A text cell whose sort key is its text.
+    void setTextCell(int line, int row, QStringView text);
+    // An integer cell: its decimal text and its fixed-width sort key.
+    void setIntegerCell(int line, int row, qint64 value);
     void setRowColors(int row, const RowColors &colors);
     int addGroup(int parentGroup, const QString &caption, const QString &sortValue, int level);
     void endLoad();
@@ -65,8 +70,8 @@ public:
     int dataRowCount() const { return int(m_keys.size()); }
     int groupCount() const { return int(m_groups.size()); }
     qint32 rowKey(int row) const { return m_keys[size_t(row)]; }
-    const QString &cellValue(int line, int row) const;
-    const QString &cellSortKey(int line, int row) const;
+    QString cellValue(int line, int row) const;
+    QString cellSortKey(int line, int row) const;
     int cellImage(int line, int row) const;
     bool cellIsImage(int line) const;
     const RowColors &rowColors(int row) const { return m_colors[size_t(row)]; }
@@ -111,15 +116,24 @@ private:
         int row = 0;
         std::vector<Ref> children;
     };
+    struct Span {
+        quint32 at = 0;
+        quint32 length = 0;
+    };
     struct Column {
-        std::vector<QString> values;
-        std::vector<QString> keys;
+        std::vector<char16_t> pool;
+        std::vector<Span> values;
+        std::vector<Span> keys;
         std::vector<int> images;
         bool image = false;
+        Span append(QStringView text);
+        QStringView view(Span s) const
+        {
+            return QStringView(pool.data() + s.at, qsizetype(s.length));
+        }
     };
 
     void sortList(std::vector<Ref> &list, const Column *col, bool descending);
-    void releaseColumns();
     void renumber(const std::vector<Ref> &list);
     int rowOfRef(Ref r) const;
     int tagOfColumn(int column) const;
@@ -137,7 +151,6 @@ private:
 
     std::vector<HeaderColumn> m_header;
     std::vector<int> m_visual;
-    static const QString s_empty;
 };
 
 } // namespace kv::grid

@@ -426,9 +426,22 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
                 TGridCell cell;
                 if (plainLine[i]) {
                     const QVariant v = Ds.value(sortColumns[i]);
-                    cell.value = variantText(v);
-                    cell.sortValue = v.typeId() == QMetaType::QString ? cell.value : variantSortKey(v);
-                    m_model->setCell(int(i), row, std::move(cell));
+                    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+                    case QMetaType::QString:
+                        m_model->setTextCell(int(i), row, v.toString());
+                        break;
+                    case QMetaType::Int:
+                    case QMetaType::LongLong:
+                    case QMetaType::UInt:
+                    case QMetaType::Short:
+                    case QMetaType::UShort:
+                        m_model->setIntegerCell(int(i), row, v.toLongLong());
+                        break;
+                    default:
+                        cell.value = variantText(v);
+                        cell.sortValue = variantSortKey(v);
+                        m_model->setCell(int(i), row, cell);
+                    }
                     continue;
                 }
                 try {
@@ -441,7 +454,7 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
                 } catch (...) {
                     cell = TGridCell{};
                 }
-                m_model->setCell(int(i), row, std::move(cell));
+                m_model->setCell(int(i), row, cell);
             }
             if (fColorized) {
                 auto text = [&](int k) { return colorColumns[k] < 0 ? QString() : variantText(Ds.value(colorColumns[k])); };
@@ -525,7 +538,7 @@ void tGridSupport::LoadList(const data::IInterfaceList &List, const QString &Pri
                         cell.value.clear();
                     }
                 }
-                m_model->setCell(int(i), row, std::move(cell));
+                m_model->setCell(int(i), row, cell);
             }
             if (fColorized) {
                 auto text = [&](const QString &name) {
@@ -573,7 +586,7 @@ void tGridSupport::RefreshRecord(db::RecordSet &ds, const QString &PrimaryKey)
             TGridCell cell = fGridFactories[i]->CreateItem(rows);
             if (cell.sortValue.isEmpty())
                 cell.sortValue = dsSortKey(ds, fColumns[i].field);
-            m_model->setCell(int(i), row, std::move(cell));
+            m_model->setCell(int(i), row, cell);
         }
         if (fColorized) {
             auto text = [&](const QString &name) {
