@@ -1,11 +1,9 @@
 #include "checksent.h"
 
-#include <common/crashreport.h>
+#include <common/serverjobprogram.h>
 #include <common/schedulernotices.h>
-#include <common/udKelvaro.h>
 #include <db/connection.h>
 #include <notify/notifiers.h>
-#include <registry/iniregistry.h>
 
 #include <QCoreApplication>
 
@@ -15,22 +13,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Console console;
     const QStringList arguments = programArguments(argc, argv);
-    return runJobProgram(
-        console,
-        [&] {
-            const kv::registry::IniRegistry registry;
-            auto data = TMainData::create(registry, TMainData::Database::None, NoServerConfigureMessage);
-            if (!data) {
-                showStartupError(data.error());
-                return 1;
-            }
-            const QString serverDir = data.value()->ServerDir();
-            JobProgramFrame frame(console, SchedulerNotifier::forServerDir(serverDir));
+    return runServerJobProgram(
+        console, {TMainData::Database::None, NoServerConfigureMessage, CrashReport::BugReportFile},
+        [&](TMainData &data, JobProgramFrame &frame) {
             frame.setJobType(JobTypeEmailOut);
             CheckSentOptions options;
-            options.serverDir = serverDir;
-            options.openDatabase = [serverDir] { return kv::db::Connection::openUdl(TMainData::udlPath(serverDir)); };
+            options.serverDir = data.ServerDir();
+            options.openDatabase = [serverDir = data.ServerDir()] {
+                return kv::db::Connection::openUdl(TMainData::udlPath(serverDir));
+            };
             return runKvCheckSent(arguments, options, frame);
-        },
-        CrashReport::BugReportFile);
+        });
 }

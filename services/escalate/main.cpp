@@ -1,9 +1,7 @@
 #include "escalation.h"
 
-#include <common/crashreport.h>
-#include <common/udKelvaro.h>
+#include <common/serverjobprogram.h>
 #include <notify/notifiers.h>
-#include <registry/iniregistry.h>
 
 #include <QCoreApplication>
 
@@ -13,23 +11,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Console console;
     const QStringList arguments = programArguments(argc, argv);
-    return runJobProgram(
+    return runServerJobProgram(
         console,
-        [&] {
-            const kv::registry::IniRegistry registry;
-            auto data = TMainData::create(
-                registry, TMainData::Database::Open,
-                QStringLiteral("Unable to run escalation from this machine.  Please install a Kelvaro client first"));
-            if (!data) {
-                showStartupError(data.error());
-                return 1;
-            }
-            JobProgramFrame frame(console, SchedulerNotifier::forServerDir(data.value()->ServerDir()));
+        {TMainData::Database::Open,
+         QStringLiteral("Unable to run escalation from this machine.  Please install a Kelvaro client first"),
+         CrashReport::BugReportFile},
+        [&](TMainData &data, JobProgramFrame &frame) {
             kv::escalate::EscalateOptions options;
-            options.serverDir = data.value()->ServerDir();
-            options.connection = std::shared_ptr<kv::db::Connection>(data.value()->KelvaroDatabase(),
-                                                                     [](kv::db::Connection *) {});
+            options.serverDir = data.ServerDir();
+            // The data module owns the connection for the whole run.
+            options.connection = std::shared_ptr<kv::db::Connection>(data.KelvaroDatabase(), [](kv::db::Connection *) {});
             return kv::escalate::runKvEscalate(arguments, options, frame);
-        },
-        CrashReport::BugReportFile);
+        });
 }

@@ -1,8 +1,6 @@
 #include "mailimporter.h"
 
-#include <common/crashreport.h>
-#include <common/udKelvaro.h>
-#include <registry/iniregistry.h>
+#include <common/serverjobprogram.h>
 
 #include <QCoreApplication>
 
@@ -12,23 +10,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Console console;
-    return runJobProgram(
-        console,
-        [&] {
-            const kv::registry::IniRegistry registry;
-            auto data = TMainData::create(registry, TMainData::Database::Open, NoServerConfigureMessage);
-            if (!data) {
-                if (data.error() == NoServerConfigureMessage)
-                    showStartupError(NoServerConfigureMessage);
-                else
-                    console.writeLine(data.error());
-                return 1;
-            }
-            JobProgramFrame frame(console, SchedulerNotifier::forServerDir(data.value()->ServerDir()));
+    return runServerJobProgram(
+        console, {TMainData::Database::Open, NoServerConfigureMessage, CrashReport::BugReportFile},
+        [&](TMainData &data, JobProgramFrame &frame) {
             MailImportEnvironment environment;
-            environment.serverDir = data.value()->ServerDir();
-            environment.database = data.value()->KelvaroDatabase();
+            environment.serverDir = data.ServerDir();
+            environment.database = data.KelvaroDatabase();
             return runMailImport(QCoreApplication::arguments().mid(1), frame, environment);
-        },
-        CrashReport::BugReportFile);
+        });
 }

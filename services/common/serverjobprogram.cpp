@@ -1,0 +1,29 @@
+#include "serverjobprogram.h"
+
+#include <registry/iniregistry.h>
+
+namespace kv::services {
+
+int runServerJobProgram(Console &console, const ServerJobStart &start, const ServerJobBody &body)
+{
+    return runJobProgram(
+        console,
+        [&] {
+            const registry::IniRegistry registry;
+            auto data = TMainData::create(registry, start.database, start.noServerMessage);
+            if (!data) {
+                // No server folder is the installation's fault (the box of the
+                // original); a database that does not open is a console line.
+                if (data.error() == start.noServerMessage)
+                    showStartupError(data.error());
+                else
+                    console.writeLine(data.error());
+                return 1;
+            }
+            JobProgramFrame frame(console, SchedulerNotifier::forServerDir(data.value()->ServerDir()));
+            return body(*data.value(), frame);
+        },
+        start.crashReport);
+}
+
+} // namespace kv::services
