@@ -6,6 +6,8 @@
 #include <QSize>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace kv::grid {
 
@@ -287,6 +289,85 @@ void TGridModel::setTextCell(int line, int row, QStringView text)
     c.keys[size_t(row)] = value;
     if (c.image)
         c.images[size_t(row)] = -1;
+}
+
+namespace {
+// "%15.15d" into `key` (at least 48 characters); returns its length.
+int integerKey(qint64 value, char16_t *key)
+{
+    char16_t buf[24];
+    int pos = 24;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buf[--pos] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    int k = 0;
+    if (negative)
+        key[k++] = u'-';
+    for (int i = 24 - pos; i < 15; ++i)
+        key[k++] = u'0';
+    for (int i = pos; i < 24; ++i)
+        key[k++] = buf[i];
+    return k;
+}
+
+int latin1ToUtf16(const char *from, int n, char16_t *to)
+{
+    for (int i = 0; i < n; ++i)
+        to[i] = char16_t(uchar(from[i]));
+    return n;
+}
+} // namespace
+
+void TGridModel::setFloatCell(int line, int row, double value)
+{
+    char text[64];
+    auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    int n = int(res.ptr - text);
+    char16_t out[128];
+    int m = 0;
+    // 1e+20 -> 1E20, 1.5e-07 -> 1.5E-7
+    const char *e = static_cast<const char *>(std::memchr(text, 'e', size_t(n)));
+    if (!e) {
+        m = latin1ToUtf16(text, n, out);
+    } else {
+        m = latin1ToUtf16(text, int(e - text), out);
+        out[m++] = u'E';
+        const char *p = e + 1;
+        if (*p == '-')
+            out[m++] = u'-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        while (p < res.ptr - 1 && *p == '0')
+            ++p;
+        m += latin1ToUtf16(p, int(res.ptr - p), out + m);
+    }
+    char digits[400];
+    res = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+    n = int(res.ptr - digits);
+    std::vector<char16_t> key(size_t(std::max(n, 30)), u' ');
+    latin1ToUtf16(digits, n, key.data() + (key.size() - size_t(n)));
+    Column &c = m_columns[size_t(line)];
+    c.values[size_t(row)] = c.append(QStringView(out, m));
+    c.keys[size_t(row)] = c.append(QStringView(key.data(), qsizetype(key.size())));
+    if (c.image)
+        c.images[size_t(row)] = -1;
+}
+
+void TGridModel::setImageCell(int line, int row, int image, qint64 sortValue)
+{
+    Column &c = m_columns[size_t(line)];
+    if (!c.image) {
+        c.image = true;
+        c.images.assign(c.values.size(), -1);
+    }
+    char16_t key[48];
+    const int k = integerKey(sortValue, key);
+    c.values[size_t(row)] = Span{quint32(c.pool.size()), 0};
+    c.keys[size_t(row)] = c.append(QStringView(key, k));
+    c.images[size_t(row)] = image;
 }
 
 void TGridModel::setIntegerCell(int line, int row, qint64 value)

@@ -59,6 +59,11 @@ public:
     void setTextCell(int line, int row, QStringView text);
     // An integer cell: its decimal text and its fixed-width sort key.
     void setIntegerCell(int line, int row, qint64 value);
+    // A floating-point cell: its text as the data layer writes numbers
+    // (15 significant digits, exponents as 1E20) and its "%30.4f" key.
+    void setFloatCell(int line, int row, double value);
+    // An image cell sorted by an integer (the column's own value).
+    void setImageCell(int line, int row, int image, qint64 sortValue);
     void setRowColors(int row, const RowColors &colors);
     int addGroup(int parentGroup, const QString &caption, const QString &sortValue, int level);
     void endLoad();

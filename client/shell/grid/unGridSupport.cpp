@@ -385,7 +385,10 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
         for (size_t i = 0; i < fColumns.size(); ++i)
             plainLine.push_back(typeid(*fGridFactories[i]) == typeid(tGridItemFactory) && sortColumns[i] >= 0
                                 && sortColumns[i] == Ds.indexOf(fColumns[i].field));
-        m_model->reserveRows(sizeHint);
+        std::vector<char> imageOwnKey;
+        for (size_t i = 0; i < fColumns.size(); ++i)
+            imageOwnKey.push_back(sortColumns[i] >= 0 && sortColumns[i] == Ds.indexOf(fColumns[i].field));
+        m_model->reserveRows(sizeHint > 0 ? sizeHint : 4096);
         const int keyColumn = Ds.indexOf(PrimaryKey);
         const int colorColumns[4] = {Ds.indexOf(fNormalText), Ds.indexOf(fNormalBack), Ds.indexOf(fSelectedText),
                                      Ds.indexOf(fSelectedBack)};
@@ -437,6 +440,9 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
                     case QMetaType::UShort:
                         m_model->setIntegerCell(int(i), row, v.toLongLong());
                         break;
+                    case QMetaType::Double:
+                        m_model->setFloatCell(int(i), row, v.toDouble());
+                        break;
                     default:
                         cell.value = variantText(v);
                         cell.sortValue = variantSortKey(v);
@@ -446,6 +452,16 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
                 }
                 try {
                     cell = fGridFactories[i]->CreateItem(Ds);
+                    if (cell.isImage && cell.sortValue.isEmpty() && imageOwnKey[i]) {
+                        // An image sorted by its own integer column: the key
+                        // goes straight into the pool.
+                        const QVariant v = Ds.value(sortColumns[i]);
+                        const int id = v.isNull() ? QMetaType::UnknownType : v.typeId();
+                        if (id == QMetaType::Int || id == QMetaType::LongLong) {
+                            m_model->setImageCell(int(i), row, cell.imageIndex, v.toLongLong());
+                            continue;
+                        }
+                    }
                     if (cell.sortValue.isEmpty()) {
                         if (sortColumns[i] < 0)
                             throw kv::Exception(QStringLiteral("Field not found"));
