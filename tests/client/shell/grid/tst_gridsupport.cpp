@@ -483,3 +483,19 @@ TEST(GridSupport, CellsWrittenStraightFromTheRowMatchTheGeneralRules)
         EXPECT_EQ(g.model()->index(r, 2).data(ImageIndexRole).toInt(), (r + 1) % 2 ? 3 : -1);
     }
 }
+
+TEST(GridSupport, GetColumnSettingsGoldenText)
+{
+    tGridSupport g(QStringLiteral("INQNO=Inquiry #;60;String;1;0\r\nDESCR=Description;175;String;1;1\r\n"
+                                  "LDATE=Modified On;75;String;0;0"),
+                   QString());
+    EXPECT_EQ(g.GetColumnSettings(), QStringLiteral("INQNO=Inquiry #;60;String;1;0\r\nDESCR=Description;175;String;1;1\r\n"
+                                                    "LDATE=Modified On;75;String;0;0\r\n"));
+    // Applying a layout: two visible lines of position 3, only the later one
+    // becomes a column; a visible line without position goes after it.
+    g.SetColumnSettings(QStringLiteral("A=a;10;String;1;3\r\nB=b;20;String;1;3\r\nC=c;30;String;1;"));
+    ASSERT_EQ(g.model()->columnCount(), 2);
+    EXPECT_EQ(g.model()->headerColumns()[0].tag, 1);
+    EXPECT_EQ(g.model()->headerColumns()[1].tag, 2);
+    EXPECT_EQ(g.GetColumnSettings(), QStringLiteral("A=a;10;String;0;3\r\nB=b;20;String;1;0\r\nC=c;30;String;1;1\r\n"));
+}
