@@ -32,3 +32,22 @@ fi
 
 echo "Server folder: $demo"
 "$bin/data/schema/newdb/KvNewDatabase" --check "$udl"
+
+# The scheduler's program folder: KvScheduler, the job programs in bin/ (the
+# scheduler writes its job scripts into jobs/ and its daily log beside itself).
+programs="$demo/Programs"
+mkdir -p "$programs/bin"
+install -m 755 "$bin/services/schedulerwindow/KvScheduler" "$programs/"
+for p in pop3/KvPop3 mailimport/KvMailImport mailsplit/KvMailSplit sendlimit/KvSendLimit smtp/KvSmtp \
+         checksent/KvCheckSent escalate/KvEscalate notify/KvJobError notify/KvJobDone; do
+  install -m 755 "$bin/services/$p" "$programs/bin/"
+done
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting the scheduler (close its window to stop)."
+  exec "$programs/KvScheduler"
+else
+  echo "No display: the scheduler runs one pass on Qt's offscreen platform; its log is in $programs."
+  QT_QPA_PLATFORM=offscreen timeout 120 "$programs/KvScheduler" -once || true
+  ls "$programs"/KVSLOG_* 2>/dev/null || true
+fi

@@ -46,6 +46,9 @@ QList<SettingsGroup> initialSettings()
         {"TASKS", group({"USETASKS=False"})},
         {"MYKELVARO", group({"UseMyKelvaro=False"})},
         {"StickyNotes", group({"RequireAdminToAssign=True", "RequireAdminToChange=True"})},
+        // The scheduler's plans and the escalation service start switched off.
+        {"SCHEDULER", group({"ScheduleAdvanced=False", "ScheduleHolidays=False"})},
+        {"ESCSERVER", group({"UseEscSvr=False", "EMailNotification=0"})},
     };
 }
 

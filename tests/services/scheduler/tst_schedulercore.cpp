@@ -183,6 +183,7 @@ TEST(SchedulerCore, MissingSettingsRowIsToldOnceNotEverySecond)
     Running r;
     ASSERT_TRUE(r.f.valid());
     r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=MAPI"));
+    r.f.removeGroup(QStringLiteral("ESCSERVER"));
     ASSERT_TRUE(r.start());
     for (int i = 0; i < 5; ++i) {
         r.f.now = r.f.now.addSecs(1);

@@ -57,6 +57,7 @@ TEST(SchedulerData, LoadSettingsKeepsAMissingRowsListAndSaysSo)
     ASSERT_TRUE(f.valid()) << f.error().toStdString();
     f.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleAdvanced=-1\nHolidayCount=2\nHoliday1=0;none\nHoliday2=46085;Feast"));
     f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE\nMAILSERVER=pop.example\nSmtpServer=smtp.example"));
+    f.removeGroup(QStringLiteral("ESCSERVER"));
     auto data = TMainData::create(f.options());
     ASSERT_TRUE(data) << data.error().toStdString();
     auto loaded = data.value()->LoadSettings();
