@@ -301,14 +301,24 @@ QString tGridSupport::groupDisplayValue(const QString &field, const QString &val
 
 int tGridSupport::groupRowOf(QHash<QString, int> &groups, const QString &displayPath, const QString &sortPath)
 {
-    // Most rows join a group that exists already: one lookup by the whole path.
+    // Most rows join a group that exists already: one lookup by the path as it
+    // stands. The list also holds each path as met, next to its folded form;
+    // both lead to the same group, as paths differing only in case share one.
+    const auto exact = groups.constFind(displayPath);
+    if (exact != groups.cend())
+        return *exact;
     const auto it = groups.constFind(foldSortKey(displayPath));
-    if (it != groups.cend())
-        return *it;
-    // A value holding "|" opens extra levels: the paths are cut at every "|".
-    const QStringList display = displayPath.split(QLatin1Char('|'));
-    const QStringList sort = sortPath.split(QLatin1Char('|'));
-    return groupRow(groups, display, sort, int(display.size()));
+    int g;
+    if (it != groups.cend()) {
+        g = *it;
+    } else {
+        // A value holding "|" opens extra levels: the paths are cut at every "|".
+        const QStringList display = displayPath.split(QLatin1Char('|'));
+        const QStringList sort = sortPath.split(QLatin1Char('|'));
+        g = groupRow(groups, display, sort, int(display.size()));
+    }
+    groups.insert(displayPath, g);
+    return g;
 }
 
 int tGridSupport::groupRow(QHash<QString, int> &groups, const QStringList &display, const QStringList &sort, int n)
@@ -394,9 +404,13 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
                                      Ds.indexOf(fSelectedBack)};
         const QStringList groupFields = fUseGroupBy ? fCurGroupFields.split(QLatin1Char(',')) : QStringList();
         std::vector<int> groupValueColumns, groupSortColumns;
+        // Display texts of group values, looked up once per load.
+        std::vector<const QHash<QString, QString> *> groupTexts;
         for (const QString &f : groupFields) {
             groupValueColumns.push_back(Ds.indexOf(f));
             groupSortColumns.push_back(Ds.indexOf(fSortMap.value(f.toUpper(), f)));
+            const auto it = fGroupValueLookups.constFind(f.toUpper());
+            groupTexts.push_back(it != fGroupValueLookups.cend() && !it->isEmpty() ? &*it : nullptr);
         }
         QHash<QString, int> groups;
 
@@ -411,12 +425,20 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
                 for (qsizetype i = 0; i < groupFields.size(); ++i) {
                     if (groupValueColumns[size_t(i)] < 0 || groupSortColumns[size_t(i)] < 0)
                         throw kv::Exception(QStringLiteral("Field '%1' not found").arg(groupFields.at(i)));
-                    if (i) {
-                        display += QLatin1Char('|');
-                        sort += QLatin1Char('|');
+                    QString text = variantText(Ds.value(groupValueColumns[size_t(i)]));
+                    if (const QHash<QString, QString> *texts = groupTexts[size_t(i)]) {
+                        const QString mapped = texts->value(text.toUpper());
+                        if (!mapped.isEmpty())
+                            text = mapped;
                     }
-                    display += groupDisplayValue(groupFields.at(i), variantText(Ds.value(groupValueColumns[size_t(i)])));
-                    sort += variantSortKey(Ds.value(groupSortColumns[size_t(i)]));
+                    QString key = variantSortKey(Ds.value(groupSortColumns[size_t(i)]));
+                    if (i == 0) {
+                        display = std::move(text);
+                        sort = std::move(key);
+                    } else {
+                        display += QLatin1Char('|') + text;
+                        sort += QLatin1Char('|') + key;
+                    }
                 }
                 parent = groupRowOf(groups, display, sort);
             }
