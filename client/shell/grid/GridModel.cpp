@@ -230,15 +230,22 @@ void TGridModel::reserveRows(int rows)
     for (Column &c : m_columns) {
         c.values.reserve(size_t(rows));
         c.keys.reserve(size_t(rows));
-        c.pool.reserve(size_t(rows) * 16);
+        c.pool.reserve(size_t(rows) * 24);
     }
 }
 
 void TGridModel::beginLoad(int lineCount, bool colorized)
 {
     beginResetModel();
-    m_columns.clear();
+    // Column stores keep their memory across reloads of the same layout.
     m_columns.resize(size_t(lineCount));
+    for (Column &c : m_columns) {
+        c.pool.clear();
+        c.values.clear();
+        c.keys.clear();
+        c.images.clear();
+        c.image = false;
+    }
     m_keys.clear();
     m_rowParent.clear();
     m_rowPosition.clear();
@@ -347,11 +354,13 @@ void TGridModel::setFloatCell(int line, int row, double value)
     char digits[400];
     res = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
     n = int(res.ptr - digits);
-    std::vector<char16_t> key(size_t(std::max(n, 30)), u' ');
-    latin1ToUtf16(digits, n, key.data() + (key.size() - size_t(n)));
+    char16_t key[400];
+    const int keyLength = std::max(n, 30);
+    std::fill(key, key + (keyLength - n), u' ');
+    latin1ToUtf16(digits, n, key + (keyLength - n));
     Column &c = m_columns[size_t(line)];
     c.values[size_t(row)] = c.append(QStringView(out, m));
-    c.keys[size_t(row)] = c.append(QStringView(key.data(), qsizetype(key.size())));
+    c.keys[size_t(row)] = c.append(QStringView(key, keyLength));
     if (c.image)
         c.images[size_t(row)] = -1;
 }
