@@ -7,8 +7,9 @@
 //
 //   bench_grid --benchmark_counters_tabular=true
 //
-// The figure that matters: Grid/LoadSortGroup against Qt/LoadSort (ours may
-// take at most 1.5 times Qt's).
+// The figures that matter (ours may take at most 1.5 times Qt's): Grid_Load
+// against Qt_Load, Grid_SortOnly against Qt_SortOnly, and the whole of
+// Grid_LoadSortGroup against Qt_LoadSort (Qt has no grouping of its own).
 
 #include <db/connection.h>
 #include <grid/unGridSupport.h>
