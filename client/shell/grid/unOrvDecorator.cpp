@@ -6,6 +6,7 @@
 #include <core/exception.h>
 #include <QSize>
 #include <framework/unFramework.h>
+#include <framework/unOrvADODM.h>
 
 namespace kv::grid {
 
@@ -20,6 +21,19 @@ QVariant notSupported(const QString &message)
     return {};
 }
 } // namespace
+
+int TOrvViewModel::recordKey(const data::IInterfacePtr &record) const
+{
+    if (auto module = std::dynamic_pointer_cast<data::TAdoRootDM>(m_keyModule)) {
+        try {
+            return module->GetKeyValue(record);
+        } catch (const kv::Exception &) {
+            // Not a record of this view: fall back to its own key column.
+        }
+    }
+    auto meta = std::dynamic_pointer_cast<data::IMetaData>(record);
+    return meta ? meta->FieldByName(meta->KeyFieldName()).AsInteger() : -1;
+}
 
 TOrvViewModel::TOrvViewModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -88,10 +102,8 @@ QVariant TOrvViewModel::data(const QModelIndex &index, int role) const
     }
     case RendererNameRole:
         return rendererName(index.row(), index.column());
-    case KeyRole: {
-        auto meta = std::dynamic_pointer_cast<data::IMetaData>(row);
-        return meta ? meta->FieldByName(meta->KeyFieldName()).AsInteger() : -1;
-    }
+    case KeyRole:
+        return recordKey(row);
     case NormalBackColorRole:
     case SelectedBackColorRole:
     case NormalTextColorRole:
@@ -159,6 +171,7 @@ void TOrvRootDecorator::SetJoinName(const QString &name)
 {
     m_joinName = name;
     const data::IOrvRootDMPtr dm = GetJoinDM();
+    m_model->setKeyModule(dm);
     m_joinData = std::dynamic_pointer_cast<data::IJoinData>(dm->CreateObject());
     if (!m_joinData)
         throw kv::Exception(QStringLiteral("Interface IJoinData is not supported"));
@@ -278,7 +291,7 @@ std::shared_ptr<data::IMetaData> TOrvRootDecorator::GetSelectedRow() const
 int TOrvRootDecorator::SelectedKey() const
 {
     const auto row = GetSelectedRow();
-    return row ? row->FieldByName(row->KeyFieldName()).AsInteger() : -1;
+    return row ? m_model->recordKey(row) : -1;
 }
 
 void TOrvRootDecorator::SelectKey(int Key)
@@ -288,10 +301,10 @@ void TOrvRootDecorator::SelectKey(int Key)
     if (Key == -1)
         return;
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        auto meta = std::dynamic_pointer_cast<data::IMetaData>(m_model->rowRecord(r));
-        if (!meta)
+        const data::IInterfacePtr record = m_model->rowRecord(r);
+        if (!std::dynamic_pointer_cast<data::IMetaData>(record))
             throw kv::Exception(QStringLiteral("Item does not support IMetaData interface"));
-        if (meta->FieldByName(meta->KeyFieldName()).AsInteger() == Key) {
+        if (m_model->recordKey(record) == Key) {
             m_selection->setCurrentIndex(m_model->index(r, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             return;

@@ -46,8 +46,15 @@ public:
     // FieldRender of the column when the view has no default set.
     QString rendererName(int row, int column) const;
     void setColorNames(bool colorize, QStringList names) { m_colorize = colorize; m_colorNames = std::move(names); }
+    // The view's module, which names rows (see recordKey).
+    void setKeyModule(data::IOrvRootDMPtr module) { m_keyModule = std::move(module); }
+    // The value that names a row: the module's key of the record, which for
+    // the known-issue view is BUGS_ID (its key column, the priority code, is
+    // shared by many rows); the key column's value when the module cannot tell.
+    int recordKey(const data::IInterfacePtr &record) const;
 
 private:
+    data::IOrvRootDMPtr m_keyModule;
     std::vector<Column> m_columns;
     const data::IInterfaceList *m_rows = nullptr;
     std::vector<int> m_visible;
