@@ -56,7 +56,9 @@ QString cleanFileName(const QString &name, const QString &targetFolder, const QS
     static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
     for (const QChar c : base) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+        // Control characters, and format characters such as a right-to-left
+        // override that would make "exe.txt" look like "txt.exe".
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || c.category() == QChar::Other_Format)
             continue;
         clean += forbidden.contains(c) ? QLatin1Char('_') : c;
     }

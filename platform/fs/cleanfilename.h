@@ -6,7 +6,8 @@ namespace kv::fs {
 
 // A safe file name from a name taken from mail or from a file (an attachment
 // name, a name in a list): only the base name after the last '/' or '\';
-// control characters removed; the characters Windows forbids in names
+// control and format characters (a right-to-left override, ...) removed; the
+// characters Windows forbids in names
 // (< > : " / \ | ? *) replaced by '_'; leading and trailing blanks and dots
 // removed (so "..", ".hidden" and "name." cannot come through); Windows device
 // names (CON, NUL, COM1, ...) prefixed with '_'; at most 200 characters, the

@@ -4,11 +4,11 @@
 
 namespace kv::mime {
 
-// Makes a name taken from a message safe to use as a file name in a folder:
-// the base name only (both '/' and '\' count as separators), no control
-// characters, none of the characters Windows forbids in names, no leading or
-// trailing dots or blanks, no "." or "..", at most 200 characters (the
-// extension kept). An empty result becomes `fallback`.
+// Makes a name taken from a message safe to use as a file name in a folder,
+// by the rules of fs::cleanFileName (base name only, no control or format
+// characters, no characters Windows forbids, no leading or trailing dots or
+// blanks, no device names, at most 200 characters with the extension kept).
+// An empty result becomes `fallback`.
 QString cleanAttachmentName(const QString &name, const QString &fallback = QStringLiteral("Attachment"));
 
 // A cleaned name that no file in `folder` has yet (compared without regard to

@@ -27,6 +27,7 @@ TEST(CleanFileName, Table)
         {QStringLiteral("com1.txt"), QStringLiteral("_com1.txt")},
         {QStringLiteral("console.txt"), QStringLiteral("console.txt")},
         {QString::fromUtf8("Résumé €.doc"), QString::fromUtf8("Résumé €.doc")},
+        {QString::fromUtf8("invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe")}, // right-to-left override
         {QString(300, QLatin1Char('x')) + QStringLiteral(".pdf"), QString(196, QLatin1Char('x')) + QStringLiteral(".pdf")},
     };
     for (const Row &row : rows)
