@@ -221,20 +221,19 @@ bool TDocFileStorage::MoveElementTo(const QString &sName, TDocFileStorage *DestS
     return true;
 }
 
-std::unique_ptr<TDocFileStream> TDocFileStorage::OpenStream(const QString &sStreamName, std::uint32_t dwFlags)
+std::shared_ptr<Node> TDocFileStorage::openElement(const QString &name, std::uint32_t dwFlags, bool storage)
 {
     if (!check())
         return nullptr;
     if (wantsWrite(dwFlags) && !FStorage->writable)
         return fail(STG_E_ACCESSDENIED), nullptr;
-    auto element = FStorage->node->find(sStreamName);
-    if (!element || element->isStorage)
-        return fail(STG_E_FILENOTFOUND, sStreamName), nullptr;
-    return std::make_unique<TDocFileStream>(
-        std::make_shared<StreamObject>(FStorage->file, element, wantsWrite(dwFlags)));
+    auto element = FStorage->node->find(name);
+    if (!element || element->isStorage != storage)
+        return fail(STG_E_FILENOTFOUND, name), nullptr;
+    return element;
 }
 
-std::unique_ptr<TDocFileStream> TDocFileStorage::CreateStream(const QString &sStreamName, std::uint32_t dwFlags)
+std::shared_ptr<Node> TDocFileStorage::createElement(const QString &name, std::uint32_t dwFlags, bool storage)
 {
     if (!check())
         return nullptr;
@@ -242,18 +241,36 @@ std::unique_ptr<TDocFileStream> TDocFileStorage::CreateStream(const QString &sSt
         return fail(STG_E_INVALIDFLAG), nullptr;
     if (!FStorage->writable)
         return fail(STG_E_ACCESSDENIED), nullptr;
-    if (const HRESULT hr = kv::docfile::checkElementName(sStreamName); hr < 0)
-        return fail(hr, sStreamName), nullptr;
-    if (auto existing = FStorage->node->find(sStreamName)) {
+    if (const HRESULT hr = kv::docfile::checkElementName(name); hr < 0)
+        return fail(hr, name), nullptr;
+    if (auto existing = FStorage->node->find(name)) {
         if (!(dwFlags & STGM_CREATE))
-            return fail(STG_E_FILEALREADYEXISTS, sStreamName), nullptr;
+            return fail(STG_E_FILEALREADYEXISTS, name), nullptr;
         FStorage->node->remove(existing.get());
         existing->detach();
     }
     auto element = std::make_shared<Node>();
-    element->name = sStreamName;
+    element->name = name;
+    element->isStorage = storage;
     FStorage->node->insert(element);
     FStorage->file->touch();
+    return element;
+}
+
+std::unique_ptr<TDocFileStream> TDocFileStorage::OpenStream(const QString &sStreamName, std::uint32_t dwFlags)
+{
+    auto element = openElement(sStreamName, dwFlags, false);
+    if (!element)
+        return nullptr;
+    return std::make_unique<TDocFileStream>(
+        std::make_shared<StreamObject>(FStorage->file, element, wantsWrite(dwFlags)));
+}
+
+std::unique_ptr<TDocFileStream> TDocFileStorage::CreateStream(const QString &sStreamName, std::uint32_t dwFlags)
+{
+    auto element = createElement(sStreamName, dwFlags, false);
+    if (!element)
+        return nullptr;
     return std::make_unique<TDocFileStream>(std::make_shared<StreamObject>(FStorage->file, element, true));
 }
 
@@ -267,38 +284,18 @@ std::unique_ptr<TDocFileStream> TDocFileStorage::OpenCreateStream(const QString 
 
 std::unique_ptr<TDocFileStorage> TDocFileStorage::OpenStorage(const QString &sStorageName, std::uint32_t dwFlags)
 {
-    if (!check())
+    auto element = openElement(sStorageName, dwFlags, true);
+    if (!element)
         return nullptr;
-    if (wantsWrite(dwFlags) && !FStorage->writable)
-        return fail(STG_E_ACCESSDENIED), nullptr;
-    auto element = FStorage->node->find(sStorageName);
-    if (!element || !element->isStorage)
-        return fail(STG_E_FILENOTFOUND, sStorageName), nullptr;
     return std::make_unique<TDocFileStorage>(
         std::make_shared<StorageObject>(FStorage->file, element, wantsWrite(dwFlags)));
 }
 
 std::unique_ptr<TDocFileStorage> TDocFileStorage::CreateStorage(const QString &sStorageName, std::uint32_t dwFlags)
 {
-    if (!check())
+    auto element = createElement(sStorageName, dwFlags, true);
+    if (!element)
         return nullptr;
-    if (!wantsWrite(dwFlags))
-        return fail(STG_E_INVALIDFLAG), nullptr;
-    if (!FStorage->writable)
-        return fail(STG_E_ACCESSDENIED), nullptr;
-    if (const HRESULT hr = kv::docfile::checkElementName(sStorageName); hr < 0)
-        return fail(hr, sStorageName), nullptr;
-    if (auto existing = FStorage->node->find(sStorageName)) {
-        if (!(dwFlags & STGM_CREATE))
-            return fail(STG_E_FILEALREADYEXISTS, sStorageName), nullptr;
-        FStorage->node->remove(existing.get());
-        existing->detach();
-    }
-    auto element = std::make_shared<Node>();
-    element->name = sStorageName;
-    element->isStorage = true;
-    FStorage->node->insert(element);
-    FStorage->file->touch();
     return std::make_unique<TDocFileStorage>(std::make_shared<StorageObject>(FStorage->file, element, true));
 }
 

@@ -77,6 +77,7 @@ QString DocFileErrorText(HRESULT code, const QString &name = QString());
 namespace kv::docfile {
 class StorageObject; // a storage of an open compound file (shared by wrappers)
 class StreamObject;  // a stream of an open compound file
+struct Node;        // an element (stream or storage) of an open compound file
 } // namespace kv::docfile
 
 // The "interfaces" the wrappers hold; null is allowed.
@@ -140,6 +141,10 @@ public:
 private:
     bool check();
     bool fail(HRESULT code, const QString &name = QString());
+    // The element (a stream, or with `storage` a sub-storage) to open, and a
+    // new one to create; nullptr after recording the failure.
+    std::shared_ptr<kv::docfile::Node> openElement(const QString &name, std::uint32_t dwFlags, bool storage);
+    std::shared_ptr<kv::docfile::Node> createElement(const QString &name, std::uint32_t dwFlags, bool storage);
 
     IStoragePtr FStorage;
     QString FsLastError;
