@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <capturedconsole.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -23,24 +25,7 @@ using namespace kv::services;
 
 namespace {
 
-// A console whose output the test reads back.
-struct CapturedConsole {
-    CapturedConsole() : file(std::tmpfile()), console(file, false) {}
-    ~CapturedConsole() { std::fclose(file); }
-    QString text()
-    {
-        std::fflush(file);
-        std::rewind(file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.append(buffer, qsizetype(n));
-        return QString::fromUtf8(bytes);
-    }
-    std::FILE *file;
-    Console console;
-};
+using kvtest::CapturedConsole;
 
 QByteArray readText(const QString &path)
 {

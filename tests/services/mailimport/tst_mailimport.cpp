@@ -4,6 +4,7 @@
 #include <mailimport/inboxrow.h>
 #include <mailimport/mailimporter.h>
 
+#include <capturedconsole.h>
 #include <mailcorpus.h>
 #include <recordingscheduler.h>
 
@@ -26,23 +27,7 @@ using namespace kvtest::mailin;
 
 namespace {
 
-struct CapturedConsole {
-    CapturedConsole() : file(std::tmpfile()), console(file, false) {}
-    ~CapturedConsole() { std::fclose(file); }
-    QString text()
-    {
-        std::fflush(file);
-        std::rewind(file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.append(buffer, qsizetype(n));
-        return QString::fromUtf8(bytes);
-    }
-    std::FILE *file;
-    Console console;
-};
+using kvtest::CapturedConsole;
 
 struct Row {
     QString to, from, subject;

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <capturedconsole.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,23 +26,7 @@ using namespace kvtest::mailin;
 
 namespace {
 
-struct CapturedConsole {
-    CapturedConsole() : file(std::tmpfile()), console(file, false) {}
-    ~CapturedConsole() { std::fclose(file); }
-    QString text()
-    {
-        std::fflush(file);
-        std::rewind(file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.append(buffer, qsizetype(n));
-        return QString::fromUtf8(bytes);
-    }
-    std::FILE *file;
-    Console console;
-};
+using kvtest::CapturedConsole;
 
 QByteArray readAll(const QString &path)
 {
