@@ -144,7 +144,8 @@ private:
     // (nullopt when there is no row) and writing them back whole.
     std::optional<QStringList> readUserRow(const QString &key);
     void writeUserRow(const QString &key, const QStringList &lines);
-    void addRecent(QStringList &list, bool &loaded, const QString &key, const QString &limitName, int id);
+    QStringList &recentList(QStringList &list, const QString &key);
+    void addRecent(QStringList &list, const QString &key, const QString &limitName, int id);
     int listLimit(const QString &limitName);
     std::unique_ptr<db::RecordSet> query(const QString &sql, const QList<std::pair<QString, QVariant>> &params = {});
     int execute(const QString &sql, const QList<std::pair<QString, QVariant>> &params = {});
@@ -157,10 +158,8 @@ private:
     QString m_workstationAddress;
     QString m_localDataFolder;
     QStringList m_session;
-    QStringList m_recentInquiries;
-    bool m_recentInquiriesLoaded = false;
+    QStringList m_recentInquiries; // loaded from the user's row while empty
     QStringList m_recentIssues;
-    bool m_recentIssuesLoaded = false;
     std::optional<QStringList> m_dashboard;
     TIFormData m_iform;
     data::IInterfacePtr m_pendingInqData;

@@ -75,43 +75,36 @@ void TMainData::writeUserRow(const QString &key, const QStringList &lines)
         throw kv::Exception(inserted.error());
 }
 
-void TMainData::addRecent(QStringList &list, bool &loaded, const QString &key, const QString &limitName, int id)
+QStringList &TMainData::recentList(QStringList &list, const QString &key)
 {
-    if (!loaded) {
+    // An empty list in memory is (re)loaded from the user's row.
+    if (list.isEmpty())
         list = readUserRow(key).value_or(QStringList());
-        loaded = true;
-    }
-    moveToTop(list, QString::number(id), listLimit(limitName));
+    return list;
+}
+
+void TMainData::addRecent(QStringList &list, const QString &key, const QString &limitName, int id)
+{
+    moveToTop(recentList(list, key), QString::number(id));
+    // The limit is read after the list in memory took the id: a limit that is
+    // no number fails here with the id already on top.
+    cutToLimit(list, listLimit(limitName));
     writeUserRow(key, list);
 }
 
 void TMainData::AddRecentInquiry(int inquiryId)
 {
-    addRecent(m_recentInquiries, m_recentInquiriesLoaded, kRecentInquiries, QStringLiteral("InqLastOpenedCount"), inquiryId);
+    addRecent(m_recentInquiries, kRecentInquiries, QStringLiteral("InqLastOpenedCount"), inquiryId);
 }
 
-QString TMainData::GetRecentInquiries()
-{
-    if (!m_recentInquiriesLoaded) {
-        m_recentInquiries = readUserRow(kRecentInquiries).value_or(QStringList());
-        m_recentInquiriesLoaded = true;
-    }
-    return joinLines(m_recentInquiries);
-}
+QString TMainData::GetRecentInquiries() { return joinLines(recentList(m_recentInquiries, kRecentInquiries)); }
 
 void TMainData::AddRecentIssue(int issueId)
 {
-    addRecent(m_recentIssues, m_recentIssuesLoaded, kRecentIssues, QStringLiteral("IssuesLastOpenedCount"), issueId);
+    addRecent(m_recentIssues, kRecentIssues, QStringLiteral("IssuesLastOpenedCount"), issueId);
 }
 
-QString TMainData::GetRecentIssues()
-{
-    if (!m_recentIssuesLoaded) {
-        m_recentIssues = readUserRow(kRecentIssues).value_or(QStringList());
-        m_recentIssuesLoaded = true;
-    }
-    return joinLines(m_recentIssues);
-}
+QString TMainData::GetRecentIssues() { return joinLines(recentList(m_recentIssues, kRecentIssues)); }
 
 void TMainData::AddModifiedIssue(int issueId)
 {

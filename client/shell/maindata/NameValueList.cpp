@@ -37,12 +37,22 @@ void setNameValue(QStringList &lines, const QString &name, const QString &value)
         lines.append(line);
 }
 
-void moveToTop(QStringList &lines, const QString &item, int limit)
+void moveToTop(QStringList &lines, const QString &item)
 {
     lines.removeAll(item);
     lines.prepend(item);
+}
+
+void cutToLimit(QStringList &lines, int limit)
+{
     while (lines.size() > qMax(0, limit))
         lines.removeLast();
+}
+
+void moveToTop(QStringList &lines, const QString &item, int limit)
+{
+    moveToTop(lines, item);
+    cutToLimit(lines, limit);
 }
 
 QStringList splitLines(const QString &text)

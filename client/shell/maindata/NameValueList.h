@@ -11,7 +11,10 @@ namespace kv::maindata {
 QString nameValue(const QStringList &lines, const QString &name);
 void setNameValue(QStringList &lines, const QString &name, const QString &value);
 
-// Moves `item` to the top of a most-recent-first list and cuts it to `limit` lines.
+// Moves `item` to the top of a most-recent-first list (no duplicate), then
+// cuts the list to `limit` lines (a limit below 1 empties it).
+void moveToTop(QStringList &lines, const QString &item);
+void cutToLimit(QStringList &lines, int limit);
 void moveToTop(QStringList &lines, const QString &item, int limit);
 
 // Lines of a stored text (CR LF, LF or CR) and back (each line ends in CR LF).

@@ -27,6 +27,20 @@ TEST_P(UserLists, RecentInquiriesMoveToTopWithinTheLimit)
     putSettingsGroup(QStringLiteral("MYKELVARO"), QStringLiteral("IssuesLastOpenedCount=oops\r\n"));
     auto broken = workstation(QStringLiteral("ADMIN"));
     EXPECT_THROW(broken->AddRecentIssue(1), kv::Exception);
+    // The limit is read after the id went to the top of the list in memory.
+    EXPECT_EQ(broken->GetRecentIssues(), QStringLiteral("1\r\n"));
+}
+
+// A list that is empty in memory is read from the user's row again, so the
+// entries another workstation of the same user stored are kept.
+TEST_P(UserLists, EmptyRecentListIsReadAgainFromTheRow)
+{
+    putSettingsGroup(QStringLiteral("MYKELVARO"), QStringLiteral("IssuesLastOpenedCount=3\r\n"));
+    EXPECT_EQ(mainData->GetRecentIssues(), QString());
+    auto other = workstation(QStringLiteral("ADMIN"));
+    other->AddRecentIssue(4);
+    mainData->AddRecentIssue(9);
+    EXPECT_EQ(mainData->GetRecentIssues(), QStringLiteral("9\r\n4\r\n"));
 }
 
 TEST_P(UserLists, ModifiedIssuesAreShared)
