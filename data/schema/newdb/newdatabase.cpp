@@ -52,6 +52,9 @@ QList<SettingsGroup> initialSettings()
     };
 }
 
+// The module keywords of a USERSETTINGS "TABSECURITY" row, every module named.
+const QString kAllModules = QStringLiteral("BUGS;CONTACTS;EMAIL;HISTORY;HOTTIPS;CURRENT;RMA;INFOBASE;SENDEMAIL");
+
 struct Priority {
     const char *name;
     int importance;
@@ -112,8 +115,18 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
         if (QLatin1String(col.name).startsWith(QLatin1String("SEC_")))
             user.append({QLatin1String(col.name), true});
     }
-    if (auto r = c.insert(QStringLiteral("USERS"), QStringLiteral("USERS_ID"), user); !r)
-        return failed(r, QStringLiteral("Creating the supervisor account failed"));
+    auto supervisor = c.insert(QStringLiteral("USERS"), QStringLiteral("USERS_ID"), user);
+    if (!supervisor)
+        return failed(supervisor, QStringLiteral("Creating the supervisor account failed"));
+    // An operator without a module list may use no module, so the supervisor
+    // gets one that names every module.
+    if (auto r = c.insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
+                          {{QStringLiteral("USERS_ID"), *supervisor},
+                           {QStringLiteral("OPERID"), o.supervisorId},
+                           {QStringLiteral("KEY"), QStringLiteral("TABSECURITY")},
+                           {QStringLiteral("DATA"), kAllModules}});
+        !r)
+        return failed(r, QStringLiteral("Creating the supervisor's module list failed"));
 
     for (const Priority &p : kPriorities) {
         auto r = c.insert(QStringLiteral("PRIORITY"), QStringLiteral("PRIORITY_ID"),

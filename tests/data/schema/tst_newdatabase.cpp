@@ -226,6 +226,11 @@ TEST_P(NewDatabase, FirstRowsOfANewInstallation)
     EXPECT_FALSE(hash.contains(QStringLiteral("first-Pass")));
     EXPECT_TRUE(newdb::verifyPassword(hash, QStringLiteral("first-Pass")));
     EXPECT_FALSE(newdb::verifyPassword(hash, QStringLiteral("first-pass")));
+
+    // The supervisor's module list names every module (without one no module may be used).
+    EXPECT_EQ(value(QStringLiteral("SELECT DATA FROM USERSETTINGS WHERE OPERID = 'ADMIN' AND [KEY] = 'TABSECURITY' "
+                                   "AND USERS_ID = (SELECT USERS_ID FROM USERS WHERE OPERID = 'ADMIN')")),
+              QStringLiteral("BUGS;CONTACTS;EMAIL;HISTORY;HOTTIPS;CURRENT;RMA;INFOBASE;SENDEMAIL"));
 }
 
 TEST_P(NewDatabase, RefusesADatabaseThatHoldsTables)

@@ -57,4 +57,18 @@ TEST_P(ModuleSecurity, NoRowGrantsNothing)
     EXPECT_FALSE(nobody.EmailTemplatesAllowed());
 }
 
+// The supervisor of a new database may use every module.
+TEST_P(ModuleSecurity, SupervisorOfANewDatabaseMayUseEveryModule)
+{
+    const int admin = db->scalar(QStringLiteral("SELECT USERS_ID FROM USERS WHERE OPERID = 'ADMIN'")).value().toInt();
+    TModuleSecurityData flags(*db, admin);
+    EXPECT_TRUE(flags.HasAccessRow());
+    const bool allowed[] = {flags.ContactsAllowed(), flags.CurrentAllowed(),   flags.HistoryAllowed(),
+                            flags.EmailAllowed(),    flags.KnownIssuesAllowed(), flags.HotTipsAllowed(),
+                            flags.RmaAllowed(),      flags.InfobaseAllowed(),   flags.EmailTemplatesAllowed(),
+                            flags.SendEmailAllowed()};
+    for (size_t i = 0; i < std::size(allowed); ++i)
+        EXPECT_TRUE(allowed[i]) << "flag " << i + 1;
+}
+
 KV_DB_INSTANTIATE(ModuleSecurity);
