@@ -53,11 +53,13 @@ bool settingBool(const std::optional<QString> &value, bool fallback)
         return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
+    // Only a whole number counts: "0.5", "1e3" or "nan" are no boolean
+    // text, so they give the key's default like any other unreadable value.
     bool ok = false;
-    const double number = t.toDouble(&ok);
+    const qlonglong number = t.toLongLong(&ok, 10);
     if (!ok)
         return fallback;
-    return number != 0.0;
+    return number != 0;
 }
 
 int settingInt(const std::optional<QString> &value, int fallback)

@@ -6,6 +6,7 @@
 #include <common/jobfile.h>
 #include <common/postoffice.h>
 #include <common/schedulernotices.h>
+#include <common/settingsgroup.h>
 #include <fs/fileops.h>
 #include <fs/storedpath.h>
 #include <net/pop3session.h>
@@ -347,14 +348,7 @@ void Fetcher::run()
 
 bool readDeleteFlag(const QString &value)
 {
-    const QString t = value.trimmed();
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (ok)
-        return n != 0;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return true;
+    return settingBool(value, true); // missing or unreadable: delete
 }
 
 int runPop3Fetcher(const QStringList &arguments, JobProgramFrame &frame, const Pop3Environment &environment)

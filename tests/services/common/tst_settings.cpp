@@ -17,6 +17,10 @@ TEST(SettingsValues, BooleanAndIntegerForms)
         {QStringLiteral("TRUE"), false, true}, {QStringLiteral("false"), true, false},
         {QStringLiteral("yes"), true, true}, {QStringLiteral("yes"), false, false}, {QString(), true, true},
         {std::nullopt, true, true}, {QStringLiteral(" 2 "), false, true},
+        // Only whole numbers are numbers here; anything else gives the default.
+        {QStringLiteral("0.5"), false, false}, {QStringLiteral("0.5"), true, true},
+        {QStringLiteral("nan"), false, false}, {QStringLiteral("1e3"), false, false},
+        {QStringLiteral("0.0"), true, true},
     };
     for (const Row &r : rows)
         EXPECT_EQ(settingBool(r.value, r.fallback), r.expected) << r.value.value_or(QStringLiteral("<none>")).toStdString();

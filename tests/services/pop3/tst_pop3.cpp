@@ -121,7 +121,8 @@ TEST(Pop3DeleteFlag, ReadsNumbersWordsAndDefaults)
         const char *text;
         bool expected;
     } cases[] = {{"", true},      {"1", true},     {"-1", true},    {"0", false}, {"00", false},
-                 {"True", true},  {"FALSE", false}, {"false", false}, {"no", true}, {" 0 ", false}};
+                 {"True", true},  {"FALSE", false}, {"false", false}, {"no", true}, {" 0 ", false},
+                 {"0.0", true},   {"nan", true}};
     for (const auto &c : cases)
         EXPECT_EQ(readDeleteFlag(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
