@@ -1,5 +1,6 @@
 #include "sentboxrow.h"
 
+#include <common/textfit.h>
 #include <db/connection.h>
 #include <mime/mimemessage.h>
 
@@ -26,9 +27,9 @@ QString sentBoxRecipients(const QList<mime::MailAddress> &to, const QList<mime::
 SentBoxRow sentBoxRow(const QString &fileName, const mime::MimeMessage &message, const QDateTime &sent)
 {
     SentBoxRow row;
-    row.fileName = fileName.left(sentbox::FileNameWidth);
-    row.subject = message.subject().left(sentbox::SubjectKept).left(sentbox::SubjectWidth);
-    row.to = sentBoxRecipients(message.to(), message.cc()).left(sentbox::ToWidth);
+    row.fileName = cutToWidth(fileName, sentbox::FileNameWidth);
+    row.subject = cutToWidth(cutToWidth(message.subject(), sentbox::SubjectKept), sentbox::SubjectWidth);
+    row.to = cutToWidth(sentBoxRecipients(message.to(), message.cc()), sentbox::ToWidth);
     row.dateSent = sent;
     return row;
 }

@@ -1,5 +1,6 @@
 #include "inboxrow.h"
 
+#include <common/textfit.h>
 #include <db/connection.h>
 #include <mime/mimemessage.h>
 #include <schema/catalog.h>
@@ -29,22 +30,12 @@ int columnWidth(const char *column)
     return c ? c->storedSize : 0;
 }
 
-static QString fit(const QString &text, int width)
-{
-    if (width <= 0 || text.size() <= width)
-        return text;
-    QString cut = text.left(width);
-    if (cut.back().isHighSurrogate()) // never leave half a character
-        cut.chop(1);
-    return cut;
-}
-
 InboxRow fittedToColumns(InboxRow row)
 {
-    row.emailMessage = fit(row.emailMessage, columnWidth("EMAILMESSAGE"));
-    row.emailTo = fit(row.emailTo, columnWidth("EMAILTO"));
-    row.emailFrom = fit(row.emailFrom, columnWidth("EMAILFROM"));
-    row.subject = fit(row.subject, columnWidth("SUBJECT"));
+    row.emailMessage = cutToWidth(row.emailMessage, columnWidth("EMAILMESSAGE"));
+    row.emailTo = cutToWidth(row.emailTo, columnWidth("EMAILTO"));
+    row.emailFrom = cutToWidth(row.emailFrom, columnWidth("EMAILFROM"));
+    row.subject = cutToWidth(row.subject, columnWidth("SUBJECT"));
     return row;
 }
 

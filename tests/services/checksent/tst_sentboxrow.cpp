@@ -56,3 +56,14 @@ TEST(SentBoxRow, ValuesAreCutToTheirColumns)
     EXPECT_TRUE(longAddress.startsWith(row.to));
     EXPECT_EQ(row.fileName.size(), sentbox::FileNameWidth);
 }
+
+// A cut never splits a character that takes two UTF-16 units: the subject
+// keeps its first 49 units rather than half of the emoji at the 50th.
+TEST(SentBoxRow, CutKeepsWholeCharacters)
+{
+    const QString subject = QString(49, QLatin1Char('s')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("tail");
+    const auto m = parsed({.baseName = QStringLiteral("X"), .to = {QStringLiteral("a@example.test")}, .subject = subject});
+    ASSERT_EQ(m.subject(), subject);
+    const SentBoxRow row = sentBoxRow(QStringLiteral("X.KVE"), m, QDateTime::currentDateTime());
+    EXPECT_EQ(row.subject, subject.left(49));
+}

@@ -1,5 +1,6 @@
 #include <common/datetimenumber.h>
 #include <common/servicesettings.h>
+#include <common/textfit.h>
 
 #include <db/connection.h>
 
@@ -185,4 +186,20 @@ TEST(ServiceSettings, NoRowsMeansDefaults)
     EXPECT_FALSE(settings->hasSettings());
     EXPECT_FALSE(settings->scheduler.scheduleAdvanced);
     EXPECT_EQ(settings->postOffice.outboxDir, QStringLiteral("/srv/kv/PostOfficeBoxes/Out/"));
+}
+
+TEST(TextFit, CutToWidthKeepsWholeCharacters)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    struct Row { QString text; int width; QString expected; };
+    const Row rows[] = {
+        {QStringLiteral("abcdef"), 3, QStringLiteral("abc")},
+        {QStringLiteral("abc"), 3, QStringLiteral("abc")},
+        {QStringLiteral("abc"), 0, QStringLiteral("abc")},
+        {QStringLiteral("ab") + emoji, 3, QStringLiteral("ab")},
+        {QStringLiteral("ab") + emoji, 4, QStringLiteral("ab") + emoji},
+        {emoji + QStringLiteral("x"), 2, emoji},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(cutToWidth(r.text, r.width), r.expected) << r.text.toStdString() << " " << r.width;
 }
