@@ -20,12 +20,6 @@ namespace k = jobkeys;
 
 namespace {
 
-bool isPlainName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String("..") && name != QLatin1String(".");
-}
-
 // A folder value of the job file that must name an existing folder.
 std::optional<QString> existingFolder(const QString &stored)
 {
@@ -101,7 +95,7 @@ bool CheckSentJob::start(const QStringList &arguments)
     const int count = m_job->messageCount();
     for (int n = 1; n <= count; ++n) {
         const QString name = m_job->ini().readString(k::Email, k::MsgPrefix + QString::number(n), QString());
-        if (!isPlainName(name))
+        if (!isBareFileName(name))
             continue; // an emptied or unusable entry: the list is incomplete
         if (m_job->isSent(name))
             m_sentList << name;

@@ -18,13 +18,18 @@ QString jobQueueFolder(const QString &serverDir)
     return fs::defaultFileResolver().resolveForWrite(serverDir, QStringLiteral("JOBQUEUE"));
 }
 
+bool isBareFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && name != QLatin1String("..") && name != QLatin1String(".");
+}
+
 Result<QString> locateJobFile(const QString &jobQueueDir, const QString &argument)
 {
     const QString name = argument.trimmed();
     if (name.isEmpty())
         return makeError(QStringLiteral("No job file was named"));
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..")
-        || name == QLatin1String("."))
+    if (!isBareFileName(name))
         return makeError(QStringLiteral("Invalid job file name \"%1\"").arg(name));
     if (const auto found = fs::defaultFileResolver().find(jobQueueDir, name))
         return *found;

@@ -13,6 +13,11 @@ namespace kv::services {
 // The job queue folder of a server folder ("JOBQUEUE", found in any letter case).
 QString jobQueueFolder(const QString &serverDir);
 
+// A name that stays inside the folder it is joined to: not empty, no folder
+// separator, not "." or "..". Names read from a job file or a command line
+// must be such names before they are joined to a folder.
+bool isBareFileName(const QString &name);
+
 // The job file named by a job program's argument ("<JobId>.JOB", any letter
 // case) inside the job queue folder. The argument must be a bare file name: a
 // name with a folder part or ".." is refused, so a command line cannot make a

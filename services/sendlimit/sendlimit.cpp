@@ -25,17 +25,6 @@ int sendLimitArgument(const QString &text)
     return limit < 0 ? 0 : limit;
 }
 
-namespace {
-
-// A listed base name that names a file of the Out folder and nothing else.
-bool isPlainBaseName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String("..") && name != QLatin1String(".");
-}
-
-} // namespace
-
 int runKvSendLimit(const QStringList &arguments, const SendLimitEnvironment &environment, JobProgramFrame &frame)
 {
     Console &console = frame.console();
@@ -78,7 +67,7 @@ int runKvSendLimit(const QStringList &arguments, const SendLimitEnvironment &env
             if (countLowered) {
                 const MessageFolder out(fs::withTrailingSeparator(fs::localPathFromStored(environment.outbox)));
                 for (const QString &name : cut)
-                    if (isPlainBaseName(name))
+                    if (isBareFileName(name))
                         (void)out.changeState(name, ext::InJob, ext::Pending); // a missing file is not reported
                 frame.SendToScheduler(QStringLiteral("Limited outbound email job to %1 email messages.").arg(limit), 0);
             }

@@ -21,12 +21,6 @@ namespace k = jobkeys;
 
 namespace {
 
-bool isPlainName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String("..") && name != QLatin1String(".");
-}
-
 struct Prepared {
     QString listedName; // the job's MSG value: the key of its status mark
     TEmailSupport message;
@@ -106,7 +100,7 @@ bool SmtpJob::start(const QStringList &arguments)
     const MessageFolder out(fs::withTrailingSeparator(
         fs::localPathFromStored(m_job->ini().readString(k::KvSmtp, k::OutboxDir, QString()))));
     for (const JobFile::ListedMessage &listed : m_job->listedMessages()) {
-        if (!isPlainName(listed.name) || m_job->isSent(listed.name))
+        if (!isBareFileName(listed.name) || m_job->isSent(listed.name))
             continue;
         std::optional<QString> file = out.find(listed.name, ext::InJob);
         if (!file)

@@ -111,6 +111,16 @@ TEST(JobFile, LocateFindsAnyCaseAndRefusesPaths)
 
 // A limited send job lists empty entries above count that no reader reaches;
 // a second run passes over what is already SENT.
+TEST(JobFile, BareFileNames)
+{
+    const struct { const char *name; bool bare; } rows[] = {
+        {"2412011200000001.JOB", true}, {"ABC.ESM", true}, {"", false}, {".", false}, {"..", false},
+        {"../x.JOB", false}, {"a/b", false}, {"a\\b", false}, {"...", true},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(isBareFileName(QString::fromLatin1(r.name)), r.bare) << r.name;
+}
+
 TEST(JobFile, MessageListRules)
 {
     QTemporaryDir dir;
