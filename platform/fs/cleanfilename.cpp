@@ -30,6 +30,32 @@ QString trimBlanksAndDots(QString s)
     return s;
 }
 
+int utf8Bytes(char32_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4; }
+
+qsizetype utf8Length(const QString &s)
+{
+    qsizetype n = 0;
+    for (const char32_t u : s.toUcs4())
+        n += utf8Bytes(u);
+    return n;
+}
+
+// The longest start of `s` of at most `maxUnits` UTF-16 units and `maxBytes`
+// UTF-8 bytes that ends on a whole character; at least its first character.
+QString leadingPart(const QString &s, qsizetype maxUnits, qsizetype maxBytes)
+{
+    qsizetype units = 0;
+    qsizetype bytes = 0;
+    for (const char32_t u : s.toUcs4()) {
+        const int w = u >= 0x10000 ? 2 : 1;
+        if (units > 0 && (units + w > maxUnits || bytes + utf8Bytes(u) > maxBytes))
+            break;
+        units += w;
+        bytes += utf8Bytes(u);
+    }
+    return s.left(units);
+}
+
 void splitExtension(const QString &name, QString &stem, QString &ext)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -54,13 +80,19 @@ QString cleanFileName(const QString &name, const QString &targetFolder, const QS
     QString clean;
     clean.reserve(base.size());
     static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
-    for (const QChar c : base) {
-        const char16_t u = c.unicode();
-        // Control characters, and format characters such as a right-to-left
-        // override that would make "exe.txt" look like "txt.exe".
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || c.category() == QChar::Other_Format)
+    // By code point, so that characters beyond the first 65536 (two UTF-16
+    // units each) are judged as themselves.
+    for (const char32_t u : base.toUcs4()) {
+        // Control characters, format characters such as a right-to-left
+        // override that would make "exe.txt" look like "txt.exe" (or the
+        // invisible tag characters), and half characters of broken text.
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QChar::category(u) == QChar::Other_Format
+            || QChar::isSurrogate(u) || u > QChar::LastValidCodePoint)
             continue;
-        clean += forbidden.contains(c) ? QLatin1Char('_') : c;
+        if (u < 0x80 && forbidden.contains(QChar(u)))
+            clean += QLatin1Char('_');
+        else
+            clean += QString::fromUcs4(&u, 1);
     }
     clean = trimBlanksAndDots(clean);
     if (clean.isEmpty())
@@ -74,8 +106,10 @@ QString cleanFileName(const QString &name, const QString &targetFolder, const QS
         stem = clean;
         ext.clear();
     }
-    if (stem.size() + ext.size() > kMaxLength)
-        stem.truncate(std::max<qsizetype>(1, kMaxLength - ext.size()));
+    // The limit holds for characters and for the bytes of the name on disk
+    // (UTF-8; file systems allow 255 bytes, and " (nn)" may still be added).
+    // The cut never splits a character.
+    stem = leadingPart(stem, kMaxLength - ext.size(), kMaxLength - utf8Length(ext));
     clean = stem + ext;
 
     if (targetFolder.isEmpty())

@@ -10,8 +10,9 @@ namespace kv::fs {
 // characters Windows forbids in names
 // (< > : " / \ | ? *) replaced by '_'; leading and trailing blanks and dots
 // removed (so "..", ".hidden" and "name." cannot come through); Windows device
-// names (CON, NUL, COM1, ...) prefixed with '_'; at most 200 characters, the
-// extension kept. A name that is empty after cleaning becomes `fallback`.
+// names (CON, NUL, COM1, ...) prefixed with '_'; at most 200 characters and
+// 200 bytes in UTF-8 (file systems allow 255 bytes), cut between whole
+// characters, the extension kept. A name that is empty after cleaning becomes `fallback`.
 // When `targetFolder` is given, the name is made unique there without regard
 // to case by adding " (2)", " (3)", ... before the extension.
 QString cleanFileName(const QString &name, const QString &targetFolder = {},

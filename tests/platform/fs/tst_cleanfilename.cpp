@@ -29,6 +29,13 @@ TEST(CleanFileName, Table)
         {QString::fromUtf8("Résumé €.doc"), QString::fromUtf8("Résumé €.doc")},
         {QString::fromUtf8("invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe")}, // right-to-left override
         {QString(300, QLatin1Char('x')) + QStringLiteral(".pdf"), QString(196, QLatin1Char('x')) + QStringLiteral(".pdf")},
+        // The limit also holds for the bytes on disk: two bytes a letter here.
+        {QString(300, QChar(0x00E9)) + QStringLiteral(".pdf"), QString(98, QChar(0x00E9)) + QStringLiteral(".pdf")},
+        // Characters of two UTF-16 units (four bytes) are never cut in half.
+        {QString::fromUtf8("\U0001F600").repeated(150) + QStringLiteral(".txt"),
+         QString::fromUtf8("\U0001F600").repeated(49) + QStringLiteral(".txt")},
+        // Invisible tag characters beyond the first 65536 are format characters too.
+        {QString::fromUtf8("a\U000E0041\U000E0042b.txt"), QStringLiteral("ab.txt")},
     };
     for (const Row &row : rows)
         EXPECT_EQ(cleanFileName(row.in), row.out) << row.in.toStdString();
@@ -45,4 +52,18 @@ TEST(CleanFileName, UniqueInTargetFolderWithoutRegardToCase)
     EXPECT_EQ(cleanFileName(QStringLiteral("report.pdf"), dir.path()), QStringLiteral("report (3).pdf"));
     EXPECT_EQ(cleanFileName(QStringLiteral("other.pdf"), dir.path()), QStringLiteral("other.pdf"));
     EXPECT_EQ(cleanFileName(QStringLiteral("../Report.pdf"), dir.path()), QStringLiteral("Report (3).pdf"));
+}
+
+// A long name in a script of several bytes a letter still makes a file the
+// file system accepts, also with a number added for uniqueness.
+TEST(CleanFileName, LongNonLatinNamesCanBeCreated)
+{
+    QTemporaryDir dir;
+    const QString cyrillic = QString(260, QChar(0x0416)) + QStringLiteral(".docx");
+    for (int i = 0; i < 3; ++i) {
+        const QString name = cleanFileName(cyrillic, dir.path());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".docx")));
+    }
 }
