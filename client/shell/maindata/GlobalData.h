@@ -140,8 +140,9 @@ private:
     int currentUsersId() const;
     QString currentOperId() const;
     void writeLaunchState();
-    // The DATA lines of the current user's USERSETTINGS row of `key`
-    // (nullopt when there is no row) and writing them back whole.
+    // The DATA of the current user's USERSETTINGS row of `key`, whole or as
+    // lines (nullopt when there is no row), and writing the lines back whole.
+    std::optional<QString> readUserData(const QString &key);
     std::optional<QStringList> readUserRow(const QString &key);
     void writeUserRow(const QString &key, const QStringList &lines);
     QStringList &recentList(QStringList &list, const QString &key);

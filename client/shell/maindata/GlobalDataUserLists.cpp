@@ -48,13 +48,19 @@ int TMainData::listLimit(const QString &limitName)
     return toLimit(m_settings->GetSettingDef(kDashboard, limitName, QStringLiteral("10")), limitName);
 }
 
-std::optional<QStringList> TMainData::readUserRow(const QString &key)
+std::optional<QString> TMainData::readUserData(const QString &key)
 {
     auto rs = query(QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :user and [KEY] = :key"),
                     {{QStringLiteral(":user"), currentUsersId()}, {QStringLiteral(":key"), key}});
     if (rs->eof())
         return std::nullopt;
-    return splitLines(rs->value(0).toString());
+    return rs->value(0).toString();
+}
+
+std::optional<QStringList> TMainData::readUserRow(const QString &key)
+{
+    const std::optional<QString> data = readUserData(key);
+    return data ? std::optional<QStringList>(splitLines(*data)) : std::nullopt;
 }
 
 void TMainData::writeUserRow(const QString &key, const QStringList &lines)
@@ -150,11 +156,8 @@ QJsonObject TMainData::GetSmtpAccounts()
 {
     if (!settingIsTrue(m_settings->GetSetting(QStringLiteral("POSTOFFICE"), QStringLiteral("MultipleSmtp"))))
         return QJsonObject();
-    auto rs = query(QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :user and [KEY] = :key"),
-                    {{QStringLiteral(":user"), currentUsersId()}, {QStringLiteral(":key"), kSmtpAccounts}});
-    if (rs->eof())
-        return QJsonObject();
-    return QJsonDocument::fromJson(rs->value(0).toString().toUtf8()).object();
+    const std::optional<QString> data = readUserData(kSmtpAccounts);
+    return data ? QJsonDocument::fromJson(data->toUtf8()).object() : QJsonObject();
 }
 
 void TMainData::AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, const QString &text, const QDateTime &when)
