@@ -195,13 +195,6 @@ Result<void> createSchema(db::Connection &c, const NewDatabaseOptions &o)
 
 namespace {
 
-QString quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 // Creates the PostgreSQL database of the link when the server does not have it.
 Result<void> ensurePostgresDatabase(const db::DataLink &link)
 {
@@ -216,7 +209,7 @@ Result<void> ensurePostgresDatabase(const db::DataLink &link)
         return makeError(exists.error());
     if (exists->isValid())
         return {};
-    if (auto r = (*server)->execute(QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(link.database))); !r)
+    if (auto r = (*server)->execute(QStringLiteral("CREATE DATABASE %1").arg(schema::quoteIdentifier(link.database))); !r)
         return makeError(r.error());
     return {};
 }

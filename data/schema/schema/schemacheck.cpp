@@ -10,13 +10,6 @@ namespace {
 
 QString lower(const QString &s) { return s.toLower(); }
 
-QString quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 Result<QList<LiveRelation>> describeSqlite(db::Connection &c)
 {
     auto rs = c.query(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
@@ -71,6 +64,13 @@ Result<QList<LiveRelation>> describePostgres(db::Connection &c)
 }
 
 } // namespace
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
 
 QStringList SchemaDifference::lines() const
 {

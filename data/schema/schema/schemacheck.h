@@ -19,6 +19,10 @@ class Connection;
 
 namespace kv::schema {
 
+// A name as a double-quoted SQL identifier (an embedded '"' doubled), for
+// statements that cannot take it as a parameter.
+QString quoteIdentifier(const QString &name);
+
 struct MissingColumn {
     QString table;
     QString column;
