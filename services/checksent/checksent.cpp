@@ -64,18 +64,10 @@ void CheckSentJob::fileFailed(const QString &baseName)
 
 bool CheckSentJob::start(const QStringList &arguments)
 {
-    const QString argument = arguments.value(0).trimmed();
-    if (argument.isEmpty()) {
-        error(checkerr::MissingParameter, QStringLiteral("Missing required job parameter."));
+    const auto path = jobFileFromArguments(arguments, m_options.serverDir,
+                                           [this](int code, const QString &text) { error(code, text); });
+    if (!path)
         return false;
-    }
-    const QString queue = jobQueueFolder(m_options.serverDir);
-    const auto path = locateJobFile(queue, argument);
-    if (!path) {
-        error(checkerr::JobFileNotFound,
-              QStringLiteral("Job file %1 not found.").arg(fs::withTrailingSeparator(queue) + argument));
-        return false;
-    }
     m_job = std::make_unique<JobFile>(*path);
     const auto out = existingFolder(m_job->ini().readString(k::KvSmtp, k::OutboxDir, QString()));
     if (!out) {

@@ -5,6 +5,7 @@
 
 #include <fs/fileops.h>
 #include <fs/fileresolver.h>
+#include <fs/storedpath.h>
 
 #include <QFileInfo>
 #include <QLocale>
@@ -34,6 +35,23 @@ Result<QString> locateJobFile(const QString &jobQueueDir, const QString &argumen
     if (const auto found = fs::defaultFileResolver().find(jobQueueDir, name))
         return *found;
     return makeError(QStringLiteral("Job file %1 not found in %2").arg(name, jobQueueDir));
+}
+
+std::optional<QString> jobFileFromArguments(const QStringList &arguments, const QString &serverDir,
+                                            const std::function<void(int code, const QString &text)> &error)
+{
+    const QString argument = arguments.value(0).trimmed();
+    if (argument.isEmpty()) {
+        error(2, QStringLiteral("Missing required job parameter."));
+        return std::nullopt;
+    }
+    const QString queue = jobQueueFolder(serverDir);
+    auto path = locateJobFile(queue, argument);
+    if (!path) {
+        error(3, QStringLiteral("Job file %1 not found.").arg(fs::withTrailingSeparator(queue) + argument));
+        return std::nullopt;
+    }
+    return path.value();
 }
 
 JobFile::JobFile(QString path) : m_ini(std::move(path)) {}

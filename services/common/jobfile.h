@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace kv::services {
 
 // The job queue folder of a server folder ("JOBQUEUE", found in any letter case).
@@ -23,6 +26,13 @@ bool isBareFileName(const QString &name);
 // name with a folder part or ".." is refused, so a command line cannot make a
 // program read or write outside the queue.
 Result<QString> locateJobFile(const QString &jobQueueDir, const QString &argument);
+
+// The job file a job program was started with: its first argument, looked for
+// in the job queue folder of `serverDir` only. A missing argument is reported
+// through `error` as code 2 "Missing required job parameter.", a missing file
+// as code 3 "Job file <queue folder + argument> not found.".
+std::optional<QString> jobFileFromArguments(const QStringList &arguments, const QString &serverDir,
+                                            const std::function<void(int code, const QString &text)> &error);
 
 // The account a job hands to its mail program (section kvsmtp or kvpop3).
 // `storedPassword` is the protected form; reveal it only to log in.

@@ -366,17 +366,11 @@ int runPop3Fetcher(const QStringList &arguments, JobProgramFrame &frame, const P
         return frame.exitCode();
     };
 
-    if (arguments.isEmpty() || arguments.first().trimmed().isEmpty()) {
-        frame.errorLine(2, QStringLiteral("Missing required job parameter."));
+    const auto located = jobFileFromArguments(arguments, environment.serverDir,
+                                              [&](int code, const QString &text) { frame.errorLine(code, text); });
+    if (!located)
         return finish(0, 0, true);
-    }
-    const QString queue = jobQueueFolder(environment.serverDir);
-    auto located = locateJobFile(queue, arguments.first());
-    if (!located) {
-        frame.errorLine(3, QStringLiteral("Job file %1 not found.").arg(QDir(queue).filePath(arguments.first().trimmed())));
-        return finish(0, 0, true);
-    }
-    const JobFile jobFile(located.value());
+    const JobFile jobFile(*located);
     const ini::IniFile &ini = jobFile.ini();
     Pop3JobSettings job;
     job.server = ini.readString(section, QStringLiteral("server"), QString()).trimmed();

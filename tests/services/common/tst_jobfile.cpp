@@ -109,6 +109,39 @@ TEST(JobFile, LocateFindsAnyCaseAndRefusesPaths)
     EXPECT_FALSE(locateJobFile(queue, QStringLiteral("260102100000006.JOB")).ok());
 }
 
+// The first argument of a job program names its job file in the queue only;
+// a full path, even to an existing job file, is looked for there too.
+TEST(JobFile, JobFileFromArgumentsReportsCodesTwoAndThree)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("JOBQUEUE")));
+    const QString queue = jobQueueFolder(dir.path());
+    writeText(queue + QStringLiteral("/260102100000005.job"), "[jobinfo]\r\ntype=isp\r\n");
+    const QString fullPath = queue + QStringLiteral("/260102100000005.job");
+    struct Row { QStringList arguments; int code; QString text; };
+    const Row rows[] = {
+        {{}, 2, QStringLiteral("Missing required job parameter.")},
+        {{QStringLiteral("  ")}, 2, QStringLiteral("Missing required job parameter.")},
+        {{QStringLiteral("260102100000006.JOB")}, 3,
+         QStringLiteral("Job file %1/260102100000006.JOB not found.").arg(queue)},
+        {{fullPath}, 3, QStringLiteral("Job file %1/%2 not found.").arg(queue, fullPath)},
+        {{QStringLiteral("260102100000005.JOB"), QStringLiteral("more")}, 0, QString()},
+    };
+    for (const Row &r : rows) {
+        int code = 0;
+        QString text;
+        const auto path = jobFileFromArguments(r.arguments, dir.path(), [&](int c, const QString &t) {
+            code = c;
+            text = t;
+        });
+        EXPECT_EQ(code, r.code) << r.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(text, r.text);
+        EXPECT_EQ(path.has_value(), r.code == 0);
+        if (path)
+            EXPECT_EQ(*path, fullPath);
+    }
+}
+
 // A limited send job lists empty entries above count that no reader reaches;
 // a second run passes over what is already SENT.
 TEST(JobFile, BareFileNames)
