@@ -17,12 +17,10 @@ HeapFigures currentHeapFigures()
 
 QString heapCaption(const QString &title, const HeapFigures &f)
 {
+    // One pass over the pattern: a "%" in the title is not a placeholder.
     return QStringLiteral("%1 [Blocks Med/Lrg=%2 / %3 Bytes Med/Lrg=%4 / %5]")
-        .arg(title)
-        .arg(f.mediumBlocks)
-        .arg(f.largeBlocks)
-        .arg(f.mediumBytes)
-        .arg(f.largeBytes);
+        .arg(title, QString::number(f.mediumBlocks), QString::number(f.largeBlocks), QString::number(f.mediumBytes),
+             QString::number(f.largeBytes));
 }
 
 bool hasSwitch(const QStringList &arguments, const QString &name)

@@ -79,4 +79,7 @@ TEST(HeapMonitor, SwitchAndCaption)
     EXPECT_FALSE(hasSwitch({QStringLiteral("HM")}, QStringLiteral("HM")));
     HeapFigures f{1, 2, 3, 4};
     EXPECT_EQ(heapCaption(QStringLiteral("Kelvaro"), f), QStringLiteral("Kelvaro [Blocks Med/Lrg=1 / 2 Bytes Med/Lrg=3 / 4]"));
+    // A title holding "%2" keeps it as it stands.
+    EXPECT_EQ(heapCaption(QStringLiteral("Queue 100%2"), f),
+              QStringLiteral("Queue 100%2 [Blocks Med/Lrg=1 / 2 Bytes Med/Lrg=3 / 4]"));
 }
