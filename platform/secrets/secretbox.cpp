@@ -123,8 +123,7 @@ Result<SecretBox> SecretBox::fromKeyFile(const QString &keyFilePath)
     ::close(fd);
     if (got != key->bytes.size() || longer)
         return makeError(QStringLiteral("The secret key file %1 is damaged (it must hold %2 bytes).")
-                             .arg(keyFilePath)
-                             .arg(key->bytes.size()));
+                             .arg(keyFilePath, QString::number(key->bytes.size())));
     return SecretBox(std::move(key));
 }
 

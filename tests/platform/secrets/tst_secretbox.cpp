@@ -104,6 +104,18 @@ TEST_F(SecretBoxTest, KeyFileProblems)
     ASSERT_FALSE(box.ok());
     EXPECT_TRUE(box.error().contains(QStringLiteral("damaged")));
     EXPECT_FALSE(SecretBox::forServerFolder(QString()).ok());
+
+    // The message names the file as it is, also when its path holds a "%".
+    const QString odd = QFileInfo(keyFile()).absolutePath() + QStringLiteral("/100%2 keys/secret.key");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(odd).absolutePath()));
+    QFile g(odd);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("short");
+    g.close();
+    auto oddBox = SecretBox::fromKeyFile(odd);
+    ASSERT_FALSE(oddBox.ok());
+    EXPECT_TRUE(oddBox.error().contains(odd)) << oddBox.error().toStdString();
+    EXPECT_TRUE(oddBox.error().contains(QStringLiteral("must hold 32 bytes")));
 }
 
 TEST_F(SecretBoxTest, AKeyOthersCanReadIsClosedAgain)
