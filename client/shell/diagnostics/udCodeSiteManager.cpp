@@ -23,6 +23,11 @@ TdmCodeSiteManager::TdmCodeSiteManager(const QString &programFolder, const QStri
             m_folder = ini.readString(section, QStringLiteral("filepath"), QString());
             if (m_folder.isEmpty())
                 m_folder = documentsFolder;
+            // The folder may be written with the documents macro, as the
+            // default is: "$(MyDocs)/Logs" is the folder Logs in the documents.
+            m_folder.replace(QStringLiteral("$(MyDocs)"), documentsFolder, Qt::CaseInsensitive);
+            if (m_enabled)
+                QDir().mkpath(m_folder);
         }
     }
     send(QStringLiteral("----------------------- Begin Logging"));

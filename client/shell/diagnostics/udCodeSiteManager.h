@@ -3,7 +3,8 @@
 // The structured debug log of the client: off unless "debug.ini" next to the
 // program says [control] codesite=1. With remote=1 the lines go to a daily log
 // file ("ZOZI32-yyyymmdd.CSL") in the folder `filepath`, or the user's
-// documents folder when that is empty.
+// documents folder when that is empty ("$(MyDocs)" in `filepath` names the
+// documents folder; the folder is made when missing).
 
 #include <QString>
 

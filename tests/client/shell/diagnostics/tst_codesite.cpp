@@ -38,3 +38,17 @@ TEST(CodeSiteManager, SwitchedByDebugIni)
     EXPECT_TRUE(text.contains("Password=*****"));
     EXPECT_FALSE(text.contains("abc"));
 }
+
+TEST(CodeSiteManager, FilePathMayNameTheDocumentsFolder)
+{
+    QTemporaryDir program;
+    QTemporaryDir docs;
+    writeFile(QDir(program.path()).filePath(QStringLiteral("debug.ini")),
+              "[control]\r\ncodesite=1\r\nremote=1\r\nfilepath=$(mydocs)/Logs\r\n");
+    TdmCodeSiteManager manager(program.path(), docs.path());
+    EXPECT_EQ(manager.logFolder(), docs.path() + QStringLiteral("/Logs"));
+    manager.send(QStringLiteral("one line"));
+    QFile log(manager.logFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << manager.logFileName().toStdString();
+    EXPECT_TRUE(log.readAll().contains("one line"));
+}
