@@ -115,7 +115,12 @@ QVariant TOrvViewModel::data(const QModelIndex &index, int role) const
             return notSupported(QStringLiteral("Interface IMetaData not supported"));
         const int which = role == NormalBackColorRole ? 0 : role == SelectedBackColorRole ? 1
                         : role == NormalTextColorRole ? 2 : 3;
-        return quint32(meta->FieldByName(m_colorNames.value(which)).AsInteger());
+        const QString name = m_colorNames.value(which);
+        // A colour column the view lacks leaves the cell in the normal
+        // colours; painting must not raise.
+        if (meta->IndexOfField(name) < 0)
+            return {};
+        return quint32(meta->FieldByName(name).AsInteger());
     }
     default:
         return {};

@@ -26,10 +26,13 @@ void TOrvViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool focused = index.row() == m_decorator->selectionModel()->currentIndex().row()
         && m_decorator->selectionModel()->currentIndex().isValid();
     if (m_decorator->Colorize()) {
-        const quint32 back = index.data(focused ? SelectedBackColorRole : NormalBackColorRole).toUInt();
-        const quint32 text = index.data(focused ? SelectedTextColorRole : NormalTextColorRole).toUInt();
-        opt.backgroundBrush = colorFromNumber(back, opt.palette);
-        opt.palette.setColor(QPalette::Text, colorFromNumber(text, opt.palette));
+        // A colour the row cannot give keeps the normal one.
+        const QVariant back = index.data(focused ? SelectedBackColorRole : NormalBackColorRole);
+        const QVariant text = index.data(focused ? SelectedTextColorRole : NormalTextColorRole);
+        if (back.isValid())
+            opt.backgroundBrush = colorFromNumber(back.toUInt(), opt.palette);
+        if (text.isValid())
+            opt.palette.setColor(QPalette::Text, colorFromNumber(text.toUInt(), opt.palette));
         opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     }
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();

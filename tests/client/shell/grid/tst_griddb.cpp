@@ -217,6 +217,25 @@ TEST_P(GridDb, DecoratorSelectionAndFilter)
     EXPECT_EQ(d.Rows().size(), 5u);
 }
 
+TEST_P(GridDb, DecoratorColoursFromColumnsTheViewLacksStayUnset)
+{
+    RegisterJoinType(QStringLiteral("ViewTest"), TVIEWTESTDM::Create(db));
+    fillView();
+    TOrvRootDecorator d;
+    d.SetJoinName(QStringLiteral("ViewTest"));
+    d.ColorBackNormal = QStringLiteral("IMPORTANCE");
+    d.ColorBackSelected = QStringLiteral("NOSUCHCOLUMN");
+    d.SetColorize(true);
+    d.OpenView(QString(), 0, true);
+    ASSERT_GT(d.model()->rowCount(), 0);
+    const QModelIndex cell = d.model()->index(0, 0);
+    // A column of the view gives its number; a missing one (or an empty
+    // name) gives nothing, and painting goes on.
+    EXPECT_TRUE(cell.data(NormalBackColorRole).isValid());
+    EXPECT_FALSE(cell.data(SelectedBackColorRole).isValid());
+    EXPECT_FALSE(cell.data(NormalTextColorRole).isValid());
+}
+
 TEST_P(GridDb, DecoratorFailures)
 {
     RegisterJoinType(QStringLiteral("ViewTest"), TVIEWTESTDM::Create(db));
