@@ -34,6 +34,20 @@ quint32 colorOf(const QString &text, quint32 fallback)
     return ok ? quint32(v) : fallback;
 }
 
+// A row's colours from the texts of its four colour columns, in the order
+// normal text, normal back, selected text, selected back; a text that is no
+// number gives the system colour of that part.
+template <typename TextOf>
+TGridModel::RowColors rowColors(TextOf text)
+{
+    TGridModel::RowColors colors;
+    colors.normalText = colorOf(text(0), 0xFF000008);
+    colors.normalBack = colorOf(text(1), 0xFF000005);
+    colors.selectedText = colorOf(text(2), 0xFF00000E);
+    colors.selectedBack = colorOf(text(3), 0xFF00000D);
+    return colors;
+}
+
 qint32 keyOfVariant(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -400,8 +414,9 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
             imageOwnKey.push_back(sortColumns[i] >= 0 && sortColumns[i] == Ds.indexOf(fColumns[i].field));
         m_model->reserveRows(sizeHint > 0 ? sizeHint : 4096);
         const int keyColumn = Ds.indexOf(PrimaryKey);
-        const int colorColumns[4] = {Ds.indexOf(fNormalText), Ds.indexOf(fNormalBack), Ds.indexOf(fSelectedText),
-                                     Ds.indexOf(fSelectedBack)};
+        const QStringList names = colorNames();
+        const int colorColumns[4] = {Ds.indexOf(names[0]), Ds.indexOf(names[1]), Ds.indexOf(names[2]),
+                                     Ds.indexOf(names[3])};
         const QStringList groupFields = fUseGroupBy ? fCurGroupFields.split(QLatin1Char(',')) : QStringList();
         std::vector<int> groupValueColumns, groupSortColumns;
         // Display texts of group values, looked up once per load.
@@ -495,13 +510,9 @@ void tGridSupport::loadRows(IGridRowSource &Ds, const std::function<bool()> &nex
                 m_model->setCell(int(i), row, cell);
             }
             if (fColorized) {
-                auto text = [&](int k) { return colorColumns[k] < 0 ? QString() : variantText(Ds.value(colorColumns[k])); };
-                TGridModel::RowColors colors;
-                colors.normalText = colorOf(text(0), 0xFF000008);
-                colors.normalBack = colorOf(text(1), 0xFF000005);
-                colors.selectedText = colorOf(text(2), 0xFF00000E);
-                colors.selectedBack = colorOf(text(3), 0xFF00000D);
-                m_model->setRowColors(row, colors);
+                m_model->setRowColors(row, rowColors([&](int k) {
+                    return colorColumns[k] < 0 ? QString() : variantText(Ds.value(colorColumns[k]));
+                }));
             }
             if (key == remembered && focusRow < 0)
                 focusRow = row;
@@ -531,6 +542,7 @@ void tGridSupport::LoadList(const data::IInterfaceList &List, const QString &Pri
         std::vector<bool> lookupLine;
         for (const TGridLayoutLine &line : fColumns)
             lookupLine.push_back(fLookupList.contains(line.field.toUpper()));
+        const QStringList names = colorNames();
 
         for (const data::IInterfacePtr &item : List) {
             auto meta = std::dynamic_pointer_cast<data::IMetaData>(item);
@@ -579,19 +591,13 @@ void tGridSupport::LoadList(const data::IInterfaceList &List, const QString &Pri
                 m_model->setCell(int(i), row, cell);
             }
             if (fColorized) {
-                auto text = [&](const QString &name) {
+                m_model->setRowColors(row, rowColors([&](int k) {
                     try {
-                        return lookupValue(rec, name, false);
+                        return lookupValue(rec, names[k], false);
                     } catch (...) {
                         return QString();
                     }
-                };
-                TGridModel::RowColors colors;
-                colors.normalText = colorOf(text(fNormalText), 0xFF000008);
-                colors.normalBack = colorOf(text(fNormalBack), 0xFF000005);
-                colors.selectedText = colorOf(text(fSelectedText), 0xFF00000E);
-                colors.selectedBack = colorOf(text(fSelectedBack), 0xFF00000D);
-                m_model->setRowColors(row, colors);
+                }));
             }
             if (key == remembered && focusRow < 0)
                 focusRow = row;
@@ -613,6 +619,7 @@ void tGridSupport::RefreshRecord(db::RecordSet &ds, const QString &PrimaryKey)
     for (auto &f : fGridFactories)
         f->Prepare(rows);
     const int keyColumn = ds.indexOf(PrimaryKey);
+    const QStringList names = colorNames();
     for (ds.first(); !ds.eof(); ds.next()) {
         if (keyColumn < 0)
             throw kv::Exception(QStringLiteral("Field '%1' not found").arg(PrimaryKey));
@@ -627,20 +634,19 @@ void tGridSupport::RefreshRecord(db::RecordSet &ds, const QString &PrimaryKey)
             m_model->setCell(int(i), row, cell);
         }
         if (fColorized) {
-            auto text = [&](const QString &name) {
-                const int c = ds.indexOf(name);
+            m_model->setRowColors(row, rowColors([&](int k) {
+                const int c = ds.indexOf(names[k]);
                 return c < 0 ? QString() : variantText(ds.value(c));
-            };
-            TGridModel::RowColors colors;
-            colors.normalText = colorOf(text(fNormalText), 0xFF000008);
-            colors.normalBack = colorOf(text(fNormalBack), 0xFF000005);
-            colors.selectedText = colorOf(text(fSelectedText), 0xFF00000E);
-            colors.selectedBack = colorOf(text(fSelectedBack), 0xFF00000D);
-            m_model->setRowColors(row, colors);
+            }));
         }
         m_model->endRowRefresh(row);
     }
     SelectId(remembered);
+}
+
+QStringList tGridSupport::colorNames() const
+{
+    return {fNormalText, fNormalBack, fSelectedText, fSelectedBack};
 }
 
 void tGridSupport::ColorizeGrid(const QString &NormalText, const QString &NormalBack, const QString &SelectedText,

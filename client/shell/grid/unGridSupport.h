@@ -187,6 +187,8 @@ private:
     QString dsSortKey(const db::RecordSet &ds, const QString &field) const;
     QString recordSortKey(data::IMetaData &rec, const QString &field) const;
     QString lookupValue(data::IMetaData &rec, const QString &field, bool sort) const;
+    // The four colour column names: normal text, normal back, selected text, selected back.
+    QStringList colorNames() const;
     int lastLineOf(const QString &field) const;
     int rowOf(const QModelIndex &index) const;
 
