@@ -10,6 +10,7 @@
 #include <tables/uniqnums.h>
 
 #include <db/connection.h>
+#include <fs/fileresolver.h>
 #include <ini/inifile.h>
 
 #include <QDir>
@@ -47,10 +48,12 @@ QString findWorkstationAddress()
 
 std::unique_ptr<TMainData> TMainData::MainDataCreate(const MainDataOptions &options)
 {
-    const QString udl = QDir(options.programFolder).filePath(kUdlName);
-    if (!QFileInfo::exists(udl))
+    // Found without regard to case, as every reader finds its files.
+    const std::optional<QString> found = fs::defaultFileResolver().find(options.programFolder, kUdlName);
+    if (!found || !QFileInfo(*found).isFile())
         throw EFatalConfigurationError::createFmt(QStringLiteral("Unable to locate the database connection file %s in %s."),
                                                   {kUdlName, options.programFolder});
+    const QString udl = *found;
     auto connection = db::Connection::openUdl(udl);
     if (!connection)
         throw EConnectionRefused(

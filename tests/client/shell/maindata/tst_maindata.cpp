@@ -160,4 +160,17 @@ TEST(MainDataCreate, MissingDataLinkIsAFatalConfigurationError)
     }
 }
 
+// The data link is found whatever the case of its name (a folder copied from
+// a Windows server may hold KVCLIENT.UDL).
+TEST_P(MainData, DataLinkIsFoundWithoutRegardToCase)
+{
+    testDb->writeUdl(QStringLiteral("KVCLIENT.UDL"));
+    kv::maindata::MainDataOptions options;
+    options.programFolder = testDb->folder();
+    options.localDataFolder = serverFolder.filePath(QStringLiteral("local-udl"));
+    auto created = TMainData::MainDataCreate(options);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->Connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM USERS")).value().toInt(), 1);
+}
+
 KV_DB_INSTANTIATE(MainData);
