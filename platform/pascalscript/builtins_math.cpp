@@ -102,14 +102,27 @@ void step(Value &v, qint64 by)
     default: throwError(QStringLiteral("Exception"), QStringLiteral("Ordinal variable required"));
     }
 }
+// Inc and Dec of a variable narrower than 64 bits get its width and
+// signedness as two more arguments (added by the compiler) and wrap at it.
+void stepVariable(Value *a, int n, qint64 by)
+{
+    Value &v = *a[0].ref;
+    step(v, by);
+    if (n > 3 && v.t == VT::Int) {
+        TypeInfo width;
+        width.intBits = int(a[2].i);
+        width.intUnsigned = a[3].i != 0;
+        v.i = narrowInt(v.i, width);
+    }
+}
 BI(bInc)
 {
-    step(*a[0].ref, n > 1 ? a[1].i : 1);
+    stepVariable(a, n, n > 1 ? a[1].i : 1);
     return Value();
 }
 BI(bDec)
 {
-    step(*a[0].ref, n > 1 ? -a[1].i : -1);
+    stepVariable(a, n, n > 1 ? qint64(0 - quint64(a[1].i)) : -1);
     return Value();
 }
 BI(bSucc)

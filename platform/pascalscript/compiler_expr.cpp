@@ -759,6 +759,20 @@ ExprP Compiler::callBuiltin(const Builtin *b, const Token &at)
         call->args.push_back(constExpr(defaultValue(elem), elem, at));
         call->byRef.push_back(false);
     }
+    if ((name == QLatin1String("Inc") || name == QLatin1String("Dec")) && call->args[0]->kind() == Kind::Int
+        && call->args[0]->type->intBits < 64) {
+        // The variable wraps at its declared width, as an assignment makes it:
+        // the step (1 when not given), then the width and signedness.
+        const TypeInfo &target = *call->args[0]->type;
+        if (call->args.size() < 2) {
+            call->args.push_back(constExpr(Value::ofInt(1), intType(), at));
+            call->byRef.push_back(false);
+        }
+        call->args.push_back(constExpr(Value::ofInt(target.intBits), intType(), at));
+        call->byRef.push_back(false);
+        call->args.push_back(constExpr(Value::ofInt(target.intUnsigned ? 1 : 0), intType(), at));
+        call->byRef.push_back(false);
+    }
     const char r = result.isEmpty() ? 0 : result[0];
     switch (r) {
     case 0: call->type = voidType(); break;

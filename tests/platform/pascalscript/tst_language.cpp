@@ -185,6 +185,11 @@ const Case kLanguage[] = {
      "function F: String; var i: Integer; b: Byte; w: Word; c: Cardinal; s: SmallInt; begin i := 2147483647; i := i + 1; b := 255; b := b + 2; w := 65535 * 2; c := -1; s := 40000;\n"
      "Result := IntToStr(i) + ' ' + IntToStr(b) + ' ' + IntToStr(w) + ' ' + IntToStr(c) + ' ' + IntToStr(s); end;",
      "=-2147483648 1 65534 4294967295 -25536"},
+    {"inc_and_dec_wrap_at_the_width",
+     "function F: String; var i: Integer; b: Byte; w: Word; c: Cardinal; s: ShortInt; a: array[0..1] of Byte; begin i := 2147483647; Inc(i); b := 0; Dec(b); w := 65535; Inc(w);\n"
+     "c := 0; Dec(c, 2); s := 127; Inc(s, 2); a[1] := 250; Inc(a[1], 10);\n"
+     "Result := IntToStr(i) + ' ' + IntToStr(b) + ' ' + IntToStr(w) + ' ' + IntToStr(c) + ' ' + IntToStr(s) + ' ' + IntToStr(a[1]); end;",
+     "=-2147483648 255 0 4294967294 -127 4"},
     {"int64_does_not_wrap_at_32_bits", "function F: Int64; var a: Int64; begin a := 2147483647; a := a + 1; Result := a; end;", "=2147483648"},
     {"integer_param_wraps", "function Id(x: Byte): Integer; begin Result := x; end; function F: Integer; begin Result := Id(300); end;", "=44"},
     {"static_array_assignment_copies",
