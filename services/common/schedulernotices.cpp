@@ -1,5 +1,7 @@
 #include "schedulernotices.h"
 
+#include "textfit.h"
+
 #include <QtEndian>
 
 namespace kv::services {
@@ -26,7 +28,7 @@ QString noticeText(const QString &text)
     if (text.size() > 255)
         return QString();
     if (text.size() == 255)
-        return text.left(254);
+        return cutToWidth(text, 254); // never half of a character
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include <common/postoffice.h>
 #include <common/schedulernotices.h>
 #include <common/settingsgroup.h>
+#include <common/textfit.h>
 #include <core/atomicfile.h>
 #include <db/connection.h>
 #include <fs/storedpath.h>
@@ -197,7 +198,7 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
                             {QStringLiteral("RAWMINS"), 0},
                             {QStringLiteral("SDATE"), t},
                             {QStringLiteral("EDATE"), t},
-                            {QStringLiteral("LOGACTION"), QStringLiteral("[Escalated to %1]").arg(next.fEscDesc).left(30)}});
+                            {QStringLiteral("LOGACTION"), services::cutToWidth(QStringLiteral("[Escalated to %1]").arg(next.fEscDesc), 30)}});
         if (!r)
             return makeError(r.error());
     }

@@ -32,6 +32,9 @@ TEST(Notices, AtomLengthRule)
     EXPECT_EQ(noticeText(QString(254, QLatin1Char('a'))).size(), 254);
     EXPECT_EQ(noticeText(QString(255, QLatin1Char('a'))).size(), 254);
     EXPECT_TRUE(noticeText(QString(256, QLatin1Char('a'))).isEmpty());
+    // The cut to 254 keeps whole characters: an emoji on units 254 and 255 goes whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(noticeText(QString(253, QLatin1Char('a')) + emoji), QString(253, QLatin1Char('a')));
     const auto m = logNotice(2, 7, QStringLiteral("Login failed"));
     EXPECT_EQ(m.code, WM_SCHEDULER_LOG);
     EXPECT_EQ(m.wParam, (2u << 16) | 7u);

@@ -263,6 +263,20 @@ TEST_P(Escalation, NoticesThroughThePostOfficeArePendingMessages)
     EXPECT_EQ(logged.value().toString(), QStringLiteral("[Escalated to Urgent]"));
 }
 
+// The timeline text is cut to its 30-character column without splitting a
+// character: an emoji that would straddle the cut is left out whole.
+TEST_P(Escalation, TimelineTextIsCutToWholeCharacters)
+{
+    setGroup(QStringLiteral("TIMEFILE"), QStringLiteral("TimeLineEvents=-1"));
+    const QString desc = QString(15, QLatin1Char('U')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("x");
+    priority(4, desc, QStringLiteral("1 Hours"), 0, QString(), false, {});
+    inquiry(12, 1, 4);
+    EXPECT_EQ(run(), 0) << consoleText().toStdString();
+    auto logged = db->scalar(QStringLiteral("SELECT LOGACTION FROM TIMELOG WHERE INQUIRY_ID = 12 AND OPERID = '-ESCSVR-'"));
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(logged.value().toString(), QStringLiteral("[Escalated to ") + QString(15, QLatin1Char('U')));
+}
+
 TEST_P(Escalation, ANoticeThatWasNotSentIsKeptListedAgainAndReported)
 {
     setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("EMailNotification=2\nEscSvrSMTPServer=esc.example"));
