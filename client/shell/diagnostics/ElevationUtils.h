@@ -18,9 +18,11 @@ bool IsVistaOrLater();
 
 enum class IfExists { Overwrite, Fail };
 
-// Copies Source to Dest (through a temporary file and a rename in Dest's
-// folder). Fails when Source does not exist, when Dest exists and `ifExists`
-// is Fail, or when the user may not write there; the message says which.
+// Copies Source to Dest (through a temporary file in Dest's folder, renamed
+// over Dest, or with Fail linked to its name so that a file another process
+// made in the meantime is never replaced). Fails when Source does not exist,
+// when Dest exists and `ifExists` is Fail, or when the user may not write
+// there; the message says which.
 Result<void> PrivilegedCopyFile(const QString &source, const QString &dest, IfExists ifExists);
 
 // Starts a program with its parameters, detached.
