@@ -101,7 +101,11 @@ Result<QByteArray> LineChannel::readLine(int timeoutMs)
         }
     }
     QByteArray line = m_socket->readLine(MaxLineLength);
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    // Only the line end goes: a carriage return before it that belongs to
+    // the text (a message line of a careless mailer) stays.
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
         line.chop(1);
     return line;
 }

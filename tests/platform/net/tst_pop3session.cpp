@@ -292,6 +292,23 @@ TEST(Pop3Session, SilentOrMissingServerFailsInTime)
     EXPECT_FALSE(Pop3Session(s).connectToServer().ok());
 }
 
+// A carriage return inside a line is part of the message text: only the line
+// end is taken off when a message is read.
+TEST(Pop3Session, KeepsCarriageReturnsInsideLines)
+{
+    DovecotPeer peer;
+    ASSERT_TRUE(peer.addUser(QStringLiteral("desk"), QStringLiteral("pw")).ok());
+    const QByteArray m = message(1, "ends in a stray return\r\r\nnext line\r\n");
+    ASSERT_TRUE(peer.addMessage(QStringLiteral("desk"), m).ok());
+    START_PEER(peer);
+    Pop3Session session(settingsFor(peer));
+    ASSERT_TRUE(session.login(QStringLiteral("desk"), QStringLiteral("pw"), Pop3Auth::UserPass).ok());
+    auto got = session.retr(1);
+    ASSERT_TRUE(got.ok()) << got.error().toStdString();
+    EXPECT_EQ(*got, m);
+    EXPECT_TRUE(session.quit().ok());
+}
+
 // After the server went away the session reports it instead of waiting.
 TEST(Pop3Session, ServerStoppedDuringSession)
 {
