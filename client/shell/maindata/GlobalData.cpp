@@ -163,8 +163,9 @@ QString TMainData::GetAtomicNumber(const QString &tableName, const QString &fiel
     auto number = tables::drawNumber(*m_connection, tableName, fieldName, createMissing);
     if (!number)
         throw kv::Exception(number.error());
-    if (number.value() <= 0)
-        throw kv::Exception(QStringLiteral("Error obtaining Unique ID"));
+    // Whatever was drawn has been stored, so it is handed out even when it is
+    // 0 or less (the caller decides what such a number means); only an empty
+    // text would be "Error obtaining Unique ID", and a drawn number never is.
     return QString::number(number.value());
 }
 

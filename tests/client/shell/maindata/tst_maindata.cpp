@@ -29,6 +29,16 @@ TEST_P(MainData, AtomicNumberCreatedOnDemandThenCounts)
     }
 }
 
+// A counter that was set below zero hands out what it stores: -1 gives "0"
+// (the caller's own check rejects it) and the next call "1", no number lost.
+TEST_P(MainData, AtomicNumberOfACounterBelowZeroIsStoredAndHandedOut)
+{
+    exec(QStringLiteral("UPDATE UNIQNUMS SET NEXTNUM = -1 WHERE TABLE_NAME = 'BUGS'"));
+    EXPECT_EQ(mainData->GetAtomicNumber(QStringLiteral("BUGS"), QStringLiteral("BUGID"), false), QStringLiteral("0"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'BUGS'")).value().toInt(), 0);
+    EXPECT_EQ(mainData->GetAtomicNumber(QStringLiteral("BUGS"), QStringLiteral("BUGID"), false), QStringLiteral("1"));
+}
+
 TEST_P(MainData, AtomicNumberFailsWhileAnotherHoldsTheLock)
 {
     const QString lockPath = mainData->Settings().GetServerPath() + QStringLiteral("inquiry.lck");
