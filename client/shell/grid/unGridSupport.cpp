@@ -191,8 +191,9 @@ std::unique_ptr<tGridSupport> tGridSupport::CreateFromXml(const QString &xml, TG
             c.align = Qt::AlignHCenter | Qt::AlignVCenter;
         else if (align == QLatin1String("right") || (align.isEmpty() && render == QLatin1String("currency")))
             c.align = Qt::AlignRight | Qt::AlignVCenter;
-        if (e.hasAttribute(QStringLiteral("position")))
-            positions.emplace_back(int(header.size()), intAttr(e, "position", 0));
+        // A position that is no number leaves the column where it is.
+        if (const int pos = intAttr(e, "position", -1); pos >= 0)
+            positions.emplace_back(int(header.size()), pos);
         header.push_back(c);
     }
     grid->m_model->resetHeader(header);

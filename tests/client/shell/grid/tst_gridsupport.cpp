@@ -427,6 +427,19 @@ TEST(GridSupport, CalculatedColumnsOfXmlGrids)
     EXPECT_FALSE(g->MenuOpened(0).setAsDefaultVisible);
 }
 
+TEST(GridSupport, XmlPositionThatIsNoNumberKeepsTheColumnInPlace)
+{
+    auto g = tGridSupport::CreateFromXml(QStringLiteral(
+        "<grid><column fieldname=\"A\" caption=\"A\"/>"
+        "<column fieldname=\"B\" caption=\"B\" position=\"first\"/>"
+        "<column fieldname=\"C\" caption=\"C\" position=\"\"/>"
+        "<column fieldname=\"D\" caption=\"D\" position=\"0\"/></grid>"));
+    std::vector<int> tags;
+    for (int column : g->model()->visualOrder())
+        tags.push_back(g->model()->headerColumns()[size_t(column)].tag);
+    EXPECT_EQ(tags, (std::vector<int>{3, 0, 1, 2}));
+}
+
 TEST(GridSupport, SortOrderMatchesTheTextComparisonOnManyTexts)
 {
     // Short texts over a small alphabet: many shared prefixes, case pairs,
