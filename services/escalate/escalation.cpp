@@ -177,15 +177,26 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
     const bool noUser = escUser.isEmpty() || escUser.compare(QLatin1String("(no chan"), Qt::CaseInsensitive) == 0;
     params << qMakePair(QStringLiteral(":escoper"), noUser ? QVariant() : QVariant(next.fEscUser));
 
+    // The row is changed only while it is still as it was read: due, and at
+    // the priorities the new values were worked out from. An inquiry that a
+    // user closed or re-prioritised meanwhile is not escalated over that.
+    params << qMakePair(QStringLiteral(":now"), QVariant(t))
+           << qMakePair(QStringLiteral(":oldpri"), QVariant(inquiry.value(QStringLiteral("PRIORITY_ID")).toLongLong()))
+           << qMakePair(QStringLiteral(":oldescpri"), QVariant(inquiry.value(QStringLiteral("ESCPRI")).toLongLong()));
+    if (m_options.beforeEscalate)
+        m_options.beforeEscalate(inquiry);
     auto &db = *m_options.connection;
     db::Transaction tx(db);
     if (auto r = tx.begin(); !r)
         return makeError(r.error());
-    if (auto r = db.execute(QStringLiteral("UPDATE INQUIRY SET ") + sets.join(QStringLiteral(", "))
-                                + QStringLiteral(" WHERE INQUIRY_ID = :id"),
-                            params);
-        !r)
-        return makeError(r.error());
+    auto changed = db.execute(QStringLiteral("UPDATE INQUIRY SET ") + sets.join(QStringLiteral(", "))
+                                  + QStringLiteral(" WHERE INQUIRY_ID = :id AND ") + QLatin1String(kDueCondition)
+                                  + QStringLiteral(" AND PRIORITY_ID = :oldpri AND ESCPRI = :oldescpri"),
+                              params);
+    if (!changed)
+        return makeError(changed.error());
+    if (changed.value() == 0)
+        return Outcome::ChangedMeanwhile; // the transaction is rolled back
     if (m_timeLine) {
         auto r = db.insert(QStringLiteral("TIMELOG"), QStringLiteral("TIMELOG_ID"),
                            {{QStringLiteral("INQUIRY_ID"), inquiry.id},
@@ -449,6 +460,10 @@ int runKvEscalate(const QStringList &arguments, const EscalateOptions &options, 
         }
         if (outcome.value() == TEscalationData::Outcome::NeverEscalates) {
             frame.console().writeLine(text + QStringLiteral(" ...  Never escalate this priority."));
+            continue;
+        }
+        if (outcome.value() == TEscalationData::Outcome::ChangedMeanwhile) {
+            frame.console().writeLine(text + QStringLiteral(" ...  Changed by another user meanwhile, not escalated."));
             continue;
         }
         frame.console().writeLine(text + QStringLiteral(" ... Complete"));

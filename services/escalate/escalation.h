@@ -55,6 +55,9 @@ struct EscalateOptions {
     QString serverDir; // ends with '/'
     std::shared_ptr<db::Connection> connection;
     Clock clock = &QDateTime::currentDateTime;
+    // Called after a due inquiry was read and before it is changed (tests:
+    // another user's change in between).
+    std::function<void(const DueInquiry &)> beforeEscalate;
 };
 
 // The escalation program's data module: one pass over the due inquiries.
@@ -68,7 +71,9 @@ public:
     Result<void> LoadSupportTables();
     Result<QList<DueInquiry>> dueInquiries();
 
-    enum class Outcome { Escalated, NeverEscalates };
+    // ChangedMeanwhile: someone else closed, escalated or re-prioritised the
+    // inquiry after it was read; it is left as they left it.
+    enum class Outcome { Escalated, NeverEscalates, ChangedMeanwhile };
     // Moves the inquiry one step; an error names a priority that is missing
     // or a unit that is not known, and leaves the inquiry unchanged.
     Result<Outcome> EscalateInquiry(const DueInquiry &inquiry);

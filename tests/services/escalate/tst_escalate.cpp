@@ -115,6 +115,7 @@ protected:
         o.serverDir = serverDir;
         o.connection = db;
         o.clock = [this] { return now; };
+        o.beforeEscalate = beforeEscalate;
         return runKvEscalate(arguments, o, frame);
     }
     QString consoleText()
@@ -142,6 +143,7 @@ protected:
     QString serverDir;
     std::shared_ptr<kv::db::Connection> db;
     QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 0));
+    std::function<void(const DueInquiry &)> beforeEscalate; // another user's change between read and write
     QString out;
     std::FILE *console = nullptr;
 };
@@ -215,6 +217,34 @@ TEST_P(Escalation, AnInquiryWithoutANextPriorityIsReportedAndTheOthersStillEscal
     EXPECT_TRUE(text.contains(QStringLiteral("* (1) Unable to locate priority to escalate from/to (inquiry 00010)")));
     EXPECT_TRUE(text.contains(QStringLiteral("* (2) Unknown unit type \"Weeks\" (inquiry 00012)")));
     EXPECT_TRUE(text.contains(QStringLiteral("Processed and adjusted priorities on 2 inquiries")));
+}
+
+// Another user closes one inquiry and moves another to a new priority after
+// the run has read them: neither is escalated over that change, no notice is
+// written for them, and the inquiry nobody touched is still escalated.
+TEST_P(Escalation, AnInquiryChangedMeanwhileIsNotEscalatedOverTheChange)
+{
+    setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("EMailNotification=1"));
+    setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("ManagedEmailAddress=help@example.org"));
+    inquiry(10, 1, 2);
+    inquiry(11, 1, 2);
+    inquiry(12, 1, 2);
+    beforeEscalate = [this](const DueInquiry &q) {
+        if (q.id == 10)
+            exec(QStringLiteral("UPDATE INQUIRY SET FINISHED = 1, STATE = 'C' WHERE INQUIRY_ID = 10"));
+        if (q.id == 11)
+            exec(QStringLiteral("UPDATE INQUIRY SET PRIORITY_ID = 3, ESCPRI = NULL WHERE INQUIRY_ID = 11"));
+    };
+    EXPECT_EQ(run(), 0) << consoleText().toStdString();
+    EXPECT_EQ(column(10, QStringLiteral("PRIORITY_ID")).toInt(), 1);
+    EXPECT_EQ(column(10, QStringLiteral("NOPER")).toString(), QStringLiteral("ANNA"));
+    EXPECT_EQ(column(11, QStringLiteral("PRIORITY_ID")).toInt(), 3);
+    EXPECT_TRUE(column(11, QStringLiteral("ESCPRI")).isNull());
+    EXPECT_EQ(column(12, QStringLiteral("PRIORITY_ID")).toInt(), 2);
+    EXPECT_EQ(consoleText().count(QStringLiteral("Changed by another user meanwhile, not escalated.")), 2);
+    EXPECT_TRUE(consoleText().contains(QStringLiteral("Processed and adjusted priorities on 1 inquiries")));
+    // One notice: the escalated inquiry's.
+    EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.KVE")}, QDir::Files).size(), 1);
 }
 
 TEST_P(Escalation, NoticesForTheJobsOwnSendStepAreListedInTheJob)
