@@ -50,9 +50,20 @@ int runKvSendLimit(const QStringList &arguments, const SendLimitEnvironment &env
     frame.SendToScheduler(QStringLiteral("KVSENDLIMIT : %1 (%2)").arg(jobName).arg(limit), 0);
 
     JobFile job(*jobPath);
+    // Messages cut from the list go back to pending in the Out folder; without
+    // that folder they could not, and would wait as ".OUT" in no job at all,
+    // so the list is then left as it is.
+    const QString outbox = environment.outbox.trimmed().isEmpty()
+                               ? QString()
+                               : fs::withTrailingSeparator(fs::localPathFromStored(environment.outbox));
+    const bool outboxFound = !outbox.isEmpty() && QFileInfo(outbox).isDir();
     if (job.type().compare(k::EmailSend, Qt::CaseInsensitive) == 0) {
         const int count = job.messageCount();
-        if (limit < count) {
+        if (limit < count && !outboxFound) {
+            frame.SendToScheduler(QStringLiteral("KvSendLimit Error: KVEMAILOUTBOXDIR does not name the Out folder; "
+                                                 "the job is not limited"),
+                                  LogLevelError);
+        } else if (limit < count) {
             // The names above the limit, read before the list is cut.
             QStringList cut;
             for (int n = limit + 1; n <= count; ++n)
@@ -65,7 +76,7 @@ int runKvSendLimit(const QStringList &arguments, const SendLimitEnvironment &env
             // Only messages the job no longer reaches go back to pending;
             // when the count could not be lowered they stay in this job.
             if (countLowered) {
-                const MessageFolder out(fs::withTrailingSeparator(fs::localPathFromStored(environment.outbox)));
+                const MessageFolder out(outbox);
                 for (const QString &name : cut)
                     if (isBareFileName(name))
                         (void)out.changeState(name, ext::InJob, ext::Pending); // a missing file is not reported

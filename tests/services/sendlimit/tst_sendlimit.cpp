@@ -117,6 +117,31 @@ TEST(SendLimit, BlanksEntriesWhoseFilesAreMissing)
     EXPECT_TRUE(job.server.exists(job.server.out() + job.listed[2] + QStringLiteral(".KVE")));
 }
 
+// Without the Out folder the cut messages could not go back to pending: the
+// job is then left whole (it sends more than the limit, but loses nothing).
+TEST(SendLimit, WithoutTheOutFolderTheJobStaysWhole)
+{
+    for (const QString &outbox : {QString(), QStringLiteral("/nonexistent-kv-outbox/")}) {
+        SCOPED_TRACE(outbox.toStdString());
+        Job job(3);
+        const SendLimitEnvironment env{job.server.jobQueue(), outbox};
+        const RunResult result = job.server.runInProcess(
+            [&](JobProgramFrame &frame) { return runKvSendLimit({job.jobName, QStringLiteral("1")}, env, frame); });
+        EXPECT_EQ(result.exitCode, 0);
+        const JobFile file = job.server.job(job.jobName);
+        EXPECT_EQ(file.messageCount(), 3);
+        for (const QString &base : job.listed) {
+            EXPECT_TRUE(job.server.exists(job.server.out() + base + QStringLiteral(".out")));
+            EXPECT_EQ(file.ini().readString(QStringLiteral("email"), QStringLiteral("MSG%1").arg(job.listed.indexOf(base) + 1),
+                                            QString()),
+                      base);
+        }
+        EXPECT_TRUE(result.hasNotice(
+            QStringLiteral("KvSendLimit Error: KVEMAILOUTBOXDIR does not name the Out folder; the job is not limited"),
+            LogLevelError));
+    }
+}
+
 TEST(SendLimit, MissingJobFileIsOnlyReported)
 {
     const struct { const char *name; QStringList arguments; } rows[] = {
