@@ -249,21 +249,24 @@ void SchedulerCore::DispatchOutbox()
         return;
     const QString id = m_data.GetJobId();
     m_data.AddRunningJob(id);
+    // Without a job that runs, the messages would wait as ".out" until the
+    // next start of the scheduler: they go back to pending instead.
+    auto backToPending = [&] {
+        for (const QString &name : list)
+            (void)out.changeState(services::messageBaseName(name), ext::InJobScheduler, ext::PendingClient);
+        m_data.ClearRunningJob(id);
+    };
     auto built = m_data.BuildOutboundEmailJob(id, list, m_senders[m_senderIdx]);
     if (!built) {
-        // Without a job the messages would wait as ".out" for ever: they go
-        // back to pending and the reason is logged.
         AddLogLine(QStringLiteral("ERR"), built.error(), StyleRed);
-        for (const QString &name : list) {
-            const QString base = services::messageBaseName(name);
-            (void)out.changeState(base, ext::InJobScheduler, ext::PendingClient);
-        }
-        m_data.ClearRunningJob(id);
+        backToPending();
         return;
     }
     AddLogLine(QStringLiteral("EOUT"), QStringLiteral("Launching Send Email Job (%1)").arg(id), StyleNormal);
-    if (auto r = m_send.start(id); !r)
+    if (auto r = m_send.start(id); !r) {
         launchFailed(QStringLiteral("EOUT"), id, r.error());
+        backToPending();
+    }
 }
 
 void SchedulerCore::outboxFinished()

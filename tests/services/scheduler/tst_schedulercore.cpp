@@ -2,6 +2,7 @@
 
 #include <common/jobfile.h>
 #include <common/jobfilenames.h>
+#include <common/jobscripts.h>
 #include <common/schedulernotices.h>
 #include <ipc/datagramchannel.h>
 #include <ipc/runtimefolder.h>
@@ -128,6 +129,26 @@ TEST(SchedulerCore, OutboxIsDispatchedPerSenderAndUnknownSendersEndAsErr)
     EXPECT_EQ(second.ini().readString(QStringLiteral("kvsmtp"), QStringLiteral("server"), {}), QStringLiteral("s2"));
     EXPECT_EQ(second.listedMessages().value(0).name, QStringLiteral("0002"));
     EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("not configured")), 1);
+}
+
+// A send job whose process cannot be started leaves its messages pending for
+// the next dispatch, not as ".out" until the scheduler starts again.
+TEST(SchedulerCore, SendJobThatCannotStartHandsItsMessagesBack)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("POSTOFFICE"),
+                 QStringLiteral("SENDMETHOD=POSTOFFICE\nManagedEmailAddress=a@x.org\nSmtpServer=s1"));
+    r.f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=0"));
+    ASSERT_TRUE(r.start());
+    writeFile(r.f.outbox() + QStringLiteral("0001.kve"), message(QStringLiteral("A <a@x.org>")));
+    // The job's working folder is gone: its process cannot start.
+    ASSERT_TRUE(QDir(kv::services::jobsFolder(r.data->ProgramDir())).removeRecursively());
+    r.core->DispatchOutbox();
+    waitIdle(*r.core);
+    EXPECT_EQ(files(r.f.outbox()), QStringList{QStringLiteral("0001.kve")});
+    EXPECT_EQ(r.data->RunningJobCount(), 0);
+    EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("handling request")), 1);
 }
 
 TEST(SchedulerCore, StartRecoversCutShortSendJobsWithoutSendingTwice)
