@@ -56,38 +56,23 @@ Flow ForStmt::exec(Ctx &c)
     const qint64 a = from->evalInt(c);
     const qint64 b = to->evalInt(c);
     Value *v = var->ref(c);
-    if (!down) {
-        if (a > b)
-            return Flow::Normal;
-        for (qint64 i = a;; ++i) {
-            v->i = i;
-            c.step();
-            if (body) {
-                const Flow f = body->exec(c);
-                if (f == Flow::Break)
-                    break;
-                if (f == Flow::Exit)
-                    return f;
-            }
-            if (i == b)
+    if (down ? a < b : a > b)
+        return Flow::Normal;
+    const qint64 by = down ? -1 : 1;
+    // Stops on reaching the bound rather than passing it, so a loop up to the
+    // largest (or down to the smallest) value ends.
+    for (qint64 i = a;; i += by) {
+        v->i = i;
+        c.step();
+        if (body) {
+            const Flow f = body->exec(c);
+            if (f == Flow::Break)
                 break;
+            if (f == Flow::Exit)
+                return f;
         }
-    } else {
-        if (a < b)
-            return Flow::Normal;
-        for (qint64 i = a;; --i) {
-            v->i = i;
-            c.step();
-            if (body) {
-                const Flow f = body->exec(c);
-                if (f == Flow::Break)
-                    break;
-                if (f == Flow::Exit)
-                    return f;
-            }
-            if (i == b)
-                break;
-        }
+        if (i == b)
+            break;
     }
     return Flow::Normal;
 }

@@ -95,6 +95,10 @@ const Case kLanguage[] = {
     {"case_boolean", "function F: String; var b: Boolean; begin b := 2 > 1; case b of True: Result := 'yes'; False: Result := 'no'; end; end;", "=yes"},
     {"case_no_match_no_else", "function F: Integer; begin Result := 5; case 9 of 1: Result := 1; end; end;", "=5"},
     {"for_to", "function F: Integer; var i: Integer; begin for i := 1 to 100 do Result := Result + i; end;", "=5050"},
+    {"for_ends_at_the_extreme_values",
+     "function F: Integer; var i: Int64; begin Result := 0; for i := 9223372036854775806 to 9223372036854775807 do Result := Result + 1;\n"
+     "for i := -9223372036854775807 downto -9223372036854775807 - 1 do Result := Result + 10; end;",
+     "=22"},
     {"for_downto", "function F: String; var i: Integer; begin for i := 3 downto 1 do Result := Result + IntToStr(i); end;", "=321"},
     {"for_empty_range", "function F: Integer; var i: Integer; begin Result := 7; for i := 5 to 1 do Result := 0; end;", "=7"},
     {"for_char", "function F: String; var c: Char; begin for c := 'a' to 'e' do Result := Result + c; end;", "=abcde"},
