@@ -113,7 +113,9 @@ std::optional<Datagram> DatagramReceiver::readOne()
                 datagram.sender = PeerCredentials{cred.pid, cred.uid, cred.gid, true};
             }
         }
-        if (allowed(datagram.sender))
+        // A datagram longer than any sender of ours writes arrives cut off:
+        // half a message is not delivered.
+        if ((msg.msg_flags & MSG_TRUNC) == 0 && allowed(datagram.sender))
             return datagram;
     }
 }

@@ -37,7 +37,8 @@ public:
     Result<void> bind(const QString &socketPath);
     void close();
 
-    // Waits up to `timeoutMs` for the next allowed datagram.
+    // Waits up to `timeoutMs` for the next allowed datagram. Datagrams from
+    // users not allowed, and datagrams longer than kMaxDatagramSize, are dropped.
     std::optional<Datagram> receive(int timeoutMs);
 
     // Emits datagramReceived for each allowed datagram while an event loop runs.
