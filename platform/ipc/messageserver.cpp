@@ -103,8 +103,12 @@ void MessageServer::readFrom(QLocalSocket *socket)
     state->reader.append(socket->readAll());
     while (auto payload = state->reader.next()) {
         const auto message = decodeMessage(*payload);
-        if (!message)
-            break;
+        if (!message) {
+            // Not a message of ours: the sender is dropped at once rather than
+            // left waiting for an answer that never comes.
+            socket->abort();
+            return;
+        }
         const qint64 result = m_handler ? m_handler(*message, state->peer) : 0;
         socket->write(encodeFrame(encodeAck(result)));
         socket->flush();

@@ -139,6 +139,34 @@ TEST(Messages, ReceiverThatNeverAnswersTimesOut)
     EXPECT_TRUE(r.error().contains(QStringLiteral("No answer"))) << r.error().toStdString();
 }
 
+// A frame too short to be a message ends the connection at once, so the
+// sender learns of it instead of waiting for its time-out.
+TEST(Messages, UnreadableFrameDropsTheSender)
+{
+    app();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("strict"));
+    int handled = 0;
+    MessageServer server([&](const Message &, const PeerCredentials &) { return ++handled; });
+    ASSERT_TRUE(server.listen(path).ok());
+    auto future = std::async(std::launch::async, [&] {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(2000))
+            return QStringLiteral("not connected");
+        socket.write(encodeFrame("abc"));
+        socket.waitForBytesWritten(2000);
+        QElapsedTimer timer;
+        timer.start();
+        while (socket.state() == QLocalSocket::ConnectedState && timer.elapsed() < 5000)
+            socket.waitForReadyRead(100);
+        return socket.state() == QLocalSocket::ConnectedState ? QStringLiteral("still connected")
+                                                              : QStringLiteral("dropped");
+    });
+    EXPECT_EQ(runUntilReady(future), QStringLiteral("dropped"));
+    EXPECT_EQ(handled, 0);
+}
+
 // A sender running as another user is dropped unanswered (needs root to switch users).
 TEST(Messages, SenderOfAnotherUserIsRejected)
 {
