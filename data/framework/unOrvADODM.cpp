@@ -1,5 +1,6 @@
 #include "unOrvADODM.h"
 
+#include <core/softassert.h>
 #include <db/connection.h>
 #include <db/values.h>
 
@@ -153,9 +154,12 @@ IInterfaceList TAdoRootDM::Select(const QString &where, const QString &orderBy, 
 {
     IInterfaceList list;
     ExecuteSQL(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields));
-    for (; !m_result->eof(); m_result->next()) {
+    for (bool first = true; !m_result->eof(); m_result->next(), first = false) {
         IInterfacePtr obj = CreateObject();
-        LoadDMFields(*m_result);
+        if (first)
+            LoadDMFields(*m_result);
+        else
+            loadRowValues(*m_result);
         FieldsToObject(obj);
         list.push_back(std::move(obj));
     }
@@ -275,28 +279,52 @@ void TAdoRootDM::updateRecord(const IInterfacePtr &obj, int key)
     }
 }
 
-TAdoDMField &TAdoRootDM::GetDMField(const QString &name)
+int TAdoRootDM::findDMField(const QString &name) const
 {
     // The first entry named `name` or TABLE.`name` answers.
     const int plain = m_fieldIndex.value(name.toLower(), -1);
     const int qualified = m_fieldIndex.value((GetTableName() + QLatin1Char('.') + name).toLower(), -1);
-    int found = plain;
-    if (qualified >= 0 && (found < 0 || qualified < found))
-        found = qualified;
+    return (qualified >= 0 && (plain < 0 || qualified < plain)) ? qualified : plain;
+}
+
+TAdoDMField &TAdoRootDM::GetDMField(const QString &name)
+{
+    const int found = findDMField(name);
     if (found >= 0)
         return m_fields[size_t(found)];
     appendDMField(TAdoDMField(name));
     return m_fields.back();
 }
 
+const std::vector<int> &TAdoRootDM::ColumnPositions(const TTableMeta &meta)
+{
+    if (m_positionsMeta != &meta || m_positionsLayout != m_layout) {
+        m_positions.clear();
+        m_positions.reserve(meta.columns.size());
+        for (const TColumnMeta &column : meta.columns)
+            m_positions.push_back(findDMField(QString::fromLatin1(column.name)));
+        m_positionsMeta = &meta;
+        m_positionsLayout = m_layout;
+    }
+    return m_positions;
+}
+
+const TAdoDMField &TAdoRootDM::DMFieldAt(int position) const
+{
+    static const TAdoDMField absent{QString()};
+    return position >= 0 ? m_fields[size_t(position)] : absent;
+}
+
 void TAdoRootDM::appendDMField(TAdoDMField entry)
 {
+    ++m_layout;
     m_fieldIndex.insert(entry.FieldName().toLower(), int(m_fields.size()));
     m_fields.push_back(std::move(entry));
 }
 
 void TAdoRootDM::clearDMFields()
 {
+    ++m_layout;
     m_fields.clear();
     m_fieldIndex.clear();
 }
@@ -314,6 +342,16 @@ void TAdoRootDM::LoadDMFields(const db::RecordSet &ds)
             m_fieldIndex.insert(key, int(m_fields.size()));
         m_fields.push_back(std::move(entry));
     }
+}
+
+void TAdoRootDM::loadRowValues(const db::RecordSet &ds)
+{
+    if (!KV_CHECK(int(m_fields.size()) == ds.fieldCount())) {
+        LoadDMFields(ds);
+        return;
+    }
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        m_fields[size_t(i)].SetValue(ds.value(i));
 }
 
 void TAdoRootDM::CopyToDMField(const TPDField &field, TAdoDMField &dmField)

@@ -96,12 +96,23 @@ protected:
 
     TAdoDMField &GetDMField(const QString &name);
     void LoadDMFields(const db::RecordSet &ds);
+    // Where each column of `meta` stands in the working row, by GetDMField's
+    // rule (-1: the row lacks it); worked out once per row layout, so reading
+    // many rows of one result costs no name look-ups.
+    const std::vector<int> &ColumnPositions(const TTableMeta &meta);
+    // The entry at a position of ColumnPositions; for -1 an entry that is not
+    // loaded and unassigned, as GetDMField would append for an absent column.
+    const TAdoDMField &DMFieldAt(int position) const;
     static void CopyToDMField(const TPDField &field, TAdoDMField &dmField);
     static void CopyFromDMField(TPDField &field, const TAdoDMField &dmField, TFieldType type);
 
 private:
     void appendDMField(TAdoDMField entry);
     void clearDMFields();
+    int findDMField(const QString &name) const;
+    // Refills the working row from the next row of the result whose names it
+    // already holds (LoadDMFields read the first row of the same result).
+    void loadRowValues(const db::RecordSet &ds);
     void insertRecord(const IInterfacePtr &obj);
     void updateRecord(const IInterfacePtr &obj, int key);
     [[noreturn]] void raise(const QString &message) const;
@@ -112,6 +123,10 @@ private:
     std::vector<TAdoDMField> m_fields;
     // Lower-cased name -> position of its first entry in m_fields.
     QHash<QString, int> m_fieldIndex;
+    quint64 m_layout = 0; // changes whenever the names of the working row change
+    const TTableMeta *m_positionsMeta = nullptr;
+    quint64 m_positionsLayout = 0;
+    std::vector<int> m_positions;
     QString m_lastStatement;
 };
 
@@ -139,9 +154,10 @@ public:
     void FieldsToObject(const IInterfacePtr &obj) override
     {
         TOrvRecord &rec = record(obj);
+        const std::vector<int> &positions = ColumnPositions(TRecord::Meta_);
         for (int i = 0; i < rec.FieldCount(); ++i) {
             const TColumnMeta &column = TRecord::Meta_.columns[size_t(i)];
-            CopyFromDMField(rec.FieldByIndex(i), GetDMField(QString::fromLatin1(column.name)), column.type);
+            CopyFromDMField(rec.FieldByIndex(i), DMFieldAt(positions[size_t(i)]), column.type);
         }
     }
     QString GetKeyFieldName() const override { return QString::fromLatin1(TRecord::Meta_.keyFieldName); }

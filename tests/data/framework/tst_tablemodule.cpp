@@ -139,6 +139,17 @@ TEST_P(TableModule, SelectCountAndLoad)
     EXPECT_EQ(As<ICATEGORY>(top2[0])->CATNAME().AsString(), QStringLiteral("alpha"));
     EXPECT_EQ(As<ICATEGORY>(top2[1])->CATNAME().AsString(), QStringLiteral("alpha"));
 
+    // Every row of one result carries its own values (the names are read once per result).
+    QStringList names;
+    QList<int> keys;
+    for (const IInterfacePtr &row : dm->Select(QString(), QStringLiteral("CATNAME, CATEGORY_ID"), 0, false, QStringLiteral("*"))) {
+        names << As<ICATEGORY>(row)->CATNAME().AsString();
+        keys << As<ICATEGORY>(row)->CATEGORY_ID().AsInteger();
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("alpha"), QStringLiteral("alpha"), QStringLiteral("bravo"),
+                                  QStringLiteral("charlie"), QStringLiteral("delta")}));
+    EXPECT_EQ(keys, QList<int>({2, 5, 4, 3, 1}));
+
     auto distinct = dm->Select(QString(), QStringLiteral("CATNAME"), 0, true, QStringLiteral("CATNAME"));
     ASSERT_EQ(distinct.size(), 4u);
     // Columns left out of the list are not loaded, so the key reads 0.
