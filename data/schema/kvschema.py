@@ -365,29 +365,22 @@ def validate(path, tables, views, registers):
             if t.object.lower() in objects:
                 fail(t.line, "object type %s is given twice" % t.object)
             objects[t.object.lower()] = t
-    client = set()
-    for name, line in registers["client"]:
-        t = objects.get(name.lower())
-        if t is None or t.object != name:
-            fail(line, "no table has the object type %s" % name)
-        if name.lower() in client:
-            fail(line, "object type %s is registered twice" % name)
-        client.add(name.lower())
-    for t in tables:
-        if t.object and t.object.lower() not in client:
-            fail(t.line, "object type %s is never registered" % t.object)
-    joins = {v.join.lower(): v for v in views if v.join}
-    seen_joins = set()
-    for name, line in registers["joins"]:
-        v = joins.get(name.lower())
-        if v is None or v.join != name:
-            fail(line, "no view has the join type %s" % name)
-        if name.lower() in seen_joins:
-            fail(line, "join type %s is registered twice" % name)
-        seen_joins.add(name.lower())
-    for v in views:
-        if v.join and v.join.lower() not in seen_joins:
-            fail(v.line, "join type %s is never registered" % v.join)
+    def check_registration(entries, declared, attribute, owner, kind):
+        # Every registered name belongs to one declaration, once; every declared name is registered.
+        seen = set()
+        for name, line in entries:
+            item = declared.get(name.lower())
+            if item is None or getattr(item, attribute) != name:
+                fail(line, "no %s has the %s %s" % (owner, kind, name))
+            if name.lower() in seen:
+                fail(line, "%s %s is registered twice" % (kind, name))
+            seen.add(name.lower())
+        for item in declared.values():
+            if getattr(item, attribute).lower() not in seen:
+                fail(item.line, "%s %s is never registered" % (kind, getattr(item, attribute)))
+
+    check_registration(registers["client"], objects, "object", "table", "object type")
+    check_registration(registers["joins"], {v.join.lower(): v for v in views if v.join}, "join", "view", "join type")
     by_name = {t.name: t for t in tables}
     seen_config = set()
     for name, line in registers["config"]:
