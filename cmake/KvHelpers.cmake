@@ -41,10 +41,17 @@ function(kv_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kv_testsupport GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_STRICT_ASSERT=1;KV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};KV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # The environment is set by a file that CTest reads after the discovered
+  # tests: gtest_discover_tests passes PROPERTIES through a command line that
+  # splits a list value, so an ENVIRONMENT given there keeps only its first
+  # variable.
+  set(env QT_QPA_PLATFORM=offscreen KV_STRICT_ASSERT=1 KV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}
+          KV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR})
+  set(envfile ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${envfile}
+       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES ... [LIBS ...]) builds a Google Benchmark program

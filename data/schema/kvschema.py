@@ -7,8 +7,8 @@ Writes into <out-dir>:
     kelvaro_sqlite.sql, kelvaro_postgresql.sql   DDL of a new database
     masterdatabase.xml                           the database definition file
     schema/kvschema_catalog.cpp                  the catalogue behind schema/catalog.h
-    tables/uIKelvaroDM.h                         per-table interfaces
-    tables/unKelvaroDM.h, tables/unKelvaroDM.cpp record classes, modules, registration
+    tables/kelvarodminterfaces.h                         per-table interfaces
+    tables/kelvarodm.h, tables/kelvarodm.cpp record classes, modules, registration
 
 A schema that breaks a rule (columns out of lookup order, a key that is not a
 column, an unknown registration name, ...) stops the build with the file and
@@ -618,7 +618,7 @@ def record_relations(tables, views):
 def interfaces_h(rels):
     o = ["// Generated from kelvaro.schema by kvschema.py; do not edit.\n",
          "// The per-table interfaces: one accessor per column, in column order.\n",
-         "#pragma once\n\n#include <framework/uIOrvDMFramework.h>\n\nnamespace kv::data {\n\n"]
+         "#pragma once\n\n#include <framework/orvdmframework.h>\n\nnamespace kv::data {\n\n"]
     for r in rels:
         o.append("class I%s : public virtual IInterface {\npublic:\n" % r.name)
         for c in r.columns:
@@ -631,7 +631,7 @@ def interfaces_h(rels):
 def classes_h(rels, registers):
     o = ["// Generated from kelvaro.schema by kvschema.py; do not edit.\n",
          "// Record classes and table modules of every table and view.\n",
-         "#pragma once\n\n#include <tables/uIKelvaroDM.h>\n\n#include <framework/unOrvADODM.h>\n\n",
+         "#pragma once\n\n#include <tables/kelvarodminterfaces.h>\n\n#include <framework/adorootdm.h>\n\n",
          "#include <memory>\n\nnamespace kv::data {\n\n"]
     for r in rels:
         base = "TOrvViewRecord" if r.kind == "view" else "TOrvRecord"
@@ -678,7 +678,7 @@ def classes_h(rels, registers):
 
 def classes_cpp(rels, tables, views, registers):
     o = ["// Generated from kelvaro.schema by kvschema.py; do not edit.\n",
-         "#include <tables/unKelvaroDM.h>\n\n#include <schema/schemacheck.h>\n\n#include <framework/unFramework.h>\n\n",
+         "#include <tables/kelvarodm.h>\n\n#include <schema/schemacheck.h>\n\n#include <framework/framework.h>\n\n",
          "namespace kv::data {\n\nnamespace {\nusing enum TFieldType;\n\n"]
     for r in rels:
         o.append("const TColumnMeta kColumns_%s[] = {\n" % r.name)
@@ -785,9 +785,9 @@ def main(argv):
     write_file(os.path.join(out, "kelvaro_postgresql.sql"), sql_file("postgresql", tables, views))
     write_file(os.path.join(out, "masterdatabase.xml"), master_xml(tables, views, generated))
     write_file(os.path.join(out, "schema", "kvschema_catalog.cpp"), catalog_cpp(tables, views, registers))
-    write_file(os.path.join(out, "tables", "uIKelvaroDM.h"), interfaces_h(rels))
-    write_file(os.path.join(out, "tables", "unKelvaroDM.h"), classes_h(rels, registers))
-    write_file(os.path.join(out, "tables", "unKelvaroDM.cpp"), classes_cpp(rels, tables, views, registers))
+    write_file(os.path.join(out, "tables", "kelvarodminterfaces.h"), interfaces_h(rels))
+    write_file(os.path.join(out, "tables", "kelvarodm.h"), classes_h(rels, registers))
+    write_file(os.path.join(out, "tables", "kelvarodm.cpp"), classes_cpp(rels, tables, views, registers))
     return 0
 
 

@@ -6,10 +6,10 @@
 // module loads, names and deletes a row by BUGS_ID: Load(GetKeyValue(row))
 // finds that very row again, whatever its priority.
 //
-// Included by the generated unKelvaroDM.h, which declares TVIEWBUGSDMBase and
+// Included by the generated kelvarodm.h, which declares TVIEWBUGSDMBase and
 // registers this class as the "ViewBugs" join type.
 
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
 #include <core/exception.h>
 #include <db/recordset.h>

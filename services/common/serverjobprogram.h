@@ -8,7 +8,7 @@
 
 #include "crashreport.h"
 #include "jobprogram.h"
-#include "udKelvaro.h"
+#include "maindata.h"
 
 #include <functional>
 

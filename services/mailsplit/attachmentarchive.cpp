@@ -1,6 +1,6 @@
 #include "attachmentarchive.h"
 
-#include <docfile/unDocFile.h>
+#include <docfile/docfile.h>
 #include <fs/cleanfilename.h>
 #include <ini/windows1252.h>
 

@@ -4,7 +4,7 @@
 
 #include <common/jobfile.h>
 #include <common/postoffice.h>
-#include <common/udKelvaro.h>
+#include <common/maindata.h>
 #include <core/atomicfile.h>
 #include <fs/cleanfilename.h>
 #include <fs/fileops.h>

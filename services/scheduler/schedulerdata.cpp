@@ -4,10 +4,10 @@
 #include <common/jobfile.h>
 #include <common/jobfilenames.h>
 #include <common/settingsgroup.h>
-#include <common/udKelvaro.h>
+#include <common/maindata.h>
 #include <db/connection.h>
-#include <filelock/unNetFileLock.h>
-#include <foundation/UserPasswords.h>
+#include <filelock/netfilelock.h>
+#include <passwords/userpasswords.h>
 #include <fs/storedpath.h>
 #include <ini/inifile.h>
 

@@ -3,7 +3,7 @@
 #include "logindialog.h"
 
 #include <common/jobprogram.h>
-#include <common/udKelvaro.h>
+#include <common/maindata.h>
 #include <fs/fileresolver.h>
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "linklaunch.h"
 
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
 namespace kv::tables {
 

@@ -5,7 +5,7 @@
 
 #include <schema/builtins.h>
 
-#include <framework/uIOrvDMFramework.h>
+#include <framework/orvdmframework.h>
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "rates.h"
 
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
 #include <QDomDocument>
 

@@ -5,7 +5,7 @@
 // class over constant metadata and a module class. CATEGORY and GLOBALSETTINGS
 // are real tables; KVTYPES is a test table with one column of each kind.
 
-#include <framework/unOrvADODM.h>
+#include <framework/adorootdm.h>
 
 namespace kv::data {
 

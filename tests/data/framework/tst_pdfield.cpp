@@ -1,4 +1,4 @@
-#include <framework/uIOrvDMFramework.h>
+#include <framework/orvdmframework.h>
 
 #include <QDate>
 

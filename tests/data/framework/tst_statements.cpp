@@ -1,4 +1,4 @@
-#include <framework/unOrvADODM.h>
+#include <framework/adorootdm.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sampletables.h"
 
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 
 #include <db/connection.h>
 #include <dbfixture.h>

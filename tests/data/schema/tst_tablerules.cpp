@@ -9,7 +9,7 @@
 #include <tables/recordcodes.h>
 #include <tables/taskflags.h>
 #include <tables/uniqnums.h>
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
 #include <dbfixture.h>
 

@@ -4,9 +4,9 @@
 
 #include <schema/catalog.h>
 #include <schema/schemacheck.h>
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 
 #include <dbfixture.h>
 

@@ -6,7 +6,7 @@
 // apart from the schema source on purpose: the tests compare the generated
 // classes with this table.
 
-#include <framework/uIOrvDMFramework.h>
+#include <framework/orvdmframework.h>
 
 #include <span>
 

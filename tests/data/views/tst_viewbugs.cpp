@@ -3,11 +3,11 @@
 
 #include "viewfixture.h"
 
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 #include <views/viewbugs.h>
 
 #include <db/recordset.h>
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 
 #include <gtest/gtest.h>
 

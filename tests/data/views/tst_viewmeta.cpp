@@ -6,10 +6,10 @@
 
 #include <newdb/newdatabase.h>
 #include <schema/catalog.h>
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 #include <views/viewbugs.h>
 
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 
 #include <dbfixture.h>
 

@@ -7,11 +7,11 @@
 
 #include <schema/catalog.h>
 #include <schema/schemacheck.h>
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 #include <views/viewbugs.h>
 
 #include <db/recordset.h>
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 
 #include <gtest/gtest.h>
 

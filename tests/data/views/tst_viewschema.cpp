@@ -18,8 +18,8 @@ namespace {
 struct GeneratorRun {
     int exitCode = -1;
     QString errors;
-    QString header;  // tables/unKelvaroDM.h
-    QString source;  // tables/unKelvaroDM.cpp
+    QString header;  // tables/kelvarodm.h
+    QString source;  // tables/kelvarodm.cpp
     QString sqlite;  // kelvaro_sqlite.sql
     QString postgres;
 };
@@ -44,8 +44,8 @@ GeneratorRun runGenerator(const QString &schemaText)
     GeneratorRun run;
     run.exitCode = p.exitCode();
     run.errors = QString::fromUtf8(p.readAllStandardError());
-    run.header = readText(out + QStringLiteral("/tables/unKelvaroDM.h"));
-    run.source = readText(out + QStringLiteral("/tables/unKelvaroDM.cpp"));
+    run.header = readText(out + QStringLiteral("/tables/kelvarodm.h"));
+    run.source = readText(out + QStringLiteral("/tables/kelvarodm.cpp"));
     run.sqlite = readText(out + QStringLiteral("/kelvaro_sqlite.sql"));
     run.postgres = readText(out + QStringLiteral("/kelvaro_postgresql.sql"));
     return run;

@@ -2,9 +2,9 @@
 
 #include <newdb/newdatabase.h>
 #include <schema/catalog.h>
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 
 namespace viewtest {
 

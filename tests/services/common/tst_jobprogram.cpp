@@ -2,7 +2,7 @@
 
 #include <common/crashreport.h>
 #include <common/jobprogram.h>
-#include <common/udKelvaro.h>
+#include <common/maindata.h>
 
 #include <db/connection.h>
 #include <registry/iniregistry.h>

@@ -7,7 +7,7 @@
 #include <recordingscheduler.h>
 
 #include <common/jobfile.h>
-#include <docfile/unDocFile.h>
+#include <docfile/docfile.h>
 #include <mime/mimemessage.h>
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "schedulerfixture.h"
 
 #include <common/jobscripts.h>
-#include <common/udKelvaro.h>
+#include <common/maindata.h>
 #include <newdb/demoserver.h>
 
 #include <QDir>

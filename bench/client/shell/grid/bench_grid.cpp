@@ -12,8 +12,8 @@
 // Grid_LoadSortGroup against Qt_LoadSort (Qt has no grouping of its own).
 
 #include <db/connection.h>
-#include <grid/unGridSupport.h>
-#include <gridwidgets/unGridView.h>
+#include <grid/gridsupport.h>
+#include <gridwidgets/gridview.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include <diagnostics/udCodeSiteManager.h>
+#include <diagnostics/codesitemanager.h>
 
 #include <QDir>
 #include <QFile>

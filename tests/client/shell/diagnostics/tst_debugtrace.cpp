@@ -1,5 +1,5 @@
-#include <diagnostics/unDebug.h>
-#include <diagnostics/unHeapMonitor.h>
+#include <diagnostics/debug.h>
+#include <diagnostics/heapmonitor.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include <diagnostics/ElevationUtils.h>
+#include <diagnostics/elevationutils.h>
 
 #include <QDir>
 #include <QFile>

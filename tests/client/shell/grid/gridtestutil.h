@@ -4,7 +4,7 @@
 // with any columns.
 
 #include <db/recordset.h>
-#include <framework/uIOrvDMFramework.h>
+#include <framework/orvdmframework.h>
 
 #include <QDateTime>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // metadata, and its module. VIEWTEST joins TESTFORMS with TESTPRIORITY.
 
 #include <db/datalink.h>
-#include <framework/unOrvADODM.h>
+#include <framework/adorootdm.h>
 
 namespace kv::data {
 

@@ -6,12 +6,12 @@
 #include "sampleview.h"
 
 #include <dbfixture.h>
-#include <framework/unFramework.h>
-#include <grid/GridRoles.h>
-#include <grid/IGridLayoutStore.h>
-#include <grid/unGridSupport.h>
-#include <grid/unOrvDecorator.h>
-#include <grid/unViewCellRender.h>
+#include <framework/framework.h>
+#include <grid/gridroles.h>
+#include <grid/igridlayoutstore.h>
+#include <grid/gridsupport.h>
+#include <grid/orvdecorator.h>
+#include <grid/viewcellrender.h>
 
 #include "../../../data/framework/sampletables.h"
 

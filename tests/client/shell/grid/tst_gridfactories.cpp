@@ -3,10 +3,10 @@
 
 #include "gridtestutil.h"
 
-#include <foundation/DateConvert.h>
-#include <grid/GridCellFactory.h>
-#include <grid/GridLayout.h>
-#include <grid/GridRowSource.h>
+#include <foundation/dateconvert.h>
+#include <grid/gridcellfactory.h>
+#include <grid/gridlayout.h>
+#include <grid/gridrowsource.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Layout lines: parsing, the caption, width and render rules, and writing the
 // layout back exactly as other programs expect to read it.
 
-#include <grid/GridLayout.h>
+#include <grid/gridlayout.h>
 
 #include <gtest/gtest.h>
 

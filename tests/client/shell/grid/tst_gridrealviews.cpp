@@ -3,13 +3,13 @@
 // are told apart.
 
 #include <dbfixture.h>
-#include <framework/unFramework.h>
-#include <grid/unCellRenderRegistry.h>
-#include <grid/unOrvDecorator.h>
-#include <grid/unViewCellRender.h>
+#include <framework/framework.h>
+#include <grid/cellrenderregistry.h>
+#include <grid/orvdecorator.h>
+#include <grid/viewcellrender.h>
 #include <newdb/newdatabase.h>
 #include <schema/schemacheck.h>
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
 #include <gtest/gtest.h>
 

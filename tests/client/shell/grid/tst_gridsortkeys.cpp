@@ -1,6 +1,6 @@
 // Sort texts: fixed-width numbers and dates, the folded text comparison.
 
-#include <grid/GridSortKeys.h>
+#include <grid/gridsortkeys.h>
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 
 #include "gridtestutil.h"
 
-#include <grid/GridRoles.h>
-#include <grid/GridRowSource.h>
-#include <grid/GridSortKeys.h>
-#include <grid/IGridLayoutStore.h>
-#include <grid/unGridSupport.h>
+#include <grid/gridroles.h>
+#include <grid/gridrowsource.h>
+#include <grid/gridsortkeys.h>
+#include <grid/igridlayoutstore.h>
+#include <grid/gridsupport.h>
 
-#include <foundation/DateConvert.h>
+#include <foundation/dateconvert.h>
 
 #include <gtest/gtest.h>
 

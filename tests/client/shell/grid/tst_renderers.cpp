@@ -3,8 +3,8 @@
 
 #include "gridtestutil.h"
 
-#include <grid/udViewCellImages.h>
-#include <grid/unViewCellRender.h>
+#include <grid/viewcellimages.h>
+#include <grid/viewcellrender.h>
 
 #include <QGuiApplication>
 #include <QImage>

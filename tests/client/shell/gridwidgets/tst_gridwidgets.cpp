@@ -3,14 +3,14 @@
 // and the view decorator's tree re-reading rows sorted by the database.
 
 #include <dbfixture.h>
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 #include <gridtestutil.h>
-#include <grid/GridRoles.h>
-#include <grid/IGridLayoutStore.h>
-#include <grid/unGridSupport.h>
-#include <grid/unViewCellRender.h>
-#include <gridwidgets/unGridView.h>
-#include <gridwidgets/unOrvWinDecorator.h>
+#include <grid/gridroles.h>
+#include <grid/igridlayoutstore.h>
+#include <grid/gridsupport.h>
+#include <grid/viewcellrender.h>
+#include <gridwidgets/gridview.h>
+#include <gridwidgets/orvwindecorator.h>
 #include <sampleview.h>
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // kvtest_drawnumbers <udl> <server folder> <table> <count>: draws <count>
 // atomic numbers as one workstation would and prints one per line.
 
-#include <maindata/GlobalData.h>
+#include <maindata/globaldata.h>
 
 #include <schema/schemacheck.h>
 

@@ -1,9 +1,9 @@
 #include "maindatafixture.h"
 
-#include <framework/unFramework.h>
+#include <framework/framework.h>
 #include <newdb/newdatabase.h>
 #include <schema/schemacheck.h>
-#include <tables/unKelvaroDM.h>
+#include <tables/kelvarodm.h>
 
 #include <db/connection.h>
 

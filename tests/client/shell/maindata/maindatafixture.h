@@ -3,7 +3,7 @@
 // A new database of this version (both engines), a server folder and a main
 // data module with a logged-in operator.
 
-#include <maindata/GlobalData.h>
+#include <maindata/globaldata.h>
 
 #include <dbfixture.h>
 

@@ -1,4 +1,4 @@
-#include <maindata/unIFormData.h>
+#include <maindata/iformdata.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "maindatafixture.h"
 
-#include <filelock/unNetFileLock.h>
-#include <foundation/unExceptionClasses.h>
-#include <tables/uIKelvaroDM.h>
+#include <filelock/netfilelock.h>
+#include <foundation/exceptionclasses.h>
+#include <tables/kelvarodminterfaces.h>
 
 #include <db/connection.h>
 

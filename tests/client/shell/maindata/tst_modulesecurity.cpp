@@ -1,6 +1,6 @@
 #include "maindatafixture.h"
 
-#include <maindata/udModuleSecurity.h>
+#include <maindata/modulesecurity.h>
 
 #include <db/connection.h>
 

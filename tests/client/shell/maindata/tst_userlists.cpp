@@ -1,7 +1,7 @@
 #include "maindatafixture.h"
 
-#include <framework/unFramework.h>
-#include <tables/uIKelvaroDM.h>
+#include <framework/framework.h>
+#include <tables/kelvarodminterfaces.h>
 
 #include <db/connection.h>
 

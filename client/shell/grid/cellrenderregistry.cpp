@@ -1,0 +1,74 @@
+#include "cellrenderregistry.h"
+
+#include <core/exception.h>
+
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace kv::grid {
+
+namespace {
+struct Registry {
+    std::vector<std::pair<QString, data::IInterfacePtr>> renders;
+    std::vector<std::pair<QString, int>> widths;
+};
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+template <typename List>
+auto findName(List &list, const QString &name)
+{
+    return std::find_if(list.begin(), list.end(),
+                        [&](const auto &e) { return e.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+} // namespace
+
+void RegisterCellRender(const QString &Name, data::IInterfacePtr Render)
+{
+    auto &list = registry().renders;
+    if (findName(list, Name) != list.end())
+        throw kv::Exception(QStringLiteral("The \"%1\" view cell render is already registered").arg(Name));
+    list.emplace_back(Name, std::move(Render));
+}
+
+data::IInterfacePtr FindCellRender(const QString &Name)
+{
+    auto &list = registry().renders;
+    const auto it = findName(list, Name);
+    return it == list.end() ? nullptr : it->second;
+}
+
+void RegisterCellBitmapWidth(const QString &Name, int Width)
+{
+    auto &list = registry().widths;
+    if (findName(list, Name) != list.end())
+        throw kv::Exception(QStringLiteral("The \"%1\" bitmap width is already registered").arg(Name));
+    list.emplace_back(Name, Width);
+}
+
+int CellBitmapWidth(const QString &Name)
+{
+    auto &list = registry().widths;
+    const auto it = findName(list, Name);
+    return it == list.end() ? 0 : it->second;
+}
+
+QStringList RegisteredCellRenders()
+{
+    QStringList out;
+    for (const auto &e : registry().renders)
+        out << e.first;
+    return out;
+}
+
+void ClearCellRenderRegistry()
+{
+    registry().renders.clear();
+    registry().widths.clear();
+}
+
+} // namespace kv::grid

@@ -1,0 +1,625 @@
+#include "gridmodel.h"
+
+#include "gridroles.h"
+#include "gridsortkeys.h"
+
+#include <QSize>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace kv::grid {
+
+TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+TGridModel::Span TGridModel::Column::append(QStringView text)
+{
+    const Span s{quint32(pool.size()), quint32(text.size())};
+    const char16_t *d = text.utf16();
+    pool.insert(pool.end(), d, d + text.size());
+    return s;
+}
+
+// ---- tree structure
+
+const std::vector<TGridModel::Ref> &TGridModel::childrenOf(Ref group) const
+{
+    if (!isGroupRef(group))
+        return m_root;
+    return m_groups[size_t(group & ~kGroupBit)].children;
+}
+
+int TGridModel::rowOfRef(Ref r) const
+{
+    return isGroupRef(r) ? m_groups[size_t(r & ~kGroupBit)].row : m_rowPosition[size_t(r)];
+}
+
+QModelIndex TGridModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= columnCount())
+        return {};
+    const std::vector<Ref> *list = &m_root;
+    if (parent.isValid()) {
+        const Ref p = refOf(parent);
+        if (!isGroupRef(p))
+            return {};
+        list = &m_groups[size_t(p & ~kGroupBit)].children;
+    }
+    if (size_t(row) >= list->size())
+        return {};
+    return createIndex(row, column, quintptr((*list)[size_t(row)]));
+}
+
+QModelIndex TGridModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    const Ref r = refOf(child);
+    const int parentGroup = isGroupRef(r) ? m_groups[size_t(r & ~kGroupBit)].parentGroup : m_rowParent[size_t(r)];
+    if (parentGroup < 0)
+        return {};
+    return createIndex(m_groups[size_t(parentGroup)].row, 0, quintptr(Ref(parentGroup) | kGroupBit));
+}
+
+int TGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_root.size());
+    if (parent.column() > 0)
+        return 0;
+    const Ref p = refOf(parent);
+    return isGroupRef(p) ? int(m_groups[size_t(p & ~kGroupBit)].children.size()) : 0;
+}
+
+int TGridModel::columnCount(const QModelIndex &) const
+{
+    return int(m_header.size());
+}
+
+QModelIndex TGridModel::indexOfRow(int row, int column) const
+{
+    if (row < 0 || row >= dataRowCount())
+        return {};
+    return createIndex(m_rowPosition[size_t(row)], column, quintptr(Ref(row)));
+}
+
+QModelIndex TGridModel::indexOfGroup(int group, int column) const
+{
+    if (group < 0 || group >= groupCount())
+        return {};
+    return createIndex(m_groups[size_t(group)].row, column, quintptr(Ref(group) | kGroupBit));
+}
+
+int TGridModel::tagOfColumn(int column) const
+{
+    return column >= 0 && size_t(column) < m_header.size() ? m_header[size_t(column)].tag : -1;
+}
+
+// ---- cells
+
+QString TGridModel::cellValue(int line, int row) const
+{
+    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].values.size())
+        return QString();
+    const Column &c = m_columns[size_t(line)];
+    return c.view(c.values[size_t(row)]).toString();
+}
+
+QString TGridModel::cellSortKey(int line, int row) const
+{
+    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].keys.size())
+        return QString();
+    const Column &c = m_columns[size_t(line)];
+    return c.view(c.keys[size_t(row)]).toString();
+}
+
+int TGridModel::cellImage(int line, int row) const
+{
+    if (line < 0 || size_t(line) >= m_columns.size() || !m_columns[size_t(line)].image)
+        return -1;
+    return m_columns[size_t(line)].images[size_t(row)];
+}
+
+bool TGridModel::cellIsImage(int line) const
+{
+    return line >= 0 && size_t(line) < m_columns.size() && m_columns[size_t(line)].image;
+}
+
+QString TGridModel::groupRowText(int group) const
+{
+    const Group &g = m_groups[size_t(group)];
+    return m_groupCaptions.value(g.level - 1) + QStringLiteral(" = ") + g.caption + QStringLiteral("       (")
+        + QString::number(g.children.size()) + QStringLiteral(" records)");
+}
+
+QVariant TGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Ref r = refOf(index);
+    if (isGroupRef(r)) {
+        const int g = int(r & ~kGroupBit);
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == firstVisualColumn() ? groupRowText(g) : QString();
+        case IsGroupRole:
+            return true;
+        case KeyRole:
+            return 0;
+        case GroupLevelRole:
+            return m_groups[size_t(g)].level;
+        case SortKeyRole:
+            return m_groups[size_t(g)].sortKey;
+        case NormalBackColorRole:
+        case SelectedBackColorRole:
+            // Group rows take no row colours: they erase in the button face.
+            return m_colorized ? QVariant(quint32(0xFF00000F)) : QVariant();
+        default:
+            return {};
+        }
+    }
+    const int row = int(r);
+    const int line = tagOfColumn(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellValue(line, row);
+    case ImageIndexRole:
+        return cellIsImage(line) ? QVariant(cellImage(line, row)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_header[size_t(index.column())].align);
+    case IsGroupRole:
+        return false;
+    case KeyRole:
+        return m_keys[size_t(row)];
+    case GroupLevelRole:
+        return 0;
+    case SortKeyRole:
+        return cellSortKey(line, row);
+    case NormalTextColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].normalText) : QVariant();
+    case NormalBackColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].normalBack) : QVariant();
+    case SelectedTextColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].selectedText) : QVariant();
+    case SelectedBackColorRole:
+        return m_colorized ? QVariant(m_colors[size_t(row)].selectedBack) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= m_header.size())
+        return {};
+    const HeaderColumn &c = m_header[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.text;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.align);
+    case HeaderImageRole:
+        return c.headerImage >= -1 ? QVariant(c.headerImage) : QVariant();
+    case HeaderFixedRole:
+        return c.fixed;
+    case Qt::SizeHintRole:
+        return QSize(c.width, 20);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+// ---- loading
+
+void TGridModel::reserveRows(int rows)
+{
+    m_keys.reserve(size_t(rows));
+    m_rowParent.reserve(size_t(rows));
+    m_rowPosition.reserve(size_t(rows));
+    m_root.reserve(size_t(rows));
+    if (m_colorized)
+        m_colors.reserve(size_t(rows));
+    for (Column &c : m_columns) {
+        c.values.reserve(size_t(rows));
+        c.keys.reserve(size_t(rows));
+        c.pool.reserve(size_t(rows) * 24);
+    }
+}
+
+void TGridModel::beginLoad(int lineCount, bool colorized)
+{
+    beginResetModel();
+    // Column stores keep their memory across reloads of the same layout.
+    m_columns.resize(size_t(lineCount));
+    for (Column &c : m_columns) {
+        c.pool.clear();
+        c.values.clear();
+        c.keys.clear();
+        c.images.clear();
+        c.image = false;
+    }
+    m_keys.clear();
+    m_rowParent.clear();
+    m_rowPosition.clear();
+    m_colors.clear();
+    m_groups.clear();
+    m_root.clear();
+    m_colorized = colorized;
+}
+
+int TGridModel::addRow(int parentGroup, qint32 key)
+{
+    const int row = int(m_keys.size());
+    m_keys.push_back(key);
+    m_rowParent.push_back(parentGroup);
+    std::vector<Ref> &list = parentGroup < 0 ? m_root : m_groups[size_t(parentGroup)].children;
+    m_rowPosition.push_back(int(list.size()));
+    list.push_back(Ref(row));
+    for (Column &c : m_columns) {
+        c.values.emplace_back();
+        c.keys.emplace_back();
+        if (c.image)
+            c.images.push_back(-1);
+    }
+    if (m_colorized)
+        m_colors.emplace_back();
+    return row;
+}
+
+void TGridModel::setCell(int line, int row, const TGridCell &cell)
+{
+    Column &c = m_columns[size_t(line)];
+    if (cell.isImage && !c.image) {
+        c.image = true;
+        c.images.assign(c.values.size(), -1);
+    }
+    const Span value = c.append(cell.value);
+    c.values[size_t(row)] = value;
+    c.keys[size_t(row)] = cell.sortValue == cell.value ? value : c.append(cell.sortValue);
+    if (c.image)
+        c.images[size_t(row)] = cell.isImage ? cell.imageIndex : -1;
+}
+
+void TGridModel::setTextCell(int line, int row, QStringView text)
+{
+    Column &c = m_columns[size_t(line)];
+    const Span value = c.append(text);
+    c.values[size_t(row)] = value;
+    c.keys[size_t(row)] = value;
+    if (c.image)
+        c.images[size_t(row)] = -1;
+}
+
+namespace {
+// "%15.15d" into `key` (at least 48 characters); returns its length.
+int integerKey(qint64 value, char16_t *key)
+{
+    char16_t buf[24];
+    int pos = 24;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buf[--pos] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    int k = 0;
+    if (negative)
+        key[k++] = u'-';
+    for (int i = 24 - pos; i < 15; ++i)
+        key[k++] = u'0';
+    for (int i = pos; i < 24; ++i)
+        key[k++] = buf[i];
+    return k;
+}
+
+int latin1ToUtf16(const char *from, int n, char16_t *to)
+{
+    for (int i = 0; i < n; ++i)
+        to[i] = char16_t(uchar(from[i]));
+    return n;
+}
+} // namespace
+
+void TGridModel::setFloatCell(int line, int row, double value)
+{
+    char text[64];
+    auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    int n = int(res.ptr - text);
+    char16_t out[128];
+    int m = 0;
+    // 1e+20 -> 1E20, 1.5e-07 -> 1.5E-7
+    const char *e = static_cast<const char *>(std::memchr(text, 'e', size_t(n)));
+    if (!e) {
+        m = latin1ToUtf16(text, n, out);
+    } else {
+        m = latin1ToUtf16(text, int(e - text), out);
+        out[m++] = u'E';
+        const char *p = e + 1;
+        if (*p == '-')
+            out[m++] = u'-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        while (p < res.ptr - 1 && *p == '0')
+            ++p;
+        m += latin1ToUtf16(p, int(res.ptr - p), out + m);
+    }
+    char digits[400];
+    res = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+    n = int(res.ptr - digits);
+    char16_t key[400];
+    const int keyLength = std::max(n, 30);
+    std::fill(key, key + (keyLength - n), u' ');
+    latin1ToUtf16(digits, n, key + (keyLength - n));
+    Column &c = m_columns[size_t(line)];
+    c.values[size_t(row)] = c.append(QStringView(out, m));
+    c.keys[size_t(row)] = c.append(QStringView(key, keyLength));
+    if (c.image)
+        c.images[size_t(row)] = -1;
+}
+
+void TGridModel::setImageCell(int line, int row, int image, qint64 sortValue)
+{
+    Column &c = m_columns[size_t(line)];
+    if (!c.image) {
+        c.image = true;
+        c.images.assign(c.values.size(), -1);
+    }
+    char16_t key[48];
+    const int k = integerKey(sortValue, key);
+    c.values[size_t(row)] = Span{quint32(c.pool.size()), 0};
+    c.keys[size_t(row)] = c.append(QStringView(key, k));
+    c.images[size_t(row)] = image;
+}
+
+void TGridModel::setIntegerCell(int line, int row, qint64 value)
+{
+    // The text and the "%15.15d" key written straight into the pool.
+    char16_t buf[48];
+    int pos = 48;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buf[--pos] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    const int digits = 48 - pos;
+    Column &c = m_columns[size_t(line)];
+    char16_t key[48];
+    int k = 0;
+    if (negative)
+        key[k++] = u'-';
+    for (int i = digits; i < 15; ++i)
+        key[k++] = u'0';
+    for (int i = pos; i < 48; ++i)
+        key[k++] = buf[i];
+    if (negative)
+        buf[--pos] = u'-';
+    c.values[size_t(row)] = c.append(QStringView(buf + pos, 48 - pos));
+    c.keys[size_t(row)] = c.append(QStringView(key, k));
+    if (c.image)
+        c.images[size_t(row)] = -1;
+}
+
+void TGridModel::setRowColors(int row, const RowColors &colors)
+{
+    if (m_colorized)
+        m_colors[size_t(row)] = colors;
+}
+
+int TGridModel::addGroup(int parentGroup, const QString &caption, const QString &sortValue, int level)
+{
+    const int g = int(m_groups.size());
+    Group group;
+    group.caption = caption;
+    group.sortKey = sortValue;
+    group.level = level;
+    group.parentGroup = parentGroup;
+    std::vector<Ref> &list = parentGroup < 0 ? m_root : m_groups[size_t(parentGroup)].children;
+    group.row = int(list.size());
+    list.push_back(Ref(g) | kGroupBit);
+    m_groups.push_back(std::move(group));
+    return g;
+}
+
+void TGridModel::endLoad()
+{
+    endResetModel();
+}
+
+void TGridModel::beginRowRefresh() {}
+
+void TGridModel::endRowRefresh(int row)
+{
+    const QModelIndex first = indexOfRow(row, 0);
+    if (first.isValid())
+        Q_EMIT dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+}
+
+// ---- sorting
+
+namespace {
+inline char16_t foldAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// Sorting works on a copy of the sort texts, folded and laid out one after
+// another, with their first eight characters packed into two numbers: most
+// comparisons end there, and the rest read memory in one block instead of
+// 100,000 texts scattered over the heap.
+struct SortItem {
+    quint64 p0;
+    quint64 p1;
+    quint32 offset;
+    quint32 length;
+    quint32 ref;
+};
+
+class SortKeys {
+public:
+    explicit SortKeys(size_t count) { m_items.reserve(count); }
+    void add(QStringView key, quint32 ref)
+    {
+        const auto offset = quint32(m_flat.size());
+        const qsizetype n = key.size();
+        const char16_t *d = key.utf16();
+        quint64 p[2] = {0, 0};
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = foldAscii(d[i]);
+            m_flat.push_back(c);
+            if (i < 8)
+                p[i / 4] |= quint64(c) << (16 * (3 - i % 4));
+        }
+        m_items.push_back({p[0], p[1], offset, quint32(n), ref});
+    }
+    bool less(const SortItem &a, const SortItem &b) const
+    {
+        if (a.p0 != b.p0)
+            return a.p0 < b.p0;
+        if (a.p1 != b.p1)
+            return a.p1 < b.p1;
+        const quint32 n = std::min(a.length, b.length);
+        const char16_t *x = m_flat.data() + a.offset;
+        const char16_t *y = m_flat.data() + b.offset;
+        for (quint32 i = 8; i < n; ++i)
+            if (x[i] != y[i])
+                return x[i] < y[i];
+        return a.length < b.length;
+    }
+    std::vector<SortItem> &items() { return m_items; }
+
+private:
+    std::vector<SortItem> m_items;
+    std::vector<char16_t> m_flat;
+};
+} // namespace
+
+void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descending)
+{
+    auto keyOf = [&](Ref r) -> QStringView {
+        if (isGroupRef(r))
+            return m_groups[size_t(r & ~kGroupBit)].sortKey;
+        return col ? col->view(col->keys[size_t(r)]) : QStringView();
+    };
+    SortKeys keys(list.size());
+    for (Ref r : list)
+        keys.add(keyOf(r), r);
+    auto &items = keys.items();
+    if (descending)
+        std::stable_sort(items.begin(), items.end(), [&](const SortItem &a, const SortItem &b) { return keys.less(b, a); });
+    else
+        std::stable_sort(items.begin(), items.end(), [&](const SortItem &a, const SortItem &b) { return keys.less(a, b); });
+    for (size_t i = 0; i < items.size(); ++i)
+        list[i] = items[i].ref;
+    renumber(list);
+    for (Ref r : list)
+        if (isGroupRef(r))
+            sortList(m_groups[size_t(r & ~kGroupBit)].children, col, descending);
+}
+
+void TGridModel::renumber(const std::vector<Ref> &list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Ref r = list[i];
+        if (isGroupRef(r))
+            m_groups[size_t(r & ~kGroupBit)].row = int(i);
+        else
+            m_rowPosition[size_t(r)] = int(i);
+    }
+}
+
+void TGridModel::sortRows(int column, Qt::SortOrder order)
+{
+    if (column < 0)
+        return;
+    const int line = tagOfColumn(column);
+    const Column *col = line >= 0 && size_t(line) < m_columns.size() ? &m_columns[size_t(line)] : nullptr;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    sortList(m_root, col, order == Qt::DescendingOrder);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &idx : before)
+        after.push_back(createIndex(rowOfRef(refOf(idx)), idx.column(), idx.internalId()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---- header columns
+
+int TGridModel::positionOf(int column) const
+{
+    const auto it = std::find(m_visual.begin(), m_visual.end(), column);
+    return it == m_visual.end() ? -1 : int(it - m_visual.begin());
+}
+
+void TGridModel::resetHeader(std::vector<HeaderColumn> columns)
+{
+    beginResetModel();
+    m_header = std::move(columns);
+    m_visual.clear();
+    for (size_t i = 0; i < m_header.size(); ++i)
+        m_visual.push_back(int(i));
+    endResetModel();
+    Q_EMIT headerColumnsChanged();
+}
+
+void TGridModel::appendHeaderColumn(const HeaderColumn &column)
+{
+    const int at = int(m_header.size());
+    beginInsertColumns({}, at, at);
+    m_header.push_back(column);
+    m_visual.push_back(at);
+    endInsertColumns();
+    Q_EMIT headerColumnsChanged();
+}
+
+void TGridModel::removeHeaderColumns(int tag)
+{
+    for (int c = int(m_header.size()) - 1; c >= 0; --c) {
+        if (m_header[size_t(c)].tag != tag)
+            continue;
+        beginRemoveColumns({}, c, c);
+        m_header.erase(m_header.begin() + c);
+        m_visual.erase(std::find(m_visual.begin(), m_visual.end(), c));
+        for (int &v : m_visual)
+            if (v > c)
+                --v;
+        endRemoveColumns();
+    }
+    Q_EMIT headerColumnsChanged();
+}
+
+void TGridModel::moveColumn(int column, int toPosition)
+{
+    const int from = positionOf(column);
+    if (from < 0)
+        return;
+    toPosition = std::clamp(toPosition, 0, int(m_visual.size()) - 1);
+    m_visual.erase(m_visual.begin() + from);
+    m_visual.insert(m_visual.begin() + toPosition, column);
+}
+
+void TGridModel::setColumnWidth(int column, int width)
+{
+    if (column >= 0 && size_t(column) < m_header.size())
+        m_header[size_t(column)].width = width;
+}
+
+void TGridModel::setColumnText(int column, const QString &text)
+{
+    if (column >= 0 && size_t(column) < m_header.size()) {
+        m_header[size_t(column)].text = text;
+        Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    }
+}
+
+} // namespace kv::grid

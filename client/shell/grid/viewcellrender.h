@@ -1,0 +1,133 @@
+#pragma once
+
+// The client's cell renderers: display rules for texts, dates, system and user
+// flags, known-issue types, attachments, required intake forms and the
+// scheduled/waiting state of inquiries. They hold no state of their own;
+// the clock, formats and pictures come from the context they are made with.
+
+#include "cellrenderregistry.h"
+
+#include <core/formatsettings.h>
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <functional>
+#include <memory>
+
+namespace kv::grid {
+
+class TdmViewCellImages;
+
+struct TCellRenderContext {
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    FormatSettings format = FormatSettings::system();
+    QLocale locale;
+    const TdmViewCellImages *images = nullptr; // null: dmViewCellImages()
+};
+using TCellRenderContextPtr = std::shared_ptr<const TCellRenderContext>;
+
+class TCellRenderBase {
+public:
+    explicit TCellRenderBase(TCellRenderContextPtr context);
+
+protected:
+    const TCellRenderContext &ctx() const { return *m_context; }
+    const TdmViewCellImages &images() const;
+    // Left edge of a 16-pixel picture centred in the cell (the cell's left
+    // when the cell is not wider than 16), top at the cell's top.
+    static QPoint centred(const QRect &cell);
+    static bool isSet(const data::TPDField &f) { return !f.IsUnassigned() && !f.IsNull(); }
+
+private:
+    TCellRenderContextPtr m_context;
+};
+
+class TStringRender : public TCellRenderBase, public ICellTextRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+};
+
+class TDateRender : public TCellRenderBase, public ICellTextRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+};
+
+class TDateTimeRender : public TCellRenderBase, public ICellTextRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+};
+
+class TDateDetailsRender : public TCellRenderBase, public ICellTextRender, public ICellHintRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+    void GetHint(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+};
+
+class TInquiryWhen : public TCellRenderBase, public ICellPaintRender, public ICellTextRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
+               const QRect &CellRect) const override;
+    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+    // The picture Paint draws (-1: none).
+    int PictureOf(const data::TPDField &Field, const data::IInterfacePtr &Row) const;
+};
+
+class TInquirySysFlag : public TCellRenderBase, public ICellPaintRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
+               const QRect &CellRect) const override;
+};
+
+class TUserFlag : public TCellRenderBase, public ICellPaintRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
+               const QRect &CellRect) const override;
+};
+
+class TBooleanCheckRender : public TCellRenderBase, public ICellPaintRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
+               const QRect &CellRect) const override;
+};
+
+class TInquiryRequired : public TCellRenderBase, public ICellPaintRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
+               const QRect &CellRect) const override;
+};
+
+class TBugTypeFlag : public TCellRenderBase, public ICellPaintRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
+               const QRect &CellRect) const override;
+};
+
+class TEMailAttachments : public TCellRenderBase, public ICellPaintRender {
+public:
+    using TCellRenderBase::TCellRenderBase;
+    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
+               const QRect &CellRect) const override;
+};
+
+// The overdue text of a moment that is past: "OverDue:" and its parts.
+QString overdueText(const QDateTime &when, const QDateTime &now);
+
+// Makes the picture module (registering its widths), then registers the
+// twelve renderers under their names, in the program's order:
+// String, LongString, Date, InquirySysFlag, DateDetails, InquiryWhen,
+// DateTime, UserFlag, BooleanCheckRender, InquiryRequired, BugTypeFlag,
+// EMailAttachments.
+void RegisterStandardCellRenders(TCellRenderContextPtr context = {});
+
+} // namespace kv::grid

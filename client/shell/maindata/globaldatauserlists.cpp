@@ -1,0 +1,197 @@
+// The per-user lists of the main data module, the shared list of modified
+// known issues, SMTP accounts and time-line events.
+
+#include "globaldata.h"
+
+#include "namevaluelist.h"
+
+#include <framework/framework.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <db/connection.h>
+
+#include <QJsonDocument>
+
+namespace kv::maindata {
+
+namespace {
+
+const QString kRecentInquiries = QStringLiteral("RECENTINQ");
+const QString kRecentIssues = QStringLiteral("RECENTBUG");
+const QString kDashboard = QStringLiteral("MYKELVARO");
+const QString kSmtpAccounts = QStringLiteral("SmtpAccounts");
+
+// A number setting; a value that is no number fails like the conversion it is.
+int toLimit(const QString &text, const QString &name)
+{
+    bool ok = false;
+    const int limit = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw kv::Exception(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, name));
+    return limit;
+}
+
+bool settingIsTrue(const QString &value)
+{
+    const QString v = value.trimmed();
+    bool isNumber = false;
+    const int n = v.toInt(&isNumber);
+    if (isNumber)
+        return n != 0;
+    return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+int TMainData::listLimit(const QString &limitName)
+{
+    return toLimit(m_settings->GetSettingDef(kDashboard, limitName, QStringLiteral("10")), limitName);
+}
+
+std::optional<QString> TMainData::readUserData(const QString &key)
+{
+    auto rs = query(QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :user and [KEY] = :key"),
+                    {{QStringLiteral(":user"), currentUsersId()}, {QStringLiteral(":key"), key}});
+    if (rs->eof())
+        return std::nullopt;
+    return rs->value(0).toString();
+}
+
+std::optional<QStringList> TMainData::readUserRow(const QString &key)
+{
+    const std::optional<QString> data = readUserData(key);
+    return data ? std::optional<QStringList>(splitLines(*data)) : std::nullopt;
+}
+
+void TMainData::writeUserRow(const QString &key, const QStringList &lines)
+{
+    const QString text = joinLines(lines);
+    const int rows = execute(QStringLiteral("update USERSETTINGS set DATA = :data where USERS_ID = :user and [KEY] = :key"),
+                             {{QStringLiteral(":data"), text},
+                              {QStringLiteral(":user"), currentUsersId()},
+                              {QStringLiteral(":key"), key}});
+    if (rows > 0)
+        return;
+    auto inserted = m_connection->insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
+                                         {{QStringLiteral("USERS_ID"), currentUsersId()},
+                                          {QStringLiteral("OPERID"), currentOperId()},
+                                          {QStringLiteral("KEY"), key},
+                                          {QStringLiteral("DATA"), text}});
+    if (!inserted)
+        throw kv::Exception(inserted.error());
+}
+
+QStringList &TMainData::recentList(QStringList &list, const QString &key)
+{
+    // An empty list in memory is (re)loaded from the user's row.
+    if (list.isEmpty())
+        list = readUserRow(key).value_or(QStringList());
+    return list;
+}
+
+void TMainData::addRecent(QStringList &list, const QString &key, const QString &limitName, int id)
+{
+    moveToTop(recentList(list, key), QString::number(id));
+    // The limit is read after the list in memory took the id: a limit that is
+    // no number fails here with the id already on top.
+    cutToLimit(list, listLimit(limitName));
+    writeUserRow(key, list);
+}
+
+void TMainData::AddRecentInquiry(int inquiryId)
+{
+    addRecent(m_recentInquiries, kRecentInquiries, QStringLiteral("InqLastOpenedCount"), inquiryId);
+}
+
+QString TMainData::GetRecentInquiries() { return joinLines(recentList(m_recentInquiries, kRecentInquiries)); }
+
+void TMainData::AddRecentIssue(int issueId)
+{
+    addRecent(m_recentIssues, kRecentIssues, QStringLiteral("IssuesLastOpenedCount"), issueId);
+}
+
+QString TMainData::GetRecentIssues() { return joinLines(recentList(m_recentIssues, kRecentIssues)); }
+
+void TMainData::AddModifiedIssue(int issueId)
+{
+    const int limit = listLimit(QStringLiteral("IssuesLastOpenedCount"));
+    auto rs = query(QStringLiteral("select Data from GLOBALSETTINGS where [DATAKEY] = :key"),
+                    {{QStringLiteral(":key"), QStringLiteral("MODIFIEDBUGS")}});
+    QStringList lines = rs->eof() ? QStringList() : splitLines(rs->value(0).toString());
+    moveToTop(lines, QString::number(issueId), limit);
+    const db::Params values{{QStringLiteral(":data"), joinLines(lines)},
+                            {QStringLiteral(":user"), currentOperId()},
+                            {QStringLiteral(":at"), now()},
+                            {QStringLiteral(":key"), QStringLiteral("MODIFIEDBUGS")}};
+    if (!rs->eof()) {
+        execute(QStringLiteral("update GLOBALSETTINGS set Data = :data, LastUser = :user, LastChange = :at where [DATAKEY] = :key"),
+                values);
+        return;
+    }
+    auto inserted = m_connection->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+                                         {{QStringLiteral("DataKey"), QStringLiteral("MODIFIEDBUGS")},
+                                          {QStringLiteral("Data"), joinLines(lines)},
+                                          {QStringLiteral("LastUser"), currentOperId()},
+                                          {QStringLiteral("LastChange"), now()}});
+    if (!inserted)
+        throw kv::Exception(inserted.error());
+}
+
+QString TMainData::GetDashboardSetting(const QString &name)
+{
+    if (!m_dashboard)
+        m_dashboard = readUserRow(kDashboard).value_or(QStringList());
+    return nameValue(*m_dashboard, name);
+}
+
+void TMainData::SetDashboardSetting(const QString &name, const QString &value)
+{
+    if (!m_dashboard)
+        m_dashboard = readUserRow(kDashboard).value_or(QStringList());
+    setNameValue(*m_dashboard, name, value);
+    writeUserRow(kDashboard, *m_dashboard);
+}
+
+QJsonObject TMainData::GetSmtpAccounts()
+{
+    if (!settingIsTrue(m_settings->GetSetting(QStringLiteral("POSTOFFICE"), QStringLiteral("MultipleSmtp"))))
+        return QJsonObject();
+    const std::optional<QString> data = readUserData(kSmtpAccounts);
+    return data ? QJsonDocument::fromJson(data->toUtf8()).object() : QJsonObject();
+}
+
+void TMainData::AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, const QString &text, const QDateTime &when)
+{
+    if (!settingIsTrue(m_settings->GetSetting(QStringLiteral("TIMEFILE"), QStringLiteral("TimelineEvents"))))
+        return;
+    auto obj = data::NewObject(QStringLiteral("TimeLog"));
+    auto log = data::Supports<data::ITIMELOG>(obj);
+    if (!log)
+        throw kv::Exception(QStringLiteral("Timelog object does not support the ITimeLog interface."));
+    auto inq = data::As<data::IINQUIRY>(inquiry);
+    log->INQUIRY_ID().SetAsInteger(inq->INQUIRY_ID().AsInteger());
+    log->ConID().SetAsString(inq->ConID().AsString());
+    log->OPERID().SetAsString(currentOperId());
+    log->LOGTYPE().SetAsInteger(kind);
+    log->BILLABLE().SetAsBoolean(false);
+    log->LOGMINS().SetAsInteger(0);
+    log->BILLMINS().SetAsInteger(0);
+    log->RAWMINS().SetAsInteger(0);
+    log->SDATE().SetValue(when);
+    log->EDATE().SetValue(when);
+    QString action;
+    switch (kind) {
+    case tlReopened: action = QStringLiteral("[Reopened by %1]").arg(currentOperId()); break;
+    case tlPriority: action = QStringLiteral("[Priority = %1]").arg(text); break;
+    case tlFinished: action = QStringLiteral("[Finished by %1]").arg(currentOperId()); break;
+    case tlReferred: action = QStringLiteral("[Referred to %1]").arg(inq->NOPER().AsString()); break;
+    case tlEscalated: action = QStringLiteral("[Escalated to %1]").arg(text); break;
+    case tlTaken: action = QStringLiteral("[Taken by %1]").arg(text); break;
+    default: break;
+    }
+    if (!action.isNull())
+        log->LOGACTION().SetAsString(action);
+    data::SaveObject(QStringLiteral("TimeLog"), obj);
+}
+
+} // namespace kv::maindata

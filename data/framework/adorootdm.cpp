@@ -1,0 +1,369 @@
+#include "adorootdm.h"
+
+#include <core/softassert.h>
+#include <db/connection.h>
+#include <db/values.h>
+
+namespace kv::data {
+
+namespace {
+
+bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+
+} // namespace
+
+bool VariantsEqual(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid() || a.typeId() != b.typeId())
+        return false;
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+QVariant valueForColumnType(const QVariant &stored, TFieldType type)
+{
+    if (!stored.isValid())
+        return stored;
+    if (stored.isNull())
+        return nullVariant();
+    switch (type) {
+    case TFieldType::ftBoolean:
+        if (stored.typeId() == QMetaType::Bool)
+            return stored;
+        if (stored.typeId() == QMetaType::QString) {
+            const QString t = stored.toString().trimmed();
+            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return QVariant(true);
+            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return QVariant(false);
+        }
+        return QVariant(stored.toLongLong() != 0);
+    case TFieldType::ftDateTime:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime: {
+        const QDateTime dt = db::toDateTime(stored);
+        return dt.isValid() ? QVariant(dt) : stored;
+    }
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord: {
+        bool ok = false;
+        const qlonglong v = stored.toLongLong(&ok);
+        return ok ? QVariant(int(v)) : stored;
+    }
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD: {
+        bool ok = false;
+        const double v = stored.toDouble(&ok);
+        return ok ? QVariant(v) : stored;
+    }
+    case TFieldType::ftWideString:
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+        return stored.typeId() == QMetaType::QString ? stored : QVariant(stored.toString());
+    default:
+        return stored;
+    }
+}
+
+namespace statements {
+
+QString count(const db::SqlDialect &dialect, const QString &table, const QString &where, const QString &expr)
+{
+    QString aggregate = expr;
+    if (!aggregate.contains(QLatin1Char('(')))
+        aggregate = QStringLiteral("count(") + aggregate + QLatin1Char(')');
+    QString sql = QStringLiteral("select ") + aggregate + QStringLiteral(" from ") + table;
+    if (!isBlank(where))
+        sql += QStringLiteral(" where ") + where;
+    return dialect.rewrite(sql);
+}
+
+QString select(const db::SqlDialect &dialect, const QString &table, const QString &where, const QString &orderBy,
+               int top, bool distinct, const QString &fields)
+{
+    QString sql = QStringLiteral("select ") + dialect.selectHead(distinct, top) + fields + QStringLiteral(" from ") + table;
+    if (!isBlank(where))
+        sql += QStringLiteral(" where ") + where;
+    if (!isBlank(orderBy))
+        sql += QStringLiteral(" order by ") + orderBy;
+    sql += dialect.selectTail(top);
+    return dialect.rewrite(sql);
+}
+
+QString load(const QString &table, const QString &key, int keyValue)
+{
+    return QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key + QLatin1Char('=') +
+           QString::number(keyValue);
+}
+
+QString remove(const QString &table, const QString &key, int keyValue)
+{
+    return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + key + QLatin1Char('=') +
+           QString::number(keyValue);
+}
+
+} // namespace statements
+
+TAdoRootDM::TAdoRootDM(std::shared_ptr<db::Connection> connection)
+    : m_connection(std::move(connection)), m_dialect(db::sqlModeFor(m_connection->dataLink()))
+{
+}
+
+TAdoRootDM::~TAdoRootDM() = default;
+
+void TAdoRootDM::raise(const QString &message) const { throw kv::Exception(message); }
+
+void TAdoRootDM::ExecuteSQL(const QString &sql)
+{
+    m_result.reset();
+    m_lastStatement = sql;
+    const QString trimmed = sql.trimmed();
+    if (trimmed.left(6).toUpper() == QLatin1String("SELECT")) {
+        auto result = m_connection->query(sql);
+        if (!result)
+            raise(result.error());
+        m_result = std::move(result.value());
+        m_result->first();
+    } else {
+        auto result = m_connection->execute(sql);
+        if (!result)
+            raise(result.error());
+    }
+}
+
+void TAdoRootDM::CloseResult() { m_result.reset(); }
+
+int TAdoRootDM::Count(const QString &where, const QString &expr)
+{
+    ExecuteSQL(statements::count(m_dialect, GetTableName(), where, expr));
+    int result = 0;
+    if (m_result && !m_result->eof() && m_result->fieldCount() > 0) {
+        TPDField value;
+        value.InitValue(m_result->value(0), true);
+        result = value.AsInteger();
+    }
+    CloseResult();
+    return result;
+}
+
+IInterfaceList TAdoRootDM::Select(const QString &where, const QString &orderBy, int top, bool distinct,
+                                  const QString &fields)
+{
+    IInterfaceList list;
+    ExecuteSQL(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields));
+    for (bool first = true; !m_result->eof(); m_result->next(), first = false) {
+        IInterfacePtr obj = CreateObject();
+        if (first)
+            LoadDMFields(*m_result);
+        else
+            loadRowValues(*m_result);
+        FieldsToObject(obj);
+        list.push_back(std::move(obj));
+    }
+    CloseResult();
+    return list;
+}
+
+IInterfaceList TAdoRootDM::SelectByField(const QString &fieldName, int value, const QString &orderBy)
+{
+    return Select(fieldName + QStringLiteral(" = ") + QString::number(value), orderBy, 0, false, QStringLiteral("*"));
+}
+
+IInterfacePtr TAdoRootDM::Load(int key)
+{
+    ExecuteSQL(statements::load(GetTableName(), GetKeyFieldName(), key));
+    IInterfacePtr obj;
+    if (!m_result->eof()) {
+        obj = CreateObject();
+        LoadDMFields(*m_result);
+        FieldsToObject(obj);
+    }
+    CloseResult();
+    return obj;
+}
+
+void TAdoRootDM::Delete(const IInterfacePtr &obj)
+{
+    ExecuteSQL(statements::remove(GetTableName(), GetKeyFieldName(), GetKeyValue(obj)));
+}
+
+IInterfacePtr TAdoRootDM::CreateObjectFromDS(const db::RecordSet &ds, const QString &dsName)
+{
+    const QString table = GetTableName();
+    const QString key = GetKeyFieldName();
+    int keyIndex = ds.indexOf(key);
+    if (keyIndex < 0)
+        keyIndex = ds.indexOf(table + QLatin1Char('.') + key);
+    if (keyIndex < 0)
+        raise(QStringLiteral("Dataset %1 does not contain %2's primary key field %3").arg(dsName, table, key));
+    IInterfacePtr obj = CreateObject();
+    LoadDMFields(ds);
+    FieldsToObject(obj);
+    TPDField keyValue;
+    keyValue.InitValue(ds.value(keyIndex), true);
+    SetKeyValue(obj, keyValue.AsInteger());
+    return obj;
+}
+
+bool TAdoRootDM::Validate(const IInterfacePtr &) { return true; }
+
+void TAdoRootDM::Save(const IInterfacePtr &obj)
+{
+    clearDMFields();
+    ObjectToFields(obj);
+    const int key = GetKeyValue(obj);
+    if (key < 1)
+        insertRecord(obj);
+    else
+        updateRecord(obj, key);
+}
+
+void TAdoRootDM::insertRecord(const IInterfacePtr &obj)
+{
+    const QString keyName = GetKeyFieldName();
+    db::Params values;
+    for (const TAdoDMField &entry : m_fields) {
+        if (entry.FieldName().compare(keyName, Qt::CaseInsensitive) == 0 || isNullOrUnassigned(entry.Value()))
+            continue;
+        values.append({entry.FieldName(), entry.Value()});
+    }
+    m_lastStatement = QStringLiteral("INSERT INTO ") + GetTableName();
+    auto newKey = m_connection->insert(GetTableName(), keyName, values);
+    if (!newKey)
+        raise(newKey.error());
+    SetKeyValue(obj, int(newKey.value()));
+    // From here on the record counts as read from its row, so the next save
+    // updates the columns changed after this one.
+    auto rec = As<IMetaData>(obj);
+    for (int i = 0; i < rec->FieldCount(); ++i) {
+        TPDField &field = rec->FieldByIndex(i);
+        field.InitValue(field.Value(), true);
+    }
+}
+
+void TAdoRootDM::updateRecord(const IInterfacePtr &obj, int key)
+{
+    const QString keyName = GetKeyFieldName();
+    QStringList assignments;
+    db::Params values;
+    for (const TAdoDMField &entry : m_fields) {
+        if (!entry.Loaded() || !entry.Modified() || entry.FieldName().compare(keyName, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString param = QStringLiteral(":p%1").arg(values.size());
+        assignments.append(entry.FieldName() + QStringLiteral(" = ") + param);
+        values.append({param, isNullOrUnassigned(entry.Value()) ? QVariant() : entry.Value()});
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE ") + GetTableName() + QStringLiteral(" SET ") +
+                        assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + keyName +
+                        QLatin1Char('=') + QString::number(key);
+    m_lastStatement = sql;
+    auto rows = m_connection->execute(m_dialect.rewrite(sql), values);
+    if (!rows)
+        raise(rows.error());
+    if (rows.value() == 0)
+        raise(QStringLiteral("Cannot save: %1 has no row with %2=%3 (it was deleted)").arg(GetTableName(), keyName).arg(key));
+    auto rec = As<IMetaData>(obj);
+    for (const TAdoDMField &entry : m_fields) {
+        if (!entry.Loaded() || !entry.Modified())
+            continue;
+        const int index = rec->IndexOfField(entry.FieldName());
+        if (index >= 0) {
+            TPDField &field = rec->FieldByIndex(index);
+            field.InitValue(field.Value(), true);
+        }
+    }
+}
+
+int TAdoRootDM::findDMField(const QString &name) const
+{
+    // The first entry named `name` or TABLE.`name` answers.
+    const int plain = m_fieldIndex.value(name.toLower(), -1);
+    const int qualified = m_fieldIndex.value((GetTableName() + QLatin1Char('.') + name).toLower(), -1);
+    return (qualified >= 0 && (plain < 0 || qualified < plain)) ? qualified : plain;
+}
+
+TAdoDMField &TAdoRootDM::GetDMField(const QString &name)
+{
+    const int found = findDMField(name);
+    if (found >= 0)
+        return m_fields[size_t(found)];
+    appendDMField(TAdoDMField(name));
+    return m_fields.back();
+}
+
+const std::vector<int> &TAdoRootDM::ColumnPositions(const TTableMeta &meta)
+{
+    if (m_positionsMeta != &meta || m_positionsLayout != m_layout) {
+        m_positions.clear();
+        m_positions.reserve(meta.columns.size());
+        for (const TColumnMeta &column : meta.columns)
+            m_positions.push_back(findDMField(QString::fromLatin1(column.name)));
+        m_positionsMeta = &meta;
+        m_positionsLayout = m_layout;
+    }
+    return m_positions;
+}
+
+const TAdoDMField &TAdoRootDM::DMFieldAt(int position) const
+{
+    static const TAdoDMField absent{QString()};
+    return position >= 0 ? m_fields[size_t(position)] : absent;
+}
+
+void TAdoRootDM::appendDMField(TAdoDMField entry)
+{
+    ++m_layout;
+    m_fieldIndex.insert(entry.FieldName().toLower(), int(m_fields.size()));
+    m_fields.push_back(std::move(entry));
+}
+
+void TAdoRootDM::clearDMFields()
+{
+    ++m_layout;
+    m_fields.clear();
+    m_fieldIndex.clear();
+}
+
+void TAdoRootDM::LoadDMFields(const db::RecordSet &ds)
+{
+    clearDMFields();
+    m_fields.reserve(size_t(ds.fieldCount()));
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        TAdoDMField entry(ds.fieldName(i));
+        entry.SetLoaded(true);
+        entry.SetValue(ds.value(i));
+        const QString key = entry.FieldName().toLower();
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, int(m_fields.size()));
+        m_fields.push_back(std::move(entry));
+    }
+}
+
+void TAdoRootDM::loadRowValues(const db::RecordSet &ds)
+{
+    if (!KV_CHECK(int(m_fields.size()) == ds.fieldCount())) {
+        LoadDMFields(ds);
+        return;
+    }
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        m_fields[size_t(i)].SetValue(ds.value(i));
+}
+
+void TAdoRootDM::CopyToDMField(const TPDField &field, TAdoDMField &dmField)
+{
+    dmField.SetValue(field.Value());
+    dmField.SetLoaded(field.Loaded());
+    dmField.SetModified(field.Modified());
+}
+
+void TAdoRootDM::CopyFromDMField(TPDField &field, const TAdoDMField &dmField, TFieldType type)
+{
+    field.InitValue(valueForColumnType(dmField.Value(), type), dmField.Loaded());
+}
+
+} // namespace kv::data

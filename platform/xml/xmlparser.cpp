@@ -1,0 +1,326 @@
+#include "xmlparser.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+// ---- TXMLAttributes -------------------------------------------------------
+
+QString TXMLAttributes::Names(int index) const
+{
+    const QString &line = m_lines.at(index);
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.left(eq);
+}
+
+QString TXMLAttributes::ValueFromIndex(int index) const
+{
+    const QString &line = m_lines.at(index);
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+int TXMLAttributes::IndexOfName(const QString &name) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString &line = m_lines.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString TXMLAttributes::Values(const QString &name) const
+{
+    const int i = IndexOfName(name);
+    return i < 0 ? QString() : ValueFromIndex(i);
+}
+
+void TXMLAttributes::SetValue(const QString &name, const QString &value)
+{
+    const int i = IndexOfName(name);
+    if (value.isEmpty()) {
+        if (i >= 0)
+            m_lines.removeAt(i);
+        return;
+    }
+    const QString line = name + QLatin1Char('=') + value;
+    if (i >= 0)
+        m_lines[i] = line;
+    else
+        m_lines.append(line);
+}
+
+// ---- TXMLElement ----------------------------------------------------------
+
+TXMLElement::TXMLElement(const QString &name, TXMLParser *parser, int currentIndex)
+    : m_name(name), m_currentIndex(currentIndex), m_parser(parser)
+{
+}
+
+TXMLElement::~TXMLElement()
+{
+    Clear();
+}
+
+void TXMLElement::SetCapacity(int capacity)
+{
+    if (capacity > 0)
+        m_elements.reserve(size_t(capacity));
+}
+
+void TXMLElement::Clear()
+{
+    if (m_elements.empty())
+        return;
+    // Without recursion, so that a tree nested a million levels deep is destroyed
+    // without a million nested calls: walk down along the last children, delete a
+    // leaf, step back up. Only the path is kept, and nothing is allocated for a
+    // flat tree; children go last first.
+    std::vector<TXMLElement *> path{this};
+    while (!path.empty()) {
+        TXMLElement *e = path.back();
+        if (!e->m_elements.empty()) {
+            path.push_back(e->m_elements.back());
+            continue;
+        }
+        path.pop_back();
+        if (path.empty())
+            break; // `this`, now without children
+        path.back()->m_elements.pop_back();
+        delete e; // has no children left, so its own Clear() returns at once
+    }
+}
+
+TXMLElement *TXMLElement::AddElement(const QString &elementName)
+{
+    auto *child = new TXMLElement(elementName, m_parser, int(m_elements.size()));
+    child->m_parent = this;
+    m_elements.push_back(child);
+    return child;
+}
+
+TXMLElement *TXMLElement::GetElement(const QString &elementName) const
+{
+    for (TXMLElement *e : m_elements) {
+        if (e->m_name.compare(elementName, Qt::CaseInsensitive) == 0)
+            return e;
+    }
+    return nullptr;
+}
+
+TXMLElement *TXMLElement::GetElementByIndex(int index) const
+{
+    if (index >= Count())
+        throw EXMLError(QStringLiteral("GetElementByIndex Index (%1) outside range 0..%2").arg(index).arg(Count() - 1));
+    if (index < 0)
+        throw EXMLError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_elements[size_t(index)];
+}
+
+TXMLElement *TXMLElement::Next() const
+{
+    if (!m_parent)
+        return nullptr;
+    const auto &siblings = m_parent->m_elements;
+    for (size_t i = size_t(m_currentIndex) + 1; i < siblings.size(); ++i) {
+        if (siblings[i]->m_name.compare(m_name, Qt::CaseInsensitive) == 0)
+            return siblings[i];
+    }
+    return nullptr;
+}
+
+void TXMLElement::renumber(int from)
+{
+    for (size_t i = size_t(std::max(from, 0)); i < m_elements.size(); ++i)
+        m_elements[i]->m_currentIndex = int(i);
+}
+
+std::unique_ptr<TXMLElement> TXMLElement::Delete()
+{
+    if (!m_parent)
+        throw EXMLError(QStringLiteral("Attempt to delete root element failed."));
+    TXMLElement *parent = m_parent;
+    auto &siblings = parent->m_elements;
+    // Look the element up rather than trusting the index blindly: a stale index
+    // must not remove a sibling.
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it == siblings.end())
+        throw EXMLError(QStringLiteral("Attempt to delete root element failed."));
+    const int at = int(it - siblings.begin());
+    siblings.erase(it);
+    parent->renumber(at);
+    m_parent = nullptr;
+    m_currentIndex = 0;
+    return std::unique_ptr<TXMLElement>(this);
+}
+
+bool TXMLElement::Promote()
+{
+    if (!m_parent || m_currentIndex <= 0)
+        return false;
+    auto &siblings = m_parent->m_elements;
+    std::swap(siblings[size_t(m_currentIndex) - 1], siblings[size_t(m_currentIndex)]);
+    m_parent->renumber(m_currentIndex - 1);
+    return true;
+}
+
+bool TXMLElement::Demote()
+{
+    if (!m_parent || m_currentIndex >= m_parent->Count() - 1)
+        return false;
+    auto &siblings = m_parent->m_elements;
+    std::swap(siblings[size_t(m_currentIndex)], siblings[size_t(m_currentIndex) + 1]);
+    m_parent->renumber(m_currentIndex - 1);
+    return true;
+}
+
+namespace {
+
+int compareAsciiUpper(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = a.at(i).unicode();
+        char16_t cb = b.at(i).unicode();
+        if (ca >= 'a' && ca <= 'z')
+            ca = char16_t(ca - 32);
+        if (cb >= 'a' && cb <= 'z')
+            cb = char16_t(cb - 32);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+void TXMLElement::SortByName()
+{
+    std::stable_sort(m_elements.begin(), m_elements.end(), [](const TXMLElement *a, const TXMLElement *b) {
+        return compareAsciiUpper(a->m_name, b->m_name) < 0;
+    });
+    renumber(0);
+}
+
+void TXMLElement::SortByAttributeName()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString key = QStringLiteral("name");
+    std::stable_sort(m_elements.begin(), m_elements.end(), [&](const TXMLElement *a, const TXMLElement *b) {
+        return collator.compare(a->m_attributes.Values(key), b->m_attributes.Values(key)) < 0;
+    });
+    renumber(0);
+}
+
+// ---- writing --------------------------------------------------------------
+
+QString TXMLElement::XML() const
+{
+    return XML(QString());
+}
+
+QString TXMLElement::XML(const QString &baseIndent) const
+{
+    static const QLatin1String crlf("\r\n");
+    QString out;
+    // One run of blanks serves every depth; the indent of a depth is a prefix of it.
+    QString blanks;
+    auto indent = [&](size_t depth) {
+        const qsizetype want = qsizetype(depth) * 2;
+        if (blanks.size() < want)
+            blanks.fill(QLatin1Char(' '), std::max(want, blanks.size() * 2));
+        out += baseIndent;
+        out += QStringView(blanks).left(want);
+    };
+
+    // Explicit stack instead of recursion: (element, next child to write).
+    struct Frame {
+        const TXMLElement *element;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+
+    auto enter = [&](const TXMLElement *e) {
+        indent(stack.size());
+        out += QLatin1Char('<');
+        out += e->m_name;
+        for (int i = 0; i < e->m_attributes.Count(); ++i) {
+            const QString name = e->m_attributes.Names(i);
+            out += QLatin1Char(' ');
+            out += name;
+            out += QLatin1String("=\"");
+            // The value is looked up by name, so a repeated name writes the first
+            // line's value for every line of that name.
+            out += e->m_attributes.Values(name);
+            out += QLatin1Char('"');
+        }
+        if (!e->m_elements.empty()) {
+            out += QLatin1Char('>');
+            out += crlf;
+            if (!e->m_text.isEmpty()) {
+                indent(stack.size() + 1);
+                out += e->m_text;
+                out += crlf;
+            }
+            stack.push_back({e, 0});
+        } else if (!e->m_text.isEmpty()) {
+            out += QLatin1Char('>');
+            out += e->m_text;
+            out += QLatin1String("</");
+            out += e->m_name;
+            out += QLatin1Char('>');
+            out += crlf;
+        } else {
+            out += QLatin1String(" />");
+            out += crlf;
+        }
+    };
+
+    enter(this);
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next < top.element->m_elements.size()) {
+            const TXMLElement *child = top.element->m_elements[top.next++];
+            enter(child);
+        } else {
+            const TXMLElement *done = top.element;
+            stack.pop_back();
+            indent(stack.size());
+            out += QLatin1String("</");
+            out += done->m_name;
+            out += QLatin1Char('>');
+            out += crlf;
+        }
+    }
+    return out;
+}
+
+// ---- TXMLParser -----------------------------------------------------------
+
+TXMLParser::TXMLParser(QObject *owner)
+    : QObject(owner), m_root(std::make_unique<TXMLElement>(QString(), this))
+{
+}
+
+TXMLParser::~TXMLParser() = default;
+
+std::unique_ptr<TXMLElement> TXMLParser::SetRootElement(std::unique_ptr<TXMLElement> root)
+{
+    if (!root)
+        root = std::make_unique<TXMLElement>(QString(), this);
+    std::swap(root, m_root);
+    return root;
+}
+
+kv::Result<void> TXMLParser::TryParse(const QString &s)
+{
+    try {
+        Parse(s);
+    } catch (const EXMLError &e) {
+        return kv::makeError(e.message());
+    }
+    return {};
+}
