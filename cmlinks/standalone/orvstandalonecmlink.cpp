@@ -168,6 +168,8 @@ Result<bool> TOrvStandAloneCMLink::SetModuleConfiguration(const QString &config)
     m_contactIdPosition = contactIdPosition;
     m_emailPosition = emailPosition;
     m_updateUrl = configValue(lines, QStringLiteral("ModuleUpdateUrl"));
+    m_searchPlan.reset();
+    m_columns.forget();
     m_lastError.clear();
     return true;
 }
@@ -253,46 +255,59 @@ Result<StringsRef> TOrvStandAloneCMLink::GetSearchMethods()
     return makeStrings({QStringLiteral("Begins With"), QStringLiteral("Contains")});
 }
 
-Result<StringsRef> TOrvStandAloneCMLink::SearchContacts(int fieldIndex, int methodIndex, const QString &value)
+Result<const TOrvStandAloneCMLink::SearchPlan *> TOrvStandAloneCMLink::searchPlan()
 {
-    if (fieldIndex < 0 || fieldIndex >= m_searchable.size())
-        return makeError(QStringLiteral("Unable to locate the %1 field in the searchable field list").arg(fieldIndex));
+    if (m_searchPlan)
+        return &*m_searchPlan;
     auto id = contactIdColumn();
     if (!id)
         return makeError(id.error());
     // Results carry every searchable field; all of them must be columns of Contacts.
-    QList<FieldRef> fields;
+    SearchPlan plan{*id, {}, {}};
+    QStringList select{id->column.name};
     for (const QString &f : std::as_const(m_searchable)) {
         auto ref = resolve(f);
         if (!ref)
             return makeError(ref.error());
         if (ref->table.compare(id->table, Qt::CaseInsensitive) != 0)
-            return makeError(QStringLiteral("The searchable field %1 is not a column of %2.").arg(f, id->table));
-        fields << *ref;
+            return makeError(QStringLiteral("The searchable field %1 is not a column of %2.").arg(f, tableLabel(id->table)));
+        plan.fields << *ref;
+        select << ref->column.name;
     }
-    const FieldRef &searched = fields.at(fieldIndex);
-    QStringList select{id->column.name};
-    for (const FieldRef &f : std::as_const(fields))
-        select << f.column.name;
-    const db::SqlDialect dialect(m_connection->provider() == db::Provider::PostgreSQL ? db::SqlMode::PostgreSQL
-                                                                                      : db::SqlMode::SQLite);
+    plan.select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(select.join(QStringLiteral(", ")), id->table);
+    m_searchPlan = std::move(plan);
+    return &*m_searchPlan;
+}
+
+Result<StringsRef> TOrvStandAloneCMLink::SearchContacts(int fieldIndex, int methodIndex, const QString &value)
+{
+    if (fieldIndex < 0 || fieldIndex >= m_searchable.size())
+        return makeError(QStringLiteral("Unable to locate the %1 field in the searchable field list").arg(fieldIndex));
+    auto plan = searchPlan();
+    if (!plan)
+        return makeError(plan.error());
+    const SearchPlan &p = **plan;
+    const FieldRef &searched = p.fields.at(fieldIndex);
+    const bool pg = m_connection->provider() == db::Provider::PostgreSQL;
+    const db::SqlDialect dialect(pg ? db::SqlMode::PostgreSQL : db::SqlMode::SQLite);
     QString matched = searched.column.name;
     // LIKE compares text; other column types are compared as their text.
-    if (m_connection->provider() == db::Provider::PostgreSQL && searched.column.fieldType != 24)
+    if (pg && searched.column.fieldType != 24)
         matched = QStringLiteral("CAST(%1 AS text)").arg(matched);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE :Value ORDER BY %4%5")
-                            .arg(select.join(QStringLiteral(", ")), id->table, matched, searched.column.name,
-                                 dialect.selectTail(searchLimit));
+    const QString sql = p.select
+                        + QStringLiteral("%1 LIKE :Value ORDER BY %2%3")
+                              .arg(matched, searched.column.name, dialect.selectTail(searchLimit));
     const QString pattern = methodIndex == 0 ? value + QLatin1Char('%') : QLatin1Char('%') + value + QLatin1Char('%');
     auto rs = m_connection->query(sql, {{QStringLiteral(":Value"), pattern}});
     if (!rs)
         return makeError(rs.error());
     QStringList lines;
+    lines.reserve((p.fields.size() + 1) * std::min((*rs)->rowCount(), searchLimit));
     int rows = 0;
     for ((*rs)->first(); !(*rs)->eof() && rows < searchLimit; (*rs)->next(), ++rows) {
-        lines << valueText((*rs)->value(0), id->column.fieldType);
-        for (int i = 0; i < fields.size(); ++i)
-            lines << valueText((*rs)->value(i + 1), fields.at(i).column.fieldType);
+        lines << valueText((*rs)->value(0), p.id.column.fieldType);
+        for (int i = 0; i < p.fields.size(); ++i)
+            lines << valueText((*rs)->value(i + 1), p.fields.at(i).column.fieldType);
     }
     return makeStrings(lines);
 }

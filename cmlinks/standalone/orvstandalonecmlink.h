@@ -91,6 +91,13 @@ private:
     Result<FieldRef> contactIdColumn();
     Result<QString> descriptionLine(const QString &fieldId);
     Result<bool> refuse(const QString &reason);
+    struct SearchPlan {
+        FieldRef id;
+        QList<FieldRef> fields;
+        QString select; // "SELECT <id>, <fields> FROM <table> WHERE "
+    };
+    // The searchable fields checked once per configuration.
+    Result<const SearchPlan *> searchPlan();
 
     std::shared_ptr<db::Connection> m_connection;
     TableColumns m_columns;
@@ -102,6 +109,7 @@ private:
     qint64 m_lastContactId = -1;
     QString m_updateUrl;
     QString m_lastError;
+    std::optional<SearchPlan> m_searchPlan;
 };
 
 } // namespace kv::cmlinks

@@ -145,7 +145,9 @@ TEST(Gallery, TAltContactSelectDlg)
 {
     app();
     TAltContactSelectDlg dlg;
-    dlg.SetContactManager(loggedInTestLink());
+    LinkRef link = loggedInTestLink();
+    queryInterface<ITestLinkControl>(link)->companies()[QStringLiteral("CO-1")][QStringLiteral("Phone")] = QStringLiteral("0113 496 0000");
+    dlg.SetContactManager(link);
     ASSERT_TRUE(dlg.prepare(QStringLiteral("C-100")));
     dlg.resize(560, 320);
     dlg.show();

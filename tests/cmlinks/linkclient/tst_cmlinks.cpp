@@ -493,4 +493,34 @@ TEST_P(CMLinksTest, BuiltInContactManagerThroughTheLinkClient)
 
 KV_DB_INSTANTIATE(CMLinksTest);
 
+class NewDatabaseLinkTest : public ContactsDbTest {};
+
+// A new installation starts with the built-in contact manager, ready to use.
+TEST_P(NewDatabaseLinkTest, NewDatabaseWorksWithTheBuiltInManager)
+{
+    QTemporaryDir dir;
+    kv::registry::IniRegistry registry(dir.filePath(QStringLiteral("registry.ini")));
+    kv::TKelvaroSettings settings(db, &registry);
+    settings.ForceServerPath(dir.path());
+    CMLinksServices s;
+    s.settings = &settings;
+    s.registry = &registry;
+    s.createStandAlone = [this] { return std::make_shared<TOrvStandAloneCMLink>(db); };
+    TCMLinks links(s);
+    ASSERT_FALSE(links.terminating());
+    links.Initialize();
+    links.Login(QStringLiteral("ADMIN"), QString());
+    const qint64 id = addContact({{"CONTACT", "First Customer"}, {"EMAIL", "first@example.com"}});
+    auto *email = queryInterface<IOrvContactEmailSearch>(links.CMLink());
+    ASSERT_NE(email, nullptr);
+    auto found = email->SearchEmailAddress(QStringLiteral("first@example.com"));
+    ASSERT_TRUE(found.ok());
+    ASSERT_GT((*found)->Count(), 0);
+    EXPECT_EQ((*found)->Item(0), QString::number(id));
+    EXPECT_EQ(links.GetMappedField(QString::number(id), QString(), links.GetContactMapping(QStringLiteral("MAP_ConName"))),
+              QStringLiteral("First Customer"));
+}
+
+KV_DB_INSTANTIATE(NewDatabaseLinkTest);
+
 } // namespace kvtest
