@@ -247,6 +247,48 @@ TEST_P(CMLinksTest, LoginOpensTheDefaultDatabaseOrFailsFatally)
         << crashed.toStdString();
 }
 
+namespace {
+
+// A link object that answers for the module configuration only.
+class ConfigurationOnly final : public LinkObject<IOrvModuleConfiguration> {
+public:
+    kv::Result<QString> Get_ModuleDataKey() override { return QStringLiteral("CMLINK.GM"); }
+    kv::Result<bool> SetModuleConfiguration(const QString &) override { return true; }
+};
+class NothingUseful final : public LinkObject<IOrvModuleInfo> {
+public:
+    kv::Result<QString> Get_ModuleVersion() override { return QString(); }
+    kv::Result<QString> Get_ModuleName() override { return QStringLiteral("x"); }
+    kv::Result<QString> Get_ModuleUpdateUrl() override { return QString(); }
+    kv::Result<QString> Get_ModuleDescription() override { return QString(); }
+};
+
+} // namespace
+
+// Link servers in programs of their own are reached through the host the
+// program installs; what it hands back is checked like any link.
+TEST_P(CMLinksTest, LinksFromAnotherProcessAndMissingInterfaces)
+{
+    const QUuid id = QUuid::fromString(u"{050563D1-6177-4246-B933-2217DDD909CE}");
+    ASSERT_TRUE(registerLocalLinkServer(*registry, QStringLiteral("KvGmLink"), id, QStringLiteral("/opt/kv/KvGmLink")).ok());
+    auto noHost = makeLinks();
+    EXPECT_TRUE(raised<kv::EFatalConfigurationError>([&] { noHost->Initialize(); })
+                    .contains(QLatin1String("Unable to create the contact manager link.\r\nThe link server /opt/kv/KvGmLink runs")));
+
+    LinkRef served = std::make_shared<ConfigurationOnly>();
+    factory->setOutOfProcessConnector([&](const QUuid &, const QString &) -> kv::Result<LinkRef> { return served; });
+    auto partial = makeLinks();
+    partial->Initialize();
+    EXPECT_EQ(raised<ELinkAssertion>([&] { partial->Login(QStringLiteral("MASTER"), QStringLiteral("secret")); }),
+              QStringLiteral("CM does not support IORVContactManager"));
+    EXPECT_EQ(raised<ELinkAssertion>([&] { partial->PutContactField(QStringLiteral("C"), QString(), QStringLiteral("F"), QString()); }),
+              QStringLiteral("CM does not support IORVContactManager interface."));
+
+    served = std::make_shared<NothingUseful>();
+    auto useless = makeLinks();
+    EXPECT_EQ(raised<ELinkAssertion>([&] { useless->Initialize(); }), QStringLiteral("MC does not support IORVModuleConfiguration"));
+}
+
 TEST_P(CMLinksTest, SettingsOfTheModuleGroup)
 {
     auto links = loggedIn();

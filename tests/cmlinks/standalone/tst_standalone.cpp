@@ -11,6 +11,7 @@
 #include <newdb/newdatabase.h>
 #include <schema/schemacheck.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace kv::cmlinks;
@@ -97,12 +98,15 @@ TEST_P(StandAloneTest, FieldIdsThatAreNoColumnsNeverReachSql)
 {
     const qint64 id = addContact({{"CONTACT", "Kept"}});
     const QString contactId = QString::number(id);
-    const QStringList badFields = {
-        QStringLiteral("x; DROP TABLE CONTACTS"), QStringLiteral("CONTACT FROM CONTACTS; --"),
-        QStringLiteral("Contacts.x; DROP TABLE CONTACTS"), QStringLiteral("NOSUCHCOLUMN"),
-        QStringLiteral("NoTable.CONTACT"), QStringLiteral("Contacts."), QStringLiteral(".CONTACT"),
-        QStringLiteral("CONTACTS; DELETE FROM USERS.CONTACT"),
-    };
+    // Saved input: field ids that once became SQL text.
+    QFile saved(QStringLiteral(KVTEST_DATA_DIR "/fieldid-not-a-column.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList badFields;
+    for (const QString &line : QString::fromUtf8(saved.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            badFields << line;
+    }
+    ASSERT_GT(badFields.size(), 0);
     for (const QString &field : badFields) {
         EXPECT_FALSE(link->LoadContact(contactId, field).ok()) << field.toStdString();
         auto updated = link->UpdateContact(contactId, field, QStringLiteral("v"));
@@ -164,19 +168,27 @@ TEST_P(StandAloneTest, MappingToAnotherTableIsWrittenThereOrRefused)
 {
     const qint64 id = addContact({{"CONTACT", "Linked"}, {"CITY", "Leeds"}});
     const QString contactId = QString::number(id);
+    // Saved input: a mapping group whose user fields name other tables.
+    QFile saved(QStringLiteral(KVTEST_DATA_DIR "/mapping-other-table.cfg"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(link->SetModuleConfiguration(QString::fromUtf8(saved.readAll())).valueOr(false));
+    const QString toConlinks = link->mappedFields().at(2);
+    const QString toUsers = link->mappedFields().at(3);
     // CONLINKS carries the contact id column: its field is read and written there.
     exec(QStringLiteral("INSERT INTO CONLINKS (CONTACTS_ID, LINKS_DESCRIPTION) VALUES (:id, 'Manual')"), {{QStringLiteral(":id"), id}});
-    EXPECT_EQ(link->LoadContact(contactId, QStringLiteral("CONLINKS.LINKS_DESCRIPTION")).valueOr(QString()), QStringLiteral("Manual"));
-    EXPECT_TRUE(link->UpdateContact(contactId, QStringLiteral("CONLINKS.LINKS_DESCRIPTION"), QStringLiteral("Guide")).valueOr(false));
+    EXPECT_EQ(link->LoadContact(contactId, toConlinks).valueOr(QString()), QStringLiteral("Manual"));
+    EXPECT_TRUE(link->UpdateContact(contactId, toConlinks, QStringLiteral("Guide")).valueOr(false));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT LINKS_DESCRIPTION FROM CONLINKS WHERE CONTACTS_ID = :id"), {{QStringLiteral(":id"), id}})
                   .valueOr(QVariant())
                   .toString(),
               QStringLiteral("Guide"));
     // USERS has no contact id column: refused, nothing written anywhere.
-    auto refused = link->UpdateContact(contactId, QStringLiteral("USERS.OPNAME"), QStringLiteral("Leeds2"));
+    auto refused = link->UpdateContact(contactId, toUsers, QStringLiteral("Leeds2"));
     ASSERT_TRUE(refused.ok());
     EXPECT_FALSE(*refused);
     EXPECT_EQ(contactColumn(id, QStringLiteral("CITY")).toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE OPNAME = 'Leeds2'")).valueOr(-1).toInt(), 0);
+    EXPECT_FALSE(link->LoadContact(contactId, toUsers).ok()) << "USERS cannot be read by a contact id";
 }
 
 TEST_P(StandAloneTest, FieldListsDescribeTheColumns)
