@@ -48,6 +48,21 @@ public:
     kv::Result<QString> Get_ModuleDescription() override { return QString(); }
 };
 
+// Two result fields and a linked list whose last group is cut off.
+class CutOffList final : public LinkObject<IOrvAlternateContacts> {
+public:
+    kv::Result<bool> IsAlternateMapping(const QString &) override { return false; }
+    kv::Result<StringsRef> GetAltResultFields() override
+    {
+        return makeStrings({QStringLiteral("Acc.Name=C,40,Account"), QStringLiteral("Acc.Town=C,40,Town")});
+    }
+    kv::Result<StringsRef> GetLinkedAltList(const QString &) override
+    {
+        return makeStrings({QStringLiteral("A-1"), QStringLiteral("First"), QStringLiteral("Here"), QStringLiteral("A-2"),
+                            QStringLiteral("Cut")});
+    }
+};
+
 QApplication &app()
 {
     static int argc = 1;
@@ -109,6 +124,18 @@ TEST(AltContactSelection, NoLinkedRecordOrNoAlternateLevel)
     ASSERT_TRUE(one.SetContactManager(std::make_shared<OneLevel>()).ok());
     EXPECT_TRUE(one.resultFields().isEmpty());
     EXPECT_FALSE(one.load(QStringLiteral("C-100")).valueOr(true));
+}
+
+TEST(AltContactSelection, OnlyWholeGroupsAreRecords)
+{
+    AltContactSelection s;
+    ASSERT_TRUE(s.SetContactManager(std::make_shared<CutOffList>()).ok());
+    ASSERT_TRUE(s.load(QStringLiteral("any")).valueOr(false));
+    EXPECT_EQ(s.recordCaptions(), QStringList{QStringLiteral("First")});
+    EXPECT_EQ(s.value(0), QStringLiteral("First"));
+    EXPECT_EQ(s.value(1), QString()) << "the live field needs a contact manager the link does not offer";
+    s.select(1);
+    EXPECT_EQ(s.SelectedId(), QString());
 }
 
 TEST(TAltContactSelectDlg, ClickingALineShowsItsFieldsAndOkReturnsItsId)
