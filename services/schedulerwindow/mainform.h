@@ -15,10 +15,11 @@ class QTextEdit;
 
 namespace kv::scheduler {
 
-// The scheduler's window: a thin view over SchedulerCore. The header shows
-// the title, the "Configure" and "Test Notify" links, the status lights and
-// the "Check Email" button; the middle the log; the status bar the next run
-// time, the running jobs and the current time.
+// The scheduler's window: a thin view over SchedulerCore. Its handlers
+// (Timer1Timer, btnCheckEmailClick, ...) forward to the core's operations.
+// The header shows the title, the "Configure" and "Test Notify" links, the
+// status lights and the "Check Email" button; the middle the log; the status
+// bar the next run time, the running jobs and the current time.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ protected:
 
 private:
     void showStatus();
+    // Disables "Check Email" for a second: tmrEnableButton brings it back.
+    void restCheckEmailButton();
     void scrollOnNewLine();
 
     SchedulerCore &m_core;
