@@ -56,9 +56,9 @@ void SchedulerCore::start(bool startTimer)
     LoadSenderAddresses();
     if (m_options.listenForNotices) {
         services::SchedulerNoticeReceiver::Handlers h;
-        h.log = [this](const services::LogNotice &n) { WMSchedulerLog(n); };
-        h.jobDone = [this](const QString &id) { WMSchedulerJobDone(id); };
-        h.retry = [this](const QString &id) { WMSchedulerRetry(id); };
+        h.log = [this](const services::LogNotice &n) { logJobNotice(n); };
+        h.jobDone = [this](const QString &id) { jobDone(id); };
+        h.retry = [this](const QString &id) { planRetry(id); };
         m_receiver = std::make_unique<services::SchedulerNoticeReceiver>(h);
         if (auto r = m_receiver->listenForServerDir(m_data.ServerDir()); !r)
             AddLogLine(QStringLiteral("ERR"), QStringLiteral("Unable to receive job notices: ") + r.error(), StyleRed);
@@ -512,7 +512,7 @@ void SchedulerCore::tick()
     }
 }
 
-void SchedulerCore::WMSchedulerLog(const services::LogNotice &notice)
+void SchedulerCore::logJobNotice(const services::LogNotice &notice)
 {
     const auto tag = services::jobTypeTag(notice.jobType);
     if (!tag)
@@ -521,13 +521,13 @@ void SchedulerCore::WMSchedulerLog(const services::LogNotice &notice)
     AddLogLine(*tag, notice.text, style);
 }
 
-void SchedulerCore::WMSchedulerJobDone(const QString &jobId)
+void SchedulerCore::jobDone(const QString &jobId)
 {
     m_data.ClearRunningJob(jobId);
     Q_EMIT statusChanged();
 }
 
-void SchedulerCore::WMSchedulerRetry(const QString &jobId)
+void SchedulerCore::planRetry(const QString &jobId)
 {
     if (!services::isValidJobId(jobId)) {
         AddLogLine(QStringLiteral("ERR"), QStringLiteral("Unable to reschedule job ") + jobId, StyleRed);

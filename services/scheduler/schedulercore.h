@@ -75,9 +75,11 @@ public:
     void LaunchPublishing();
     qint64 SecondsUntil(const QDateTime &time, const QDateTime &now) const;
 
-    void WMSchedulerLog(const services::LogNotice &notice);
-    void WMSchedulerJobDone(const QString &jobId);
-    void WMSchedulerRetry(const QString &jobId);
+    // The notices of the job programs: a line for the log (unknown job codes
+    // add nothing), a job that ended, a send job to be tried again later.
+    void logJobNotice(const services::LogNotice &notice);
+    void jobDone(const QString &jobId);
+    void planRetry(const QString &jobId);
 
     TMainData &data() { return m_data; }
     SchedulerLog &log() { return m_log; }

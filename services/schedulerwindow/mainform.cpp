@@ -258,6 +258,12 @@ void TMainForm::OutboxLauncherFinished() { showStatus(); }
 
 void TMainForm::RzLauncher1Error() { showStatus(); }
 
+void TMainForm::WMSchedulerLog(const kv::services::LogNotice &notice) { m_core.logJobNotice(notice); }
+
+void TMainForm::WMSchedulerJobDone(const QString &jobId) { m_core.jobDone(jobId); }
+
+void TMainForm::WMSchedulerRetry(const QString &jobId) { m_core.planRetry(jobId); }
+
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);

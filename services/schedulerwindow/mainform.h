@@ -52,6 +52,10 @@ public Q_SLOTS:
     void launchConfigFinished();
     void OutboxLauncherFinished();
     void RzLauncher1Error();
+    // The job programs' notices reach the core directly; these forward the same way.
+    void WMSchedulerLog(const kv::services::LogNotice &notice);
+    void WMSchedulerJobDone(const QString &jobId);
+    void WMSchedulerRetry(const QString &jobId);
 
 protected:
     void changeEvent(QEvent *event) override;

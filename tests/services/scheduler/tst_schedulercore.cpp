@@ -126,7 +126,7 @@ TEST(SchedulerCore, TickStartsMailChecksAndEscalationsByThePlansAndTheClock)
     EXPECT_EQ(r.f.launched().size(), 3);
     EXPECT_TRUE(r.core->status().stateText.startsWith(QStringLiteral("Next Time: ")));
 
-    r.core->WMSchedulerJobDone(jobIdOf(launched, QStringLiteral("checkmail.sh")));
+    r.core->jobDone(jobIdOf(launched, QStringLiteral("checkmail.sh")));
     EXPECT_EQ(r.data->RunningJobCount(), 2);
 }
 
@@ -265,16 +265,16 @@ TEST(SchedulerCore, RetryNoticesPlanTheJobAgain)
     ASSERT_TRUE(r.start());
     const QString id = r.data->GetJobId();
     ASSERT_TRUE(r.data->BuildOutboundEmailJob(id, {QStringLiteral("M1")}, QString()));
-    r.core->WMSchedulerRetry(id);
+    r.core->planRetry(id);
     ASSERT_EQ(r.core->rescheduled().size(), 1);
     EXPECT_EQ(r.core->rescheduled()[0].second, r.f.now.addSecs(180));
     kv::services::JobFile job(r.f.jobQueue() + id + QStringLiteral(".JOB"));
     ASSERT_TRUE(job.ini().writeString(QStringLiteral("jobinfo"), QStringLiteral("retrycount"), QStringLiteral("19")));
-    r.core->WMSchedulerRetry(id);
+    r.core->planRetry(id);
     EXPECT_TRUE(r.core->rescheduled().isEmpty());
     EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("Job %1 retries exceeded.").arg(id)));
-    r.core->WMSchedulerRetry(QStringLiteral("999999999999999"));
-    r.core->WMSchedulerRetry(QStringLiteral("../../etc/passwd"));
+    r.core->planRetry(QStringLiteral("999999999999999"));
+    r.core->planRetry(QStringLiteral("../../etc/passwd"));
     EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("Unable to reschedule job")), 2);
 }
 
@@ -356,9 +356,9 @@ TEST(SchedulerCore, LogLinesAreFormattedAndLevelsPickStyles)
     ASSERT_TRUE(r.start());
     QList<int> styles;
     QObject::connect(&r.core->log(), &SchedulerLog::lineAdded, [&](const QString &, int s) { styles << s; });
-    r.core->WMSchedulerLog({2, 7, QStringLiteral("level seven")});
-    r.core->WMSchedulerLog({9, 1, QStringLiteral("unknown code")});
-    r.core->WMSchedulerLog({6, 5, QStringLiteral("error")});
+    r.core->logJobNotice({2, 7, QStringLiteral("level seven")});
+    r.core->logJobNotice({9, 1, QStringLiteral("unknown code")});
+    r.core->logJobNotice({6, 5, QStringLiteral("error")});
     EXPECT_EQ(styles, (QList<int>{StyleNormal, StyleRed}));
     EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("ISP    error")));
 }

@@ -51,10 +51,10 @@ TEST(SchedulerWindow, ShowsTheLogAndTheStatusAndSavesAScreenshot)
     ASSERT_TRUE(w.start());
     w.form->show();
     w.form->Timer1Timer();
-    w.core->WMSchedulerLog({1, 2, QStringLiteral("Retrieved 2 messages from the server")});
-    w.core->WMSchedulerLog({2, 3, QStringLiteral("Sent 1 message")});
-    w.core->WMSchedulerLog({3, 2, QStringLiteral("Escalating 00042: Normal -> Urgent")});
-    w.core->WMSchedulerLog({2, 5, QStringLiteral("Login failed")});
+    w.form->WMSchedulerLog({1, 2, QStringLiteral("Retrieved 2 messages from the server")});
+    w.form->WMSchedulerLog({2, 3, QStringLiteral("Sent 1 message")});
+    w.form->WMSchedulerLog({3, 2, QStringLiteral("Escalating 00042: Normal -> Urgent")});
+    w.form->WMSchedulerLog({2, 5, QStringLiteral("Login failed")});
     w.f.now = w.f.now.addSecs(30);
     w.form->Timer1Timer();
     QApplication::processEvents();
