@@ -280,6 +280,12 @@ TEST_P(Escalation, NoticeAfterAHandOverNamesTheNewOwner)
     EXPECT_TRUE(body.contains(QStringLiteral("Operator : BOSS"))) << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("ANNA"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Dated    : 3/1/2026 9:15:00 AM"))) << body.toStdString();
+    // The whole notice, as the operator it was handed to reads it.
+    QFile expected(QStringLiteral(KV_ESCALATE_TEST_DATA "/notice-after-hand-over.txt"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    QString normalised = body;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(normalised, QString::fromUtf8(expected.readAll()));
     EXPECT_TRUE(consoleText().contains(QStringLiteral("   Emailing boss@example.org")));
 }
 

@@ -165,15 +165,18 @@ class SchedulerCoreOnEngines : public ::testing::TestWithParam<kvtest::Engine> {
 // waiting in the Out folder without a word.
 TEST_P(SchedulerCoreOnEngines, MultipleSmtpWithoutSenderAddressesSetsPendingMessagesAside)
 {
+    QFile saved(QStringLiteral(KV_SCHEDULER_TEST_DATA "/postoffice-multiplesmtp-without-sender-address.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     struct Case {
         const char *name;
-        QString accounts;
+        QString postOffice; // the POSTOFFICE settings row
     };
+    const QString multiple = QStringLiteral("SENDMETHOD=POSTOFFICE\nMultipleSmtp=True\nSmtpAccounts=");
     const Case cases[] = {
-        {"no accounts", QStringLiteral("{}")},
-        {"an account without an address", QStringLiteral("{\"a@x_org\":{\"SmtpServer\":\"s1\"}}")},
+        {"the settings row of the report", QString::fromUtf8(saved.readAll())},
+        {"no accounts", multiple + QStringLiteral("{}")},
         {"an account with an empty address",
-         QStringLiteral("{\"a@x_org\":{\"ManagedEmailAddress\":\"\",\"SmtpServer\":\"s1\"}}")},
+         multiple + QStringLiteral("{\"a@x_org\":{\"ManagedEmailAddress\":\"\",\"SmtpServer\":\"s1\"}}")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +184,7 @@ TEST_P(SchedulerCoreOnEngines, MultipleSmtpWithoutSenderAddressesSetsPendingMess
         if (r.f.unavailable())
             GTEST_SKIP() << r.f.error().toStdString();
         ASSERT_TRUE(r.f.valid()) << r.f.error().toStdString();
-        r.f.setGroup(QStringLiteral("POSTOFFICE"),
-                     QStringLiteral("SENDMETHOD=POSTOFFICE\nMultipleSmtp=True\nSmtpAccounts=") + c.accounts);
+        r.f.setGroup(QStringLiteral("POSTOFFICE"), c.postOffice);
         r.f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=0"));
         ASSERT_TRUE(r.start());
         EXPECT_TRUE(r.core->senderAddresses().isEmpty());
