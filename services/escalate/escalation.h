@@ -24,13 +24,13 @@ using Clock = std::function<QDateTime()>;
 
 // One PRIORITY row.
 struct TPriorityObj {
-    QString priorityId;   // PRIORITY_ID
-    QString escDesc;      // ESCDESC: the priority's name
-    QString escAfter;     // ESCAFTER: "Never", or "<count> Mins|Hours|Days"
-    int escCode = 0;      // ESCCODE: the priority this one escalates to (0 = none)
+    QString priorityId;     // PRIORITY_ID
+    QString escDesc;        // ESCDESC: the priority's name
+    QString escAfter;       // ESCAFTER: "Never", or "<count> Mins|Hours|Days"
+    int escCode = 0;        // ESCCODE: the priority this one escalates to (0 = none)
     bool sendEmail = false; // EMAIL_USER: a notice when an inquiry escalates into this priority
-    QString escUser;      // ESCUSER: the operator to hand over to at the next escalation
-    QStringList emailList; // EMAIL: the notice's recipients, one per line
+    QString escUser;        // ESCUSER: the operator to hand over to at the next escalation
+    QStringList emailList;  // EMAIL: the notice's recipients, one per line
 };
 
 // The columns of a due inquiry that the run reads.
