@@ -42,15 +42,17 @@ Result<void> setComputerRow(db::Connection &db, const QString &data)
 
 Result<std::unique_ptr<TMainData>> TMainData::create(Options options)
 {
+    if (options.serverFolder.isNull())
+        return makeError(ErrorKind::NotConfigured, services::NoServerConfigureMessage);
     std::unique_ptr<TMainData> d(new TMainData());
     d->m_options = options;
     d->m_clock = options.clock ? options.clock : Clock(&QDateTime::currentDateTime);
-    d->m_serverDir = fs::withTrailingSeparator(options.serverDir);
+    d->m_serverDir = options.serverFolder.path();
     d->m_programDir = fs::withTrailingSeparator(options.programDir);
     d->m_computerName = options.computerName.isEmpty() ? QSysInfo::machineHostName() : options.computerName;
 
     auto connection = options.openDatabase ? options.openDatabase()
-                                           : db::Connection::openUdl(services::TMainData::udlPath(d->m_serverDir));
+                                           : db::Connection::openUdl(services::TMainData::udlPath(options.serverFolder));
     if (!connection)
         return makeError(connection.error());
     d->m_db = connection.value();

@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(reg.writeString(kv::registry::productKey(), QStringLiteral("ServerDir"), m_server.path()).ok());
     }
 
-    bool listen() { return m_receiver.listenForServerDir(m_server.path()).ok(); }
+    bool listen() { return m_receiver.listenForServerFolder(kv::ServerFolder::fromStored(m_server.path())).ok(); }
 
     struct Run {
         int exitCode = -1;

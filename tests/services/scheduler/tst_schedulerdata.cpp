@@ -162,7 +162,7 @@ TEST(SchedulerDataPostgreSQL, MarksSettingsAndLogin)
                             {QStringLiteral("DATA"), QStringLiteral("SENDMETHOD=POSTOFFICE\nMAILSERVER=pop.example")}}));
     QTemporaryDir dir;
     TMainData::Options o;
-    o.serverDir = dir.filePath(QStringLiteral("server"));
+    o.serverFolder = kv::ServerFolder::fromStored(dir.filePath(QStringLiteral("server")));
     o.programDir = dir.filePath(QStringLiteral("program"));
     o.computerName = QStringLiteral("PGPC");
     o.openDatabase = [db]() -> kv::Result<std::shared_ptr<kv::db::Connection>> { return db; };
