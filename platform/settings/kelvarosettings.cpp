@@ -178,9 +178,15 @@ void TConfigureKelvaroSettings::DropGroup(const QString &SettingsGroup)
 
 void TConfigureKelvaroSettings::LoadSettings(const QString &SettingsGroup)
 {
+    (void)ReloadGroup(SettingsGroup);
+}
+
+bool TConfigureKelvaroSettings::ReloadGroup(const QString &SettingsGroup)
+{
     DropGroup(SettingsGroup);
     const auto row = ReadGroupRow(SettingsGroup);
     CacheGroup(SettingsGroup, row ? SplitSettingsText(row->data) : QStringList());
+    return row.has_value();
 }
 
 void TConfigureKelvaroSettings::LoadAllSettings()
@@ -314,7 +320,7 @@ void TConfigureKelvaroSettings::SaveAllSettings()
         SaveSettings(name);
 }
 
-void TConfigureKelvaroSettings::SetCurrentUser(const QString &aUserId) { m_curUser = aUserId; }
+void TConfigureKelvaroSettings::SetCurrentUser(const QString &userId) { m_curUser = userId; }
 void TConfigureKelvaroSettings::SetClock(Clock clock) { m_clock = std::move(clock); }
 void TConfigureKelvaroSettings::SetProgramName(const QString &name) { m_programName = name; }
 

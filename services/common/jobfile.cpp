@@ -108,14 +108,14 @@ Result<QStringList> JobFile::limitMessages(int limit)
     // Lower the count first: a reader between the two steps then sees a
     // shorter list, never an entry that was already handed back.
     if (auto r = m_ini.writeInteger(k::Email, k::Count, limit); !r)
-        return Error{r.error()};
+        return r.failure();
     for (int n = limit + 1; n <= count; ++n) {
         const QString key = k::MsgPrefix + QString::number(n);
         const QString name = m_ini.readString(k::Email, key, QString());
         if (!name.isEmpty())
             removed << name;
         if (auto r = m_ini.writeString(k::Email, key, QString()); !r)
-            return Error{r.error()};
+            return r.failure();
     }
     return removed;
 }
@@ -199,9 +199,9 @@ QString JobFileBuilder::newPath() const { return m_queueDir + QLatin1Char('/') +
 Result<QString> JobFileBuilder::finish()
 {
     if (auto written = ini::saveIniDocument(newPath(), m_doc); !written)
-        return Error{written.error()};
+        return written.failure();
     if (auto renamed = fs::renameFile(newPath(), jobPath(), fs::Existing::Keep); !renamed)
-        return Error{renamed.error()};
+        return renamed.failure();
     return jobPath();
 }
 

@@ -93,7 +93,7 @@ Result<QString> MessageFolder::changeState(const QString &baseName, const QStrin
         return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString target = pathFor(baseName, to);
     if (auto r = fs::renameFile(*source, target, existing); !r)
-        return Error{r.error()};
+        return r.failure();
     return target;
 }
 
@@ -105,7 +105,7 @@ Result<QString> MessageFolder::moveTo(const MessageFolder &target, const QString
         return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString destination = target.pathFor(baseName, to);
     if (auto r = fs::moveFile(*source, destination, existing); !r)
-        return Error{r.error()};
+        return r.failure();
     return destination;
 }
 
@@ -117,7 +117,7 @@ Result<QString> MessageFolder::copyTo(const MessageFolder &target, const QString
         return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString destination = target.pathFor(baseName, to);
     if (auto r = fs::copyFile(*source, destination, existing); !r)
-        return Error{r.error()};
+        return r.failure();
     return destination;
 }
 

@@ -169,16 +169,16 @@ Result<ServiceSettings> loadServiceSettings(SettingsGroupSource &source, const Q
     ServiceSettings s;
     auto scheduler = readSettingsGroup(source, SchedulerGroup);
     if (!scheduler)
-        return Error{scheduler.error()};
+        return scheduler.failure();
     auto postOffice = readSettingsGroup(source, PostOfficeGroup);
     if (!postOffice)
-        return Error{postOffice.error()};
+        return postOffice.failure();
     auto esc = readSettingsGroup(source, EscServerGroup);
     if (!esc)
-        return Error{esc.error()};
+        return esc.failure();
     auto timeFile = readSettingsGroup(source, TimeFileGroup);
     if (!timeFile)
-        return Error{timeFile.error()};
+        return timeFile.failure();
     s.schedulerGroup = *scheduler;
     s.postOfficeGroup = *postOffice;
     s.escServerGroup = *esc;

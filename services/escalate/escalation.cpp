@@ -137,7 +137,7 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
     const auto oldIt = m_priorities.find(inquiry.text(QStringLiteral("PRIORITY_ID")));
     const auto newIt = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
     if (oldIt == m_priorities.end() || newIt == m_priorities.end())
-        return makeError(QStringLiteral("Unable to locate priority to escalate from/to"));
+        return makeError(ErrorKind::NotFound, QStringLiteral("Unable to locate priority to escalate from/to"));
     if (firstWord(oldIt->fEscAfter).compare(QLatin1String("Never"), Qt::CaseInsensitive) == 0)
         return Outcome::NeverEscalates;
     const TPriorityObj &next = *newIt;
@@ -158,7 +158,7 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
     else if (unit.compare(QLatin1String("Days"), Qt::CaseInsensitive) == 0)
         escDate = t.addSecs(qint64(count) * 24 * 3600);
     else
-        return makeError(QStringLiteral("Unknown unit type \"%1\"").arg(unit));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Unknown unit type \"%1\"").arg(unit));
 
     // Only the columns escalation changes are written.
     QStringList sets = {QStringLiteral("ESCDATE = :escdate"), QStringLiteral("PRIORITY_ID = :pri"),
@@ -188,13 +188,13 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
     auto &db = *m_options.connection;
     db::Transaction tx(db);
     if (auto r = tx.begin(); !r)
-        return makeError(r.error());
+        return makeError(ErrorKind::Database, r.error());
     auto changed = db.execute(QStringLiteral("UPDATE INQUIRY SET ") + sets.join(QStringLiteral(", "))
                                   + QStringLiteral(" WHERE INQUIRY_ID = :id AND ") + QLatin1String(kDueCondition)
                                   + QStringLiteral(" AND PRIORITY_ID = :oldpri AND ESCPRI = :oldescpri"),
                               params);
     if (!changed)
-        return makeError(changed.error());
+        return makeError(ErrorKind::Database, changed.error());
     if (changed.value() == 0)
         return Outcome::ChangedMeanwhile; // the transaction is rolled back
     if (m_timeLine) {
@@ -211,10 +211,10 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
                             {QStringLiteral("EDATE"), t},
                             {QStringLiteral("LOGACTION"), services::cutToWidth(QStringLiteral("[Escalated to %1]").arg(next.fEscDesc), 30)}});
         if (!r)
-            return makeError(r.error());
+            return makeError(ErrorKind::Database, r.error());
     }
     if (auto r = tx.commit(); !r)
-        return makeError(r.error());
+        return makeError(ErrorKind::Database, r.error());
     return Outcome::Escalated;
 }
 
@@ -453,8 +453,10 @@ int runKvEscalate(const QStringList &arguments, const EscalateOptions &options, 
             // One inquiry whose priorities are wrongly set up is reported and
             // passed over; the inquiries after it are still escalated.
             frame.console().writeLine(text + QStringLiteral(" ... "));
-            frame.errorLine(outcome.error().startsWith(QLatin1String("Unknown unit")) ? ErrUnknownUnit
-                                                                                        : ErrPriorityMissing,
+            const int code = outcome.failedWith(ErrorKind::InvalidInput) ? ErrUnknownUnit
+                             : outcome.failedWith(ErrorKind::Database)   ? ErrDatabase
+                                                                         : ErrPriorityMissing;
+            frame.errorLine(code,
                             QStringLiteral("%1 (inquiry %2)").arg(outcome.error(), inquiry.text(QStringLiteral("INQNO"))));
             continue;
         }

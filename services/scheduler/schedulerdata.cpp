@@ -270,19 +270,19 @@ Result<void> TMainData::ValidLogin(const QString &userName, const QString &passw
     auto rows = m_db->query(QStringLiteral("SELECT USERS_ID, SUPERVISOR FROM USERS WHERE OPERID = :id"),
                             {{QStringLiteral(":id"), userName}});
     if (!rows)
-        return makeError(rows.error());
+        return makeError(ErrorKind::Database, rows.error());
     auto &rs = *rows.value();
     if (rs.isEmpty())
-        return makeError(QString());
+        return makeError(ErrorKind::NotFound, QStringLiteral("There is no user %1").arg(userName));
     const qint64 id = rs.value(QStringLiteral("USERS_ID")).toLongLong();
     const bool supervisor = rs.value(QStringLiteral("SUPERVISOR")).toInt() != 0;
     if (!supervisor)
-        return makeError(QStringLiteral("You must be a Supervisor to run KvConfig"));
+        return makeError(ErrorKind::Refused, QStringLiteral("You must be a Supervisor to run KvConfig"));
     auto check = CheckUserPassword(*m_db, id, userName, password);
     if (!check)
-        return makeError(check.error());
+        return check.failure();
     if (check.value() != PasswordCheck::Accepted)
-        return makeError(QStringLiteral("Invalid Password"));
+        return makeError(ErrorKind::Refused, QStringLiteral("Invalid Password"));
     return {};
 }
 

@@ -100,9 +100,9 @@ public:
     Result<QString> BuildISPJob(const QString &jobId);
 
     // Succeeds when the user exists, the password is right and the user is a
-    // supervisor. Otherwise the error is the message to show: "Invalid
-    // Password", "You must be a Supervisor to run KvConfig", or empty for an
-    // unknown user (no message).
+    // supervisor. Otherwise the error is of kind Refused with the message to
+    // show ("Invalid Password", "You must be a Supervisor to run KvConfig"),
+    // of kind NotFound for an unknown user (not shown), or the database's.
     Result<void> ValidLogin(const QString &userName, const QString &password);
 
     db::Connection &database() { return *m_db; }

@@ -3,6 +3,7 @@
 #include <common/textfit.h>
 
 #include <db/connection.h>
+#include <newdb/newdatabase.h>
 
 #include <QTemporaryDir>
 
@@ -133,8 +134,9 @@ TEST(ServiceSettings, EscalationAndTimeFile)
     EXPECT_TRUE(TimeFileSettings::read(SettingsGroup(QStringLiteral("TimeLineEvents=-1"))).timeLineEvents);
 }
 
-// The groups come from the GlobalSettings table of a real database; group
-// names match in any case, and a missing row is an empty group.
+// The groups come from the GlobalSettings table of a real database (read
+// through the settings store); group names match in any case, and a missing
+// row is an empty group.
 TEST(ServiceSettings, ReadFromGlobalSettingsTable)
 {
     QTemporaryDir dir;
@@ -145,16 +147,19 @@ TEST(ServiceSettings, ReadFromGlobalSettingsTable)
     auto connection = kv::db::Connection::open(link, kv::db::OpenMode::CreateIfMissing);
     ASSERT_TRUE(connection.ok()) << connection.error().toStdString();
     auto &db = **connection;
-    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE GlobalSettings (DATAKEY VARCHAR(50), DATA TEXT)")).ok());
+    kv::newdb::NewDatabaseOptions options;
+    options.supervisorPassword = QStringLiteral("secret-for-tests");
+    ASSERT_TRUE(kv::newdb::createSchema(db, options).ok());
+    ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM GlobalSettings")).ok());
     const std::pair<const char *, const char *> rows[] = {
         {"SCHEDULER", "ScheduleAdvanced=0\r\nISPCheckStatus=45"},
         {"PostOffice", "SENDMETHOD=POSTOFFICE\r\nPOP3CheckFrequency=5"},
         {"EscServer", "UseEscSvr=-1\r\nEscInterval=20"},
     };
     for (const auto &[key, data] : rows)
-        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO GlobalSettings (DATAKEY, DATA) VALUES (:k, :d)"),
-                               {{QStringLiteral(":k"), QString::fromLatin1(key)},
-                                {QStringLiteral(":d"), QString::fromLatin1(data)}})
+        ASSERT_TRUE(db.insert(QStringLiteral("GlobalSettings"), QStringLiteral("GlobalSettings_ID"),
+                              {{QStringLiteral("DATAKEY"), QString::fromLatin1(key)},
+                               {QStringLiteral("DATA"), QString::fromLatin1(data)}})
                         .ok());
     GlobalSettingsTable table(db);
     auto settings = loadServiceSettings(table, dir.path());
@@ -176,6 +181,7 @@ TEST(ServiceSettings, ReadFromGlobalSettingsTable)
     auto broken = loadServiceSettings(table, dir.path());
     ASSERT_FALSE(broken.ok());
     EXPECT_TRUE(broken.error().contains(QStringLiteral("SCHEDULER")));
+    EXPECT_EQ(broken.errorKind(), kv::ErrorKind::Database);
 }
 
 TEST(ServiceSettings, NoRowsMeansDefaults)
