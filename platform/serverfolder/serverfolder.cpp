@@ -20,12 +20,17 @@ ServerFolder ServerFolder::fromStored(const QString &stored, const fs::StoredPat
 
 Result<ServerFolder> ServerFolder::fromRegistry(const registry::Registry &registry)
 {
-    const auto value = registry.readString(registry::productKey(), registry::serverDirValue());
+    return fromRegistry(registry, registry::productKey());
+}
+
+Result<ServerFolder> ServerFolder::fromRegistry(const registry::Registry &registry, const QString &productKey)
+{
+    const auto value = registry.readString(productKey, registry::serverDirValue());
     if (!value || value->trimmed().isEmpty())
         return makeError(ErrorKind::NotConfigured,
                          QStringLiteral("The server folder is not set (value %1 under %2 is missing). "
                                         "Run the configuration utility to set it.")
-                             .arg(registry::serverDirValue(), registry::productKey()));
+                             .arg(registry::serverDirValue(), productKey));
     return fromStored(*value, storedPathMapper(registry));
 }
 

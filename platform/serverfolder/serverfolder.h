@@ -34,6 +34,8 @@ public:
     // registry's path rules. A missing or blank value is an error of kind
     // NotConfigured that tells the user to run the configuration utility.
     static Result<ServerFolder> fromRegistry(const registry::Registry &registry);
+    // The same under another product key (an earlier version's installation).
+    static Result<ServerFolder> fromRegistry(const registry::Registry &registry, const QString &productKey);
 
     bool isNull() const { return m_path.isEmpty(); }
     // The local folder, ending with '/'; empty when null.

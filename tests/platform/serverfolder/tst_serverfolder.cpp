@@ -107,4 +107,12 @@ TEST(ServerFolder, RegistryValueMappedThroughTheRegistrysRules)
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written->path(), QStringLiteral("/srv/kelvaro/"));
     EXPECT_FALSE(kv::writeServerFolder(r.reg, ServerFolder()).ok());
+
+    // An earlier version's installation keeps its ServerDir under its own key.
+    const QString olderKey = QStringLiteral("\\SOFTWARE\\Orvanel\\Kelvaro 4");
+    EXPECT_TRUE(ServerFolder::fromRegistry(r.reg, olderKey).failedWith(kv::ErrorKind::NotConfigured));
+    ASSERT_TRUE(r.reg.writeString(olderKey, kv::registry::serverDirValue(), QStringLiteral("C:\\Kelvaro4\\")).ok());
+    auto older = ServerFolder::fromRegistry(r.reg, olderKey);
+    ASSERT_TRUE(older.ok());
+    EXPECT_EQ(older->path(), r.dir.path() + QStringLiteral("/Kelvaro4/"));
 }

@@ -154,7 +154,7 @@ TEST_F(NotifierProcessTest, WindowsStyleServerDirReachesTheScheduler)
         kv::scheduler::SchedulerCore::Options coreOptions;
         coreOptions.listenForNotices = true;
         auto core = std::make_unique<kv::scheduler::SchedulerCore>(*data.value(), coreOptions);
-        core->FormCreate(false);
+        core->start(false);
         ASSERT_FALSE(core->log().plainText().contains(QStringLiteral("Unable to receive job notices")))
             << core->log().plainText().toStdString();
 
