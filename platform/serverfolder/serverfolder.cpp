@@ -15,7 +15,7 @@ ServerFolder ServerFolder::fromStored(const QString &stored, const fs::StoredPat
 {
     if (stored.trimmed().isEmpty())
         return {};
-    return ServerFolder(fs::withTrailingSeparator(mapper.toLocal(stored)));
+    return ServerFolder(fs::withTrailingSeparator(mapper.toLocal(stored)), mapper);
 }
 
 Result<ServerFolder> ServerFolder::fromRegistry(const registry::Registry &registry)

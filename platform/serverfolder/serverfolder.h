@@ -22,7 +22,9 @@ namespace kv {
 // "\\fileserver\kelvaro"): it is mapped to a local folder through the
 // stored-path rules of platform/fs, with the prefix rules the registry stand-in
 // keeps (see storedPathMapper). The local path uses '/' and ends with exactly
-// one '/'. A default-made folder is null: no server folder is known.
+// one '/'. The folder keeps the rules it was made with, so that the stored
+// folders of the settings (the post office boxes, the links) are mapped the
+// same way. A default-made folder is null: no server folder is known.
 class ServerFolder {
 public:
     ServerFolder() = default;
@@ -47,11 +49,16 @@ public:
     // The folder where the programs meet through named sockets.
     QString runtimeFolder() const;
 
-    friend bool operator==(const ServerFolder &, const ServerFolder &) = default;
+    // The rules the folder was mapped with, and a stored path mapped by them.
+    const fs::StoredPathMapper &pathMapper() const { return m_mapper; }
+    QString localPath(const QString &stored) const { return m_mapper.toLocal(stored); }
+
+    friend bool operator==(const ServerFolder &a, const ServerFolder &b) { return a.m_path == b.m_path; }
 
 private:
-    explicit ServerFolder(QString path) : m_path(std::move(path)) {}
+    ServerFolder(QString path, fs::StoredPathMapper mapper) : m_path(std::move(path)), m_mapper(std::move(mapper)) {}
     QString m_path;
+    fs::StoredPathMapper m_mapper;
 };
 
 // Where Windows prefixes of stored paths lie on this machine, as the registry

@@ -10,18 +10,17 @@
 
 namespace kv::services {
 
-PostOfficeFolders PostOfficeFolders::from(const PostOfficeSettings &settings, const QString &serverDir,
-                                          const QString &schedulerProgramDir, const QString &linksMainDir,
-                                          const fs::StoredPathMapper &mapper)
+PostOfficeFolders PostOfficeFolders::from(const PostOfficeSettings &settings, const ServerFolder &serverFolder,
+                                          const QString &schedulerProgramDir, const QString &linksMainDir)
 {
     PostOfficeFolders f;
-    const QString server = fs::withTrailingSeparator(serverDir);
+    const QString &server = serverFolder.path();
     f.inbox = settings.inboxDir;
     f.out = settings.outboxDir;
     f.sent = settings.sentDir;
     f.deleted = settings.deletedDir;
     f.links = linksMainDir.trimmed().isEmpty() ? server + QStringLiteral("Links/")
-                                               : fs::withTrailingSeparator(mapper.toLocal(linksMainDir.trimmed()));
+                                               : fs::withTrailingSeparator(serverFolder.localPath(linksMainDir.trimmed()));
     f.mailDrop = fs::withTrailingSeparator(schedulerProgramDir) + QStringLiteral("EMail/");
     f.jobQueue = server + QStringLiteral("JOBQUEUE/");
     return f;

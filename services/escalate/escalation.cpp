@@ -66,7 +66,7 @@ Result<void> TEscalationData::readSettings()
     auto time = services::readSettingsGroup(table, services::TimeFileGroup);
     if (!time)
         return makeError(time.error());
-    m_po = services::PostOfficeSettings::read(po.value(), m_options.serverDir);
+    m_po = services::PostOfficeSettings::read(po.value(), m_options.serverFolder);
     m_esc = services::EscalationServerSettings::read(esc.value());
     m_timeLine = services::TimeFileSettings::read(time.value()).timeLineEvents;
     return {};
@@ -374,7 +374,7 @@ Result<void> TEscalationData::UpdateJobFile(const QString &jobFileArgument, cons
 {
     if (jobFileArgument.isEmpty())
         return makeError(QStringLiteral("no job file was named"));
-    auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverDir), jobFileArgument);
+    auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverFolder.path()), jobFileArgument);
     if (!located)
         return makeError(located.error());
     services::JobFile job(located.value());
@@ -406,7 +406,7 @@ void TEscalationData::relistUnsentNotices(const QString &jobFileArgument)
     if (left.isEmpty())
         return;
     QSet<QString> listed;
-    if (auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverDir), jobFileArgument)) {
+    if (auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverFolder.path()), jobFileArgument)) {
         services::JobFile job(located.value());
         for (const auto &m : job.listedMessages())
             listed.insert(m.name.toUpper());

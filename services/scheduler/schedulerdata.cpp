@@ -78,7 +78,7 @@ Result<std::unique_ptr<TMainData>> TMainData::create(Options options)
     services::GlobalSettingsTable table(*d->m_db);
     auto po = services::readSettingsGroup(table, services::PostOfficeGroup);
     const auto poSettings = services::PostOfficeSettings::read(po ? po.value() : services::SettingsGroup(),
-                                                               d->m_serverDir);
+                                                               options.serverFolder);
     d->m_outboxDir = fs::withTrailingSeparator(poSettings.outboxDir);
     d->m_sentDir = fs::withTrailingSeparator(poSettings.sentDir);
     d->m_inboxDir = fs::withTrailingSeparator(poSettings.inboxDir);
@@ -139,7 +139,7 @@ Result<bool> TMainData::LoadSettings()
     s.escServerGroup = services::SettingsGroup(m_escText.value_or(QString()));
     s.merged = services::SettingsGroup::merged(s.schedulerGroup, s.postOfficeGroup);
     s.scheduler = services::SchedulerSettings::read(s.merged);
-    s.postOffice = services::PostOfficeSettings::read(s.postOfficeGroup, m_serverDir);
+    s.postOffice = services::PostOfficeSettings::read(s.postOfficeGroup, m_options.serverFolder);
     s.escalation = services::EscalationServerSettings::read(s.escServerGroup);
     s.timeFile = services::TimeFileSettings::read(services::SettingsGroup(m_timeText.value_or(QString())));
     m_settings = s;

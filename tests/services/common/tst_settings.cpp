@@ -86,7 +86,7 @@ TEST(ServiceSettings, PostOfficeDefaultsAndAccounts)
         "SmtpAccounts={\"sales@example_com\":{\"ManagedEmailAddress\":\"sales@example.com\",\"SmtpServer\":\"s1\","
         "\"SmtpAccount\":\"a1\",\"SmtpPassword\":\"p1\",\"Other\":1}}\n"));
     const kv::fs::StoredPathMapper mapper({{QStringLiteral("\\\\fileserver\\kv"), QStringLiteral("/srv/kv")}});
-    const PostOfficeSettings s = PostOfficeSettings::read(g, QStringLiteral("/srv/kv"), mapper);
+    const PostOfficeSettings s = PostOfficeSettings::read(g, kv::ServerFolder::fromStored(QStringLiteral("/srv/kv"), mapper));
     EXPECT_TRUE(s.postOfficeSends());
     EXPECT_EQ(s.pop3CheckFrequency, 3);
     EXPECT_EQ(s.pop3CheckFrequencyDisplay, 15);
@@ -109,7 +109,7 @@ TEST(ServiceSettings, PostOfficeDefaultsAndAccounts)
     const PostOfficeSettings pop =
         PostOfficeSettings::read(SettingsGroup(QStringLiteral("UseSmtpLogon=0\nMAILUSER=pop\nMAILPASSWORD=pp\n"
                                                               "SENDMETHOD=MAPI\nSmtpAccounts=[broken")),
-                                 QStringLiteral("/srv/kv/"));
+                                 kv::ServerFolder::fromStored(QStringLiteral("/srv/kv/")));
     EXPECT_FALSE(pop.postOfficeSends());
     EXPECT_EQ(pop.sharedSmtpUser(), QStringLiteral("pop"));
     EXPECT_EQ(pop.sharedSmtpPasswordStored(), QStringLiteral("pp"));
@@ -162,7 +162,7 @@ TEST(ServiceSettings, ReadFromGlobalSettingsTable)
                                {QStringLiteral("DATA"), QString::fromLatin1(data)}})
                         .ok());
     GlobalSettingsTable table(db);
-    auto settings = loadServiceSettings(table, dir.path());
+    auto settings = loadServiceSettings(table, kv::ServerFolder::fromStored(dir.path()));
     ASSERT_TRUE(settings.ok()) << settings.error().toStdString();
     EXPECT_TRUE(settings->hasSettings());
     EXPECT_EQ(settings->scheduler.ispCheckStatusMinutes, 45);
@@ -178,7 +178,7 @@ TEST(ServiceSettings, ReadFromGlobalSettingsTable)
     EXPECT_FALSE(missing->has_value());
 
     ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE GlobalSettings")).ok());
-    auto broken = loadServiceSettings(table, dir.path());
+    auto broken = loadServiceSettings(table, kv::ServerFolder::fromStored(dir.path()));
     ASSERT_FALSE(broken.ok());
     EXPECT_TRUE(broken.error().contains(QStringLiteral("SCHEDULER")));
     EXPECT_EQ(broken.errorKind(), kv::ErrorKind::Database);
@@ -187,7 +187,7 @@ TEST(ServiceSettings, ReadFromGlobalSettingsTable)
 TEST(ServiceSettings, NoRowsMeansDefaults)
 {
     MemorySettingsGroups groups;
-    auto settings = loadServiceSettings(groups, QStringLiteral("/srv/kv"));
+    auto settings = loadServiceSettings(groups, kv::ServerFolder::fromStored(QStringLiteral("/srv/kv")));
     ASSERT_TRUE(settings.ok());
     EXPECT_FALSE(settings->hasSettings());
     EXPECT_FALSE(settings->scheduler.scheduleAdvanced);

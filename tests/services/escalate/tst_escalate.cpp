@@ -113,7 +113,7 @@ protected:
         kv::services::Console c(console, false);
         kv::services::JobProgramFrame frame(c, kv::services::SchedulerNotifier(QString()));
         EscalateOptions o;
-        o.serverDir = serverDir;
+        o.serverFolder = kv::ServerFolder::fromStored(serverDir);
         o.connection = db;
         o.clock = [this] { return now; };
         o.beforeEscalate = beforeEscalate;

@@ -149,8 +149,11 @@ TEST_F(NotifierProcessTest, WindowsStyleServerDirReachesTheScheduler)
         EXPECT_EQ(folder->path(), f.serverDir());
         auto options = f.options();
         options.serverFolder = folder.value();
+        // Folders stored in the settings the same way are mapped by the same rule.
+        f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("OUTBOX=C:\\Kelvaro\\PostOfficeBoxes\\Out\\"));
         auto data = kv::scheduler::TMainData::create(options);
         ASSERT_TRUE(data.ok()) << data.error().toStdString();
+        EXPECT_EQ(data.value()->OutboxDir(), f.outbox());
         kv::scheduler::SchedulerCore::Options coreOptions;
         coreOptions.listenForNotices = true;
         auto core = std::make_unique<kv::scheduler::SchedulerCore>(*data.value(), coreOptions);
