@@ -29,12 +29,12 @@ Result<QString> locateJobFile(const QString &jobQueueDir, const QString &argumen
 {
     const QString name = argument.trimmed();
     if (name.isEmpty())
-        return makeError(QStringLiteral("No job file was named"));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("No job file was named"));
     if (!isBareFileName(name))
-        return makeError(QStringLiteral("Invalid job file name \"%1\"").arg(name));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Invalid job file name \"%1\"").arg(name));
     if (const auto found = fs::defaultFileResolver().find(jobQueueDir, name))
         return *found;
-    return makeError(QStringLiteral("Job file %1 not found in %2").arg(name, jobQueueDir));
+    return makeError(ErrorKind::NotFound, QStringLiteral("Job file %1 not found in %2").arg(name, jobQueueDir));
 }
 
 std::optional<QString> jobFileFromArguments(const QStringList &arguments, const QString &serverDir,

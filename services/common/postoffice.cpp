@@ -89,7 +89,7 @@ Result<QString> MessageFolder::changeState(const QString &baseName, const QStrin
 {
     const auto source = find(baseName, from);
     if (!source)
-        return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
+        return makeError(ErrorKind::NotFound, QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString target = pathFor(baseName, to);
     if (auto r = fs::renameFile(*source, target, existing); !r)
         return r.failure();
@@ -101,7 +101,7 @@ Result<QString> MessageFolder::moveTo(const MessageFolder &target, const QString
 {
     const auto source = find(baseName, from);
     if (!source)
-        return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
+        return makeError(ErrorKind::NotFound, QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString destination = target.pathFor(baseName, to);
     if (auto r = fs::moveFile(*source, destination, existing); !r)
         return r.failure();
@@ -113,7 +113,7 @@ Result<QString> MessageFolder::copyTo(const MessageFolder &target, const QString
 {
     const auto source = find(baseName, from);
     if (!source)
-        return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
+        return makeError(ErrorKind::NotFound, QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString destination = target.pathFor(baseName, to);
     if (auto r = fs::copyFile(*source, destination, existing); !r)
         return r.failure();
