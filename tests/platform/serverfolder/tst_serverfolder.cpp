@@ -3,6 +3,7 @@
 #include <ipc/runtimefolder.h>
 #include <registry/iniregistry.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,4 +116,22 @@ TEST(ServerFolder, RegistryValueMappedThroughTheRegistrysRules)
     auto older = ServerFolder::fromRegistry(r.reg, olderKey);
     ASSERT_TRUE(older.ok());
     EXPECT_EQ(older->path(), r.dir.path() + QStringLiteral("/Kelvaro4/"));
+}
+
+// A registry as an installation left it, with ServerDir written Windows-style
+// and a path rule for its drive: the scheduler listened under "C:/Kelvaro"
+// while its notifiers sent to "/Kelvaro". Read from the saved file, the one
+// folder is the rule's.
+TEST(ServerFolder, SavedWindowsStyleRegistry)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Kelvaro 5.ini"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SERVERFOLDER_DATA "/windows-serverdir.ini"), copy));
+    const kv::registry::IniRegistry reg(copy);
+    EXPECT_EQ(reg.readString(kv::registry::productKey(), kv::registry::serverDirValue()), QStringLiteral("C:\\Kelvaro\\"));
+    auto folder = ServerFolder::fromRegistry(reg);
+    ASSERT_TRUE(folder.ok()) << folder.error().toStdString();
+    EXPECT_EQ(folder->path(), QStringLiteral("/srv/c/Kelvaro/"));
+    EXPECT_EQ(kv::ipc::socketPath(folder.value(), QStringLiteral("KvScheduler")),
+              QStringLiteral("/srv/c/Kelvaro/Runtime/KvScheduler"));
 }
