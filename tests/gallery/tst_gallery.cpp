@@ -1,0 +1,120 @@
+// The window gallery. Each window gets one test that opens it over the demo
+// server folder at a fixed size and saves <build>/gallery/<class>.png; every
+// test rewrites index.html from the pictures present. A window added by a
+// later issue adds its test here.
+
+#include <clientfixture.h>
+#include <clientprogram.h>
+
+#include <mainform/loginform.h>
+#include <mainform/mainform.h>
+
+#include <prompter/scriptedprompter.h>
+#include <registry/iniregistry.h>
+#include <testsupport.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kv::client;
+
+namespace kvtest {
+namespace {
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "tst_gallery";
+    static char *argv[] = {name, nullptr};
+    // Never destroyed: Qt's database statics are gone before a static application's destructor would run.
+    static QApplication *a = new QApplication(argc, argv);
+    return *a;
+}
+
+QString galleryFolder()
+{
+    const QString folder = binaryDir() + QStringLiteral("/gallery");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void writeIndex()
+{
+    QDir dir(galleryFolder());
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kelvaro 5 window gallery</title>"
+                                  "<style>body{font-family:sans-serif} figure{display:inline-block;margin:1em;vertical-align:top}"
+                                  "img{border:1px solid #888;max-width:640px}</style></head><body>\n<h1>Kelvaro 5 window gallery</h1>\n");
+    for (const QString &png : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QString name = png.chopped(4).toHtmlEscaped();
+        html += QStringLiteral("<figure><a href=\"%1\"><img src=\"%1\" alt=\"%2\"></a><figcaption>%2</figcaption></figure>\n")
+                    .arg(png.toHtmlEscaped(), name);
+    }
+    html += QStringLiteral("</body></html>\n");
+    // Written whole under another name, then put in place.
+    QFile out(dir.filePath(QStringLiteral("index.html.tmp")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(html.toUtf8());
+    out.close();
+    QFile::remove(dir.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(QFile::rename(out.fileName(), dir.filePath(QStringLiteral("index.html"))));
+}
+
+void save(QWidget &window, const QString &className, const QSize &size)
+{
+    window.resize(size);
+    window.show();
+    QApplication::processEvents();
+    const QString path = galleryFolder() + QLatin1Char('/') + className + QStringLiteral(".png");
+    ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+    const QImage saved(path);
+    EXPECT_EQ(saved.size(), size);
+    writeIndex();
+}
+
+TEST(Gallery, TLoginFrm)
+{
+    app();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok());
+    kv::prompt::ScriptedPrompter prompter;
+    LoginController controller(*c, prompter);
+    controller.setUserName(QStringLiteral("TBAKER"));
+    TLoginFrm dialog(controller);
+    dialog.setVersionText(LoginController::versionText(QStringLiteral("5.0.0.1")));
+    save(dialog, QStringLiteral("TLoginFrm"), QSize(560, 320));
+}
+
+TEST(Gallery, TMainForm)
+{
+    app();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    const kv::registry::IniRegistry registry;
+    kv::prompt::ScriptedPrompter prompter;
+    ClientProgramOptions options;
+    options.programFolder = server->programFolder();
+    options.arguments = {QStringLiteral("MGRACE")};
+    options.prompter = &prompter;
+    options.registry = &registry;
+    options.localDataFolder = server->dataFolder() + QStringLiteral("/QNKV4");
+    options.loginShown = [&](TLoginFrm &dialog) {
+        dialog.edt_Password->setText(server->password());
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    };
+    ClientProgram program(options);
+    ASSERT_TRUE(program.start()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    TMainForm *form = program.mainForm();
+    form->showNormal();
+    save(*form, QStringLiteral("TMainForm"), QSize(1280, 800));
+}
+
+} // namespace
+} // namespace kvtest
