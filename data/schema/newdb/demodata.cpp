@@ -1,10 +1,16 @@
 #include "demodata.h"
 
+#include "demoserver.h"
 #include "passwordhash.h"
 
 #include <schema/catalog.h>
 
 #include <db/connection.h>
+#include <db/datalink.h>
+#include <registry/registry.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QDateTime>
 
@@ -325,6 +331,47 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     if (auto r = tx.commit(); !r)
         return makeError(r.error());
     return summary;
+}
+
+Result<QString> attachServerFolder(const QString &folder, const QString &udlPath, kv::registry::Registry *registry)
+{
+    if (folder.trimmed().isEmpty())
+        return makeError(QStringLiteral("No server folder was given."));
+    auto link = db::readDataLink(udlPath);
+    if (!link)
+        return makeError(link.error());
+    const QDir root(QFileInfo(folder).absoluteFilePath());
+    QStringList subs = serverSubFolders();
+    subs << QStringLiteral("Programs");
+    for (const QString &sub : subs) {
+        if (!root.mkpath(sub))
+            return makeError(QStringLiteral("The folder %1 cannot be created.").arg(root.filePath(sub)));
+    }
+    db::DataLink copy = *link;
+    copy.fileName.clear();
+    const QString serverLink = root.filePath(demoUdlRelativePath());
+    const QString clientLink = root.filePath(QStringLiteral("Programs/KvClient.udl"));
+    for (const QString &target : {serverLink, clientLink}) {
+        if (auto r = db::writeDataLink(target, copy); !r)
+            return makeError(r.error());
+    }
+    if (registry) {
+        if (auto r = registry->writeString(registry::productKey(), registry::serverDirValue(),
+                                           QDir::toNativeSeparators(root.absolutePath()));
+            !r)
+            return makeError(r.error());
+    }
+    return clientLink;
+}
+
+Result<void> sealDataLink(const QString &udlPath)
+{
+    auto link = db::readDataLink(udlPath);
+    if (!link)
+        return makeError(link.error());
+    db::DataLink copy = *link;
+    copy.fileName.clear();
+    return db::writeDataLink(udlPath, copy);
 }
 
 } // namespace kv::newdb

@@ -13,6 +13,9 @@
 namespace kv::db {
 class Connection;
 }
+namespace kv::registry {
+class Registry;
+}
 
 namespace kv::newdb {
 
@@ -46,5 +49,16 @@ struct DemoOperator {
     bool tabHistory;
 };
 const QList<DemoOperator> &demoOperators();
+
+// Makes `folder` a server folder for the database of an existing data link
+// (a PostgreSQL server, say): the sub-folders, Configuration/KvConfig.udl for
+// the programs of the server folder and Programs/KvClient.udl for the client,
+// each written with its password sealed under a key beside it. With a
+// registry, its ServerDir names the folder. Returns the client's data link.
+Result<QString> attachServerFolder(const QString &folder, const QString &udlPath, kv::registry::Registry *registry);
+
+// Writes a data link again with its password sealed under the key file beside
+// it (made when missing), so no password stays in the clear.
+Result<void> sealDataLink(const QString &udlPath);
 
 } // namespace kv::newdb

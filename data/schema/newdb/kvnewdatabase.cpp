@@ -4,6 +4,8 @@
 //   KvNewDatabase <udl-file> --admin-password-file F [--admin-id ID] [--admin-name NAME]
 //   KvNewDatabase --demo-server <folder> --admin-password-file F [--register] [--demo-data N] [...]
 //   KvNewDatabase --check <udl-file>
+//   KvNewDatabase --seal <udl-file>
+//   KvNewDatabase --attach <folder> <udl-file> [--register]
 //
 // The supervisor's first password is read from the first line of F ("-" reads
 // standard input); it never travels on the command line.
@@ -122,7 +124,11 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Fill the new database with a demo help desk, N times the small size "
                                                      "(the demo operators get the supervisor's password)."),
                                       QStringLiteral("N"));
-    parser.addOptions({passwordFile, adminId, adminName, demo, reg, checkOnly, demoData});
+    const QCommandLineOption seal(QStringLiteral("seal"), QStringLiteral("Write the data link again with its password sealed."));
+    const QCommandLineOption attach(QStringLiteral("attach"),
+                                    QStringLiteral("Make the folder a server folder for the database of the data link."),
+                                    QStringLiteral("folder"));
+    parser.addOptions({passwordFile, adminId, adminName, demo, reg, checkOnly, demoData, seal, attach});
     parser.process(app);
 
     kv::schema::installCanonicalNames();
@@ -131,6 +137,26 @@ int main(int argc, char *argv[])
         if (args.size() != 1)
             parser.showHelp(2);
         return check(args.first());
+    }
+    if (parser.isSet(seal) || parser.isSet(attach)) {
+        if (args.size() != 1)
+            parser.showHelp(2);
+        if (parser.isSet(seal)) {
+            if (auto r = kv::newdb::sealDataLink(args.first()); !r) {
+                print(stderr, r.error());
+                return 1;
+            }
+            print(stdout, QStringLiteral("Sealed the password of %1").arg(args.first()));
+            return 0;
+        }
+        kv::registry::IniRegistry registry;
+        auto client = kv::newdb::attachServerFolder(parser.value(attach), args.first(), parser.isSet(reg) ? &registry : nullptr);
+        if (!client) {
+            print(stderr, client.error());
+            return 1;
+        }
+        print(stdout, QStringLiteral("Made the server folder %1; the client's data link is %2").arg(parser.value(attach), *client));
+        return 0;
     }
     if (parser.isSet(demo) == (args.size() == 1) || args.size() > 1)
         parser.showHelp(2);
