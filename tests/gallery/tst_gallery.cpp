@@ -3,8 +3,7 @@
 // test rewrites index.html from the pictures present. A window added by a
 // later issue adds its test here.
 
-#include <clientfixture.h>
-#include <clientprogram.h>
+#include <clientprogramfixture.h>
 
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
@@ -26,16 +25,6 @@ using namespace kv::client;
 
 namespace kvtest {
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "tst_gallery";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: Qt's database statics are gone before a static application's destructor would run.
-    static QApplication *a = new QApplication(argc, argv);
-    return *a;
-}
 
 QString galleryFolder()
 {
@@ -79,7 +68,7 @@ void save(QWidget &window, const QString &className, const QSize &size)
 
 TEST(Gallery, TLoginFrm)
 {
-    app();
+    widgetApplication();
     auto server = DemoServer::create(Engine::SQLite);
     ASSERT_NE(server, nullptr);
     auto c = server->connect();
@@ -94,24 +83,11 @@ TEST(Gallery, TLoginFrm)
 
 TEST(Gallery, TMainForm)
 {
-    app();
     auto server = DemoServer::create(Engine::SQLite);
     ASSERT_NE(server, nullptr);
-    const kv::registry::IniRegistry registry;
-    kv::prompt::ScriptedPrompter prompter;
-    ClientProgramOptions options;
-    options.programFolder = server->programFolder();
-    options.arguments = {QStringLiteral("MGRACE")};
-    options.prompter = &prompter;
-    options.registry = &registry;
-    options.localDataFolder = server->dataFolder() + QStringLiteral("/QNKV4");
-    options.loginShown = [&](TLoginFrm &dialog) {
-        dialog.edt_Password->setText(server->password());
-        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-    };
-    ClientProgram program(options);
-    ASSERT_TRUE(program.start()) << prompter.texts().join(QLatin1Char('|')).toStdString();
-    TMainForm *form = program.mainForm();
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    TMainForm *form = client.program->mainForm();
     form->showNormal();
     save(*form, QStringLiteral("TMainForm"), QSize(1280, 800));
 }

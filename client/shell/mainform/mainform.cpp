@@ -16,29 +16,6 @@
 
 namespace kv::client {
 
-namespace {
-
-QString pageFormName(Page page)
-{
-    switch (page) {
-    case Page::MyKelvaro:
-        return QStringLiteral("TfrmMainMyKelvaro");
-    case Page::Current:
-        return QStringLiteral("TfrmMainCurrentQueue");
-    case Page::History:
-        return QStringLiteral("TfrmMainHistoryQueue");
-    case Page::Contacts:
-        return QStringLiteral("TfrmMainContacts");
-    case Page::Email:
-        return QStringLiteral("TfrmEmailInboxQueue");
-    case Page::Tasks:
-        return QStringLiteral("TfrmMainTasks");
-    }
-    return QString();
-}
-
-} // namespace
-
 TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QWidget *parent)
     : QMainWindow(parent), m_startup(startup), m_mainData(mainData)
 {

@@ -38,43 +38,26 @@ QString sql(const char *text) { return QString::fromLatin1(text); }
 
 } // namespace
 
-QString pageCaption(Page page)
-{
-    switch (page) {
-    case Page::MyKelvaro:
-        return QStringLiteral("My Kelvaro");
-    case Page::Current:
-        return QStringLiteral("Current");
-    case Page::History:
-        return QStringLiteral("History");
-    case Page::Contacts:
-        return QStringLiteral("Contacts");
-    case Page::Email:
-        return QStringLiteral("E-Mail");
-    case Page::Tasks:
-        return QStringLiteral("Tasks");
-    }
-    return QString();
-}
+namespace {
 
-QString pageTabName(Page page)
-{
-    switch (page) {
-    case Page::MyKelvaro:
-        return QStringLiteral("Tab_MyKelvaro");
-    case Page::Current:
-        return QStringLiteral("Tab_Current");
-    case Page::History:
-        return QStringLiteral("Tab_History");
-    case Page::Contacts:
-        return QStringLiteral("Tab_Contacts");
-    case Page::Email:
-        return QStringLiteral("Tab_Email");
-    case Page::Tasks:
-        return QStringLiteral("Tab_Tasks");
-    }
-    return QString();
-}
+struct PageNames {
+    const char *caption;
+    const char *tabName;
+    const char *formName;
+};
+
+// In the order of Page.
+constexpr PageNames kPages[kPageCount] = {
+    {"My Kelvaro", "Tab_MyKelvaro", "TfrmMainMyKelvaro"},  {"Current", "Tab_Current", "TfrmMainCurrentQueue"},
+    {"History", "Tab_History", "TfrmMainHistoryQueue"},    {"Contacts", "Tab_Contacts", "TfrmMainContacts"},
+    {"E-Mail", "Tab_Email", "TfrmEmailInboxQueue"},        {"Tasks", "Tab_Tasks", "TfrmMainTasks"},
+};
+
+} // namespace
+
+QString pageCaption(Page page) { return QLatin1String(kPages[size_t(page)].caption); }
+QString pageTabName(Page page) { return QLatin1String(kPages[size_t(page)].tabName); }
+QString pageFormName(Page page) { return QLatin1String(kPages[size_t(page)].formName); }
 
 QString MainFormStartup::initialisationErrorText()
 {

@@ -35,6 +35,7 @@ enum class Page { MyKelvaro, Current, History, Contacts, Email, Tasks };
 inline constexpr int kPageCount = 6;
 QString pageCaption(Page page);
 QString pageTabName(Page page); // "Tab_Current", ...
+QString pageFormName(Page page); // the class of the page's form, "TfrmMainCurrentQueue", ...
 
 struct MainFormState {
     std::array<bool, kPageCount> tabVisible{};

@@ -5,7 +5,7 @@
 // operator off), on SQLite and on PostgreSQL.
 
 #include <clientprogram.h>
-#include <clientfixture.h>
+#include <clientprogramfixture.h>
 #include <testsupport.h>
 
 #include <mainform/loginform.h>
@@ -20,6 +20,7 @@
 #include <db/connection.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -39,19 +40,9 @@ using namespace kv::client;
 namespace kvtest {
 namespace {
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "tst_clientprogram";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: Qt's database statics are gone before a static application's destructor would run.
-    static QApplication *a = new QApplication(argc, argv);
-    return *a;
-}
-
 TEST(ClientProgram, EveryStepRunsWhenTheConnectionFileIsMissingAndTheStartEndsWithTheInitialisationBox)
 {
-    app();
+    widgetApplication();
     QTemporaryDir dir;
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     kv::prompt::ScriptedPrompter prompter;
@@ -77,7 +68,7 @@ TEST(ClientProgram, EveryStepRunsWhenTheConnectionFileIsMissingAndTheStartEndsWi
 
 TEST(ClientProgram, ABrokenConnectionFileIsReportedAndTheProgramEnds)
 {
-    app();
+    widgetApplication();
     QTemporaryDir dir;
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     QFile udl(dir.filePath(QStringLiteral("kvclient.UDL"))); // found without regard to case
@@ -98,11 +89,25 @@ TEST(ClientProgram, ABrokenConnectionFileIsReportedAndTheProgramEnds)
     EXPECT_EQ(program.mainForm(), nullptr);
 }
 
+TEST(ClientProgram, TheSwitchHMShowsTheMemoryCountersInTheCaption)
+{
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    for (const bool withSwitch : {true, false}) {
+        SCOPED_TRACE(withSwitch ? "with /HM" : "without");
+        LoggedInClient client(*server, QStringLiteral("ADMIN"), withSwitch ? QStringList{QStringLiteral("/HM")} : QStringList());
+        ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+        QTest::qWait(300);
+        const QString title = client.program->mainForm()->windowTitle();
+        EXPECT_EQ(title.startsWith(QLatin1String("Quenlix Kelvaro [Blocks Med/Lrg=")), withSwitch) << title.toStdString();
+    }
+}
+
 class UserWalk : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(UserWalk, LogInReachTheQueueTakeARemoteRequestAndExit)
 {
-    app();
+    widgetApplication();
     if (GetParam() == Engine::PostgreSQL)
         KV_REQUIRE_PG();
     auto server = DemoServer::create(GetParam());
@@ -153,18 +158,32 @@ TEST_P(UserWalk, LogInReachTheQueueTakeARemoteRequestAndExit)
     EXPECT_TRUE(form->actions().action(QStringLiteral("act_NewInquiry"))->isEnabled());
 
     // Another program asks for a new inquiry for one of its contacts.
-    QProcess caller;
-    caller.setProgram(QStringLiteral(KVTEST_KVREMOTE));
-    caller.setArguments({QStringLiteral("NewInquiry"), QStringLiteral("DEMO00007")});
-    caller.setProcessEnvironment(server->environment());
-    QEventLoop loop;
-    QObject::connect(&caller, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    caller.start();
-    loop.exec();
-    EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+    QString errors;
+    EXPECT_EQ(runWhileServing(QStringLiteral(KVTEST_KVREMOTE), {QStringLiteral("NewInquiry"), QStringLiteral("DEMO00007")},
+                              server->environment(), &errors),
+              0)
+        << errors.toStdString();
     ASSERT_EQ(program->frameworkEvents().requests().size(), 1);
     EXPECT_EQ(program->frameworkEvents().requests().first().contactId, QByteArray("DEMO00007"));
+
+    // While a modal window is open over the main window the client is not at
+    // the queue screen: the same request only gets the warning.
+    QDialog modal; // application-modal, and not owned by the window that is destroyed below
+    bool atQueueWhileModal = true;
+    int modalCallExit = -1;
+    QTimer::singleShot(0, &modal, [&] {
+        atQueueWhileModal = program->startup()->state().atQueueScreen;
+        modalCallExit = runWhileServing(QStringLiteral(KVTEST_KVREMOTE), {QStringLiteral("NewInquiry"), QStringLiteral("DEMO00008")},
+                                        server->environment());
+        modal.accept();
+    });
+    modal.exec();
+    QApplication::processEvents();
+    EXPECT_FALSE(atQueueWhileModal);
+    EXPECT_EQ(modalCallExit, 0);
+    EXPECT_EQ(program->frameworkEvents().requests().size(), 1);
+    EXPECT_EQ(prompter.texts().last(), starttexts::notAtQueueScreen());
+    EXPECT_TRUE(program->startup()->state().atQueueScreen);
 
     // Exit: the window closes and the operator is marked off.
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
