@@ -1,12 +1,19 @@
 // The window gallery. Each window gets one test that opens it over the demo
-// server folder at a fixed size and saves <build>/gallery/<class>.png; every
-// test rewrites index.html from the pictures present. A window added by a
-// later issue adds its test here.
+// server folder (or the server folder its program uses) at a fixed size and
+// saves <build>/gallery/<class>.png; windows of programs other than the client
+// are named <program>.<class>.png. Every test rewrites index.html from the
+// pictures present. A window added by a later issue adds its test here.
 
 #include <clientprogramfixture.h>
 
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
+
+#include <dbpatch/patchform.h>
+#include <schedulerwindow/logindialog.h>
+#include <schedulerwindow/mainform.h>
+#include <newdb/newdatabase.h>
+#include <schedulerfixture.h>
 
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
@@ -90,6 +97,49 @@ TEST(Gallery, TMainForm)
     TMainForm *form = client.program->mainForm();
     form->showNormal();
     save(*form, QStringLiteral("TMainForm"), QSize(1280, 800));
+}
+
+TEST(Gallery, KvSchedulerTMainForm)
+{
+    widgetApplication();
+    kvtest::scheduler::SchedulerFolders folders;
+    ASSERT_TRUE(folders.valid()) << folders.error().toStdString();
+    folders.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleAdvanced=0"));
+    folders.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE\nPOP3CheckFrequency=5"));
+    folders.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=-1\nEscInterval=15"));
+    auto data = kv::scheduler::TMainData::create(folders.options());
+    ASSERT_TRUE(data.ok()) << data.error().toStdString();
+    kv::scheduler::SchedulerCore::Options options;
+    options.listenForNotices = false;
+    kv::scheduler::SchedulerCore core(**data, options);
+    kv::scheduler::TMainForm form(core);
+    folders.installRecordingScripts();
+    form.FormCreate();
+    core.stopSchedule();
+    form.Timer1Timer();
+    save(form, QStringLiteral("KvScheduler.TMainForm"), QSize(720, 480));
+}
+
+TEST(Gallery, KvSchedulerTLoginDialog)
+{
+    widgetApplication();
+    kv::scheduler::TLoginDialog dialog;
+    save(dialog, QStringLiteral("KvScheduler.TLoginDialog"), QSize(400, 200));
+}
+
+TEST(Gallery, KvDbPatchTForm1)
+{
+    widgetApplication();
+    auto made = TestDatabase::create(Engine::SQLite);
+    ASSERT_TRUE(made.ok());
+    auto c = (*made)->connect();
+    ASSERT_TRUE(c.ok());
+    kv::newdb::NewDatabaseOptions options;
+    options.supervisorPassword = QStringLiteral("first-Pass");
+    ASSERT_TRUE(kv::newdb::createSchema(**c, options).ok());
+    kv::admin::PatchController controller({}, (*made)->writeUdl(), QStringLiteral(KV_SHIPPED_DEFINITION));
+    kv::admin::TForm1 form(controller);
+    save(form, QStringLiteral("KvDbPatch.TForm1"), QSize(560, 400));
 }
 
 } // namespace
