@@ -177,7 +177,7 @@ bool ClientProgram::start()
 
 std::shared_ptr<data::IUSERS> ClientProgram::showLogin()
 {
-    LoginController controller(m_mainData->Connection(), *m_options.prompter);
+    LoginController controller(m_mainData->Connection(), *m_options.prompter, m_options.launcher);
     controller.setUserName(m_userArgument);
     if (!m_passwordFile.isEmpty()) {
         QFile file(m_passwordFile);

@@ -24,6 +24,9 @@
 namespace kv::maindata {
 class TMainData;
 }
+namespace kv::launch {
+class Launcher;
+}
 namespace kv::registry {
 class Registry;
 }
@@ -44,6 +47,7 @@ struct ClientProgramOptions {
     QString programFolder;      // where KvClient.udl and debug.ini are
     QStringList arguments;      // the command line after the program name
     prompt::Prompter *prompter = nullptr; // not owned
+    launch::Launcher *launcher = nullptr; // not owned; may be empty
     const registry::Registry *registry = nullptr; // not owned; the server folder
     QString localDataFolder;    // empty: the user's local data folder
     QString runtimeFolder;      // empty: the user's runtime folder (lock and socket)

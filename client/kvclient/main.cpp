@@ -8,6 +8,7 @@
 
 #include "clientprogram.h"
 
+#include <launcher/launcher.h>
 #include <prompter/transcriptprompter.h>
 #include <prompter/widgetprompter.h>
 
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     options.programFolder = QCoreApplication::applicationDirPath();
     options.arguments = app.arguments().mid(1);
     options.prompter = prompter.get();
+    kv::launch::DesktopLauncher launcher;
+    options.launcher = &launcher;
     options.registry = &registry;
     kv::client::ClientProgram program(options);
     if (!program.start())

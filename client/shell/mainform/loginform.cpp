@@ -43,8 +43,19 @@ TLoginFrm::TLoginFrm(LoginController &controller, QWidget *parent) : QDialog(par
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(loginArtwork());
-    auto *artist = new QLabel(QStringLiteral("Artist: Kelvaro design team"), this);
-    artist->setObjectName(QStringLiteral("RzURLLabel1"));
+    auto *artistCaption = new QLabel(QStringLiteral("Artist:"), this);
+    RzURLLabel1 = new QLabel(this);
+    RzURLLabel1->setObjectName(QStringLiteral("RzURLLabel1"));
+    if (m_controller.canOpenArtistPage())
+        RzURLLabel1->setText(QStringLiteral("<a href=\"artist\">%1</a>").arg(LoginController::artistName().toHtmlEscaped()));
+    else
+        RzURLLabel1->setText(LoginController::artistName());
+    // The link is opened by the controller's launcher, not by the label.
+    RzURLLabel1->setOpenExternalLinks(false);
+    connect(RzURLLabel1, &QLabel::linkActivated, this, &TLoginFrm::RzURLLabel1Click);
+    auto *artist = new QHBoxLayout;
+    artist->addWidget(artistCaption);
+    artist->addWidget(RzURLLabel1, 1);
 
     edt_UserName = new QLineEdit(this);
     edt_UserName->setObjectName(QStringLiteral("edt_UserName"));
@@ -90,7 +101,7 @@ TLoginFrm::TLoginFrm(LoginController &controller, QWidget *parent) : QDialog(par
     right->addLayout(buttons);
     auto *left = new QVBoxLayout;
     left->addWidget(Image1);
-    left->addWidget(artist);
+    left->addLayout(artist);
     auto *top = new QHBoxLayout(this);
     top->addLayout(left);
     top->addLayout(right, 1);
@@ -138,6 +149,8 @@ void TLoginFrm::btnOKClick()
 }
 
 void TLoginFrm::btnCancelClick() { reject(); }
+
+void TLoginFrm::RzURLLabel1Click() { m_controller.openArtistPage(); }
 
 void TLoginFrm::focusField(LoginController::Field field)
 {

@@ -25,6 +25,7 @@ public:
     QPushButton *btnCancel = nullptr;
     QLabel *VerPnl = nullptr;
     QLabel *Image1 = nullptr;
+    QLabel *RzURLLabel1 = nullptr;
 
     // The texts of the fields go to the controller when the dialog is shown
     // and when it is about to close.
@@ -35,6 +36,7 @@ public Q_SLOTS:
     void btnOKClick();
     void btnCancelClick();
     void edt_UserNameChange(const QString &text);
+    void RzURLLabel1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

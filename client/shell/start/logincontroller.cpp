@@ -9,9 +9,18 @@
 
 namespace kv::client {
 
-LoginController::LoginController(std::shared_ptr<db::Connection> connection, prompt::Prompter &prompter)
-    : m_connection(std::move(connection)), m_prompter(prompter)
+LoginController::LoginController(std::shared_ptr<db::Connection> connection, prompt::Prompter &prompter,
+                                 launch::Launcher *launcher)
+    : m_connection(std::move(connection)), m_prompter(prompter), m_launcher(launcher)
 {
+}
+
+void LoginController::openArtistPage()
+{
+    if (!m_launcher)
+        return;
+    if (auto opened = m_launcher->openUrl(artistPage()); !opened)
+        m_prompter.warning(logintexts::caption(), opened.error());
 }
 
 void LoginController::setUserName(const QString &text) { m_userName = text.toUpper(); }

@@ -21,6 +21,7 @@
 //  4. The window gets a gallery entry (tests/gallery/tst_gallery.cpp): it is
 //     opened over the demo server folder at a fixed size and saved as a PNG.
 
+#include <launcher/launcher.h>
 #include <prompter/prompter.h>
 
 #include <QString>
@@ -39,8 +40,10 @@ namespace kv::client {
 
 class LoginController {
 public:
-    // Both must outlive the controller.
-    LoginController(std::shared_ptr<db::Connection> connection, prompt::Prompter &prompter);
+    // The prompter and the launcher must outlive the controller; without a
+    // launcher the artist's page is not offered.
+    LoginController(std::shared_ptr<db::Connection> connection, prompt::Prompter &prompter,
+                    launch::Launcher *launcher = nullptr);
 
     enum class Field { UserName, Password };
 
@@ -67,6 +70,13 @@ public:
     // The found operator after a successful accept(); empty before.
     std::shared_ptr<data::IUSERS> user() const { return m_user; }
 
+    // The artist link under the picture: the page about the pictured work,
+    // opened through the launcher; a failure is shown as a warning.
+    static QString artistName() { return QStringLiteral("Kelvaro design team"); }
+    static QUrl artistPage() { return QUrl(QStringLiteral("https://en.wikipedia.org/wiki/Landscape_painting")); }
+    bool canOpenArtistPage() const { return m_launcher != nullptr; }
+    void openArtistPage();
+
     // The version panel's text for a program version text "a.b.c.build":
     // "Version 5.0.0.<build>", or "Version 5.0.0 Pre-Release" when the text
     // starts with "XXX".
@@ -81,6 +91,7 @@ private:
 
     std::shared_ptr<db::Connection> m_connection;
     prompt::Prompter &m_prompter;
+    launch::Launcher *m_launcher;
     QString m_userName;
     QString m_password;
     Field m_failedField = Field::UserName;

@@ -6,6 +6,7 @@
 
 #include <mainform/loginform.h>
 
+#include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -105,6 +106,17 @@ TEST_F(LoginFormTest, APrefilledUserPutsTheFocusOnThePassword)
     EXPECT_EQ(dialog.edt_Password->text(), QStringLiteral("abc"));
     EXPECT_EQ(dialog.focusWidget(), dialog.edt_Password);
     EXPECT_TRUE(dialog.VerPnl->text().startsWith(QLatin1String("Version 5.0.0")));
+}
+
+TEST_F(LoginFormTest, TheArtistLinkGoesToTheLauncher)
+{
+    kv::launch::RecordingLauncher launcher;
+    LoginController controller(connection, prompter, &launcher);
+    TLoginFrm dialog(controller);
+    EXPECT_TRUE(dialog.RzURLLabel1->text().contains(QLatin1String("<a href=")));
+    Q_EMIT dialog.RzURLLabel1->linkActivated(QStringLiteral("artist"));
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_EQ(launcher.records().first().target, LoginController::artistPage().toString());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <start/logincontroller.h>
 
+#include <launcher/recordinglauncher.h>
+
 #include <foundation/kernel.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -131,6 +133,27 @@ TEST_P(LoginControllerTest, PrefillAndFocus)
 }
 
 KV_DB_INSTANTIATE(LoginControllerTest);
+
+TEST(LoginController, TheArtistsPageOpensThroughTheLauncher)
+{
+    kv::prompt::ScriptedPrompter prompter;
+    kv::launch::RecordingLauncher launcher;
+    LoginController login(nullptr, prompter, &launcher);
+    ASSERT_TRUE(login.canOpenArtistPage());
+    login.openArtistPage();
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_EQ(launcher.records().first().kind, kv::launch::LaunchRecord::Kind::Url);
+    EXPECT_EQ(launcher.records().first().target, LoginController::artistPage().toString());
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    // A page that cannot be opened is a warning; the dialog goes on.
+    launcher.failNext(QStringLiteral("No program opens https://..."));
+    login.openArtistPage();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("No program opens https://...")});
+    EXPECT_EQ(prompter.prompts().first().kind, kv::prompt::Kind::Warning);
+    // Without a launcher there is no link to follow.
+    LoginController plain(nullptr, prompter);
+    EXPECT_FALSE(plain.canOpenArtistPage());
+}
 
 TEST(LoginController, VersionText)
 {
