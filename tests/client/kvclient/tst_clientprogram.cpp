@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -101,6 +102,24 @@ TEST(ClientProgram, TheSwitchHMShowsTheMemoryCountersInTheCaption)
         const QString title = client.program->mainForm()->windowTitle();
         EXPECT_EQ(title.startsWith(QLatin1String("Quenlix Kelvaro [Blocks Med/Lrg=")), withSwitch) << title.toStdString();
     }
+}
+
+TEST(ClientProgram, AnOperatorWithoutTheHistoryRightSeesNoHistoryTab)
+{
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    // The demo's sales operator: current queue, contacts and mail, no history,
+    // no known issues, no supervisor's items.
+    LoggedInClient client(*server, QStringLiteral("SKOWAL"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    TMainForm *form = client.program->mainForm();
+    EXPECT_FALSE(form->isTabVisible(Page::History));
+    EXPECT_TRUE(form->isTabVisible(Page::Current));
+    EXPECT_TRUE(form->isTabVisible(Page::Contacts));
+    EXPECT_FALSE(form->isTabVisible(Page::MyKelvaro));
+    EXPECT_EQ(form->lbl_UserInfo->text(), QStringLiteral("User: SKOWAL (Sara Kowalski) --- Department: SALES (Sales)"));
+    EXPECT_FALSE(form->actions().action(QStringLiteral("actAdminGuide"))->isVisible());
+    EXPECT_TRUE(form->actions().menu(QStringLiteral("Inquiry"))->isEnabled());
 }
 
 class UserWalk : public ::testing::TestWithParam<Engine> {};
