@@ -70,6 +70,13 @@ void ClientProgram::step(const QString &name, const std::function<void()> &body)
     }
 }
 
+QString ClientProgram::remoteSocketPath() const
+{
+    if (m_options.runtimeFolder.isEmpty())
+        return remote::socketPath();
+    return m_options.runtimeFolder + QStringLiteral("/kelvaro-remote-") + remote::coClassId();
+}
+
 void ClientProgram::unitInitialisation()
 {
     diagnostics::DebugTrace(QStringLiteral("KvClient starting"));
@@ -88,11 +95,8 @@ void ClientProgram::unitInitialisation()
     target.trace = [](const QString &line) { diagnostics::DebugTrace(line); };
     target.prompter = m_options.prompter;
     m_remote = std::make_unique<RemoteControlService>(std::move(target));
-    const QString path = m_options.runtimeFolder.isEmpty() ? QString()
-                                                           : m_options.runtimeFolder + QStringLiteral("/kelvaro-remote-") +
-                                                                 remote::coClassId();
     // A second client finds the socket taken; it ends before it would serve.
-    if (auto listening = m_remote->listen(path); !listening)
+    if (auto listening = m_remote->listen(remoteSocketPath()); !listening)
         diagnostics::DebugTrace(listening.error());
 }
 
@@ -132,11 +136,7 @@ bool ClientProgram::start()
         services.frameworkEvents = &m_frameworkEvents;
         services.showLogin = [this] { return showLogin(); };
         services.raiseRunningClient = [this] {
-            auto raised = callRemoteControl(remote::Raise, QString(), 0,
-                                            m_options.runtimeFolder.isEmpty() ? QString()
-                                                                              : m_options.runtimeFolder + QStringLiteral("/kelvaro-remote-") +
-                                                                                    remote::coClassId(),
-                                            5000);
+            auto raised = callRemoteControl(remote::Raise, QString(), 0, remoteSocketPath(), 5000);
             if (!raised)
                 diagnostics::DebugTrace(raised.error());
         };

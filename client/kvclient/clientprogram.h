@@ -83,6 +83,7 @@ private:
     void unitInitialisation();
     std::shared_ptr<data::IUSERS> showLogin();
     void parseArguments();
+    QString remoteSocketPath() const;
 
     ClientProgramOptions m_options;
     QString m_userArgument;
