@@ -1,11 +1,11 @@
 #include "cmlinks.h"
 
-#include "linkprompter.h"
-
 #include <contract/linkerrors.h>
 #include <contract/linkmodules.h>
 
 #include <foundation/booltext.h>
+#include <launcher/launcher.h>
+#include <prompter/prompter.h>
 #include <foundation/exceptionclasses.h>
 #include <registry/registry.h>
 #include <settings/ikelvarosettings.h>
@@ -96,8 +96,8 @@ TContractKind TCMLinks::ContractTypeStringToEnumeration(const QString &text)
 
 TCMLinks::TCMLinks(CMLinksServices services) : m_services(std::move(services))
 {
-    if (!m_services.settings || !m_services.registry)
-        throw ELinkAssertion(QStringLiteral("The link client needs the settings store and the registry."));
+    if (!m_services.settings)
+        throw ELinkAssertion(QStringLiteral("The link client needs the settings store."));
     create();
 }
 
@@ -113,7 +113,7 @@ void TCMLinks::create()
     try {
         const QString code = m_services.settings->GetSetting(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager"));
         QString gmx;
-        if (code == QLatin1String("GMC") && m_services.registry->keyExists(registry::modulesKey()))
+        if (code == QLatin1String("GMC") && m_services.registry && m_services.registry->keyExists(registry::modulesKey()))
             gmx = m_services.registry->readString(registry::modulesKey(), QStringLiteral("KvGmxLink")).value_or(QString());
         m_linkName = linkNameForCode(code, gmx);
         if (m_linkName.isEmpty())
@@ -136,7 +136,7 @@ void TCMLinks::create()
     // The built-in manager is made directly and has no registration.
     if (m_linkName.compare(QLatin1String("KvStandAloneLink"), Qt::CaseInsensitive) == 0)
         return;
-    if (!m_services.registry->keyExists(registry::modulesKey()))
+    if (!m_services.registry || !m_services.registry->keyExists(registry::modulesKey()))
         throw EFatalConfigurationError(notConfigured + crlf + QStringLiteral("Kelvaro3 modules not found in registry.")
                                        + crlf + QStringLiteral("The registry key %1 does not exist.").arg(registry::modulesKey()));
     const QString clsid = m_services.registry->readString(registry::modulesKey(), m_linkName).value_or(QString());
@@ -160,7 +160,7 @@ void TCMLinks::startConfigurationWizard()
 void TCMLinks::warn(const QString &text)
 {
     if (m_services.prompter)
-        m_services.prompter->warning(text);
+        m_services.prompter->warning(QStringLiteral("Quenlix Kelvaro"), text);
 }
 
 IOrvContactManager *TCMLinks::contactManager(const char *assertionText) const
@@ -209,11 +209,11 @@ void TCMLinks::Initialize()
     if (lines.isEmpty())
         throw EFatalConfigurationError(QStringLiteral("Unable to locate the contact manager configuration settings") + crlf
                                        + configurationHint());
-    if (m_services.user) {
+    if (const std::optional<CMUser> user = m_services.currentUser ? m_services.currentUser() : std::nullopt) {
         const bool operName = StrToBoolDef(
             m_services.settings->GetSettingDef(QStringLiteral("Options"), QStringLiteral("GMNoteUserName"), QStringLiteral("True")),
             true);
-        setLine(lines, QStringLiteral("GMNoteUserName"), operName ? m_services.user->operId : m_services.user->cmUserId);
+        setLine(lines, QStringLiteral("GMNoteUserName"), operName ? user->operId : user->cmUserId);
     }
     if (m_dataKey.compare(QLatin1String("CMLINK.SA"), Qt::CaseInsensitive) == 0)
         setLine(lines, QStringLiteral("CMDB_Path"), m_services.connectionString);

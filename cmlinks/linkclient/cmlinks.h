@@ -20,12 +20,16 @@ class IKelvaroSettings;
 namespace kv::registry {
 class Registry;
 }
+namespace kv::prompt {
+class Prompter;
+}
+namespace kv::launch {
+class Launcher;
+}
 
 namespace kv::cmlinks {
 
 class LinkObjectFactory;
-class LinkPrompter;
-class LinkLauncher;
 
 // A broken precondition of the link client (a programming error); the text
 // names the condition.
@@ -43,15 +47,15 @@ struct CMUser {
 // What TCMLinks works with; all pointers are borrowed and must outlive it.
 struct CMLinksServices {
     IKelvaroSettings *settings = nullptr;           // required
-    const registry::Registry *registry = nullptr;   // required
+    const registry::Registry *registry = nullptr;   // the Modules key; needed for outside links
     LinkObjectFactory *factory = nullptr;           // registered link modules; required for outside links
     std::function<LinkRef()> createStandAlone;      // the built-in contact manager
-    LinkPrompter *prompter = nullptr;               // warnings; none: not shown
-    LinkLauncher *launcher = nullptr;               // starts the configuration utility
+    prompt::Prompter *prompter = nullptr;           // warnings; none: not shown
+    launch::Launcher *launcher = nullptr;           // starts the configuration utility
     std::function<void()> terminate;                // asks the program to end
     ContractFactory *contracts = nullptr;           // none: BasicContractFactory
     QString connectionString;                       // CMDB_Path of the built-in manager
-    std::optional<CMUser> user;                     // the logged-in operator, if any
+    std::function<std::optional<CMUser>()> currentUser; // the logged-in operator, if any
 };
 
 // The program's single door to its contact-manager link: chooses the link

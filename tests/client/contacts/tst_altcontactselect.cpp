@@ -1,14 +1,12 @@
 // The linked-record selection: the headless selection over the test link
 // module (a contact manager with company records), the window driven with
-// QTest on the offscreen platform, and its gallery picture.
+// QTest on the offscreen platform (its gallery picture is taken by tests/gallery).
 
 #include <testlinkcontrol.h>
 
 #include <contacts/altcontactselection.h>
 #include <contactswidgets/altcontactselectdlg.h>
 #include <contract/linkmodules.h>
-
-#include <testsupport.h>
 
 #include <QApplication>
 #include <QDir>
@@ -166,24 +164,6 @@ TEST(TAltContactSelectDlg, CancelAndLinksWithoutTheAlternateLevel)
     dlg.SetContactManager(loggedInTestLink());
     QTimer::singleShot(0, &dlg, [&] { dlg.reject(); });
     EXPECT_FALSE(dlg.Execute(QStringLiteral("C-100")));
-}
-
-TEST(Gallery, TAltContactSelectDlg)
-{
-    app();
-    TAltContactSelectDlg dlg;
-    LinkRef link = loggedInTestLink();
-    queryInterface<ITestLinkControl>(link)->companies()[QStringLiteral("CO-1")][QStringLiteral("Phone")] = QStringLiteral("0113 496 0000");
-    dlg.SetContactManager(link);
-    ASSERT_TRUE(dlg.prepare(QStringLiteral("C-100")));
-    dlg.resize(560, 320);
-    dlg.show();
-    QApplication::processEvents();
-    const QString folder = QDir(binaryDir()).filePath(QStringLiteral("gallery"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(QStringLiteral("TAltContactSelectDlg.png"));
-    ASSERT_TRUE(dlg.grab().save(file));
-    EXPECT_TRUE(QFileInfo(file).size() > 0);
 }
 
 } // namespace kvtest

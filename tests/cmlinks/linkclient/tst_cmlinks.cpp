@@ -8,10 +8,11 @@
 #include <contract/linkerrors.h>
 #include <contract/linkmodules.h>
 #include <linkclient/cmlinks.h>
-#include <linkclient/linkprompter.h>
 #include <standalone/orvstandalonecmlink.h>
 
 #include <foundation/exceptionclasses.h>
+#include <launcher/recordinglauncher.h>
+#include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 #include <settings/kelvarosettings.h>
 
@@ -25,24 +26,6 @@ using namespace kv::cmlinks;
 namespace kvtest {
 
 namespace {
-
-class RecordingPrompter final : public LinkPrompter {
-public:
-    void warning(const QString &text) override { warnings << text; }
-    void error(const QString &text) override { errors << text; }
-    QStringList warnings;
-    QStringList errors;
-};
-
-class RecordingLauncher final : public LinkLauncher {
-public:
-    kv::Result<void> startProgram(const QString &program, const QStringList &arguments) override
-    {
-        started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-        return {};
-    }
-    QStringList started;
-};
 
 // What a test expects a call to raise.
 template <typename E, typename F>
@@ -89,7 +72,7 @@ protected:
         s.launcher = &launcher;
         s.terminate = [this] { ++terminated; };
         s.connectionString = QStringLiteral("Data Source=/srv/kv/Kelvaro.db");
-        s.user = user;
+        s.currentUser = [user] { return user; };
         return std::make_unique<TCMLinks>(s);
     }
     // Created, initialized and logged in on the test link.
@@ -106,8 +89,8 @@ protected:
     std::unique_ptr<kv::registry::IniRegistry> registry;
     std::unique_ptr<LinkObjectFactory> factory;
     std::unique_ptr<kv::TKelvaroSettings> settings;
-    RecordingPrompter prompter;
-    RecordingLauncher launcher;
+    kv::prompt::ScriptedPrompter prompter;
+    kv::launch::RecordingLauncher launcher;
     int terminated = 0;
 };
 
@@ -149,19 +132,25 @@ TEST_P(CMLinksTest, UnknownOrMissingCodeStartsTheLinkWizardAndEnds)
             exec(QStringLiteral("DELETE FROM GLOBALSETTINGS WHERE DataKey = 'CONTACTMGR'"));
         else
             putSettingsGroup(QStringLiteral("CONTACTMGR"), group);
-        prompter.warnings.clear();
-        launcher.started.clear();
+        prompter.clear();
+        launcher = kv::launch::RecordingLauncher();
         terminated = 0;
         auto links = makeLinks();
         EXPECT_TRUE(links->terminating());
         EXPECT_EQ(terminated, 1);
-        ASSERT_EQ(prompter.warnings.size(), 1);
-        EXPECT_TRUE(prompter.warnings.first().startsWith(
+        ASSERT_EQ(prompter.texts().size(), 1);
+        EXPECT_TRUE(prompter.texts().first().startsWith(
             QStringLiteral("The contact manager is not configured properly.\r\n\r\nYou must first configure")));
-        EXPECT_TRUE(prompter.warnings.first().contains(QLatin1String("VUZadur31")));
-        EXPECT_EQ(launcher.started, QStringList{QDir(dir.path()).filePath(QStringLiteral("Configuration/KvConfig")) + QStringLiteral(" /CMLINKWIZARD")});
+        EXPECT_TRUE(prompter.texts().first().contains(QLatin1String("VUZadur31")));
+        ASSERT_EQ(launcher.records().size(), 1);
+        EXPECT_EQ(launcher.records().first().target, QDir(dir.path()).filePath(QStringLiteral("Configuration/KvConfig")));
+        EXPECT_EQ(launcher.records().first().arguments, QStringList{QStringLiteral("/CMLINKWIZARD")});
+        EXPECT_EQ(prompter.prompts().first().kind, kv::prompt::Kind::Warning);
         EXPECT_TRUE(raised<ELinkAssertion>([&] { links->Initialize(); }).contains(QLatin1String("terminating")));
     }
+    // A configuration utility that cannot be started is raised from the creation.
+    launcher.failNext(QStringLiteral("KvConfig could not be started."));
+    EXPECT_EQ(raised<kv::Exception>([&] { makeLinks(); }), QStringLiteral("KvConfig could not be started."));
 }
 
 TEST_P(CMLinksTest, RegistryFaultsAreFatal)
@@ -457,7 +446,7 @@ TEST_P(CMLinksTest, ContractKinds)
                                             "MAP_CT_Purchased=Contact1.Bought\r\nMAP_CT_Used=Contact1.Used\r\n");
     for (const Case &c : cases) {
         putSettingsGroup(QStringLiteral("CONTRACKING"), c.tracking + mappings);
-        prompter.warnings.clear();
+        prompter.clear();
         auto links = loggedIn();
         auto &contact = control(*links)->contacts()[QStringLiteral("C-100")];
         contact.fields.clear();
@@ -469,7 +458,7 @@ TEST_P(CMLinksTest, ContractKinds)
             EXPECT_EQ(contract->ContactId(), QStringLiteral("C-100")) << c.name;
             EXPECT_EQ(contract->AltContactId(), c.altId) << c.name;
         }
-        EXPECT_EQ(prompter.warnings.size(), c.warnings) << c.name;
+        EXPECT_EQ(prompter.texts().size(), c.warnings) << c.name;
     }
 }
 
@@ -481,28 +470,28 @@ TEST_P(CMLinksTest, ContractFieldsOnAMissingCompanyRecord)
     auto links = loggedIn();
     // Without a company record id: no contract, the company-record warning when asked for.
     EXPECT_FALSE(links->GetContract(QStringLiteral("C-100"), QString(), false));
-    EXPECT_TRUE(prompter.warnings.isEmpty());
+    EXPECT_TRUE(prompter.texts().isEmpty());
     EXPECT_FALSE(links->GetContract(QStringLiteral("C-100"), QString(), true));
-    ASSERT_EQ(prompter.warnings.size(), 1);
-    EXPECT_TRUE(prompter.warnings.first().contains(QLatin1String("on a company record")));
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains(QLatin1String("on a company record")));
     // A contact that reaches no company record: the multi-level check drops the contract.
-    prompter.warnings.clear();
+    prompter.clear();
     control(*links)->companies()[QStringLiteral("CO-1")][QStringLiteral("Contract")] = QStringLiteral("Y");
     auto &bert = control(*links)->contacts()[QStringLiteral("C-200")];
     bert.fields.insert(QStringLiteral("Start"), QStringLiteral("1"));
     bert.fields.insert(QStringLiteral("End"), QStringLiteral("2"));
     EXPECT_FALSE(links->GetContract(QStringLiteral("C-200"), QStringLiteral("CO-1"), true));
-    ASSERT_EQ(prompter.warnings.size(), 1);
-    EXPECT_TRUE(prompter.warnings.first().contains(QLatin1String("on an account record")));
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains(QLatin1String("on an account record")));
     // A contact with a company record whose active field says "Y": a fixed contract.
-    prompter.warnings.clear();
+    prompter.clear();
     auto &ann = control(*links)->contacts()[QStringLiteral("C-100")];
     ann.fields.insert(QStringLiteral("Start"), QStringLiteral("1"));
     ann.fields.insert(QStringLiteral("End"), QStringLiteral("2"));
     auto contract = links->GetContract(QStringLiteral("C-100"), QStringLiteral("CO-1"), true);
     ASSERT_TRUE(contract);
     EXPECT_EQ(contract->Kind(), TContractKind::Fixed);
-    EXPECT_TRUE(prompter.warnings.isEmpty());
+    EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
 TEST_P(CMLinksTest, BuiltInContactManagerThroughTheLinkClient)
