@@ -79,6 +79,7 @@ BI(bInsert)
 {
     QString &t = a[1].ref->s;
     checkLength(qint64(t.size()) + a[0].s.size());
+    checkMemory(2 * qint64(a[0].s.size()));
     qint64 at = a[2].i;
     at = std::clamp<qint64>(at, 1, t.size() + 1);
     t.insert(at - 1, a[0].s);
@@ -191,13 +192,13 @@ BI(bUpCase)
 }
 BI(bStringOfChar)
 {
-    checkLength(a[1].i);
+    checkStringLength(a[1].i);
     return Value::ofStr(a[1].i > 0 ? QString(a[1].i, QChar(char16_t(a[0].i))) : QString());
 }
 BI(bDupeString)
 {
     if (a[1].i > 0)
-        checkLength(qint64(a[0].s.size()) * std::min<qint64>(a[1].i, kMaxLength + 1));
+        checkStringLength(qint64(a[0].s.size()) * std::min<qint64>(a[1].i, kMaxLength + 1));
     return Value::ofStr(a[1].i > 0 ? a[0].s.repeated(a[1].i) : QString());
 }
 BI(bStringReplace)
@@ -314,11 +315,13 @@ BI(bSetLength)
     const qint64 len = std::max<qint64>(a[1].i, 0);
     checkLength(len);
     if (v.t == VT::Str) {
+        checkMemory(2 * len);
         v.s.resize(len, QChar(u' '));
         return Value();
     }
     if (v.t != VT::Array)
         throwError(QStringLiteral("Exception"), QStringLiteral("SetLength needs a string or a dynamic array"));
+    checkMemory(len * qint64(sizeof(Value)));
     auto next = std::make_shared<ArrayObj>();
     const qint64 keep = v.a ? std::min<qint64>(len, qint64(v.a->items.size())) : 0;
     next->items.reserve(size_t(len));
