@@ -18,6 +18,10 @@ StyleSheet styleSheetFrom(const ReaderTables &tables)
     // style instead of a walk over the sheet so far.
     QSet<QString> textNames;
     QSet<QString> paragraphNames;
+    textNames.reserve(charKeys.size());
+    paragraphNames.reserve(paraKeys.size());
+    sheet.textStyles.reserve(charKeys.size());
+    sheet.paragraphStyles.reserve(paraKeys.size());
     for (int key : charKeys) {
         const StyleDef &d = tables.charStyles[key];
         if (d.name.isEmpty())

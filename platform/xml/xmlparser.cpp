@@ -263,6 +263,7 @@ QString TXMLElement::XML(const QString &baseIndent) const
         const bool useTable = attributes.Count() > 16;
         if (useTable) {
             firstLine.clear();
+            firstLine.reserve(attributes.Count());
             for (int i = attributes.Count() - 1; i >= 0; --i)
                 if (attributes.Strings(i).contains(QLatin1Char('=')))
                     firstLine.insert(attributes.Names(i).toCaseFolded(), i);
@@ -303,6 +304,25 @@ QString TXMLElement::XML(const QString &baseIndent) const
         }
     };
 
+    // The length of the text, reckoned in a walk that writes nothing, so the
+    // text is allocated once instead of being copied each time it outgrows
+    // its buffer.
+    {
+        qsizetype total = 0;
+        std::vector<std::pair<const TXMLElement *, size_t>> walk{{this, 0}};
+        while (!walk.empty()) {
+            const TXMLElement *e = walk.back().first;
+            const size_t depth = walk.back().second;
+            walk.pop_back();
+            const qsizetype indentWidth = baseIndent.size() + qsizetype(std::min(depth, kMaxIndentDepth)) * 2;
+            total += 2 * (indentWidth + e->m_name.size() + 6) + e->m_text.size() + indentWidth + 4;
+            for (const QString &line : e->m_attributes.Lines())
+                total += 2 * line.size() + 4; // a repeated name may write a longer value
+            for (const TXMLElement *child : e->m_elements)
+                walk.push_back({child, depth + 1});
+        }
+        out.reserve(total);
+    }
     enter(this);
     while (!stack.empty()) {
         Frame &top = stack.back();
