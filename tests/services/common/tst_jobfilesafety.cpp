@@ -247,3 +247,33 @@ TEST(JobFilePasswords, PrivateWhileTheJobRunsAndGoneWhenItIsDone)
     EXPECT_FALSE(removeFinishedJobFile(dir.path(), QStringLiteral("../260102100000006")).ok());
     EXPECT_FALSE(removeFinishedJobFile(dir.path(), QStringLiteral("260102100000009")).value());
 }
+
+// Saved job files that once went wrong: a count of 2,000,000,000 over three
+// entries, and a job written in UTF-8 (with its byte-order mark) holding
+// Cyrillic folder names and a Cyrillic password.
+TEST(JobFileFixtures, SavedJobFilesReadAsWritten)
+{
+    const QDir data(QStringLiteral(KV_SERVICES_COMMON_TEST_DATA));
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("count.JOB"));
+    ASSERT_TRUE(QFile::copy(data.filePath(QStringLiteral("count-two-thousand-million.JOB")), huge));
+    QFile::setPermissions(huge, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    JobFile hugeJob(huge);
+    EXPECT_EQ(hugeJob.messageCount(), 3);
+    EXPECT_EQ(hugeJob.listedMessages().size(), 3);
+    const auto cut = hugeJob.limitMessages(1);
+    ASSERT_TRUE(cut.ok());
+    EXPECT_EQ(*cut, (QStringList{QStringLiteral("00000000000000A2"), QStringLiteral("00000000000000A3")}));
+
+    const QString cyrillic = dir.filePath(QStringLiteral("utf8.JOB"));
+    ASSERT_TRUE(QFile::copy(data.filePath(QStringLiteral("utf8-cyrillic-paths.JOB")), cyrillic));
+    QFile::setPermissions(cyrillic, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    JobFile job(cyrillic);
+    EXPECT_EQ(job.type(), QStringLiteral("emailsend"));
+    const auto account = job.mailAccount(jobkeys::KvSmtp);
+    EXPECT_EQ(account.username, QString::fromUtf8("Служба"));
+    EXPECT_EQ(account.storedPassword, QString::fromUtf8("пароль"));
+    EXPECT_EQ(job.ini().readString(jobkeys::KvSmtp, jobkeys::OutboxDir, {}),
+              QString::fromUtf8("/srv/Поддержка/EMail/PostOfficeBoxes/Out/"));
+    ASSERT_EQ(job.listedMessages().size(), 1);
+}
