@@ -208,6 +208,16 @@ bool JobFile::isSent(const QString &listedName) const
     return m_ini.readString(k::Status, statusKey(listedName), QString()).compare(k::Sent, Qt::CaseInsensitive) == 0;
 }
 
+QSet<QString> JobFile::sentKeys() const
+{
+    const ini::IniDocument doc = ini::loadIniDocument(path());
+    QSet<QString> sent;
+    for (const QString &key : doc.keys(k::Status))
+        if (doc.value(k::Status, key).value_or(QString()).compare(k::Sent, Qt::CaseInsensitive) == 0)
+            sent.insert(key.toCaseFolded());
+    return sent;
+}
+
 Result<void> JobFile::markSent(const QString &listedName)
 {
     return m_ini.writeString(k::Status, statusKey(listedName), k::Sent);

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +82,9 @@ public:
     // The key under `status` for a listed name: the name up to its first ".".
     static QString statusKey(const QString &listedName);
     bool isSent(const QString &listedName) const;
+    // The status keys marked "SENT", case-folded, from one reading of the
+    // file (for a program that checks a whole list).
+    QSet<QString> sentKeys() const;
     Result<void> markSent(const QString &listedName);
 
     // The IMPORTED list: Count and MSG1..MSG<Count> (full paths).

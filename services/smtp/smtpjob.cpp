@@ -110,11 +110,10 @@ bool SmtpJob::start(const QStringList &arguments)
     // A message listed twice (under one name, or with and without its
     // extension) is one message with one mark: it goes out once.
     QSet<QString> listedKeys;
+    const QSet<QString> sent = m_job->sentKeys(); // one reading for the whole list
     for (const JobFile::ListedMessage &listed : m_job->listedMessages()) {
-        if (!isBareFileName(listed.name) || m_job->isSent(listed.name))
-            continue;
-        const QString key = JobFile::statusKey(listed.name).toCaseFolded();
-        if (listedKeys.contains(key))
+        const QString key = JobFile::statusKey(listed.name).trimmed().toCaseFolded();
+        if (!isBareFileName(listed.name) || sent.contains(key) || listedKeys.contains(key))
             continue;
         listedKeys.insert(key);
         std::optional<QString> file = out.find(listed.name, ext::InJob);
