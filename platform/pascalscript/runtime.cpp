@@ -53,6 +53,12 @@ void MemoryMeter::check(qint64 upcomingBytes, bool force)
                             .arg(m_limit / (1024 * 1024))};
 }
 
+void checkMemoryNow()
+{
+    if (MemoryMeter *meter = MemoryMeter::current())
+        meter->check(0, true);
+}
+
 void checkMemory(qint64 bytes)
 {
     if (MemoryMeter *meter = MemoryMeter::current())

@@ -107,6 +107,11 @@ void checkLength(qint64 n); // throws EOutOfMemory beyond kMaxLength
 // would pass the limit. Cheap: the heap is measured only after a large
 // request or after several megabytes of small ones.
 void checkMemory(qint64 bytes);
+// Measures the run's memory now, with nothing more to come (after a large
+// value was made without a check beforehand).
+void checkMemoryNow();
+// Strings at least this long are checked as soon as a routine returns one.
+constexpr qint64 kLargeStringChars = 256 * 1024;
 // checkLength(n) and checkMemory() for a new string of n characters.
 inline void checkStringLength(qint64 n)
 {

@@ -327,3 +327,35 @@ TEST(PsLimits, DefaultMemoryLimitRefusesAHugeArray)
     ASSERT_TRUE(e.compile(QStringLiteral("function Some: Integer; var a: array of Integer; begin SetLength(a, 1000); Result := Length(a); end;")).ok());
     EXPECT_EQ(e.call(QStringLiteral("Some")).value().toInt(), 1000);
 }
+
+// Doubling through a routine (every character replaced by two) is stopped as
+// it happens, by the length of one string or by the memory limit, long before
+// the step budget comes round; so is a script that keeps every result.
+TEST(PsLimits, DoublingThroughReplacementIsStopped)
+{
+    Engine e;
+    e.setMemoryLimit(qint64(64) * 1024 * 1024);
+    ASSERT_TRUE(e.compile(QStringLiteral(
+                    "procedure Double;\n"
+                    "var s: String;\n"
+                    "begin\n"
+                    "  s := 'x';\n"
+                    "  while True do s := StringReplace(s, 'x', 'xx', [rfReplaceAll]);\n"
+                    "end;\n"
+                    "procedure Keep;\n"
+                    "var s: String; L: TStringList;\n"
+                    "begin\n"
+                    "  L := TStringList.Create;\n"
+                    "  s := StringOfChar('x', 1000000);\n"
+                    "  while True do begin s := StringReplace(s, 'x', 'y', [rfReplaceAll]); s := StringReplace(s, 'y', 'x', [rfReplaceAll]); L.Add(s); end;\n"
+                    "end;\n"))
+                    .ok())
+        << e.compileError().text().toStdString();
+    auto r = e.call(QStringLiteral("Double"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("too long")) || r.error().contains(QStringLiteral("memory limit reached")))
+        << r.error().toStdString();
+    r = e.call(QStringLiteral("Keep"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("memory limit reached"))) << r.error().toStdString();
+}
