@@ -115,12 +115,12 @@ Result<QString> locateJobFile(const QString &jobQueueDir, const QString &argumen
 {
     const QString name = argument.trimmed();
     if (name.isEmpty())
-        return makeError(QStringLiteral("No job file was named"));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("No job file was named"));
     if (!isBareFileName(name))
-        return makeError(QStringLiteral("Invalid job file name \"%1\"").arg(name));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Invalid job file name \"%1\"").arg(name));
     if (const auto found = fs::defaultFileResolver().find(jobQueueDir, name))
         return *found;
-    return makeError(QStringLiteral("Job file %1 not found in %2").arg(name, jobQueueDir));
+    return makeError(ErrorKind::NotFound, QStringLiteral("Job file %1 not found in %2").arg(name, jobQueueDir));
 }
 
 std::optional<QString> jobFileFromArguments(const QStringList &arguments, const QString &serverDir,
@@ -197,7 +197,7 @@ Result<QStringList> JobFile::limitMessages(int limit)
         return true;
     });
     if (!changed)
-        return Error{changed.error()};
+        return changed.failure();
     return removed;
 }
 
@@ -330,12 +330,12 @@ Result<QString> JobFileBuilder::finish()
 {
     if (holdsPassword(m_doc)) {
         if (auto made = createOwnerOnlyFile(newPath()); !made)
-            return Error{made.error()};
+            return made.failure();
     }
     if (auto written = ini::saveIniDocument(newPath(), m_doc); !written)
-        return Error{written.error()};
+        return written.failure();
     if (auto renamed = fs::renameFile(newPath(), jobPath(), fs::Existing::Keep); !renamed)
-        return Error{renamed.error()};
+        return renamed.failure();
     return jobPath();
 }
 
