@@ -116,19 +116,19 @@ TAdoRootDM::~TAdoRootDM() = default;
 
 void TAdoRootDM::raise(const QString &message) const { throw kv::Exception(message); }
 
-void TAdoRootDM::ExecuteSQL(const QString &sql)
+void TAdoRootDM::ExecuteSQL(const QString &sql, const db::Params &params)
 {
     m_result.reset();
     m_lastStatement = sql;
-    const QString trimmed = sql.trimmed();
-    if (trimmed.left(6).toUpper() == QLatin1String("SELECT")) {
-        auto result = m_connection->query(sql);
+    const QStringView trimmed = QStringView(sql).trimmed();
+    if (trimmed.left(6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0) {
+        auto result = m_connection->query(sql, params);
         if (!result)
             raise(result.error());
         m_result = std::move(result.value());
         m_result->first();
     } else {
-        auto result = m_connection->execute(sql);
+        auto result = m_connection->execute(sql, params);
         if (!result)
             raise(result.error());
     }
@@ -138,7 +138,12 @@ void TAdoRootDM::CloseResult() { m_result.reset(); }
 
 int TAdoRootDM::Count(const QString &where, const QString &expr)
 {
-    ExecuteSQL(statements::count(m_dialect, GetTableName(), where, expr));
+    return CountWithParams(where, {}, expr);
+}
+
+int TAdoRootDM::CountWithParams(const QString &where, const db::Params &params, const QString &expr)
+{
+    ExecuteSQL(statements::count(m_dialect, GetTableName(), where, expr), params);
     int result = 0;
     if (m_result && !m_result->eof() && m_result->fieldCount() > 0) {
         TPDField value;
@@ -152,15 +157,33 @@ int TAdoRootDM::Count(const QString &where, const QString &expr)
 IInterfaceList TAdoRootDM::Select(const QString &where, const QString &orderBy, int top, bool distinct,
                                   const QString &fields)
 {
+    return selectRows(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields), {});
+}
+
+IInterfaceList TAdoRootDM::SelectWithParams(const QString &where, const db::Params &params, const QString &orderBy,
+                                            int top, bool distinct, const QString &fields)
+{
+    return selectRows(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields), params);
+}
+
+IInterfaceList TAdoRootDM::selectRows(const QString &sql, const db::Params &params)
+{
     IInterfaceList list;
-    ExecuteSQL(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields));
+    ExecuteSQL(sql, params);
+    list.reserve(size_t(m_result->rowCount()));
+    const TTableMeta *meta = RecordMeta();
+    const std::vector<int> positions = meta ? RowPositions(*m_result, *meta) : std::vector<int>();
     for (bool first = true; !m_result->eof(); m_result->next(), first = false) {
         IInterfacePtr obj = CreateObject();
-        if (first)
-            LoadDMFields(*m_result);
-        else
-            loadRowValues(*m_result);
-        FieldsToObject(obj);
+        if (meta) {
+            RowToObject(*m_result, positions, obj);
+        } else {
+            if (first)
+                LoadDMFields(*m_result);
+            else
+                loadRowValues(*m_result);
+            FieldsToObject(obj);
+        }
         list.push_back(std::move(obj));
     }
     CloseResult();
@@ -169,7 +192,7 @@ IInterfaceList TAdoRootDM::Select(const QString &where, const QString &orderBy, 
 
 IInterfaceList TAdoRootDM::SelectByField(const QString &fieldName, int value, const QString &orderBy)
 {
-    return Select(fieldName + QStringLiteral(" = ") + QString::number(value), orderBy, 0, false, QStringLiteral("*"));
+    return SelectWithParams(fieldName + QStringLiteral(" = :value"), {{QStringLiteral(":value"), value}}, orderBy);
 }
 
 IInterfacePtr TAdoRootDM::Load(int key)
@@ -178,11 +201,51 @@ IInterfacePtr TAdoRootDM::Load(int key)
     IInterfacePtr obj;
     if (!m_result->eof()) {
         obj = CreateObject();
-        LoadDMFields(*m_result);
-        FieldsToObject(obj);
+        const TTableMeta *meta = RecordMeta();
+        RowToObject(*m_result, meta ? RowPositions(*m_result, *meta) : std::vector<int>(), obj);
     }
     CloseResult();
     return obj;
+}
+
+std::vector<int> TAdoRootDM::RowPositions(const db::RecordSet &ds, const TTableMeta &meta) const
+{
+    const QString prefix = GetTableName() + QLatin1Char('.');
+    std::vector<int> positions;
+    positions.reserve(meta.columns.size());
+    for (const TColumnMeta &column : meta.columns) {
+        const QLatin1StringView name(column.name);
+        int found = -1;
+        for (int i = 0; i < ds.fieldCount() && found < 0; ++i) {
+            const QString field = ds.fieldName(i);
+            if (field.compare(name, Qt::CaseInsensitive) == 0
+                || (field.size() == prefix.size() + name.size()
+                    && field.startsWith(prefix, Qt::CaseInsensitive)
+                    && QStringView(field).mid(prefix.size()).compare(name, Qt::CaseInsensitive) == 0))
+                found = i;
+        }
+        positions.push_back(found);
+    }
+    return positions;
+}
+
+void TAdoRootDM::RowToObject(const db::RecordSet &ds, const std::vector<int> &positions, const IInterfacePtr &obj)
+{
+    const TTableMeta *meta = RecordMeta();
+    auto *rec = meta ? dynamic_cast<IMetaData *>(obj.get()) : nullptr;
+    if (!rec || rec->FieldCount() != int(positions.size())) {
+        LoadDMFields(ds);
+        FieldsToObject(obj);
+        return;
+    }
+    for (int i = 0; i < rec->FieldCount(); ++i) {
+        const int position = positions[size_t(i)];
+        TPDField &field = rec->FieldByIndex(i);
+        if (position < 0)
+            field.InitValue(QVariant(), false);
+        else
+            field.InitValue(valueForColumnType(ds.value(position), meta->columns[size_t(i)].type), true);
+    }
 }
 
 void TAdoRootDM::Delete(const IInterfacePtr &obj)
@@ -200,8 +263,8 @@ IInterfacePtr TAdoRootDM::CreateObjectFromDS(const db::RecordSet &ds, const QStr
     if (keyIndex < 0)
         raise(QStringLiteral("Dataset %1 does not contain %2's primary key field %3").arg(dsName, table, key));
     IInterfacePtr obj = CreateObject();
-    LoadDMFields(ds);
-    FieldsToObject(obj);
+    const TTableMeta *meta = RecordMeta();
+    RowToObject(ds, meta ? RowPositions(ds, *meta) : std::vector<int>(), obj);
     TPDField keyValue;
     keyValue.InitValue(ds.value(keyIndex), true);
     SetKeyValue(obj, keyValue.AsInteger());

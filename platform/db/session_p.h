@@ -1,0 +1,90 @@
+#pragma once
+
+// The engine sessions behind db::Connection: one over the sqlite3 library,
+// one over libpq. They run statement texts that the connection has already
+// put into the engine's dialect; their errors carry only the engine's own
+// text (the connection adds the statement).
+
+#include "connection.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
+
+namespace kv::db::detail {
+
+// How a column's values are read: by the type the column was declared with,
+// else by what each value is.
+enum class ValueKind { Any, Boolean, Integer, BigInteger, Double, DateTime, Date, Time, Text, Bytes };
+
+// The value bound for each ":name" of a statement, in marker order; the error
+// names the first parameter without a value.
+Result<std::vector<const QVariant *>> matchParameters(const QStringList &names, const Params &params);
+
+class SqliteSession {
+public:
+    static Result<std::unique_ptr<SqliteSession>> open(const QString &file, bool create, int busyTimeoutMs);
+    ~SqliteSession();
+
+    Result<int> execute(const QString &sql, const Params &params);
+    Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params);
+    qint64 lastInsertRowId() const;
+
+private:
+    // A prepared statement kept for the next run of the same text.
+    struct Statement {
+        sqlite3_stmt *handle = nullptr; // null: the text holds no statement
+        QStringList names;              // parameter names, in marker order
+    };
+
+    explicit SqliteSession(sqlite3 *db) : m_db(db) {}
+    Result<Statement *> prepared(const QString &sql);
+    Result<void> bind(const Statement &statement, const Params &params);
+    QString lastError() const;
+    void clearCache();
+
+    sqlite3 *m_db;
+    QHash<QString, Statement> m_cache;
+};
+
+// Names of tables by oid, looked up in the catalog once per connection.
+// Shared with the record sets that may still ask after the session is gone
+// (they then get no name).
+struct PgTableNames {
+    pg_conn *connection = nullptr;
+    QHash<unsigned int, QString> names;
+    QString name(unsigned int oid);
+};
+
+class PgSession {
+public:
+    static Result<std::unique_ptr<PgSession>> open(const DataLink &link);
+    ~PgSession();
+
+    Result<int> execute(const QString &sql, const Params &params);
+    Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params);
+    const QStringList &serverMessages() const { return m_messages; }
+
+private:
+    struct ResultDeleter {
+        void operator()(pg_result *result) const;
+    };
+    using ResultPtr = std::unique_ptr<pg_result, ResultDeleter>;
+
+    explicit PgSession(pg_conn *connection);
+    Result<ResultPtr> run(const QString &sql, const Params &params);
+    static void noticeReceiver(void *self, const pg_result *result);
+
+    pg_conn *m_conn;
+    std::shared_ptr<PgTableNames> m_tables;
+    QStringList m_messages;
+};
+
+} // namespace kv::db::detail
