@@ -30,6 +30,8 @@ enum : Oid {
 };
 
 constexpr qsizetype kKeptServerMessages = 100;
+// Statement texts (and their prepared statements) kept per connection.
+constexpr qsizetype kKeptStatements = 200;
 
 ValueKind kindOfType(Oid type)
 {
@@ -278,39 +280,110 @@ Result<std::unique_ptr<PgSession>> PgSession::open(const DataLink &link)
     return std::unique_ptr<PgSession>(new PgSession(conn));
 }
 
+PgSession::Statement &PgSession::statement(const QString &sql)
+{
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return found.value();
+    if (m_statements.size() >= kKeptStatements) {
+        // Rarely reached: a program runs a few dozen distinct texts.
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_statements.clear();
+    }
+    PositionalSql numbered = toNumbered(sql);
+    Statement statement;
+    statement.text = numbered.text.toUtf8();
+    statement.names = std::move(numbered.names);
+    return m_statements.insert(sql, std::move(statement)).value();
+}
+
+PgSession::ResultPtr PgSession::prepareAndExecute(Statement &statement, int count, const char *const *values,
+                                                  const int *lengths, const int *formats)
+{
+    // Parse, bind and execute go out together in one pipeline: the first run
+    // of a text is one round trip too, and later runs skip the parse.
+    const QByteArray name = "kv_s" + QByteArray::number(++m_statementSerial);
+    ResultPtr prepared, executed;
+    if (PQenterPipelineMode(m_conn) != 1)
+        return ResultPtr(PQexecParams(m_conn, statement.text.constData(), count, nullptr, values, lengths, formats, 0));
+    const bool sent = PQsendPrepare(m_conn, name.constData(), statement.text.constData(), count, nullptr) == 1
+                      && PQsendQueryPrepared(m_conn, name.constData(), count, values, lengths, formats, 0) == 1
+                      && PQpipelineSync(m_conn) == 1;
+    if (sent) {
+        for (int nulls = 0; nulls < 3;) {
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) {
+                if (PQstatus(m_conn) != CONNECTION_OK)
+                    break;
+                ++nulls;
+                continue;
+            }
+            nulls = 0;
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (!prepared)
+                prepared.reset(r);
+            else if (!executed)
+                executed.reset(r);
+            else
+                PQclear(r);
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
+        statement.name = name;
+    else if (prepared)
+        return prepared; // the parse failed: its error tells why
+    return executed;
+}
+
 Result<PgSession::ResultPtr> PgSession::run(const QString &sql, const Params &params)
 {
-    PositionalSql numbered = toNumbered(sql);
+    Statement &kept = statement(sql);
     ResultPtr result;
-    if (numbered.names.isEmpty()) {
-        // A text without parameters may hold several statements.
-        result.reset(PQexec(m_conn, sql.toUtf8().constData()));
+    if (kept.names.isEmpty()) {
+        // A text without parameters runs as it stands and may hold several statements.
+        result.reset(PQexec(m_conn, kept.text.constData()));
     } else {
-        Result<std::vector<const QVariant *>> bound = matchParameters(numbered.names, params);
+        Result<std::vector<const QVariant *>> bound = matchParameters(kept.names, params);
         if (!bound)
             return Error{bound.error()};
         const size_t n = bound->size();
         std::vector<SentValue> sent;
         sent.reserve(n);
-        std::vector<Oid> types(n);
         std::vector<const char *> data(n);
         std::vector<int> lengths(n), formats(n);
         for (size_t i = 0; i < n; ++i) {
             sent.push_back(sendable(*(*bound)[i]));
             const SentValue &s = sent.back();
-            types[i] = s.type;
             data[i] = s.null ? nullptr : s.data.constData();
             lengths[i] = int(s.data.size());
             formats[i] = s.format;
         }
-        // One round trip: parse, bind and execute travel together.
-        result.reset(PQexecParams(m_conn, numbered.text.toUtf8().constData(), int(n), types.data(), data.data(),
-                                  lengths.data(), formats.data(), 0));
+        if (kept.name.isEmpty()) {
+            result = prepareAndExecute(kept, int(n), data.data(), lengths.data(), formats.data());
+        } else {
+            result.reset(PQexecPrepared(m_conn, kept.name.constData(), int(n), data.data(), lengths.data(),
+                                        formats.data(), 0));
+            // A kept statement whose result columns changed with the schema
+            // ("cached plan must not change result type") is parsed afresh;
+            // inside a transaction the failure stands, as the transaction is lost.
+            const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+            if (state && qstrcmp(state, "0A000") == 0 && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+                PQclear(PQexec(m_conn, ("DEALLOCATE " + kept.name).constData()));
+                kept.name.clear();
+                result = prepareAndExecute(kept, int(n), data.data(), lengths.data(), formats.data());
+            }
+        }
     }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
         return result;
-    QString text = QString::fromUtf8(PQerrorMessage(m_conn));
+    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(m_conn));
+    if (text.trimmed().isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(m_conn));
     if (result) {
         if (const char *state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE))
             text += QStringLiteral("(%1)").arg(QLatin1String(state));

@@ -78,12 +78,25 @@ private:
     };
     using ResultPtr = std::unique_ptr<pg_result, ResultDeleter>;
 
+    // A statement text as sent, and the name of its prepared statement on
+    // the server once it has one.
+    struct Statement {
+        QByteArray text;   // with $1, $2, ... markers
+        QStringList names; // parameter names, in marker order
+        QByteArray name;   // empty until prepared
+    };
+
     explicit PgSession(pg_conn *connection);
+    Statement &statement(const QString &sql);
+    ResultPtr prepareAndExecute(Statement &statement, int count, const char *const *values, const int *lengths,
+                                const int *formats);
     Result<ResultPtr> run(const QString &sql, const Params &params);
     static void noticeReceiver(void *self, const pg_result *result);
 
     pg_conn *m_conn;
     std::shared_ptr<PgTableNames> m_tables;
+    QHash<QString, Statement> m_statements;
+    int m_statementSerial = 0;
     QStringList m_messages;
 };
 

@@ -133,6 +133,15 @@ TEST_P(EngineTest, ABoundStatementThatFailsLeavesTheConnectionUsable)
     EXPECT_TRUE(twice.error().contains(QLatin1String("INSERT INTO TICKETS"))) << twice.error().toStdString();
     exec(insert, {{QStringLiteral(":id"), 2}, {QStringLiteral(":t"), QStringLiteral("b")}});
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TICKETS"))->toInt(), 2);
+    // A bound text the engine cannot even parse names itself and the engine's reason, twice alike.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto bad = db->query(QStringLiteral("SELECT NOSUCHCOLUMN FROM TICKETS WHERE TICKETS_ID = :id"), {{QStringLiteral(":id"), 1}});
+        ASSERT_FALSE(bad.ok());
+        EXPECT_TRUE(bad.error().contains(QLatin1String("SELECT NOSUCHCOLUMN FROM TICKETS"))) << bad.error().toStdString();
+        EXPECT_TRUE(bad.error().contains(QLatin1String("nosuchcolumn"), Qt::CaseInsensitive)) << bad.error().toStdString();
+    }
+    exec(insert, {{QStringLiteral(":id"), 3}, {QStringLiteral(":t"), QStringLiteral("c")}});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TICKETS WHERE TICKETS_ID > :k"), {{QStringLiteral(":k"), 0}})->toInt(), 3);
 }
 
 KV_DB_INSTANTIATE(EngineTest);
