@@ -68,6 +68,60 @@ QVariant valueForColumnType(const QVariant &stored, TFieldType type)
     }
 }
 
+QVariant valueForColumnType(QVariant &&stored, TFieldType type)
+{
+    if (!stored.isValid() || stored.isNull())
+        return valueForColumnType(std::as_const(stored), type);
+    const int id = stored.typeId();
+    if (id == QMetaType::LongLong) {
+        // SQLite hands integers over as 64-bit values.
+        const qlonglong v = *static_cast<const qlonglong *>(stored.constData());
+        switch (type) {
+        case TFieldType::ftInteger:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord: return QVariant(int(v));
+        case TFieldType::ftBoolean: return QVariant(v != 0);
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD: return QVariant(double(v));
+        default: break;
+        }
+    }
+    switch (type) {
+    case TFieldType::ftBoolean:
+        if (id == QMetaType::Bool)
+            return std::move(stored);
+        break;
+    case TFieldType::ftDateTime:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        if (id == QMetaType::QDateTime)
+            return std::move(stored);
+        break;
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+        if (id == QMetaType::Int)
+            return std::move(stored);
+        break;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+        if (id == QMetaType::Double)
+            return std::move(stored);
+        break;
+    case TFieldType::ftWideString:
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+        if (id == QMetaType::QString)
+            return std::move(stored);
+        break;
+    default:
+        return std::move(stored);
+    }
+    return valueForColumnType(std::as_const(stored), type);
+}
+
 namespace statements {
 
 QString count(const db::SqlDialect &dialect, const QString &table, const QString &where, const QString &expr)
@@ -166,24 +220,97 @@ IInterfaceList TAdoRootDM::SelectWithParams(const QString &where, const db::Para
     return selectRows(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields), params);
 }
 
+namespace {
+
+// Where each column of `meta` stands among `fieldNames`: the first field named
+// COLUMN or TABLE.COLUMN (the working row's rule); -1 when there is none.
+std::vector<int> positionsIn(const QStringList &fieldNames, const QString &table, const TTableMeta &meta)
+{
+    const QString prefix = table + QLatin1Char('.');
+    std::vector<int> positions;
+    positions.reserve(meta.columns.size());
+    for (const TColumnMeta &column : meta.columns) {
+        const QLatin1StringView name(column.name);
+        int found = -1;
+        for (int i = 0; i < fieldNames.size() && found < 0; ++i) {
+            const QString &field = fieldNames.at(i);
+            if (field.compare(name, Qt::CaseInsensitive) == 0
+                || (field.size() == prefix.size() + name.size() && field.startsWith(prefix, Qt::CaseInsensitive)
+                    && QStringView(field).mid(prefix.size()).compare(name, Qt::CaseInsensitive) == 0))
+                found = i;
+        }
+        positions.push_back(found);
+    }
+    return positions;
+}
+
+// Makes one record per row as the engine hands the rows over: each value goes
+// from the engine's buffer into the record's field, with nothing in between.
+class RecordSink : public db::RowSink {
+public:
+    RecordSink(TAdoRootDM &module, const TTableMeta &meta, QString table)
+        : m_module(module), m_meta(meta), m_table(std::move(table))
+    {
+    }
+
+    void columns(const QList<db::RecordSet::Field> &fields, const std::function<QString(int)> &) override
+    {
+        QStringList names;
+        names.reserve(fields.size());
+        for (const db::RecordSet::Field &f : fields)
+            names << f.name;
+        m_positions = positionsIn(names, m_table, m_meta);
+    }
+
+    void row(const db::RowValues &values) override
+    {
+        IInterfacePtr obj = m_module.CreateObject();
+        auto *rec = dynamic_cast<IMetaData *>(obj.get());
+        const int count = rec ? std::min(rec->FieldCount(), int(m_positions.size())) : 0;
+        for (int i = 0; i < count; ++i) {
+            const int position = m_positions[size_t(i)];
+            TPDField &field = rec->FieldByIndex(i);
+            if (position < 0)
+                field.InitValue(QVariant(), false);
+            else
+                field.InitValue(valueForColumnType(values.value(position), m_meta.columns[size_t(i)].type), true);
+        }
+        m_rows.push_back(std::move(obj));
+    }
+
+    IInterfaceList take() { return std::move(m_rows); }
+
+private:
+    TAdoRootDM &m_module;
+    const TTableMeta &m_meta;
+    QString m_table;
+    std::vector<int> m_positions;
+    IInterfaceList m_rows;
+};
+
+} // namespace
+
 IInterfaceList TAdoRootDM::selectRows(const QString &sql, const db::Params &params)
 {
+    const TTableMeta *meta = RecordMeta();
+    if (meta) {
+        m_result.reset();
+        m_lastStatement = sql;
+        RecordSink sink(*this, *meta, GetTableName());
+        if (Result<void> done = m_connection->read(sql, params, sink); !done)
+            raise(done.error());
+        return sink.take();
+    }
     IInterfaceList list;
     ExecuteSQL(sql, params);
     list.reserve(size_t(m_result->rowCount()));
-    const TTableMeta *meta = RecordMeta();
-    const std::vector<int> positions = meta ? RowPositions(*m_result, *meta) : std::vector<int>();
     for (bool first = true; !m_result->eof(); m_result->next(), first = false) {
         IInterfacePtr obj = CreateObject();
-        if (meta) {
-            RowToObject(*m_result, positions, obj);
-        } else {
-            if (first)
-                LoadDMFields(*m_result);
-            else
-                loadRowValues(*m_result);
-            FieldsToObject(obj);
-        }
+        if (first)
+            LoadDMFields(*m_result);
+        else
+            loadRowValues(*m_result);
+        FieldsToObject(obj);
         list.push_back(std::move(obj));
     }
     CloseResult();
@@ -210,23 +337,7 @@ IInterfacePtr TAdoRootDM::Load(int key)
 
 std::vector<int> TAdoRootDM::RowPositions(const db::RecordSet &ds, const TTableMeta &meta) const
 {
-    const QString prefix = GetTableName() + QLatin1Char('.');
-    std::vector<int> positions;
-    positions.reserve(meta.columns.size());
-    for (const TColumnMeta &column : meta.columns) {
-        const QLatin1StringView name(column.name);
-        int found = -1;
-        for (int i = 0; i < ds.fieldCount() && found < 0; ++i) {
-            const QString field = ds.fieldName(i);
-            if (field.compare(name, Qt::CaseInsensitive) == 0
-                || (field.size() == prefix.size() + name.size()
-                    && field.startsWith(prefix, Qt::CaseInsensitive)
-                    && QStringView(field).mid(prefix.size()).compare(name, Qt::CaseInsensitive) == 0))
-                found = i;
-        }
-        positions.push_back(found);
-    }
-    return positions;
+    return positionsIn(ds.fieldNames(), GetTableName(), meta);
 }
 
 void TAdoRootDM::RowToObject(const db::RecordSet &ds, const std::vector<int> &positions, const IInterfacePtr &obj)

@@ -46,6 +46,9 @@ bool VariantsEqual(const QVariant &a, const QVariant &b);
 // as: yes/no stored as 0/1 becomes Boolean, date-time text becomes a date-time,
 // NULL stays NULL.
 QVariant valueForColumnType(const QVariant &stored, TFieldType type);
+// The same for a value that is not needed afterwards: moved when it already
+// has the right kind.
+QVariant valueForColumnType(QVariant &&stored, TFieldType type);
 
 // The statement texts of the module in a given dialect; the module runs them
 // through the dialect of its connection, tests read them in any mode.

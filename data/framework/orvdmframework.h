@@ -66,6 +66,7 @@ public:
 
     void Clear();
     void InitValue(const QVariant &newValue, bool isLoaded);
+    void InitValue(QVariant &&newValue, bool isLoaded);
 
     bool IsUnassigned() const { return !m_value.isValid(); }
     bool IsNull() const { return m_value.isValid() && m_value.isNull(); }

@@ -181,6 +181,14 @@ Result<int> Connection::execute(const QString &sql, const Params &params)
     return done;
 }
 
+Result<void> Connection::read(const QString &sql, const Params &params, RowSink &sink)
+{
+    Result<void> done = m_sqlite ? m_sqlite->read(sql, params, sink) : m_pg->read(detail::unbracketNames(sql), params, sink);
+    if (!done)
+        return makeError(failure(sql, done.error()));
+    return done;
+}
+
 Result<std::unique_ptr<RecordSet>> Connection::query(const QString &sql, const Params &params)
 {
     Result<std::unique_ptr<RecordSet>> rs = m_sqlite ? m_sqlite->query(sql, params)

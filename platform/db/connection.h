@@ -81,6 +81,9 @@ public:
     Result<int> execute(const QString &sql, const Params &params = {});
     // Runs a statement and fetches all of its rows.
     Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params = {});
+    // Runs a statement and hands its rows to `sink` as they are read, values
+    // made straight from the engine's buffers (no RecordSet in between).
+    Result<void> read(const QString &sql, const Params &params, RowSink &sink);
     // The first column of the first row (invalid QVariant when there is no row).
     Result<QVariant> scalar(const QString &sql, const Params &params = {});
     // Inserts one row (values bound; NULL/unassigned values are left out so

@@ -420,7 +420,42 @@ QString PgTableNames::name(unsigned int oid)
     return name;
 }
 
+namespace {
+
+class PgRow : public RowValues {
+public:
+    PgRow(const PGresult *result, const std::vector<ValueKind> &kinds, const std::vector<QMetaType> &nullTypes)
+        : m_result(result), m_kinds(kinds), m_nullTypes(nullTypes)
+    {
+    }
+    void setRow(int row) { m_row = row; }
+    QVariant value(int i) const override
+    {
+        if (i < 0 || size_t(i) >= m_kinds.size())
+            return {};
+        if (PQgetisnull(m_result, m_row, i))
+            return QVariant(m_nullTypes[size_t(i)]);
+        return readText(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), m_kinds[size_t(i)]);
+    }
+
+private:
+    const PGresult *m_result;
+    const std::vector<ValueKind> &m_kinds;
+    const std::vector<QMetaType> &m_nullTypes;
+    int m_row = 0;
+};
+
+} // namespace
+
 Result<std::unique_ptr<RecordSet>> PgSession::query(const QString &sql, const Params &params)
+{
+    RecordSetSink sink;
+    if (Result<void> done = read(sql, params, sink); !done)
+        return Error{done.error()};
+    return sink.take();
+}
+
+Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &sink)
 {
     Result<ResultPtr> ran = run(sql, params);
     if (!ran)
@@ -442,27 +477,23 @@ Result<std::unique_ptr<RecordSet>> PgSession::query(const QString &sql, const Pa
     // otherwise they are looked up when asked for, so that a read stays one
     // round trip.
     const bool repeated = RecordSet::hasRepeatedNames(columns);
-    if (repeated)
+    std::function<QString(int)> tableOf;
+    if (repeated) {
         for (int i = 0; i < count; ++i)
             tables << m_tables->name(tableOids.at(i));
-    QList<QVariant> values;
-    values.reserve(qsizetype(rows) * count);
-    for (int r = 0; r < rows; ++r) {
-        for (int i = 0; i < count; ++i) {
-            if (PQgetisnull(result, r, i))
-                values.append(QVariant(nullTypes[size_t(i)]));
-            else
-                values.append(readText(PQgetvalue(result, r, i), PQgetlength(result, r, i), kinds[size_t(i)]));
-        }
-    }
-    auto rs = std::make_unique<RecordSet>(RecordSet::namedFields(columns, tables), std::move(values), rows);
-    if (!repeated) {
-        rs->setTableLookup([names = std::weak_ptr<PgTableNames>(m_tables), tableOids](int i) {
+    } else {
+        tableOf = [names = std::weak_ptr<PgTableNames>(m_tables), tableOids](int i) {
             const std::shared_ptr<PgTableNames> known = names.lock();
             return known && i < tableOids.size() ? known->name(tableOids.at(i)) : QString();
-        });
+        };
     }
-    return rs;
+    sink.columns(RecordSet::namedFields(columns, tables), tableOf);
+    PgRow row(result, kinds, nullTypes);
+    for (int r = 0; r < rows; ++r) {
+        row.setRow(r);
+        sink.row(row);
+    }
+    return {};
 }
 
 } // namespace kv::db::detail

@@ -4,6 +4,7 @@
 #include <QReadWriteLock>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv::db {
 

@@ -74,6 +74,24 @@ private:
     qsizetype m_row = 0;
 };
 
+// The values of the row a reader is at; each value is made when asked for.
+class RowValues {
+public:
+    virtual ~RowValues() = default;
+    virtual QVariant value(int i) const = 0;
+};
+
+// Receives a result row by row, without a RecordSet in between (see
+// Connection::read): the fields first, named as a RecordSet names them, then
+// each row. `tableOf` answers the table of field i where the fields do not
+// carry it yet (it may ask the database).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf) = 0;
+    virtual void row(const RowValues &values) = 0;
+};
+
 // Process-wide: result column (and table) names are reported in this spelling
 // when they match case-insensitively (PostgreSQL folds unquoted names to lower case).
 void setCanonicalNames(const QStringList &names);

@@ -24,6 +24,20 @@ namespace kv::db::detail {
 // else by what each value is.
 enum class ValueKind { Any, Boolean, Integer, BigInteger, Double, DateTime, Date, Time, Text, Bytes };
 
+// Collects rows into a RecordSet (what query() returns).
+class RecordSetSink : public RowSink {
+public:
+    void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf) override;
+    void row(const RowValues &values) override;
+    std::unique_ptr<RecordSet> take();
+
+private:
+    QList<RecordSet::Field> m_fields;
+    std::function<QString(int)> m_tableOf;
+    QList<QVariant> m_values;
+    int m_rows = 0;
+};
+
 // The value bound for each ":name" of a statement, in marker order; the error
 // names the first parameter without a value.
 Result<std::vector<const QVariant *>> matchParameters(const QStringList &names, const Params &params);
@@ -35,6 +49,7 @@ public:
 
     Result<int> execute(const QString &sql, const Params &params);
     Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params);
+    Result<void> read(const QString &sql, const Params &params, RowSink &sink);
     qint64 lastInsertRowId() const;
 
 private:
@@ -70,6 +85,7 @@ public:
 
     Result<int> execute(const QString &sql, const Params &params);
     Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params);
+    Result<void> read(const QString &sql, const Params &params, RowSink &sink);
     const QStringList &serverMessages() const { return m_messages; }
 
 private:

@@ -288,14 +288,47 @@ Result<int> SqliteSession::execute(const QString &sql, const Params &params)
     return sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes(m_db);
 }
 
+namespace {
+
+class SqliteRow : public RowValues {
+public:
+    SqliteRow(sqlite3_stmt *stmt, const std::vector<ValueKind> &kinds, const std::vector<QMetaType> &nullTypes)
+        : m_stmt(stmt), m_kinds(kinds), m_nullTypes(nullTypes)
+    {
+    }
+    QVariant value(int i) const override
+    {
+        if (i < 0 || size_t(i) >= m_kinds.size())
+            return {};
+        return readColumn(m_stmt, i, m_kinds[size_t(i)], m_nullTypes[size_t(i)]);
+    }
+
+private:
+    sqlite3_stmt *m_stmt;
+    const std::vector<ValueKind> &m_kinds;
+    const std::vector<QMetaType> &m_nullTypes;
+};
+
+} // namespace
+
 Result<std::unique_ptr<RecordSet>> SqliteSession::query(const QString &sql, const Params &params)
+{
+    RecordSetSink sink;
+    if (Result<void> done = read(sql, params, sink); !done)
+        return Error{done.error()};
+    return sink.take();
+}
+
+Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSink &sink)
 {
     Result<Statement *> statement = prepared(sql);
     if (!statement)
         return Error{statement.error()};
     sqlite3_stmt *stmt = (*statement)->handle;
-    if (!stmt)
-        return std::make_unique<RecordSet>(QList<RecordSet::Field>{}, QList<QVariant>{}, 0);
+    if (!stmt) {
+        sink.columns({}, {});
+        return {};
+    }
     ResetOnExit reset(stmt);
     if (Result<void> bound = bind(**statement, params); !bound)
         return Error{bound.error()};
@@ -303,6 +336,8 @@ Result<std::unique_ptr<RecordSet>> SqliteSession::query(const QString &sql, cons
     // The first step comes before the columns are read: a statement kept
     // from before a schema change is prepared again by that step.
     int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return makeError(lastError());
     const int count = sqlite3_column_count(stmt);
     QStringList columns, tables;
     std::vector<ValueKind> kinds;
@@ -317,18 +352,37 @@ Result<std::unique_ptr<RecordSet>> SqliteSession::query(const QString &sql, cons
         kinds.push_back(kindOfDeclaredType(sqlite3_column_decltype(stmt, i)));
         nullTypes.push_back(nullTypeOf(kinds.back()));
     }
-    QList<QVariant> values;
-    int rows = 0;
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        if (values.size() == values.capacity())
-            values.reserve(std::max<qsizetype>(64, values.size() * 2));
-        for (int i = 0; i < count; ++i)
-            values.append(readColumn(stmt, i, kinds[size_t(i)], nullTypes[size_t(i)]));
-        ++rows;
-    }
+    sink.columns(RecordSet::namedFields(columns, tables), {});
+    const SqliteRow row(stmt, kinds, nullTypes);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
+        sink.row(row);
     if (rc != SQLITE_DONE)
         return makeError(lastError());
-    return std::make_unique<RecordSet>(RecordSet::namedFields(columns, tables), std::move(values), rows);
+    return {};
+}
+
+void RecordSetSink::columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf)
+{
+    m_fields = fields;
+    m_tableOf = tableOf;
+}
+
+void RecordSetSink::row(const RowValues &values)
+{
+    const int count = int(m_fields.size());
+    if (m_values.size() + count > m_values.capacity())
+        m_values.reserve(std::max<qsizetype>(64, (m_values.size() + count) * 2));
+    for (int i = 0; i < count; ++i)
+        m_values.append(values.value(i));
+    ++m_rows;
+}
+
+std::unique_ptr<RecordSet> RecordSetSink::take()
+{
+    auto rs = std::make_unique<RecordSet>(std::move(m_fields), std::move(m_values), m_rows);
+    if (m_tableOf)
+        rs->setTableLookup(std::move(m_tableOf));
+    return rs;
 }
 
 } // namespace kv::db::detail

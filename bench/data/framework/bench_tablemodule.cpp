@@ -59,8 +59,8 @@ void BM_Engine_Read(benchmark::State &state, Engine engine)
     kvbench::BenchDatabase *d = database(state, engine);
     if (!d)
         return;
-    QList<QVariant> values;
     for (auto _ : state) {
+        QList<QVariant> values; // a new list each time: the rows are handed on, as the layer's are
         const int rows = engine == Engine::SQLite ? kvbench::rawSqliteRead(d->rawSqlite, "SELECT * FROM INQUIRY", values)
                                                   : kvbench::rawPgRead(d->rawPg, "SELECT * FROM INQUIRY", values);
         benchmark::DoNotOptimize(rows);

@@ -54,8 +54,8 @@ void BM_Engine_Read(benchmark::State &state, Engine engine)
     kvbench::BenchDatabase *d = database(state, engine);
     if (!d)
         return;
-    QList<QVariant> values;
     for (auto _ : state) {
+        QList<QVariant> values; // a new list each time: the rows are handed on, as the layer's are
         const int rows = engine == Engine::SQLite ? kvbench::rawSqliteRead(d->rawSqlite, kSelectAll, values)
                                                   : kvbench::rawPgRead(d->rawPg, kSelectAll, values);
         benchmark::DoNotOptimize(rows);

@@ -144,6 +144,48 @@ TEST_P(EngineTest, ABoundStatementThatFailsLeavesTheConnectionUsable)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TICKETS WHERE TICKETS_ID > :k"), {{QStringLiteral(":k"), 0}})->toInt(), 3);
 }
 
+// Rows handed over one by one carry the same names and values as a RecordSet.
+TEST_P(EngineTest, RowsReadIntoASinkMatchTheRecordSet)
+{
+    createTickets();
+    for (int i = 1; i <= 3; ++i)
+        exec(QStringLiteral("INSERT INTO TICKETS (TICKETS_ID, TITLE, OPENED) VALUES (:id, :t, :o)"),
+             {{QStringLiteral(":id"), i}, {QStringLiteral(":t"), QStringLiteral("t%1").arg(i)},
+              {QStringLiteral(":o"), QDateTime(QDate(2025, 1, i), QTime(8, 0))}});
+    struct Collect : RowSink {
+        QStringList names;
+        QList<QVariantList> rows;
+        void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &) override
+        {
+            for (const RecordSet::Field &f : fields)
+                names << f.name;
+        }
+        void row(const RowValues &values) override
+        {
+            QVariantList r;
+            for (int i = 0; i < names.size(); ++i)
+                r << values.value(i);
+            r << values.value(names.size()); // past the last field: unassigned
+            rows << r;
+        }
+    } sink;
+    const QString sql = QStringLiteral("SELECT TICKETS_ID, TITLE, OPENED FROM TICKETS WHERE TICKETS_ID >= :k ORDER BY TICKETS_ID");
+    const Params params = {{QStringLiteral(":k"), 2}};
+    ASSERT_TRUE(db->read(sql, params, sink).ok());
+    auto rs = select(sql, params);
+    EXPECT_EQ(sink.names, rs->fieldNames());
+    ASSERT_EQ(sink.rows.size(), rs->rowCount());
+    for (const QVariantList &r : sink.rows) {
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            EXPECT_EQ(r.at(i), rs->value(i)) << i;
+        EXPECT_FALSE(r.last().isValid());
+        rs->next();
+    }
+    auto bad = db->read(QStringLiteral("SELECT NOSUCH FROM TICKETS"), {}, sink);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.error().contains(QLatin1String("SELECT NOSUCH FROM TICKETS"))) << bad.error().toStdString();
+}
+
 KV_DB_INSTANTIATE(EngineTest);
 
 // The server's own statement log shows one statement per bound execution:
