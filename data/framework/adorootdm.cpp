@@ -253,8 +253,11 @@ public:
     {
     }
 
-    void columns(const QList<db::RecordSet::Field> &fields, const std::function<QString(int)> &) override
+    void columns(const QList<db::RecordSet::Field> &fields, const std::function<QString(int)> &,
+                 int expectedRows) override
     {
+        if (expectedRows > 0)
+            m_rows.reserve(size_t(expectedRows));
         QStringList names;
         names.reserve(fields.size());
         for (const db::RecordSet::Field &f : fields)

@@ -487,7 +487,7 @@ Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &
             return known && i < tableOids.size() ? known->name(tableOids.at(i)) : QString();
         };
     }
-    sink.columns(RecordSet::namedFields(columns, tables), tableOf);
+    sink.columns(RecordSet::namedFields(columns, tables), tableOf, rows);
     PgRow row(result, kinds, nullTypes);
     for (int r = 0; r < rows; ++r) {
         row.setRow(r);

@@ -84,11 +84,13 @@ public:
 // Receives a result row by row, without a RecordSet in between (see
 // Connection::read): the fields first, named as a RecordSet names them, then
 // each row. `tableOf` answers the table of field i where the fields do not
-// carry it yet (it may ask the database).
+// carry it yet (it may ask the database); `expectedRows` is the number of
+// rows when the engine knows it before the first (-1 otherwise).
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    virtual void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf) = 0;
+    virtual void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
+                         int expectedRows) = 0;
     virtual void row(const RowValues &values) = 0;
 };
 

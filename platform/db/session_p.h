@@ -27,7 +27,8 @@ enum class ValueKind { Any, Boolean, Integer, BigInteger, Double, DateTime, Date
 // Collects rows into a RecordSet (what query() returns).
 class RecordSetSink : public RowSink {
 public:
-    void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf) override;
+    void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
+                 int expectedRows) override;
     void row(const RowValues &values) override;
     std::unique_ptr<RecordSet> take();
 

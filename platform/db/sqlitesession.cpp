@@ -326,7 +326,7 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
         return Error{statement.error()};
     sqlite3_stmt *stmt = (*statement)->handle;
     if (!stmt) {
-        sink.columns({}, {});
+        sink.columns({}, {}, 0);
         return {};
     }
     ResetOnExit reset(stmt);
@@ -352,7 +352,7 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
         kinds.push_back(kindOfDeclaredType(sqlite3_column_decltype(stmt, i)));
         nullTypes.push_back(nullTypeOf(kinds.back()));
     }
-    sink.columns(RecordSet::namedFields(columns, tables), {});
+    sink.columns(RecordSet::namedFields(columns, tables), {}, -1);
     const SqliteRow row(stmt, kinds, nullTypes);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
         sink.row(row);
@@ -361,10 +361,13 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
     return {};
 }
 
-void RecordSetSink::columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf)
+void RecordSetSink::columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
+                            int expectedRows)
 {
     m_fields = fields;
     m_tableOf = tableOf;
+    if (expectedRows > 0)
+        m_values.reserve(qsizetype(expectedRows) * fields.size());
 }
 
 void RecordSetSink::row(const RowValues &values)

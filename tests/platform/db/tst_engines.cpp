@@ -155,7 +155,7 @@ TEST_P(EngineTest, RowsReadIntoASinkMatchTheRecordSet)
     struct Collect : RowSink {
         QStringList names;
         QList<QVariantList> rows;
-        void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &) override
+        void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &, int) override
         {
             for (const RecordSet::Field &f : fields)
                 names << f.name;
