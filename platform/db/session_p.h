@@ -54,20 +54,28 @@ public:
     qint64 lastInsertRowId() const;
 
 private:
-    // A prepared statement kept for the next run of the same text.
+    // A prepared statement kept for the next run of the same text. Shared
+    // with the run that uses it, so that a statement run from inside another
+    // one's rows (a sink that queries) neither resets the outer run nor loses
+    // it when the cache starts again.
     struct Statement {
+        ~Statement();
         sqlite3_stmt *handle = nullptr; // null: the text holds no statement
         QStringList names;              // parameter names, in marker order
+        bool busy = false;              // a run is stepping through it
     };
+    using StatementPtr = std::shared_ptr<Statement>;
 
     explicit SqliteSession(sqlite3 *db) : m_db(db) {}
-    Result<Statement *> prepared(const QString &sql);
+    // The kept statement of the text, or a new one of its own when the kept
+    // one is busy.
+    Result<StatementPtr> prepared(const QString &sql);
+    Result<StatementPtr> prepare(const QString &sql);
     Result<void> bind(const Statement &statement, const Params &params);
     QString lastError() const;
-    void clearCache();
 
     sqlite3 *m_db;
-    QHash<QString, Statement> m_cache;
+    QHash<QString, StatementPtr> m_cache;
 };
 
 // Names of tables by oid, looked up in the catalog once per connection.

@@ -160,23 +160,26 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
-// Resets a statement when the run is over, however it ends: a statement left
-// running would hold the database's read snapshot open.
-class ResetOnExit {
+// Marks a statement busy for one run and resets it when the run is over,
+// however it ends: a statement left running would hold the database's read
+// snapshot open.
+template <typename Ptr>
+class RunGuard {
 public:
-    explicit ResetOnExit(sqlite3_stmt *stmt) : m_stmt(stmt) {}
-    ~ResetOnExit()
+    explicit RunGuard(Ptr statement) : m_statement(std::move(statement)) { m_statement->busy = true; }
+    ~RunGuard()
     {
-        if (m_stmt) {
-            sqlite3_reset(m_stmt);
-            sqlite3_clear_bindings(m_stmt);
+        if (m_statement->handle) {
+            sqlite3_reset(m_statement->handle);
+            sqlite3_clear_bindings(m_statement->handle);
         }
+        m_statement->busy = false;
     }
-    ResetOnExit(const ResetOnExit &) = delete;
-    ResetOnExit &operator=(const ResetOnExit &) = delete;
+    RunGuard(const RunGuard &) = delete;
+    RunGuard &operator=(const RunGuard &) = delete;
 
 private:
-    sqlite3_stmt *m_stmt;
+    Ptr m_statement;
 };
 
 } // namespace
@@ -216,44 +219,45 @@ Result<std::unique_ptr<SqliteSession>> SqliteSession::open(const QString &file, 
     return std::unique_ptr<SqliteSession>(new SqliteSession(db));
 }
 
+SqliteSession::Statement::~Statement() { sqlite3_finalize(handle); }
+
 SqliteSession::~SqliteSession()
 {
-    clearCache();
-    sqlite3_close_v2(m_db);
-}
-
-void SqliteSession::clearCache()
-{
-    for (const Statement &s : std::as_const(m_cache))
-        sqlite3_finalize(s.handle);
     m_cache.clear();
+    sqlite3_close_v2(m_db);
 }
 
 QString SqliteSession::lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
 
 qint64 SqliteSession::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
-Result<SqliteSession::Statement *> SqliteSession::prepared(const QString &sql)
+Result<SqliteSession::StatementPtr> SqliteSession::prepared(const QString &sql)
 {
-    const auto found = m_cache.find(sql);
-    if (found != m_cache.end())
-        return &found.value();
+    const auto found = m_cache.constFind(sql);
+    if (found != m_cache.cend())
+        return found.value()->busy ? prepare(sql) : found.value();
     if (m_cache.size() >= kStatementCacheSize)
-        clearCache();
+        m_cache.clear(); // a statement still running stays alive with its run
+    Result<StatementPtr> statement = prepare(sql);
+    if (statement)
+        m_cache.insert(sql, *statement);
+    return statement;
+}
+
+Result<SqliteSession::StatementPtr> SqliteSession::prepare(const QString &sql)
+{
     PositionalSql positional = toPositional(sql);
     const QByteArray text = positional.text.toUtf8();
-    Statement statement;
-    statement.names = std::move(positional.names);
+    auto statement = std::make_shared<Statement>();
+    statement->names = std::move(positional.names);
     const char *tail = nullptr;
-    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()) + 1, SQLITE_PREPARE_PERSISTENT, &statement.handle,
-                           &tail)
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                           &statement->handle, &tail)
         != SQLITE_OK)
         return makeError(lastError());
-    if (tail && !onlySpaceOrComments(tail)) {
-        sqlite3_finalize(statement.handle);
+    if (tail && !onlySpaceOrComments(tail))
         return makeError(QStringLiteral("Unable to execute multiple statements at a time"));
-    }
-    return &m_cache.insert(sql, statement).value();
+    return statement;
 }
 
 Result<void> SqliteSession::bind(const Statement &statement, const Params &params)
@@ -271,13 +275,13 @@ Result<void> SqliteSession::bind(const Statement &statement, const Params &param
 
 Result<int> SqliteSession::execute(const QString &sql, const Params &params)
 {
-    Result<Statement *> statement = prepared(sql);
+    Result<StatementPtr> statement = prepared(sql);
     if (!statement)
         return Error{statement.error()};
     sqlite3_stmt *stmt = (*statement)->handle;
     if (!stmt)
         return 0;
-    ResetOnExit reset(stmt);
+    RunGuard run(*statement);
     if (Result<void> bound = bind(**statement, params); !bound)
         return Error{bound.error()};
     int rc;
@@ -321,7 +325,7 @@ Result<std::unique_ptr<RecordSet>> SqliteSession::query(const QString &sql, cons
 
 Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSink &sink)
 {
-    Result<Statement *> statement = prepared(sql);
+    Result<StatementPtr> statement = prepared(sql);
     if (!statement)
         return Error{statement.error()};
     sqlite3_stmt *stmt = (*statement)->handle;
@@ -329,7 +333,7 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
         sink.columns({}, {}, 0);
         return {};
     }
-    ResetOnExit reset(stmt);
+    RunGuard run(*statement);
     if (Result<void> bound = bind(**statement, params); !bound)
         return Error{bound.error()};
 

@@ -186,6 +186,39 @@ TEST_P(EngineTest, RowsReadIntoASinkMatchTheRecordSet)
     EXPECT_TRUE(bad.error().contains(QLatin1String("SELECT NOSUCH FROM TICKETS"))) << bad.error().toStdString();
 }
 
+// A sink may run statements of its own while rows arrive, the same text
+// included: the outer read goes on where it was.
+TEST_P(EngineTest, StatementsRunFromInsideARowLeaveTheOuterReadIntact)
+{
+    createTickets();
+    for (int i = 1; i <= 4; ++i)
+        exec(QStringLiteral("INSERT INTO TICKETS (TICKETS_ID, TITLE) VALUES (:id, :t)"),
+             {{QStringLiteral(":id"), i}, {QStringLiteral(":t"), QStringLiteral("t%1").arg(i)}});
+    const QString sql = QStringLiteral("SELECT TICKETS_ID, TITLE FROM TICKETS WHERE TICKETS_ID >= :k ORDER BY TICKETS_ID");
+    struct Nested : RowSink {
+        Connection *db = nullptr;
+        QString sql;
+        QList<int> outer;
+        QList<int> innerCounts;
+        void columns(const QList<RecordSet::Field> &, const std::function<QString(int)> &, int) override {}
+        void row(const RowValues &values) override
+        {
+            const int id = values.value(0).toInt();
+            outer << id;
+            auto inner = db->query(sql, {{QStringLiteral(":k"), id}});
+            innerCounts << (inner ? (*inner)->rowCount() : -1);
+            // A text the connection has not seen yet, run in the middle of the read.
+            (void)db->scalar(QStringLiteral("SELECT COUNT(*) FROM TICKETS WHERE TICKETS_ID <> :other"),
+                             {{QStringLiteral(":other"), id}});
+        }
+    } sink;
+    sink.db = db.get();
+    sink.sql = sql;
+    ASSERT_TRUE(db->read(sql, {{QStringLiteral(":k"), 1}}, sink).ok());
+    EXPECT_EQ(sink.outer, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(sink.innerCounts, (QList<int>{4, 3, 2, 1}));
+}
+
 KV_DB_INSTANTIATE(EngineTest);
 
 // The server's own statement log shows one statement per bound execution:
