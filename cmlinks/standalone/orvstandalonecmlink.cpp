@@ -54,6 +54,8 @@ bool isDateType(int fieldType) { return fieldType == 9 || fieldType == 10 || fie
 // yes/no columns, 'yyyy-mm-dd hh:nn:ss' for date-times on both engines.
 QString valueText(const QVariant &value, int fieldType)
 {
+    if (value.typeId() == QMetaType::QString && !isBooleanType(fieldType))
+        return value.isNull() ? QString() : value.toString();
     if (db::isNullOrUnassigned(value))
         return QString();
     if (isBooleanType(fieldType))
@@ -274,7 +276,18 @@ Result<const TOrvStandAloneCMLink::SearchPlan *> TOrvStandAloneCMLink::searchPla
         plan.fields << *ref;
         select << ref->column.name;
     }
-    plan.select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(select.join(QStringLiteral(", ")), id->table);
+    const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(select.join(QStringLiteral(", ")), id->table);
+    const bool pg = m_connection->provider() == db::Provider::PostgreSQL;
+    const db::SqlDialect dialect(pg ? db::SqlMode::PostgreSQL : db::SqlMode::SQLite);
+    for (const FieldRef &searched : std::as_const(plan.fields)) {
+        QString matched = searched.column.name;
+        // LIKE compares text; other column types are compared as their text.
+        if (pg && searched.column.fieldType != 24)
+            matched = QStringLiteral("CAST(%1 AS text)").arg(matched);
+        plan.sql << head
+                        + QStringLiteral("%1 LIKE :Value ORDER BY %2%3")
+                              .arg(matched, searched.column.name, dialect.selectTail(searchLimit));
+    }
     m_searchPlan = std::move(plan);
     return &*m_searchPlan;
 }
@@ -287,16 +300,7 @@ Result<StringsRef> TOrvStandAloneCMLink::SearchContacts(int fieldIndex, int meth
     if (!plan)
         return makeError(plan.error());
     const SearchPlan &p = **plan;
-    const FieldRef &searched = p.fields.at(fieldIndex);
-    const bool pg = m_connection->provider() == db::Provider::PostgreSQL;
-    const db::SqlDialect dialect(pg ? db::SqlMode::PostgreSQL : db::SqlMode::SQLite);
-    QString matched = searched.column.name;
-    // LIKE compares text; other column types are compared as their text.
-    if (pg && searched.column.fieldType != 24)
-        matched = QStringLiteral("CAST(%1 AS text)").arg(matched);
-    const QString sql = p.select
-                        + QStringLiteral("%1 LIKE :Value ORDER BY %2%3")
-                              .arg(matched, searched.column.name, dialect.selectTail(searchLimit));
+    const QString &sql = p.sql.at(fieldIndex);
     const QString pattern = methodIndex == 0 ? value + QLatin1Char('%') : QLatin1Char('%') + value + QLatin1Char('%');
     auto rs = m_connection->query(sql, {{QStringLiteral(":Value"), pattern}});
     if (!rs)

@@ -94,7 +94,7 @@ private:
     struct SearchPlan {
         FieldRef id;
         QList<FieldRef> fields;
-        QString select; // "SELECT <id>, <fields> FROM <table> WHERE "
+        QStringList sql; // per searchable field: the whole statement with :Value
     };
     // The searchable fields checked once per configuration.
     Result<const SearchPlan *> searchPlan();
