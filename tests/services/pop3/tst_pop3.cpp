@@ -307,8 +307,9 @@ TEST(Pop3Retry, RetryLimitLeavesTheMessageOnTheServer)
 }
 
 // The connection lost in the middle of a transfer: the recovery is bounded,
-// the fetcher logs in again and goes on; the message deleted in the lost
-// session (never made final) is deleted by the next run, not fetched again.
+// the fetcher logs in again and goes on. The message stored before the loss
+// (its DELE died with the lost session) is deleted in the new session without
+// being fetched again.
 TEST(Pop3Retry, LostConnectionLogsInAgain)
 {
     app();
@@ -319,13 +320,12 @@ TEST(Pop3Retry, LostConnectionLogsInAgain)
     const auto run = folders.run({job});
     EXPECT_TRUE(run.console.contains(QStringLiteral("* (104) Retrieve of message 2 failed.")));
     EXPECT_TRUE(run.console.contains(QStringLiteral(": Retry # 1"))) << run.console.toStdString();
-    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
-    EXPECT_EQ(fake.messages(), 1);
-    const auto again = folders.run({job});
-    EXPECT_EQ(again.exitCode, 0) << again.console.toStdString();
-    EXPECT_TRUE(again.console.contains(QStringLiteral("already retrieved")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("Message #1 already retrieved"))) << run.console.toStdString();
     EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
     EXPECT_EQ(fake.messages(), 0);
+    const auto again = folders.run({job});
+    EXPECT_EQ(again.exitCode, 0) << again.console.toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
 }
 
 // The ledger keeps any id the server gives, survives a torn last line and
@@ -357,7 +357,23 @@ TEST(Pop3Ledger, KeepsReloadsAndPrunes)
     }
     EXPECT_FALSE(ledger.contains(QStringLiteral("torn-uid")));
     ASSERT_TRUE(ledger.add(QStringLiteral("after-torn"), QStringLiteral("base9")).ok());
-    ASSERT_TRUE(ledger.keepOnly({uids[1], QStringLiteral("after-torn"), QStringLiteral("never-taken")}).ok());
+    // Ids the server stops listing are kept for a while (one bad listing must
+    // not make the next run fetch everything again), then forgotten.
+    const QDateTime now(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+    const QStringList listed{uids[1], QStringLiteral("after-torn"), QStringLiteral("never-taken")};
+    ASSERT_TRUE(ledger.noteListing({}, now).ok()); // "STAT 0 0"
+    EXPECT_EQ(ledger.size(), uids.size() + 1);
+    ASSERT_TRUE(ledger.noteListing(listed, now.addDays(3)).ok());
+    {
+        UidLedger reloaded(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
+        ASSERT_TRUE(reloaded.load().ok());
+        EXPECT_EQ(reloaded.size(), uids.size() + 1);
+        EXPECT_FALSE(reloaded.unlistedSince(uids[1]).isValid());
+        EXPECT_EQ(reloaded.unlistedSince(uids[0]), now);
+    }
+    ASSERT_TRUE(ledger.noteListing(listed, now.addDays(UidLedger::retentionDays) .addSecs(-1)).ok());
+    EXPECT_EQ(ledger.size(), uids.size() + 1);
+    ASSERT_TRUE(ledger.noteListing(listed, now.addDays(UidLedger::retentionDays).addSecs(1)).ok());
     UidLedger reloaded(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
     ASSERT_TRUE(reloaded.load().ok());
     EXPECT_EQ(reloaded.size(), 2);
