@@ -360,8 +360,8 @@ Fetcher::Outcome Fetcher::fetch(const Listed &item)
             m_frame.SendToScheduler(QStringLiteral("  Message %1 left on the server: %2")
                                         .arg(item.uid, m_session->lastFailureText()),
                                     LogLevelError);
-            if (m_jobDeadline.hasExpired())
-                return Outcome::Stop;
+            // A new session, also when the job's time is up: it deletes what
+            // is stored and ends with QUIT.
             return relogin() ? Outcome::Relisted : Outcome::Stop;
         }
         bool relisted = false;
