@@ -9,6 +9,7 @@
 #include <fs/fileops.h>
 #include <ini/inifile.h>
 #include <pop3/filesync.h>
+#include <pop3/maildroplock.h>
 #include <fs/storedpath.h>
 #include <mime/mimemessage.h>
 
@@ -16,8 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <cerrno>
 #include <optional>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace kv::services {
 
@@ -48,6 +55,33 @@ QString jobFilePath(const QString &serverDir, const QString &argument, QString *
 }
 
 
+// ".<base>.kve.<pid>-<random>.part": hidden, with no message extension at its
+// end, and naming the process that made it.
+QString importerTemporaryPath(const QString &inbox, const QString &base)
+{
+    return inbox + QLatin1Char('.') + base + ext::Received + QLatin1Char('.') + QString::number(::getpid())
+        + QLatin1Char('-') + QString::number(QRandomGenerator::system()->generate64(), 16) + QStringLiteral(".part");
+}
+
+// Copies an importer left behind when it was killed: a process of that id
+// no longer runs. Only the importer's own temporaries match.
+void sweepDeadImporterCopies(const QString &inbox)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.kve\\.(\\d+)-[0-9a-f]+\\.part$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString &name : QDir(inbox).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno == EPERM)
+            continue;
+        QFile::remove(inbox + name);
+    }
+}
+
 // One drop file on its way into the Inbox.
 struct Staged {
     QString dropPath;
@@ -66,12 +100,17 @@ std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox,
     Staged staged;
     staged.dropPath = dropPath;
     staged.inboxPath = inbox.pathFor(base, ext::Received);
-    staged.temporaryPath = inbox.path() + QStringLiteral(".") + base + ext::Received + QStringLiteral(".part");
     QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
-    QFile::remove(staged.temporaryPath);
-    if (!copyUnsynced(dropPath, staged.temporaryPath)) {
+    // A name of this run alone, created exclusively (copyUnsynced never
+    // opens an existing file): no other program's copy is ever overwritten,
+    // renamed or removed by this one.
+    bool copied = false;
+    for (int tries = 0; tries < 8 && !copied; ++tries) {
+        staged.temporaryPath = importerTemporaryPath(inbox.path(), base);
+        copied = copyUnsynced(dropPath, staged.temporaryPath).ok();
+    }
+    if (!copied) {
         // The drop file stays for the next run.
-        QFile::remove(staged.temporaryPath);
         console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
         return std::nullopt;
     }
@@ -106,10 +145,16 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
     QList<QPair<QString, QString>> moves;
     for (const Staged &s : batch)
         moves.append({s.temporaryPath, QFileInfo(s.inboxPath).fileName()});
-    renameBatch(moves, inbox, fs::Existing::Replace);
-    for (const Staged &s : batch)
-        if (QFile::exists(s.temporaryPath))
+    const int renamed = renameBatch(moves, inbox, fs::Existing::Replace);
+    for (const Staged &s : batch) {
+        if (renamed != batch.size() || QFile::exists(s.temporaryPath) || !QFile::exists(s.inboxPath)) {
+            // No row without its file: the batch stops here, its drop files
+            // stay for the next run.
+            for (const Staged &t : batch)
+                QFile::remove(t.temporaryPath);
             return makeError(QStringLiteral("Cannot rename %1 to %2").arg(s.temporaryPath, s.inboxPath));
+        }
+    }
     if (auto r = syncFolder(inbox); !r)
         return r;
     db::Transaction transaction(database);
@@ -184,6 +229,14 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
         return 1;
     }
 
+    // The drop's lock: no fetcher fills it and no other importer empties it
+    // meanwhile.
+    auto lock = MailDropLock::take(drop, env.dropLockWaitMs);
+    if (!lock) {
+        frame.errorLine(5, QStringLiteral("Invalid mail drop directory in job file") + QStringLiteral(": ") + lock.error());
+        return finish();
+    }
+    sweepDeadImporterCopies(inbox);
     const MessageFolder dropFolder(drop);
     const MessageFolder inboxFolder(inbox);
     const QStringList dropFiles = dropFolder.list(ext::Downloaded);

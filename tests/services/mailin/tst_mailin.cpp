@@ -270,3 +270,32 @@ TEST_F(MailIn, SplitterKilledAndRunAgain)
     const QString problems = inboxHoldsEachOnce(folders, count);
     EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }
+
+// Two importers started at once on one mail drop (two retrieve jobs): each
+// message ends in the Inbox once with its file and one row, no temporary is
+// left behind, and nothing is deleted from the drop that was not imported.
+TEST_F(MailIn, TwoImportersAtOnceLoseNothing)
+{
+    constexpr int count = 200;
+    fill(count);
+    const QString first = job(QStringLiteral("261217100000006"), QStringLiteral("1"));
+    const QString second = job(QStringLiteral("261217100000007"), QStringLiteral("1"));
+    ASSERT_EQ(folders.run(kvPop3Program(), {first}).exitCode, 0);
+    ASSERT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), count);
+
+    QProcess a, b;
+    for (auto &[process, jobName] : {std::pair<QProcess *, QString>{&a, first}, std::pair<QProcess *, QString>{&b, second}}) {
+        process->setProcessEnvironment(folders.environment());
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(kvMailImportProgram(), {jobName});
+    }
+    for (QProcess *process : {&a, &b}) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAll().right(3000).toStdString();
+    }
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), 0);
+    QStringList hidden = QDir(folders.inbox()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
