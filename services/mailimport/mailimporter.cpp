@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -87,10 +88,11 @@ struct Staged {
     QString dropPath;
     QString temporaryPath; // its copy in the Inbox under a name no reader looks for
     QString inboxPath;
+    bool linked = false; // the temporary is a second name of the drop file
     InboxRow row;
 };
 
-constexpr int batchSize = 100;
+constexpr int batchSize = 500;
 
 // Copies the drop file into the Inbox under a temporary name and reads its row.
 std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox, Console &console)
@@ -101,13 +103,16 @@ std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox,
     staged.dropPath = dropPath;
     staged.inboxPath = inbox.pathFor(base, ext::Received);
     QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
-    // A name of this run alone, created exclusively (copyUnsynced never
-    // opens an existing file): no other program's copy is ever overwritten,
-    // renamed or removed by this one.
+    // A name of this run alone, created exclusively (neither a link nor a
+    // copy ever opens an existing file): no other program's copy is ever
+    // overwritten, renamed or removed by this one. On one file system the
+    // copy is a second name of the drop file, whose content the fetcher has
+    // already flushed; then deleting the drop file frees nothing either.
     bool copied = false;
     for (int tries = 0; tries < 8 && !copied; ++tries) {
         staged.temporaryPath = importerTemporaryPath(inbox.path(), base);
-        copied = copyUnsynced(dropPath, staged.temporaryPath).ok();
+        staged.linked = linkFile(dropPath, staged.temporaryPath).ok();
+        copied = staged.linked || copyUnsynced(dropPath, staged.temporaryPath).ok();
     }
     if (!copied) {
         // The drop file stays for the next run.
@@ -155,7 +160,10 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
             return makeError(QStringLiteral("Cannot rename %1 to %2").arg(s.temporaryPath, s.inboxPath));
         }
     }
-    if (auto r = syncFolder(inbox); !r)
+    // Linked copies are as durable as their drop files already: only the new
+    // names need flushing then.
+    const bool copied = std::any_of(batch.begin(), batch.end(), [](const Staged &s) { return !s.linked; });
+    if (auto r = copied ? syncFolder(inbox) : syncFolderEntries(inbox); !r)
         return r;
     db::Transaction transaction(database);
     if (auto r = transaction.begin(); !r)

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
 
@@ -123,7 +124,11 @@ private:
     QSet<QString> m_givenUp;               // item keys left on the server by this run
     QHash<QString, int> m_storedAmbiguous; // id -> messages with that id stored by this run
     QDeadlineTimer m_jobDeadline;
-    static constexpr int batchSize = 100;
+    static constexpr int batchSize = 500;
+    static constexpr qint64 batchBytes = 64 * 1024 * 1024;
+    static constexpr qint64 batchMs = 10000;
+    qint64 m_pendingBytes = 0;
+    QElapsedTimer m_batchAge;
     int m_retrieved = 0;
     int m_total = 0;
     bool m_errors = false;
@@ -275,8 +280,13 @@ bool Fetcher::attempt(const Listed &item)
     }
     m_console.writeLine(QStringLiteral("  Retrieved Message #%1 as %2%3").arg(number).arg(base, ext::Downloaded),
                         ConsoleColour::Green);
+    if (m_pending.isEmpty())
+        m_batchAge.start();
     m_pending.append({item, base});
-    if (m_pending.size() >= batchSize && !commit())
+    m_pendingBytes += r.value();
+    // A batch is committed at once when it is large or has waited a while,
+    // so that a slow mailbox records (and deletes) its messages as it goes.
+    if ((m_pending.size() >= batchSize || m_pendingBytes >= batchBytes || m_batchAge.hasExpired(batchMs)) && !commit())
         return false;
     return true;
 }
@@ -302,6 +312,7 @@ bool Fetcher::commit()
         for (const Pending &p : std::as_const(m_pending))
             QFile::remove(drop.pathFor(p.baseName, ext::Downloading));
         m_pending.clear();
+        m_pendingBytes = 0;
         m_commitFailed = true;
         error(5, QStringLiteral("Invalid mail drop directory in job file") + QStringLiteral(": ") + done.error());
         return false;
@@ -319,6 +330,7 @@ bool Fetcher::commit()
         m_toDelete.append(p.item.number);
     }
     m_pending.clear();
+    m_pendingBytes = 0;
     return deleteCommitted();
 }
 
