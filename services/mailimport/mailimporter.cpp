@@ -5,6 +5,7 @@
 #include <common/jobfile.h>
 #include <common/postoffice.h>
 #include <common/schedulernotices.h>
+#include <common/splitqueue.h>
 #include <db/connection.h>
 #include <fs/fileops.h>
 #include <ini/inifile.h>
@@ -68,13 +69,15 @@ QString importerTemporaryPath(const QString &inbox, const QString &base)
 // no longer runs. Only the importer's own temporaries match.
 void sweepDeadImporterCopies(const QString &inbox)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.kve\\.(\\d+)-[0-9a-f]+\\.part$"),
+    // ".<base>.kve.<pid>-<random>.part", and what a killed importer left of
+    // a split queue on its way in (".kvsplit-todo.<pid>-<random>.<suffix>").
+    static const QRegularExpression pattern(QStringLiteral("^(?:\\..+\\.kve\\.(\\d+)-[0-9a-f]+\\.part|\\.kvsplit-todo\\.(\\d+)-[0-9a-f]+\\..+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     for (const QString &name : QDir(inbox).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch match = pattern.match(name);
         if (!match.hasMatch())
             continue;
-        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        const pid_t pid = pid_t((match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong());
         if (pid <= 0 || pid == ::getpid())
             continue;
         if (::kill(pid, 0) == 0 || errno == EPERM)
@@ -172,6 +175,14 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
         if (auto r = writeInboxRow(database, s.row); !r)
             return r;
     if (auto r = transaction.commit(); !r)
+        return r;
+    // The batch waits for the splitter in the Inbox too, not only in this
+    // job's list: a splitter that is killed or never runs leaves it to the
+    // next one.
+    QStringList queued;
+    for (const Staged &s : batch)
+        queued << inbox + s.row.emailMessage;
+    if (auto r = queueForSplitting(inbox, queued); !r)
         return r;
 
     ini::MemIniFile list(job.path());

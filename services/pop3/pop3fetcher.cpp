@@ -124,9 +124,9 @@ private:
     QSet<QString> m_givenUp;               // item keys left on the server by this run
     QHash<QString, int> m_storedAmbiguous; // id -> messages with that id stored by this run
     QDeadlineTimer m_jobDeadline;
-    static constexpr int batchSize = 500;
-    static constexpr qint64 batchBytes = 64 * 1024 * 1024;
-    static constexpr qint64 batchMs = 10000;
+    static constexpr int batchSize = 100;
+    static constexpr qint64 batchBytes = 16 * 1024 * 1024;
+    static constexpr qint64 batchMs = 5000;
     qint64 m_pendingBytes = 0;
     QElapsedTimer m_batchAge;
     int m_retrieved = 0;

@@ -7,12 +7,14 @@
 #include <recordingscheduler.h>
 
 #include <common/jobfile.h>
+#include <common/splitqueue.h>
 #include <docfile/docfile.h>
 #include <mime/mimemessage.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <capturedconsole.h>
@@ -270,4 +272,28 @@ TEST_F(MailSplit, SummaryNoticeReachesTheScheduler)
         << scheduler.logs[0].text.toStdString();
     EXPECT_EQ(runWith(plain), 0);
     EXPECT_EQ(scheduler.logs.size(), 1u);
+}
+
+// What killed splitters leave in a folder is swept by the next run there, and
+// the messages an importer queued for splitting that no splitter finished
+// are split by it too (the queue goes once they are done).
+TEST_F(MailSplit, NextRunSweepsDeadRunsAndSplitsWhatTheyLeft)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("in")));
+    put(QStringLiteral("in/.kvsplit.Q.kve.part"), "torn");
+    put(QStringLiteral("in/.kvsplit.Q.ORIG.part.a1B2c3"), "torn");
+    put(QStringLiteral("in/.~.kvsplit.Q.ATT.part.x9.tmp"), "torn");
+    const QString left = put(QStringLiteral("in/LEFT.kve"), withAttachments({{"left.zip", "left behind"}}));
+    const QString mine = put(QStringLiteral("in/MINE.kve"), withAttachments({{"mine.pdf", "this run's"}}));
+    ASSERT_TRUE(queueForSplitting(dir.filePath(QStringLiteral("in")), {left, mine}).ok());
+    ASSERT_EQ(splitQueuesIn(dir.filePath(QStringLiteral("in"))).size(), 1);
+
+    EXPECT_EQ(run({mine}), 0);
+    EXPECT_TRUE(console.contains(QStringLiteral("Found Attached File \"left.zip\""))) << console.toStdString();
+    for (const char *name : {"in/LEFT.ATT", "in/LEFT.ORIG", "in/MINE.ATT", "in/MINE.ORIG"})
+        EXPECT_TRUE(exists(QLatin1String(name))) << name;
+    EXPECT_EQ(console.count(QStringLiteral("#Processing MINE.kve")), 1) << "a message listed twice is split once";
+    const QStringList hidden = QDir(dir.filePath(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(splitQueuesIn(dir.filePath(QStringLiteral("in"))).isEmpty());
 }
