@@ -297,3 +297,31 @@ TEST_F(MailSplit, NextRunSweepsDeadRunsAndSplitsWhatTheyLeft)
     EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(splitQueuesIn(dir.filePath(QStringLiteral("in"))).isEmpty());
 }
+
+// 20,000 tiny attachments: every one is archived under its own name (the
+// streams are found by name as they are made, so this stays quick).
+TEST_F(MailSplit, TwentyThousandTinyAttachments)
+{
+    constexpr int n = 20000;
+    QByteArray m = "From: a@example.org\r\nTo: b@example.org\r\nSubject: many\r\nMIME-Version: 1.0\r\n"
+                   "Content-Type: multipart/mixed; boundary=\"zz\"\r\n\r\n--zz\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    for (int i = 0; i < n; ++i)
+        m += "--zz\r\nContent-Type: application/octet-stream; name=\"f" + QByteArray::number(i)
+            + ".bin\"\r\nContent-Disposition: attachment; filename=\"f" + QByteArray::number(i)
+            + ".bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\nQQ==\r\n";
+    m += "--zz--\r\n";
+    const QString path = put(QStringLiteral("MANY.kve"), m);
+    FILE *sink = std::fopen("/dev/null", "w");
+    Console quiet(sink);
+    MailSplitTotals totals;
+    splitMessageFile(path, quiet, totals);
+    std::fclose(sink);
+    EXPECT_EQ(totals.count, n);
+    auto archived = readAttachmentArchive(dir.filePath(QStringLiteral("MANY.ATT")));
+    ASSERT_TRUE(archived.ok()) << archived.error().toStdString();
+    ASSERT_EQ(archived.value().size(), n);
+    // Walked from the last part to the first: ATTACH0000 holds the last file.
+    EXPECT_EQ(archived.value().first().fileName, QStringLiteral("f%1.bin").arg(n - 1));
+    EXPECT_EQ(archived.value().last().fileName, QStringLiteral("f0.bin"));
+    EXPECT_EQ(archived.value().last().content, QByteArray("A"));
+}
