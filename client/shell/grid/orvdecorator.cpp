@@ -246,7 +246,7 @@ void TOrvRootDecorator::read()
     m_lastOrder = orderText();
     // The old rows go before the read: the model must not point at them.
     m_model->setRows(nullptr, {});
-    FRows = GetJoinDM()->Select(m_filter, m_lastOrder, 0, false, QStringLiteral("*"));
+    m_rows = GetJoinDM()->Select(m_filter, m_lastOrder, 0, false, QStringLiteral("*"));
     m_rowsRead = true;
     RefreshRows();
 }
@@ -275,11 +275,11 @@ void TOrvRootDecorator::RefreshRows()
     if (!m_rowsRead)
         throw kv::Exception(QStringLiteral("FRows is unassigned"));
     std::vector<int> visible;
-    visible.reserve(FRows.size());
-    for (size_t i = 0; i < FRows.size(); ++i)
-        if (!OnFilterRecord || OnFilterRecord(FRows[i]))
+    visible.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!OnFilterRecord || OnFilterRecord(m_rows[i]))
             visible.push_back(int(i));
-    m_model->setRows(&FRows, std::move(visible));
+    m_model->setRows(&m_rows, std::move(visible));
 }
 
 std::shared_ptr<data::IMetaData> TOrvRootDecorator::GetSelectedRow() const

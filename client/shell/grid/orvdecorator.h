@@ -101,7 +101,7 @@ public:
     bool ascending() const { return m_ascending; }
     // The ORDER BY text of the last read.
     const QString &lastOrder() const { return m_lastOrder; }
-    const data::IInterfaceList &Rows() const { return FRows; }
+    const data::IInterfaceList &Rows() const { return m_rows; }
     bool rowsRead() const { return m_rowsRead; }
 
     TOrvViewModel *model() const { return m_model; }
@@ -133,7 +133,7 @@ private:
     std::shared_ptr<data::IJoinData> m_joinData;
     std::shared_ptr<data::IMetaData> m_columnData;
     std::shared_ptr<data::IViewData> m_viewData;
-    data::IInterfaceList FRows;
+    data::IInterfaceList m_rows;
     TOrvViewModel *m_model;
     QItemSelectionModel *m_selection;
 };

@@ -1,6 +1,9 @@
 #include "viewcellrender.h"
 
+#include "gridcelltext.h"
 #include "viewcellimages.h"
+
+#include <foundation/localesettings.h>
 
 #include <QPainter>
 
@@ -56,6 +59,10 @@ bool userLocked(data::IMetaData &meta)
 }
 } // namespace
 
+TCellRenderContext::TCellRenderContext() : format(CurrentFormatSettings())
+{
+}
+
 TCellRenderBase::TCellRenderBase(TCellRenderContextPtr context)
     : m_context(context ? std::move(context) : std::make_shared<TCellRenderContext>())
 {
@@ -74,7 +81,8 @@ QPoint TCellRenderBase::centred(const QRect &cell)
 
 void TStringRender::GetText(const data::TPDField &Field, const data::IInterfacePtr &, QString &Text) const
 {
-    Text = isSet(Field) ? Field.AsString() : QString();
+    // The text every grid shows for the value: dates, yes/no and decimals in the user's formats.
+    Text = isSet(Field) ? displayText(Field.Value(), ctx().format) : QString();
 }
 
 void TDateRender::GetText(const data::TPDField &Field, const data::IInterfacePtr &, QString &Text) const

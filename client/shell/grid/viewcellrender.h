@@ -20,8 +20,9 @@ namespace kv::grid {
 class TdmViewCellImages;
 
 struct TCellRenderContext {
+    TCellRenderContext();
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    FormatSettings format = FormatSettings::system();
+    FormatSettings format; // the process's locale settings unless a caller sets others
     QLocale locale;
     const TdmViewCellImages *images = nullptr; // null: dmViewCellImages()
 };

@@ -32,8 +32,15 @@ std::unique_ptr<tGridItemFactory> factory(const char *line, TFactoryKinds kinds 
     return makeGridFactory(parseLayoutLine(QString::fromUtf8(line)), kinds, fixedContext());
 }
 
-// The cell of one dataset value in column V.
-TGridCell dsCell(const char *line, const QVariant &value)
+// The cell a factory made; a failure fails the test and gives an empty cell.
+TGridCell made(TGridCellResult result)
+{
+    EXPECT_TRUE(result.ok()) << qPrintable(result.ok() ? QString() : result.failure().message);
+    return std::move(result).valueOr(TGridCell{});
+}
+
+// The result for one dataset value in column V.
+TGridCellResult dsResult(const char *line, const QVariant &value)
 {
     auto f = factory(line);
     auto ds = makeDataset({QStringLiteral("V")}, {{value}});
@@ -42,10 +49,15 @@ TGridCell dsCell(const char *line, const QVariant &value)
     return f->CreateItem(TRecordSetRows(ds));
 }
 
+TGridCell dsCell(const char *line, const QVariant &value)
+{
+    return made(dsResult(line, value));
+}
+
 TGridCell recCell(const char *line, const QVariant &value, kv::data::TFieldType type)
 {
     auto rec = gridtest::record({{QStringLiteral("V"), type, value}});
-    return factory(line)->CreateFrameworkItem(*rec);
+    return made(factory(line)->CreateFrameworkItem(*rec));
 }
 
 struct ImageCase {
@@ -107,7 +119,7 @@ TEST(GridFactories, ImageDateWithoutDateShowsNone)
 TEST(GridFactories, ImageIntOnARecordWithoutTheField)
 {
     auto rec = gridtest::record({{QStringLiteral("OTHER"), ftInteger, 1}});
-    const TGridCell c = factory("V=A;20;imageint[1,2];1")->CreateFrameworkItem(*rec);
+    const TGridCell c = made(factory("V=A;20;imageint[1,2];1")->CreateFrameworkItem(*rec));
     EXPECT_EQ(c.imageIndex, -1);
     EXPECT_EQ(c.sortValue, QStringLiteral("0"));
 }
@@ -144,14 +156,14 @@ TEST(GridFactories, WhoWhatWhen)
                               {{c.state, c.who, c.when}});
         f->Prepare(TRecordSetRows(ds));
         ds.first();
-        TGridCell cell = f->CreateItem(TRecordSetRows(ds));
+        TGridCell cell = made(f->CreateItem(TRecordSetRows(ds)));
         EXPECT_EQ(cell.value, c.text);
         EXPECT_EQ(cell.imageIndex, c.image);
 
         auto rec = gridtest::record({{QStringLiteral("STATE"), ftWideString, c.state},
                                      {QStringLiteral("USERLOCKEDOPERID"), ftWideString, c.who},
                                      {QStringLiteral("WhenSched"), ftDateTime, c.when}});
-        cell = f->CreateFrameworkItem(*rec);
+        cell = made(f->CreateFrameworkItem(*rec));
         EXPECT_EQ(cell.value, c.text);
         EXPECT_EQ(cell.imageIndex, c.image);
     }
@@ -172,21 +184,37 @@ TEST(GridFactories, PlainCells)
     EXPECT_EQ(c.sortValue, QStringLiteral("10"));
     // A record without the field gives an empty cell, no failure.
     auto rec = gridtest::record({{QStringLiteral("OTHER"), ftInteger, 1}});
-    c = factory("V=A;20;String;1")->CreateFrameworkItem(*rec);
+    c = made(factory("V=A;20;String;1")->CreateFrameworkItem(*rec));
     EXPECT_TRUE(c.value.isEmpty());
 }
 
-TEST(GridFactories, MissingColumnsRaise)
+TEST(GridFactories, MissingColumnsAndBadValuesComeBackAsFailuresOfTheirKind)
 {
     auto f = factory("NOPE=A;20;imagebool[0,1];1");
     auto ds = makeDataset({QStringLiteral("V")}, {{1}});
     f->Prepare(TRecordSetRows(ds));
     ds.first();
-    EXPECT_THROW(f->CreateItem(TRecordSetRows(ds)), kv::Exception);
+    const TGridCellResult noColumn = f->CreateItem(TRecordSetRows(ds));
+    ASSERT_FALSE(noColumn.ok());
+    EXPECT_EQ(noColumn.failure().kind, TGridCellFailureKind::MissingColumn);
+    EXPECT_EQ(noColumn.failure().message, QStringLiteral("Field 'NOPE' not found"));
     auto rec = gridtest::record({{QStringLiteral("V"), ftInteger, 1}});
-    EXPECT_THROW(f->CreateFrameworkItem(*rec), kv::Exception);
+    const TGridCellResult noField = f->CreateFrameworkItem(*rec);
+    ASSERT_FALSE(noField.ok());
+    EXPECT_EQ(noField.failure().kind, TGridCellFailureKind::UnsupportedField);
     // A text that is not an integer in an integer kind.
-    EXPECT_THROW(dsCell("V=A;20;imageint0[0];1", QStringLiteral("abc")), kv::EConvertError);
+    const TGridCellResult notInteger = dsResult("V=A;20;imageint0[0];1", QStringLiteral("abc"));
+    ASSERT_FALSE(notInteger.ok());
+    EXPECT_EQ(notInteger.failure().kind, TGridCellFailureKind::NotConvertible);
+    EXPECT_EQ(notInteger.failure().message, QStringLiteral("'abc' is not a valid integer value"));
+    // whowhatwhen reads three columns: any one missing is a failure.
+    auto who = factory("STATE=W;110;whowhatwhen[14,USERLOCKEDOPERID,WhenSched];1");
+    auto partial = makeDataset({QStringLiteral("STATE"), QStringLiteral("USERLOCKEDOPERID")}, {{QStringLiteral("S"), QString()}});
+    who->Prepare(TRecordSetRows(partial));
+    partial.first();
+    const TGridCellResult noWhen = who->CreateItem(TRecordSetRows(partial));
+    ASSERT_FALSE(noWhen.ok());
+    EXPECT_EQ(noWhen.failure().message, QStringLiteral("Field 'WhenSched' not found"));
 }
 
 TEST(GridFactories, Currency)
@@ -195,8 +223,11 @@ TEST(GridFactories, Currency)
     EXPECT_EQ(c.value, QStringLiteral("$1,234.50"));
     EXPECT_EQ(c.sortValue, QString(25 - c.value.size(), QLatin1Char(' ')) + c.value);
     EXPECT_EQ(recCell("V=Amount;60;currency[0];1", QStringLiteral("12"), ftWideString).value, QStringLiteral("$12"));
-    EXPECT_THROW(dsCell("V=Amount;60;currency[2];1", QStringLiteral("")), kv::Exception);
-    EXPECT_THROW(dsCell("V=Amount;60;currency[2];1", QStringLiteral("abc")), kv::Exception);
+    for (const QString &bad : {QStringLiteral(""), QStringLiteral("abc")}) {
+        const TGridCellResult r = dsResult("V=Amount;60;currency[2];1", bad);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.failure().kind, TGridCellFailureKind::NotConvertible);
+    }
     // Precision not a number: 2.
     EXPECT_EQ(dsCell("V=Amount;60;currency[x];1", 1.0).value, QStringLiteral("$1.00"));
 }
@@ -208,9 +239,9 @@ TEST(GridFactories, ApplyingALayoutKnowsOnlyTheImageKinds)
     auto ds = makeDataset({QStringLiteral("V")}, {{1234.5}});
     later->Prepare(TRecordSetRows(ds));
     ds.first();
-    EXPECT_EQ(later->CreateItem(TRecordSetRows(ds)).value, QStringLiteral("1234.5"));
+    EXPECT_EQ(made(later->CreateItem(TRecordSetRows(ds))).value, QStringLiteral("1234.5"));
     const TGridLayoutLine nonzero = parseLayoutLine(QStringLiteral("V=N;20;imagenonzero[3];1"));
     auto plain = makeGridFactory(nonzero, TFactoryKinds::ImageKindsOnly, fixedContext());
     plain->Prepare(TRecordSetRows(ds));
-    EXPECT_FALSE(plain->CreateItem(TRecordSetRows(ds)).isImage);
+    EXPECT_FALSE(made(plain->CreateItem(TRecordSetRows(ds))).isImage);
 }
