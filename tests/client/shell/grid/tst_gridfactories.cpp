@@ -5,6 +5,7 @@
 
 #include <foundation/dateconvert.h>
 #include <grid/gridcellfactory.h>
+#include <grid/gridcelltext.h>
 #include <grid/gridlayout.h>
 #include <grid/gridrowsource.h>
 
@@ -244,4 +245,74 @@ TEST(GridFactories, ApplyingALayoutKnowsOnlyTheImageKinds)
     auto plain = makeGridFactory(nonzero, TFactoryKinds::ImageKindsOnly, fixedContext());
     plain->Prepare(TRecordSetRows(ds));
     EXPECT_FALSE(made(plain->CreateItem(TRecordSetRows(ds))).isImage);
+}
+
+TEST(GridFactories, DisplayTextsFollowTheUsersFormats)
+{
+    const kv::FormatSettings german = kv::FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    const kv::FormatSettings us = kv::FormatSettings::us();
+    const QDateTime moment(QDate(2012, 12, 3), QTime(3, 39, 36));
+    struct Case {
+        const char *name;
+        QVariant value;
+        const char *german;
+        const char *us;
+    } cases[] = {
+        {"date-time", moment, "03.12.12 03:39:36", "12/3/2012 3:39:36 AM"},
+        {"midnight shows the date only", QDateTime(QDate(2012, 12, 3), QTime(0, 0)), "03.12.12", "12/3/2012"},
+        {"date", QDate(2012, 12, 3), "03.12.12", "12/3/2012"},
+        {"decimal", 1234.5, "1234,5", "1234.5"},
+        {"small decimal with exponent", 1.5e-7, "1,5E-7", "1.5E-7"},
+        {"whole double", 3.0, "3", "3"},
+        {"yes", true, "True", "True"},
+        {"no", false, "False", "False"},
+        {"integer", 42, "42", "42"},
+        {"text", QStringLiteral("a.b"), "a.b", "a.b"},
+        {"null", QVariant(QMetaType::fromType<double>()), "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(displayText(c.value, german), QString::fromUtf8(c.german));
+        EXPECT_EQ(displayText(c.value, us), QString::fromUtf8(c.us));
+    }
+}
+
+TEST(GridFactories, PlainCellsUnderAGermanLocale)
+{
+    auto context = std::make_shared<TGridContext>();
+    context->now = [] { return kNow; };
+    context->format = kv::FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    context->locale = QLocale(QLocale::German, QLocale::Germany);
+    const auto plain = makeGridFactory(parseLayoutLine(QStringLiteral("V=A;20;String;1")), TFactoryKinds::All, context);
+    const auto dated = makeGridFactory(parseLayoutLine(QStringLiteral("V=A;20;imagedate[1,2,3];1")), TFactoryKinds::All, context);
+    const QDateTime moment(QDate(2012, 12, 3), QTime(3, 39, 36));
+    struct Case {
+        const char *name;
+        const tGridItemFactory &factory;
+        QVariant value;
+        kv::data::TFieldType type;
+        const char *text;
+    } cases[] = {
+        {"plain date-time", *plain, moment, ftDateTime, "03.12.12 03:39:36"},
+        {"plain decimal", *plain, 2.25, ftFloat, "2,25"},
+        {"plain yes/no", *plain, true, ftBoolean, "True"},
+        {"imagedate text", *dated, moment, ftDateTime, "03.12.12 03:39:36"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeDataset({QStringLiteral("V")}, {{c.value}});
+        const_cast<tGridItemFactory &>(c.factory).Prepare(TRecordSetRows(ds));
+        ds.first();
+        EXPECT_EQ(made(c.factory.CreateItem(TRecordSetRows(ds))).value, QString::fromUtf8(c.text)) << "dataset";
+        auto rec = gridtest::record({{QStringLiteral("V"), c.type, c.value}});
+        EXPECT_EQ(made(c.factory.CreateFrameworkItem(*rec)).value, QString::fromUtf8(c.text)) << "record";
+    }
+    // Money in the locale's currency format.
+    const auto money = makeGridFactory(parseLayoutLine(QStringLiteral("V=A;60;currency[2];1")), TFactoryKinds::All, context);
+    auto ds = makeDataset({QStringLiteral("V")}, {{1234.5}});
+    money->Prepare(TRecordSetRows(ds));
+    ds.first();
+    EXPECT_EQ(made(money->CreateItem(TRecordSetRows(ds))).value,
+              QLocale(QLocale::German, QLocale::Germany).toCurrencyString(1234.5, QString(), 2));
+    EXPECT_TRUE(made(money->CreateItem(TRecordSetRows(ds))).value.startsWith(QStringLiteral("1.234,50")));
 }

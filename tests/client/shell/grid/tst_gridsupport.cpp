@@ -373,6 +373,46 @@ TEST(GridSupport, RefreshRecordRebuildsRowsInPlace)
     EXPECT_EQ(g.SelectedId(), 1);
 }
 
+TEST(GridSupport, RefreshRecordStopsAtACellThatCannotBeMade)
+{
+    // A load shows a cell that cannot be made empty; a refresh raises its message.
+    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nNAME=Flag;40;imageint0[0];1"), QString());
+    auto ds = makeDataset({QStringLiteral("ID"), QStringLiteral("NAME")}, {{1, 3}, {2, 4}});
+    g.LoadData(ds, QStringLiteral("ID"));
+    EXPECT_EQ(g.model()->index(1, 1).data(ImageIndexRole).toInt(), 4);
+    auto fresh = makeDataset({QStringLiteral("ID"), QStringLiteral("NAME")}, {{1, 5}, {2, QStringLiteral("abc")}});
+    try {
+        g.RefreshRecord(fresh, QStringLiteral("ID"));
+        ADD_FAILURE() << "the refresh went on past a cell that cannot be made";
+    } catch (const kv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'abc' is not a valid integer value"));
+    }
+    EXPECT_EQ(g.model()->index(0, 1).data(ImageIndexRole).toInt(), 5); // refreshed before the failure
+    EXPECT_EQ(g.model()->dataRowCount(), 2);
+}
+
+TEST(GridSupport, RecordCellsThatCannotBeMadeAreEmptyAndTheLoadGoesOn)
+{
+    // An image line whose field the record lacks, and an image line whose
+    // sort field the record lacks: both cells are empty, the other cells and
+    // rows are made.
+    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nMISSING=M;40;imagebool[0,1];1\r\n"
+                                  "FLAG=Flag;40;imagebool[0,1];1\r\nNAME=Name;40;String;1"),
+                   QString());
+    g.AlterSortField(QStringLiteral("FLAG"), QStringLiteral("NOSUCH"));
+    kv::data::IInterfaceList list;
+    for (int id : {1, 2})
+        list.push_back(gridtest::record({{QStringLiteral("ID"), ftInteger, id},
+                                         {QStringLiteral("FLAG"), ftBoolean, true},
+                                         {QStringLiteral("NAME"), ftWideString, QStringLiteral("n%1").arg(id)}}));
+    g.LoadList(list, QStringLiteral("ID"));
+    ASSERT_EQ(g.model()->dataRowCount(), 2);
+    EXPECT_EQ(g.model()->index(1, 0).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(g.model()->index(1, 1).data(ImageIndexRole), QVariant());
+    EXPECT_EQ(g.model()->index(1, 2).data(ImageIndexRole), QVariant());
+    EXPECT_EQ(g.model()->index(1, 3).data().toString(), QStringLiteral("n2"));
+}
+
 TEST(GridSupport, ColoursFromRowColumns)
 {
     tGridSupport g(QStringLiteral("ID=Id;40;String;1"), QString());
