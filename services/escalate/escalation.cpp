@@ -9,6 +9,7 @@
 #include <core/atomicfile.h>
 #include <db/connection.h>
 #include <fs/storedpath.h>
+#include <foundation/localesettings.h>
 #include <mime/mimebuilder.h>
 
 #include <QDir>
@@ -28,10 +29,14 @@ QDateTime neverTime() { return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 
 QString firstWord(const QString &text) { return text.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty); }
 QString secondWord(const QString &text) { return text.trimmed().section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty); }
 
+// A date-time column as its field shows it: the short date and the long
+// time of the user's formats, the time left out at midnight.
 QString dateText(const QVariant &v)
 {
+    if (!v.isValid() || v.isNull())
+        return QString();
     const QDateTime t = v.toDateTime();
-    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : v.toString();
+    return t.isValid() ? CurrentFormatSettings().formatDateTime(QStringLiteral("c"), t) : v.toString();
 }
 
 } // namespace
@@ -85,18 +90,18 @@ Result<void> TEscalationData::LoadSupportTables()
     m_priorities.clear();
     for (rs.first(); !rs.eof(); rs.next()) {
         TPriorityObj p;
-        p.fPriority_Id = rs.value(QStringLiteral("PRIORITY_ID")).toString();
-        p.fEscDesc = rs.value(QStringLiteral("ESCDESC")).toString();
-        p.fEscAfter = rs.value(QStringLiteral("ESCAFTER")).toString();
-        p.fEscCode = rs.value(QStringLiteral("ESCCODE")).toInt();
-        p.fEscSendEmail = rs.value(QStringLiteral("EMAIL_USER")).toInt() != 0;
-        p.fEscUser = rs.value(QStringLiteral("ESCUSER")).toString();
+        p.priorityId = rs.value(QStringLiteral("PRIORITY_ID")).toString();
+        p.escDesc = rs.value(QStringLiteral("ESCDESC")).toString();
+        p.escAfter = rs.value(QStringLiteral("ESCAFTER")).toString();
+        p.escCode = rs.value(QStringLiteral("ESCCODE")).toInt();
+        p.sendEmail = rs.value(QStringLiteral("EMAIL_USER")).toInt() != 0;
+        p.escUser = rs.value(QStringLiteral("ESCUSER")).toString();
         QString list = rs.value(QStringLiteral("EMAIL")).toString();
         list.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         for (const QString &line : list.split(QLatin1Char('\n')))
             if (!line.trimmed().isEmpty())
-                p.fEscEmailList << line.trimmed();
-        m_priorities.insert(p.fPriority_Id, p);
+                p.emailList << line.trimmed();
+        m_priorities.insert(p.priorityId, p);
     }
     return {};
 }
@@ -123,26 +128,26 @@ Result<QList<DueInquiry>> TEscalationData::dueInquiries()
 QString TEscalationData::CurrentOldPriority(const DueInquiry &inquiry) const
 {
     const auto it = m_priorities.find(inquiry.text(QStringLiteral("PRIORITY_ID")));
-    return it == m_priorities.end() ? QStringLiteral("??UNKNOWN??") : it->fEscDesc;
+    return it == m_priorities.end() ? QStringLiteral("??UNKNOWN??") : it->escDesc;
 }
 
 QString TEscalationData::CurrentNewPriority(const DueInquiry &inquiry) const
 {
     const auto it = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
-    return it == m_priorities.end() ? QStringLiteral("??UNKNOWN??") : it->fEscDesc;
+    return it == m_priorities.end() ? QStringLiteral("??UNKNOWN??") : it->escDesc;
 }
 
-Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInquiry &inquiry)
+Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(DueInquiry &inquiry)
 {
     const auto oldIt = m_priorities.find(inquiry.text(QStringLiteral("PRIORITY_ID")));
     const auto newIt = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
     if (oldIt == m_priorities.end() || newIt == m_priorities.end())
         return makeError(QStringLiteral("Unable to locate priority to escalate from/to"));
-    if (firstWord(oldIt->fEscAfter).compare(QLatin1String("Never"), Qt::CaseInsensitive) == 0)
+    if (firstWord(oldIt->escAfter).compare(QLatin1String("Never"), Qt::CaseInsensitive) == 0)
         return Outcome::NeverEscalates;
     const TPriorityObj &next = *newIt;
-    const QString first = firstWord(next.fEscAfter);
-    const QString unit = secondWord(next.fEscAfter);
+    const QString first = firstWord(next.escAfter);
+    const QString unit = secondWord(next.escAfter);
     bool isNumber = false;
     int count = first.toInt(&isNumber);
     if (!isNumber)
@@ -161,21 +166,24 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
         return makeError(QStringLiteral("Unknown unit type \"%1\"").arg(unit));
 
     // Only the columns escalation changes are written.
-    QStringList sets = {QStringLiteral("ESCDATE = :escdate"), QStringLiteral("PRIORITY_ID = :pri"),
-                        QStringLiteral("ESCPRI = :escpri"), QStringLiteral("ESCOPER = :escoper")};
-    db::Params params = {{QStringLiteral(":escdate"), escDate},
-                         {QStringLiteral(":pri"), inquiry.value(QStringLiteral("ESCPRI")).toInt()},
-                         {QStringLiteral(":escpri"), next.fEscCode == 0 ? QVariant() : QVariant(next.fEscCode)},
-                         {QStringLiteral(":id"), inquiry.id}};
+    QMap<QString, QVariant> saved;
+    saved.insert(QStringLiteral("ESCDATE"), escDate);
+    saved.insert(QStringLiteral("PRIORITY_ID"), inquiry.value(QStringLiteral("ESCPRI")).toInt());
+    saved.insert(QStringLiteral("ESCPRI"), next.escCode == 0 ? QVariant() : QVariant(next.escCode));
     const QVariant escOper = inquiry.value(QStringLiteral("ESCOPER"));
     if (!escOper.isNull() && escOper.isValid()) {
-        sets << QStringLiteral("NOPER = :noper") << QStringLiteral("SYSFLAG = :sysflag");
-        params << qMakePair(QStringLiteral(":noper"), escOper)
-               << qMakePair(QStringLiteral(":sysflag"), QVariant(inquiry.value(QStringLiteral("SYSFLAG")).toInt() | 0x8000));
+        saved.insert(QStringLiteral("NOPER"), escOper);
+        saved.insert(QStringLiteral("SYSFLAG"), inquiry.value(QStringLiteral("SYSFLAG")).toInt() | 0x8000);
     }
-    const QString escUser = next.fEscUser.trimmed();
+    const QString escUser = next.escUser.trimmed();
     const bool noUser = escUser.isEmpty() || escUser.compare(QLatin1String("(no chan"), Qt::CaseInsensitive) == 0;
-    params << qMakePair(QStringLiteral(":escoper"), noUser ? QVariant() : QVariant(next.fEscUser));
+    saved.insert(QStringLiteral("ESCOPER"), noUser ? QVariant() : QVariant(next.escUser));
+    QStringList sets;
+    db::Params params = {{QStringLiteral(":id"), inquiry.id}};
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        sets << QStringLiteral("%1 = :new_%1").arg(it.key());
+        params << qMakePair(QStringLiteral(":new_") + it.key(), it.value());
+    }
 
     // The row is changed only while it is still as it was read: due, and at
     // the priorities the new values were worked out from. An inquiry that a
@@ -209,12 +217,16 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(const DueInqui
                             {QStringLiteral("RAWMINS"), 0},
                             {QStringLiteral("SDATE"), t},
                             {QStringLiteral("EDATE"), t},
-                            {QStringLiteral("LOGACTION"), services::cutToWidth(QStringLiteral("[Escalated to %1]").arg(next.fEscDesc), 30)}});
+                            {QStringLiteral("LOGACTION"), services::cutToWidth(QStringLiteral("[Escalated to %1]").arg(next.escDesc), 30)}});
         if (!r)
             return makeError(r.error());
     }
     if (auto r = tx.commit(); !r)
         return makeError(r.error());
+    // The copy now holds what was saved, so that the notice names the new
+    // priority and, after a hand-over, the new owner.
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        inquiry.columns.insert(it.key(), it.value());
     return Outcome::Escalated;
 }
 
@@ -297,18 +309,18 @@ void TEscalationData::SendEscalationEmail(const DueInquiry &inquiry, const QStri
     const int mode = m_esc.emailNotification;
     if (mode == 0)
         return;
-    // The inquiry's priority is now the one it escalated to.
-    const auto it = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
+    // The inquiry as saved: its priority is the one it escalated to.
+    const auto it = m_priorities.find(inquiry.text(QStringLiteral("PRIORITY_ID")));
     if (it == m_priorities.end()) {
         m_frame.console().setColour(ConsoleColour::LightRed);
         m_frame.SendToScheduler(QStringLiteral("Error loading priority for recently escalated inquiry"), 0);
         m_frame.console().restore();
         return;
     }
-    if (!it->fEscSendEmail)
+    if (!it->sendEmail)
         return;
     QStringList recipients;
-    for (const QString &line : it->fEscEmailList) {
+    for (const QString &line : it->emailList) {
         const QString address = line.contains(QLatin1Char('@')) ? line : GetEmail(line, inquiry);
         if (address.isEmpty()) {
             if (line.section(QLatin1Char('#'), 1, 1).compare(QLatin1String("CURRENT"), Qt::CaseInsensitive) == 0)
@@ -322,7 +334,7 @@ void TEscalationData::SendEscalationEmail(const DueInquiry &inquiry, const QStri
         recipients << address;
         m_frame.console().writeLine(QStringLiteral("   Emailing ") + address);
     }
-    if (it->fEscEmailList.isEmpty())
+    if (it->emailList.isEmpty())
         return;
 
     mime::MessageDraft draft;
@@ -332,7 +344,7 @@ void TEscalationData::SendEscalationEmail(const DueInquiry &inquiry, const QStri
         draft.from = {m_esc.fromDisplay, m_esc.fromAddress};
     for (const QString &r : recipients)
         draft.to << mime::MailAddress{QString(), r};
-    draft.subject = QStringLiteral("Inquiry %1 has escalated to %2").arg(inquiry.text(QStringLiteral("INQNO")), it->fEscDesc);
+    draft.subject = QStringLiteral("Inquiry %1 has escalated to %2").arg(inquiry.text(QStringLiteral("INQNO")), it->escDesc);
     draft.date = now();
     draft.plainText = noticeBody(inquiry);
     auto message = mime::buildMessage(draft);
@@ -443,7 +455,7 @@ int runKvEscalate(const QStringList &arguments, const EscalateOptions &options, 
         return frame.exitCode();
     }
     int escalated = 0;
-    for (const DueInquiry &inquiry : inquiries.value()) {
+    for (DueInquiry &inquiry : inquiries.value()) {
         const QString text = QStringLiteral("Escalating %1: %2 -> %3")
                                  .arg(inquiry.text(QStringLiteral("INQNO")), data.CurrentOldPriority(inquiry),
                                       data.CurrentNewPriority(inquiry));

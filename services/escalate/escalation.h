@@ -24,13 +24,13 @@ using Clock = std::function<QDateTime()>;
 
 // One PRIORITY row.
 struct TPriorityObj {
-    QString fPriority_Id;
-    QString fEscDesc;
-    QString fEscAfter;   // "Never", or "<count> Mins|Hours|Days"
-    int fEscCode = 0;    // the priority this one escalates to (0 = none)
-    bool fEscSendEmail = false;
-    QString fEscUser;
-    QStringList fEscEmailList;
+    QString priorityId;     // PRIORITY_ID
+    QString escDesc;        // ESCDESC: the priority's name
+    QString escAfter;       // ESCAFTER: "Never", or "<count> Mins|Hours|Days"
+    int escCode = 0;        // ESCCODE: the priority this one escalates to (0 = none)
+    bool sendEmail = false; // EMAIL_USER: a notice when an inquiry escalates into this priority
+    QString escUser;        // ESCUSER: the operator to hand over to at the next escalation
+    QStringList emailList;  // EMAIL: the notice's recipients, one per line
 };
 
 // The columns of a due inquiry that the run reads.
@@ -75,10 +75,13 @@ public:
     // inquiry after it was read; it is left as they left it.
     enum class Outcome { Escalated, NeverEscalates, ChangedMeanwhile };
     // Moves the inquiry one step; an error names a priority that is missing
-    // or a unit that is not known, and leaves the inquiry unchanged.
-    Result<Outcome> EscalateInquiry(const DueInquiry &inquiry);
-    // Writes the notice of an escalated inquiry (when notices are on).
-    // `jobFileArgument` is the job file named on the command line (may be empty).
+    // or a unit that is not known, and leaves the inquiry unchanged. When it
+    // escalated, `inquiry` holds the row as saved: the new priority, and the
+    // new owner when it was handed over.
+    Result<Outcome> EscalateInquiry(DueInquiry &inquiry);
+    // Writes the notice of an escalated inquiry, given as saved (when notices
+    // are on). `jobFileArgument` is the job file named on the command line
+    // (may be empty).
     void SendEscalationEmail(const DueInquiry &inquiry, const QString &jobFileArgument);
     Result<void> UpdateJobFile(const QString &jobFileArgument, const QString &emailName);
     QString PostofficeFilename(const QString &extension) const;

@@ -24,7 +24,7 @@ SchedulerCore::SchedulerCore(TMainData &data, Options options, QObject *parent)
       m_escalate(data.ProgramDir(), JobKind::Escalation), m_publish(data.ProgramDir(), JobKind::Publish)
 {
     m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &SchedulerCore::Timer1Timer);
+    connect(&m_timer, &QTimer::timeout, this, &SchedulerCore::tick);
     connect(&m_send, &JobLauncher::finished, this, [this](const QString &, int) { outboxFinished(); });
 }
 
@@ -41,7 +41,7 @@ JobLauncher &SchedulerCore::launcher(JobKind kind)
     return m_publish;
 }
 
-void SchedulerCore::FormCreate(bool startTimer)
+void SchedulerCore::start(bool startTimer)
 {
     m_senderIdx = -1;
     m_timesValid = false;
@@ -56,9 +56,9 @@ void SchedulerCore::FormCreate(bool startTimer)
     LoadSenderAddresses();
     if (m_options.listenForNotices) {
         services::SchedulerNoticeReceiver::Handlers h;
-        h.log = [this](const services::LogNotice &n) { WMSchedulerLog(n); };
-        h.jobDone = [this](const QString &id) { WMSchedulerJobDone(id); };
-        h.retry = [this](const QString &id) { WMSchedulerRetry(id); };
+        h.log = [this](const services::LogNotice &n) { logJobNotice(n); };
+        h.jobDone = [this](const QString &id) { jobDone(id); };
+        h.retry = [this](const QString &id) { planRetry(id); };
         m_receiver = std::make_unique<services::SchedulerNoticeReceiver>(h);
         if (auto r = m_receiver->listenForServerDir(m_data.ServerDir()); !r)
             AddLogLine(QStringLiteral("ERR"), QStringLiteral("Unable to receive job notices: ") + r.error(), StyleRed);
@@ -79,7 +79,7 @@ void SchedulerCore::reportLoad(bool loaded)
     }
 }
 
-void SchedulerCore::FormDestroy()
+void SchedulerCore::shutDown()
 {
     m_timer.stop();
     if (m_receiver)
@@ -89,7 +89,7 @@ void SchedulerCore::FormDestroy()
 
 void SchedulerCore::stopSchedule() { m_timer.stop(); }
 
-void SchedulerCore::launchConfigFinished()
+void SchedulerCore::reloadSettings()
 {
     auto loaded = m_data.LoadSettings();
     if (!loaded)
@@ -230,12 +230,21 @@ int SchedulerCore::SenderIndexOf(const QString &path)
 
 void SchedulerCore::DispatchOutbox()
 {
-    if (m_send.running() || m_senders.isEmpty())
+    if (m_send.running())
         return;
+    const services::MessageFolder out(m_data.OutboxDir());
+    if (m_senders.isEmpty()) {
+        // Several SMTP accounts and none with a sender address: no pending
+        // message can ever be sent. Each is set aside as ".err" and logged
+        // instead of waiting in the Out folder without a word.
+        m_senderIdx = -1;
+        for (const QString &path : out.list(ext::Pending))
+            (void)SenderIndexOf(path);
+        return;
+    }
     ++m_senderIdx;
     if (m_senderIdx >= m_senders.size())
         m_senderIdx = 0;
-    const services::MessageFolder out(m_data.OutboxDir());
     QStringList list;
     for (const QString &path : out.list(ext::Pending)) {
         if (SenderIndexOf(path) != m_senderIdx)
@@ -302,7 +311,7 @@ void SchedulerCore::CheckMailDue()
     const QDateTime now = m_data.now();
     m_status.stateImage = 1;
     if (now.addSecs(1) >= m_nextCheckMailTime)
-        m_status.checkEmailEnabled = false;
+        Q_EMIT checkEmailResting();
     if (now >= m_nextCheckMailTime) {
         m_nextCheckMailTime = m_data.NextAvailableSchedule(m_data.PostOfficeSettings().pop3CheckFrequency * 60,
                                                            PlanKind::EmailOnly, now);
@@ -321,7 +330,7 @@ void SchedulerCore::LaunchCheckMail(bool forced)
     const QDateTime now = m_data.now();
     if (!forced && m_data.NextAvailableSchedule(0, PlanKind::EmailOnly, now) > now)
         return;
-    m_status.checkEmailEnabled = false;
+    Q_EMIT checkEmailResting();
     const QString id = m_data.GetJobId();
     m_data.AddRunningJob(id);
     if (auto built = m_data.BuildInboundEmailJob(id); !built) {
@@ -334,13 +343,13 @@ void SchedulerCore::LaunchCheckMail(bool forced)
         launchFailed(QStringLiteral("EIN"), id, r.error());
 }
 
-void SchedulerCore::btnCheckEmailClick()
+void SchedulerCore::checkMailNow()
 {
     AddLogLine(QStringLiteral("MANU"), QStringLiteral("Manual Check Email Request"), StyleBlue);
     LaunchCheckMail(true);
 }
 
-void SchedulerCore::RzURLLabel2Click()
+void SchedulerCore::sendTestNotice()
 {
     AddLogLine(QStringLiteral("TST"), QStringLiteral("This is a test error message."), StyleRed);
 }
@@ -425,7 +434,7 @@ void SchedulerCore::updateLights(const QDateTime &now)
     m_status.publishingLight = light(s.scheduler.scheduleIsp, m_nextIspTime, s.scheduler.ispCheckStatusMinutes * 60, now);
 }
 
-void SchedulerCore::Timer1Timer()
+void SchedulerCore::tick()
 {
     const QDateTime now = m_data.now();
     m_status.currentTime = QStringLiteral("Current Time: ") + now.toString(QStringLiteral("HH:mm:ss"));
@@ -501,11 +510,9 @@ void SchedulerCore::Timer1Timer()
         m_status.stateImage = 3;
         Q_EMIT statusChanged();
     }
-    if (!m_status.checkEmailEnabled && !m_retrieve.running())
-        m_status.checkEmailEnabled = true; // the "Check Email" button comes back a tick later
 }
 
-void SchedulerCore::WMSchedulerLog(const services::LogNotice &notice)
+void SchedulerCore::logJobNotice(const services::LogNotice &notice)
 {
     const auto tag = services::jobTypeTag(notice.jobType);
     if (!tag)
@@ -514,13 +521,13 @@ void SchedulerCore::WMSchedulerLog(const services::LogNotice &notice)
     AddLogLine(*tag, notice.text, style);
 }
 
-void SchedulerCore::WMSchedulerJobDone(const QString &jobId)
+void SchedulerCore::jobDone(const QString &jobId)
 {
     m_data.ClearRunningJob(jobId);
     Q_EMIT statusChanged();
 }
 
-void SchedulerCore::WMSchedulerRetry(const QString &jobId)
+void SchedulerCore::planRetry(const QString &jobId)
 {
     if (!services::isValidJobId(jobId)) {
         AddLogLine(QStringLiteral("ERR"), QStringLiteral("Unable to reschedule job ") + jobId, StyleRed);

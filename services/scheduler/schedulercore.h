@@ -24,7 +24,6 @@ struct SchedulerStatus {
     int postOfficeLight = 0;   // 0 off, 1 waiting, 2 due soon, 3 never
     int escalationLight = 0;
     int publishingLight = 0;
-    bool checkEmailEnabled = true;
 };
 
 // The scheduler's main loop without its window: once a second it compares
@@ -43,18 +42,22 @@ public:
     SchedulerCore(TMainData &data, Options options, QObject *parent = nullptr);
     ~SchedulerCore() override;
 
-    // Start: opens the log, recovers cut-short send jobs, loads the settings
-    // and the sender list, listens for notices and starts the 1 s timer
-    // (unless the settings are missing).
-    void FormCreate(bool startTimer = true);
-    // End: closes and saves the log.
-    void FormDestroy();
+    // Opens the log, recovers cut-short send jobs, loads the settings and the
+    // sender list, listens for notices and starts the 1 s timer (unless the
+    // settings are missing).
+    void start(bool startTimer = true);
+    // Stops the timer and the notices, closes and saves the log.
+    void shutDown();
 
-    void Timer1Timer();
-    void btnCheckEmailClick();
-    void RzURLLabel2Click(); // "Test Notify"
+    // One pass of the main loop: what is due by the clock and the plans runs.
+    void tick();
+    // A mail check asked for by hand, outside the plans too; while one runs
+    // the request is only logged as ignored.
+    void checkMailNow();
+    // A red test line, which also reaches the mailslot readers.
+    void sendTestNotice();
     // After the configuration utility ended: settings reloaded, times recomputed.
-    void launchConfigFinished();
+    void reloadSettings();
     void stopSchedule();
 
     void AddLogLine(const QString &tag, const QString &text, int style);
@@ -72,9 +75,11 @@ public:
     void LaunchPublishing();
     qint64 SecondsUntil(const QDateTime &time, const QDateTime &now) const;
 
-    void WMSchedulerLog(const services::LogNotice &notice);
-    void WMSchedulerJobDone(const QString &jobId);
-    void WMSchedulerRetry(const QString &jobId);
+    // The notices of the job programs: a line for the log (unknown job codes
+    // add nothing), a job that ended, a send job to be tried again later.
+    void logJobNotice(const services::LogNotice &notice);
+    void jobDone(const QString &jobId);
+    void planRetry(const QString &jobId);
 
     TMainData &data() { return m_data; }
     SchedulerLog &log() { return m_log; }
@@ -91,6 +96,9 @@ public:
 Q_SIGNALS:
     void statusChanged();
     void closeRequested();
+    // A mail check starts or is about to: the "Check Email" button rests for
+    // a second (the window brings it back on its own timer).
+    void checkEmailResting();
 
 private:
     void launchFailed(const QString &tag, const QString &jobId, const QString &error);

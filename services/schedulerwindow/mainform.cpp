@@ -110,6 +110,7 @@ TMainForm::TMainForm(SchedulerCore &core, QWidget *parent) : QMainWindow(parent)
     m_enableButton.setInterval(1000);
     connect(&m_enableButton, &QTimer::timeout, this, &TMainForm::tmrEnableButtonTimer);
     connect(&core, &SchedulerCore::statusChanged, this, &TMainForm::showStatus);
+    connect(&core, &SchedulerCore::checkEmailResting, this, &TMainForm::restCheckEmailButton);
     connect(&core, &SchedulerCore::closeRequested, this, &QWidget::close);
     connect(&core.log(), &SchedulerLog::lineAdded, this, &TMainForm::scrollOnNewLine);
     connect(&core.launcher(services::JobKind::Send), &JobLauncher::finished, this, &TMainForm::OutboxLauncherFinished);
@@ -136,7 +137,7 @@ TMainForm::~TMainForm() { FormDestroy(); }
 
 void TMainForm::FormCreate()
 {
-    m_core.FormCreate(true);
+    m_core.start(true);
     m_log->moveCursor(QTextCursor::End);
     showStatus();
 }
@@ -148,10 +149,10 @@ void TMainForm::FormDestroy()
     m_destroyed = true;
     QSettings settings(QStringLiteral("Orvanel"), QStringLiteral("KvScheduler"));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    m_core.FormDestroy();
+    m_core.shutDown();
 }
 
-void TMainForm::Timer1Timer() { m_core.Timer1Timer(); }
+void TMainForm::Timer1Timer() { m_core.tick(); }
 
 void TMainForm::showStatus()
 {
@@ -162,10 +163,12 @@ void TMainForm::showStatus()
     showLight(m_lights[0], s.postOfficeLight);
     showLight(m_lights[1], s.escalationLight);
     showLight(m_lights[2], s.publishingLight);
-    if (!s.checkEmailEnabled && m_checkEmail->isEnabled()) {
-        m_checkEmail->setEnabled(false);
-        m_enableButton.start();
-    }
+}
+
+void TMainForm::restCheckEmailButton()
+{
+    m_checkEmail->setEnabled(false);
+    m_enableButton.start();
 }
 
 void TMainForm::scrollOnNewLine()
@@ -178,9 +181,9 @@ void TMainForm::scrollOnNewLine()
 
 void TMainForm::btnCheckEmailClick()
 {
-    m_core.btnCheckEmailClick();
-    m_checkEmail->setEnabled(false);
-    m_enableButton.start();
+    // The core rests the button when a check starts; a click while one runs
+    // is only logged as ignored and leaves the button as it is.
+    m_core.checkMailNow();
     m_log->setFocus();
 }
 
@@ -246,14 +249,20 @@ void TMainForm::launchConfigFinished()
         m_config->deleteLater();
         m_config = nullptr;
     }
-    m_core.launchConfigFinished();
+    m_core.reloadSettings();
 }
 
-void TMainForm::RzURLLabel2Click() { m_core.RzURLLabel2Click(); }
+void TMainForm::RzURLLabel2Click() { m_core.sendTestNotice(); }
 
 void TMainForm::OutboxLauncherFinished() { showStatus(); }
 
 void TMainForm::RzLauncher1Error() { showStatus(); }
+
+void TMainForm::WMSchedulerLog(const kv::services::LogNotice &notice) { m_core.logJobNotice(notice); }
+
+void TMainForm::WMSchedulerJobDone(const QString &jobId) { m_core.jobDone(jobId); }
+
+void TMainForm::WMSchedulerRetry(const QString &jobId) { m_core.planRetry(jobId); }
 
 void TMainForm::changeEvent(QEvent *event)
 {

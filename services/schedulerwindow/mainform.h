@@ -15,10 +15,11 @@ class QTextEdit;
 
 namespace kv::scheduler {
 
-// The scheduler's window: a thin view over SchedulerCore. The header shows
-// the title, the "Configure" and "Test Notify" links, the status lights and
-// the "Check Email" button; the middle the log; the status bar the next run
-// time, the running jobs and the current time.
+// The scheduler's window: a thin view over SchedulerCore. Its handlers
+// (Timer1Timer, btnCheckEmailClick, ...) forward to the core's operations.
+// The header shows the title, the "Configure" and "Test Notify" links, the
+// status lights and the "Check Email" button; the middle the log; the status
+// bar the next run time, the running jobs and the current time.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -51,6 +52,10 @@ public Q_SLOTS:
     void launchConfigFinished();
     void OutboxLauncherFinished();
     void RzLauncher1Error();
+    // The job programs' notices reach the core directly; these forward the same way.
+    void WMSchedulerLog(const kv::services::LogNotice &notice);
+    void WMSchedulerJobDone(const QString &jobId);
+    void WMSchedulerRetry(const QString &jobId);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -58,6 +63,8 @@ protected:
 
 private:
     void showStatus();
+    // Disables "Check Email" for a second: tmrEnableButton brings it back.
+    void restCheckEmailButton();
     void scrollOnNewLine();
 
     SchedulerCore &m_core;

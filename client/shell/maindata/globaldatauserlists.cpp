@@ -31,6 +31,8 @@ int toLimit(const QString &text, const QString &name)
     return limit;
 }
 
+// Only the word True in any case or a non-zero number; "Y", which the
+// client's own flags accept, does not switch these settings on.
 bool settingIsTrue(const QString &value)
 {
     const QString v = value.trimmed();
@@ -38,7 +40,7 @@ bool settingIsTrue(const QString &value)
     const int n = v.toInt(&isNumber);
     if (isNumber)
         return n != 0;
-    return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+    return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <schedulerfixture.h>
 
 #include <common/jobfile.h>
+#include <foundation/localesettings.h>
 #include <common/jobfilenames.h>
 #include <mime/mimemessage.h>
 
@@ -245,6 +246,47 @@ TEST_P(Escalation, AnInquiryChangedMeanwhileIsNotEscalatedOverTheChange)
     EXPECT_TRUE(consoleText().contains(QStringLiteral("Processed and adjusted priorities on 1 inquiries")));
     // One notice: the escalated inquiry's.
     EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.KVE")}, QDir::Files).size(), 1);
+}
+
+// A notice after a hand-over is about the inquiry as saved: "#CURRENT"
+// reaches the operator it was handed to, the "Operator :" line names them,
+// and "Dated :" shows the opening time in the user's formats.
+TEST_P(Escalation, NoticeAfterAHandOverNamesTheNewOwner)
+{
+    const kv::FormatSettings before = kv::CurrentFormatSettings();
+    kv::SetCurrentFormatSettings(kv::FormatSettings::us());
+    setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("EMailNotification=1"));
+    setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("ManagedEmailAddress=help@example.org"));
+    // Urgent notices go only to the inquiry's current operator.
+    exec(QStringLiteral("UPDATE PRIORITY SET EMAIL = 'x#CURRENT' WHERE PRIORITY_ID = 2"));
+    inquiry(10, 1, 2, QStringLiteral("BOSS")); // ANNA's inquiry, handed to BOSS when it escalates
+    exec(QStringLiteral("UPDATE INQUIRY SET SDATE = :d WHERE INQUIRY_ID = 10"),
+         {{QStringLiteral(":d"), QDateTime(QDate(2026, 3, 1), QTime(9, 15, 0))}});
+    const int rc = run();
+    kv::SetCurrentFormatSettings(before);
+    EXPECT_EQ(rc, 0) << consoleText().toStdString();
+    EXPECT_EQ(column(10, QStringLiteral("NOPER")).toString(), QStringLiteral("BOSS"));
+
+    const QStringList files = QDir(out).entryList({QStringLiteral("*.KVE")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    auto message = kv::mime::MimeMessage::parseFile(out + files[0]);
+    ASSERT_TRUE(message);
+    QStringList to;
+    for (const auto &a : message.value().to())
+        to << a.address;
+    EXPECT_EQ(to, QStringList{QStringLiteral("boss@example.org")});
+    EXPECT_EQ(message.value().subject(), QStringLiteral("Inquiry 00010 has escalated to Urgent"));
+    const QString body = message.value().plainBody();
+    EXPECT_TRUE(body.contains(QStringLiteral("Operator : BOSS"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("ANNA"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Dated    : 3/1/2026 9:15:00 AM"))) << body.toStdString();
+    // The whole notice, as the operator it was handed to reads it.
+    QFile expected(QStringLiteral(KV_ESCALATE_TEST_DATA "/notice-after-hand-over.txt"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    QString normalised = body;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(normalised, QString::fromUtf8(expected.readAll()));
+    EXPECT_TRUE(consoleText().contains(QStringLiteral("   Emailing boss@example.org")));
 }
 
 TEST_P(Escalation, NoticesForTheJobsOwnSendStepAreListedInTheJob)

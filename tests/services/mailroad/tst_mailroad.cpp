@@ -155,18 +155,18 @@ TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
     ASSERT_TRUE(created) << created.error().toStdString();
     TMainData &data = *created.value();
     SchedulerCore core(data, {});
-    core.FormCreate(false);
+    core.start(false);
     ASSERT_TRUE(core.scheduleEnabled()) << core.log().plainText().toStdString();
 
     // Before eight nothing runs; at eight the first tick makes a send job for
     // the outbox, a mail check and an escalation run.
-    core.Timer1Timer();
+    core.tick();
     f.now = f.now.addSecs(1);
-    core.Timer1Timer();
+    core.tick();
     EXPECT_EQ(data.RunningJobCount(), 0);
     EXPECT_EQ(core.nextCheckMailTime(), QDateTime(f.now.date(), QTime(8, 0)));
     f.now = f.now.addSecs(1);
-    core.Timer1Timer();
+    core.tick();
     EXPECT_EQ(data.RunningJobCount(), 3) << core.log().plainText().toStdString();
     const bool finished = waitUntil([&] { return idle(core); }, 120000);
     const QString log = core.log().plainText();
@@ -213,14 +213,14 @@ TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
 
     // Five minutes later by the scheduler's clock the next mail check runs; nothing is left on the server.
     f.now = f.now.addSecs(300);
-    core.Timer1Timer();
+    core.tick();
     EXPECT_TRUE(waitUntil([&] { return idle(core); }, 60000));
     EXPECT_EQ(core.log().plainText().count(QStringLiteral("Launching Check Email Job")), 2);
     auto inboxAgain = db->scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX"));
     ASSERT_TRUE(inboxAgain);
     EXPECT_EQ(inboxAgain.value().toInt(), 1);
 
-    core.FormDestroy();
+    core.shutDown();
     EXPECT_TRUE(QFile::exists(logFileName(f.programDir(), f.now.date())));
 }
 

@@ -9,8 +9,13 @@
 
 namespace kvtest::scheduler {
 
-SchedulerFolders::SchedulerFolders() : now(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 0)))
+SchedulerFolders::SchedulerFolders(kvtest::Engine engine) : now(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 0)))
 {
+    if (engine == kvtest::Engine::PostgreSQL && qEnvironmentVariableIsEmpty("KV_TEST_PG")) {
+        m_unavailable = true;
+        m_error = QStringLiteral("KV_TEST_PG is not set");
+        return;
+    }
     kv::newdb::DemoServerOptions o;
     o.folder = m_dir.filePath(QStringLiteral("server"));
     o.database.supervisorPassword = QStringLiteral("secret-for-tests");
@@ -20,6 +25,30 @@ SchedulerFolders::SchedulerFolders() : now(QDateTime(QDate(2026, 3, 4), QTime(10
         return;
     }
     QDir().mkpath(programDir());
+    if (engine == kvtest::Engine::PostgreSQL) {
+        // The same folders, with the data link pointed at a new PostgreSQL
+        // database that holds the schema of a new server.
+        auto pg = kvtest::TestDatabase::create(kvtest::Engine::PostgreSQL);
+        if (!pg) {
+            m_error = pg.error();
+            return;
+        }
+        m_pg = std::move(pg.value());
+        auto connected = m_pg->connect();
+        if (!connected) {
+            m_error = connected.error();
+            return;
+        }
+        if (auto schema = kv::newdb::createSchema(*connected.value(), o.database); !schema) {
+            m_error = schema.error();
+            return;
+        }
+        QFile::remove(udl.value());
+        if (!QFile::copy(m_pg->writeUdl(), udl.value())) {
+            m_error = QStringLiteral("The data link %1 cannot be written").arg(udl.value());
+            return;
+        }
+    }
     auto db = kv::db::Connection::openUdl(udl.value());
     if (!db) {
         m_error = db.error();
@@ -63,6 +92,29 @@ void SchedulerFolders::installRecordingScripts()
         f.write("#!/bin/sh\necho \"" + name.toUtf8() + " $1\" >> ../launched.txt\n");
         f.close();
     }
+}
+
+void SchedulerFolders::recordLater(kv::services::JobKind kind)
+{
+    const QString name = kv::services::jobScriptName(kind);
+    QFile f(kv::services::jobsFolder(programDir()) + QLatin1Char('/') + name);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("#!/bin/sh\nsleep 0.5\necho \"" + name.toUtf8() + " $1\" >> ../launched.txt\n");
+}
+
+void SchedulerFolders::holdUntilReleased(kv::services::JobKind kind)
+{
+    const QString name = kv::services::jobScriptName(kind);
+    QFile f(kv::services::jobsFolder(programDir()) + QLatin1Char('/') + name);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("#!/bin/sh\ni=0\nwhile [ ! -e ../release ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+            "echo \"" + name.toUtf8() + " $1\" >> ../launched.txt\n");
+}
+
+void SchedulerFolders::release()
+{
+    QFile f(programDir() + QStringLiteral("release"));
+    f.open(QIODevice::WriteOnly);
 }
 
 QStringList SchedulerFolders::launched() const

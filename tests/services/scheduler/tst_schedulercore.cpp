@@ -47,6 +47,7 @@ void waitIdle(SchedulerCore &core)
 }
 
 struct Running {
+    explicit Running(kvtest::Engine engine = kvtest::Engine::SQLite) : f(engine) {}
     SchedulerFolders f;
     std::unique_ptr<TMainData> data;
     std::unique_ptr<SchedulerCore> core;
@@ -61,12 +62,36 @@ struct Running {
         o.listenForNotices = false;
         core = std::make_unique<SchedulerCore>(*data, o);
         f.installRecordingScripts();
-        core->FormCreate(false);
+        core->start(false);
         return true;
     }
 };
 
 int count(const QString &text, const QString &what) { return int(text.count(what)); }
+
+// The jobs one tick starts run at the same time, so the order of their lines
+// in launched.txt is the processes', not the scheduler's: the lines are
+// looked at by script, never by position.
+QStringList scripts(const QStringList &launched)
+{
+    QStringList names;
+    for (const QString &line : launched)
+        names << line.section(QLatin1Char(' '), 0, 0);
+    names.sort();
+    return names;
+}
+
+// The job id of the one line of the script; empty when there is none.
+QString jobIdOf(const QStringList &launched, const QString &script)
+{
+    QString id;
+    for (const QString &line : launched)
+        if (line.section(QLatin1Char(' '), 0, 0) == script) {
+            EXPECT_TRUE(id.isEmpty()) << script.toStdString() << " started twice";
+            id = line.section(QLatin1Char(' '), 1);
+        }
+    return id;
+}
 
 } // namespace
 
@@ -78,28 +103,30 @@ TEST(SchedulerCore, TickStartsMailChecksAndEscalationsByThePlansAndTheClock)
     r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=postoffice\nPOP3CheckFrequency=5"));
     r.f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=-1\nEscInterval=15"));
     ASSERT_TRUE(r.start());
-    r.core->Timer1Timer();
+    r.f.recordLater(kv::services::JobKind::Retrieve);
+    r.core->tick();
     waitIdle(*r.core);
-    QStringList launched = r.f.launched();
-    ASSERT_EQ(launched.size(), 2) << launched.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(launched[0].startsWith(QStringLiteral("checkmail.sh 260304102000")));
-    EXPECT_TRUE(launched[1].startsWith(QStringLiteral("ESCALATE.sh ")));
+    const QStringList launched = r.f.launched();
+    EXPECT_EQ(scripts(launched), (QStringList{QStringLiteral("ESCALATE.sh"), QStringLiteral("checkmail.sh")}))
+        << launched.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(jobIdOf(launched, QStringLiteral("checkmail.sh")).startsWith(QStringLiteral("260304102000")));
+    EXPECT_TRUE(jobIdOf(launched, QStringLiteral("ESCALATE.sh")).startsWith(QStringLiteral("260304102000")));
     EXPECT_EQ(r.data->RunningJobCount(), 2);
     EXPECT_EQ(r.core->nextCheckMailTime(), r.f.now.addSecs(300));
     EXPECT_EQ(r.core->nextEscalationTime(), r.f.now.addSecs(900));
 
     // Nothing is due a minute later; five minutes later the next check runs.
     r.f.now = r.f.now.addSecs(60);
-    r.core->Timer1Timer();
+    r.core->tick();
     waitIdle(*r.core);
     EXPECT_EQ(r.f.launched().size(), 2);
     r.f.now = r.f.now.addSecs(240);
-    r.core->Timer1Timer();
+    r.core->tick();
     waitIdle(*r.core);
     EXPECT_EQ(r.f.launched().size(), 3);
     EXPECT_TRUE(r.core->status().stateText.startsWith(QStringLiteral("Next Time: ")));
 
-    r.core->WMSchedulerJobDone(launched[0].section(QLatin1Char(' '), 1));
+    r.core->jobDone(jobIdOf(launched, QStringLiteral("checkmail.sh")));
     EXPECT_EQ(r.data->RunningJobCount(), 2);
 }
 
@@ -130,6 +157,60 @@ TEST(SchedulerCore, OutboxIsDispatchedPerSenderAndUnknownSendersEndAsErr)
     EXPECT_EQ(second.listedMessages().value(0).name, QStringLiteral("0002"));
     EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("not configured")), 1);
 }
+
+class SchedulerCoreOnEngines : public ::testing::TestWithParam<kvtest::Engine> {};
+
+// Several SMTP accounts and none with a sender address: a pending message can
+// never be sent, so each is set aside as ".err" with its log lines instead of
+// waiting in the Out folder without a word.
+TEST_P(SchedulerCoreOnEngines, MultipleSmtpWithoutSenderAddressesSetsPendingMessagesAside)
+{
+    QFile saved(QStringLiteral(KV_SCHEDULER_TEST_DATA "/postoffice-multiplesmtp-without-sender-address.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    struct Case {
+        const char *name;
+        QString postOffice; // the POSTOFFICE settings row
+    };
+    const QString multiple = QStringLiteral("SENDMETHOD=POSTOFFICE\nMultipleSmtp=True\nSmtpAccounts=");
+    const Case cases[] = {
+        {"the settings row of the report", QString::fromUtf8(saved.readAll())},
+        {"no accounts", multiple + QStringLiteral("{}")},
+        {"an account with an empty address",
+         multiple + QStringLiteral("{\"a@x_org\":{\"ManagedEmailAddress\":\"\",\"SmtpServer\":\"s1\"}}")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Running r(GetParam());
+        if (r.f.unavailable())
+            GTEST_SKIP() << r.f.error().toStdString();
+        ASSERT_TRUE(r.f.valid()) << r.f.error().toStdString();
+        r.f.setGroup(QStringLiteral("POSTOFFICE"), c.postOffice);
+        r.f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=0"));
+        ASSERT_TRUE(r.start());
+        EXPECT_TRUE(r.core->senderAddresses().isEmpty());
+        writeFile(r.f.outbox() + QStringLiteral("0001.kve"), message(QStringLiteral("A <a@x.org>")));
+        writeFile(r.f.outbox() + QStringLiteral("0002.KVE"), message(QStringLiteral("B <b@x.org>")));
+
+        r.core->tick();
+        waitIdle(*r.core);
+        EXPECT_EQ(files(r.f.outbox()), (QStringList{QStringLiteral("0001.err"), QStringLiteral("0002.err")}));
+        const QString log = r.core->log().plainText();
+        EXPECT_EQ(count(log, QStringLiteral("Error, email address A <a@x.org> not configured")), 1) << log.toStdString();
+        EXPECT_EQ(count(log, QStringLiteral("Error, email address B <b@x.org> not configured")), 1);
+        EXPECT_EQ(count(log, QStringLiteral("Renamed email message to ")), 2);
+        EXPECT_EQ(count(log, QStringLiteral("Launching Send Email Job")), 0);
+
+        // Set aside once: the next tick has nothing left to report.
+        r.f.now = r.f.now.addSecs(1);
+        r.core->tick();
+        waitIdle(*r.core);
+        EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("not configured")), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SchedulerCoreOnEngines,
+                         ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
 
 // A send job whose process cannot be started leaves its messages pending for
 // the next dispatch, not as ".out" until the scheduler starts again.
@@ -186,16 +267,16 @@ TEST(SchedulerCore, RetryNoticesPlanTheJobAgain)
     ASSERT_TRUE(r.start());
     const QString id = r.data->GetJobId();
     ASSERT_TRUE(r.data->BuildOutboundEmailJob(id, {QStringLiteral("M1")}, QString()));
-    r.core->WMSchedulerRetry(id);
+    r.core->planRetry(id);
     ASSERT_EQ(r.core->rescheduled().size(), 1);
     EXPECT_EQ(r.core->rescheduled()[0].second, r.f.now.addSecs(180));
     kv::services::JobFile job(r.f.jobQueue() + id + QStringLiteral(".JOB"));
     ASSERT_TRUE(job.ini().writeString(QStringLiteral("jobinfo"), QStringLiteral("retrycount"), QStringLiteral("19")));
-    r.core->WMSchedulerRetry(id);
+    r.core->planRetry(id);
     EXPECT_TRUE(r.core->rescheduled().isEmpty());
     EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("Job %1 retries exceeded.").arg(id)));
-    r.core->WMSchedulerRetry(QStringLiteral("999999999999999"));
-    r.core->WMSchedulerRetry(QStringLiteral("../../etc/passwd"));
+    r.core->planRetry(QStringLiteral("999999999999999"));
+    r.core->planRetry(QStringLiteral("../../etc/passwd"));
     EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("Unable to reschedule job")), 2);
 }
 
@@ -208,7 +289,7 @@ TEST(SchedulerCore, MissingSettingsRowIsToldOnceNotEverySecond)
     ASSERT_TRUE(r.start());
     for (int i = 0; i < 5; ++i) {
         r.f.now = r.f.now.addSecs(1);
-        r.core->Timer1Timer();
+        r.core->tick();
     }
     EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("Settings group ESCSERVER not found")), 1);
 }
@@ -233,13 +314,13 @@ TEST(SchedulerCore, HolidayIsToldAtItsFirstTickAndAtItsEnd)
     r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE"));
     ASSERT_TRUE(r.start());
     for (int i = 0; i < 3; ++i) {
-        r.core->Timer1Timer();
+        r.core->tick();
         r.f.now = r.f.now.addSecs(1);
     }
     EXPECT_EQ(r.core->status().stateText, QStringLiteral("ON HOLIDAY"));
     r.f.now = QDateTime(r.f.now.date().addDays(1), QTime(0, 0, 1));
-    r.core->Timer1Timer();
-    r.core->Timer1Timer();
+    r.core->tick();
+    r.core->tick();
     waitIdle(*r.core);
     const QString log = r.core->log().plainText();
     EXPECT_EQ(count(log, QStringLiteral("Holiday, Schedule is disabled for the entire day.")), 0); // rolled away
@@ -277,9 +358,9 @@ TEST(SchedulerCore, LogLinesAreFormattedAndLevelsPickStyles)
     ASSERT_TRUE(r.start());
     QList<int> styles;
     QObject::connect(&r.core->log(), &SchedulerLog::lineAdded, [&](const QString &, int s) { styles << s; });
-    r.core->WMSchedulerLog({2, 7, QStringLiteral("level seven")});
-    r.core->WMSchedulerLog({9, 1, QStringLiteral("unknown code")});
-    r.core->WMSchedulerLog({6, 5, QStringLiteral("error")});
+    r.core->logJobNotice({2, 7, QStringLiteral("level seven")});
+    r.core->logJobNotice({9, 1, QStringLiteral("unknown code")});
+    r.core->logJobNotice({6, 5, QStringLiteral("error")});
     EXPECT_EQ(styles, (QList<int>{StyleNormal, StyleRed}));
     EXPECT_TRUE(r.core->log().plainText().contains(QStringLiteral("ISP    error")));
 }
@@ -297,8 +378,8 @@ TEST(SchedulerCore, OnceEndsAfterTheFirstTickThatFindsANextTime)
     SchedulerCore core(*created.value(), o);
     int closes = 0;
     QObject::connect(&core, &SchedulerCore::closeRequested, [&] { ++closes; });
-    core.FormCreate(false);
-    core.Timer1Timer();
+    core.start(false);
+    core.tick();
     EXPECT_EQ(closes, 1);
 }
 
@@ -307,10 +388,10 @@ TEST(SchedulerCore, RedLinesReachTheMailslotWhenSomeoneReadsIt)
     Running r;
     ASSERT_TRUE(r.f.valid());
     ASSERT_TRUE(r.start());
-    r.core->RzURLLabel2Click(); // nobody reads yet: dropped
+    r.core->sendTestNotice(); // nobody reads yet: dropped
     kv::ipc::DatagramReceiver reader;
     ASSERT_TRUE(reader.bind(kv::ipc::socketPath(r.f.serverDir(), kv::services::schedulerMailslotName())));
-    r.core->RzURLLabel2Click();
+    r.core->sendTestNotice();
     r.core->AddLogLine(QStringLiteral("EIN"), QStringLiteral("not red"), StyleBlue);
     const auto got = reader.receive(2000);
     ASSERT_TRUE(got);
@@ -324,10 +405,10 @@ TEST(SchedulerCore, TheDaysLogIsSavedWhileTheSchedulerRuns)
     ASSERT_TRUE(r.f.valid());
     r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=MAPI"));
     ASSERT_TRUE(r.start());
-    r.core->Timer1Timer();
+    r.core->tick();
     r.core->AddLogLine(QStringLiteral("TST"), QStringLiteral("kept after a crash"), StyleNormal);
     r.f.now = r.f.now.addSecs(61);
-    r.core->Timer1Timer();
+    r.core->tick();
     QFile file(logFileName(r.f.programDir(), r.f.now.date()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QTextDocument doc;

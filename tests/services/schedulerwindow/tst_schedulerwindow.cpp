@@ -51,10 +51,10 @@ TEST(SchedulerWindow, ShowsTheLogAndTheStatusAndSavesAScreenshot)
     ASSERT_TRUE(w.start());
     w.form->show();
     w.form->Timer1Timer();
-    w.core->WMSchedulerLog({1, 2, QStringLiteral("Retrieved 2 messages from the server")});
-    w.core->WMSchedulerLog({2, 3, QStringLiteral("Sent 1 message")});
-    w.core->WMSchedulerLog({3, 2, QStringLiteral("Escalating 00042: Normal -> Urgent")});
-    w.core->WMSchedulerLog({2, 5, QStringLiteral("Login failed")});
+    w.form->WMSchedulerLog({1, 2, QStringLiteral("Retrieved 2 messages from the server")});
+    w.form->WMSchedulerLog({2, 3, QStringLiteral("Sent 1 message")});
+    w.form->WMSchedulerLog({3, 2, QStringLiteral("Escalating 00042: Normal -> Urgent")});
+    w.form->WMSchedulerLog({2, 5, QStringLiteral("Login failed")});
     w.f.now = w.f.now.addSecs(30);
     w.form->Timer1Timer();
     QApplication::processEvents();
@@ -84,6 +84,40 @@ TEST(SchedulerWindow, CheckEmailButtonStartsARetrieveJobAndRestsASecond)
     EXPECT_TRUE(w.form->logView()->toPlainText().contains(QStringLiteral("Launching Check Email Job (")));
     w.form->tmrEnableButtonTimer();
     EXPECT_TRUE(w.form->checkEmailButton()->isEnabled());
+}
+
+// While a mail check runs, "Check Email" comes back a second after it was
+// disabled and the ticks leave it alone; a click meanwhile only logs that the
+// request was ignored.
+TEST(SchedulerWindow, CheckEmailComesBackWhileTheCheckRunsAndASecondClickIsOnlyLogged)
+{
+    using kv::services::JobKind;
+    Window w;
+    ASSERT_TRUE(w.f.valid());
+    ASSERT_TRUE(w.start());
+    w.f.holdUntilReleased(JobKind::Retrieve);
+    QPushButton *button = w.form->checkEmailButton();
+    w.form->Timer1Timer(); // the planned check starts and runs until released
+    EXPECT_TRUE(w.core->launcher(JobKind::Retrieve).running());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 10000));
+    for (int i = 0; i < 3; ++i) {
+        w.f.now = w.f.now.addSecs(1);
+        w.form->Timer1Timer();
+        QApplication::processEvents();
+        EXPECT_TRUE(button->isEnabled()) << "tick " << i;
+    }
+    EXPECT_TRUE(w.core->launcher(JobKind::Retrieve).running());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isEnabled());
+    const QString log = w.form->logView()->toPlainText();
+    EXPECT_EQ(log.count(QStringLiteral("MANU   Manual Check Email Request")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("EIN    Check EMail Request ignored, already running.")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Launching Check Email Job (")), 1);
+
+    w.f.release();
+    EXPECT_TRUE(w.core->launcher(JobKind::Retrieve).waitForFinished(30000));
 }
 
 TEST(SchedulerWindow, ConfigureWithAWrongLoginStartsNothing)

@@ -102,4 +102,36 @@ TEST_P(UserLists, TimelineEvents)
     EXPECT_EQ(rs.value(0).toString(), QStringLiteral("[Priority = High]"));
 }
 
+// MultipleSmtp and TimelineEvents are on only for the word True in any case
+// or a number other than 0; "Y" and "Yes" leave them off.
+TEST_P(UserLists, OnlyTrueOrANonZeroNumberSwitchesSmtpAccountsAndTimelineEventsOn)
+{
+    const int inquiryId = addInquiry(QStringLiteral("BOB"));
+    auto inquiry = kv::data::LoadObject(QStringLiteral("Inquiry"), inquiryId);
+    ASSERT_TRUE(inquiry);
+    exec(QStringLiteral("INSERT INTO USERSETTINGS (USERS_ID, OPERID, [KEY], DATA) VALUES (1, 'ADMIN', 'SmtpAccounts', '{\"a\":1}')"));
+    struct Case {
+        QString value;
+        bool on;
+    };
+    const Case cases[] = {
+        {QStringLiteral("True"), true}, {QStringLiteral("tRUE"), true}, {QStringLiteral("-1"), true},
+        {QStringLiteral(" 7 "), true},  {QStringLiteral("Y"), false},   {QStringLiteral("y"), false},
+        {QStringLiteral("Yes"), false}, {QStringLiteral("0"), false},   {QStringLiteral("False"), false},
+        {QString(), false},
+    };
+    int rows = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        putSettingsGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("MultipleSmtp=%1\r\n").arg(c.value));
+        putSettingsGroup(QStringLiteral("TIMEFILE"), QStringLiteral("TimelineEvents=%1\r\n").arg(c.value));
+        auto station = workstation(QStringLiteral("ADMIN"));
+        EXPECT_EQ(!station->GetSmtpAccounts().isEmpty(), c.on);
+        station->AddTimelineEvent(inquiry, kv::maindata::TMainData::tlReferred, QString(), QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+        if (c.on)
+            ++rows;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TIMELOG")).value().toInt(), rows);
+    }
+}
+
 KV_DB_INSTANTIATE(UserLists);
