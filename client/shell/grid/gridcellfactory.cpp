@@ -165,6 +165,14 @@ TGridOutcome<QVariant> tGridItemFactory::columnValue(const IGridRowSource &ds) c
     return valueOf(ds, m_column, m_fieldName);
 }
 
+TGridOutcome<qint64> tGridItemFactory::columnInteger(const IGridRowSource &ds) const
+{
+    const auto v = columnValue(ds);
+    if (!v)
+        return v.failure();
+    return dsInteger(*v);
+}
+
 TGridOutcome<data::TPDField *> tGridItemFactory::recordField(data::IMetaData &data, const QString &name)
 {
     const int index = data.IndexOfField(name);
@@ -242,10 +250,7 @@ int tGridImageIntFactory::imageOf(int v) const
 
 TGridCellResult tGridImageIntFactory::CreateItem(const IGridRowSource &ds) const
 {
-    const auto v = columnValue(ds);
-    if (!v)
-        return v.failure();
-    const auto n = dsInteger(*v);
+    const auto n = columnInteger(ds);
     if (!n)
         return n.failure();
     return imageCell(imageOf(int(*n)));
@@ -271,10 +276,7 @@ tGridImageIntZeroFactory::tGridImageIntZeroFactory(QString fieldName, TGridConte
 
 TGridCellResult tGridImageIntZeroFactory::CreateItem(const IGridRowSource &ds) const
 {
-    const auto v = columnValue(ds);
-    if (!v)
-        return v.failure();
-    const auto n = dsInteger(*v);
+    const auto n = columnInteger(ds);
     if (!n)
         return n.failure();
     return imageCell(int(*n) + m_startIndex);
@@ -311,10 +313,7 @@ int tGridImageSysAlertFactory::imageOf(int v) const
 
 TGridCellResult tGridImageSysAlertFactory::CreateItem(const IGridRowSource &ds) const
 {
-    const auto v = columnValue(ds);
-    if (!v)
-        return v.failure();
-    const auto n = dsInteger(*v);
+    const auto n = columnInteger(ds);
     if (!n)
         return n.failure();
     return imageCell(imageOf(int(*n)));
@@ -456,10 +455,7 @@ tGridImageNonZeroFactory::tGridImageNonZeroFactory(QString fieldName, TGridConte
 
 TGridCellResult tGridImageNonZeroFactory::CreateItem(const IGridRowSource &ds) const
 {
-    const auto v = columnValue(ds);
-    if (!v)
-        return v.failure();
-    const auto n = dsInteger(*v);
+    const auto n = columnInteger(ds);
     if (!n)
         return n.failure();
     return imageCell(*n != 0 ? m_imageIndex : -1);

@@ -57,6 +57,8 @@ protected:
     // The value of column m_fieldName of the current record.
     TGridOutcome<QVariant> columnValue(const IGridRowSource &ds) const;
     static TGridOutcome<QVariant> valueOf(const IGridRowSource &ds, int column, const QString &name);
+    // The column's value as a whole number; a text that is none does not convert.
+    TGridOutcome<qint64> columnInteger(const IGridRowSource &ds) const;
     // FieldByIndex(IndexOfField(name)); a name the record lacks is an
     // unsupported field.
     static TGridOutcome<data::TPDField *> recordField(data::IMetaData &data, const QString &name);

@@ -65,14 +65,20 @@ TGridModel::HeaderColumn TGridColumnSet::headerFor(int line, bool rightAlignCurr
     return c;
 }
 
-void TGridColumnSet::construct(const QString &layout)
+void TGridColumnSet::setLines(std::vector<TGridLayoutLine> lines, TFactoryKinds kinds)
 {
-    std::vector<TGridLayoutLine> lines = parseLayoutText(layout);
+    // Every factory is made before anything changes: a bad render argument
+    // leaves the layout as it was.
     std::vector<std::unique_ptr<tGridItemFactory>> factories;
     for (const TGridLayoutLine &line : lines)
-        factories.push_back(makeGridFactory(line, TFactoryKinds::All, m_context));
+        factories.push_back(makeGridFactory(line, kinds, m_context));
     m_lines = std::move(lines);
     m_factories = std::move(factories);
+}
+
+void TGridColumnSet::construct(const QString &layout)
+{
+    setLines(parseLayoutText(layout), TFactoryKinds::All);
     std::vector<TGridModel::HeaderColumn> header;
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].isVisible())
@@ -155,12 +161,7 @@ QString TGridColumnSet::layoutText()
 
 void TGridColumnSet::applyLayout(const QString &layout)
 {
-    std::vector<TGridLayoutLine> lines = parseLayoutText(layout);
-    std::vector<std::unique_ptr<tGridItemFactory>> factories;
-    for (const TGridLayoutLine &line : lines)
-        factories.push_back(makeGridFactory(line, TFactoryKinds::ImageKindsOnly, m_context));
-    m_lines = std::move(lines);
-    m_factories = std::move(factories);
+    setLines(parseLayoutText(layout), TFactoryKinds::ImageKindsOnly);
     m_calculated.reset();
     std::vector<TGridModel::HeaderColumn> header;
     for (int line : appliedColumnOrder(m_lines))

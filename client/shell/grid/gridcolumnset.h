@@ -73,6 +73,7 @@ public:
     void clickSort(int column);
 
 private:
+    void setLines(std::vector<TGridLayoutLine> lines, TFactoryKinds kinds);
     TGridModel::HeaderColumn headerFor(int line, bool rightAlignCurrency) const;
 
     TGridModel *m_model; // not owned: the grid's model

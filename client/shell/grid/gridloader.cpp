@@ -175,7 +175,7 @@ public:
     QString colorText(int which) override
     {
         const int c = m_colorColumns[which];
-        return c < 0 ? QString() : variantText(m_rows.value(c));
+        return c < 0 ? QString() : displayText(m_rows.value(c), m_format);
     }
 
 private:

@@ -5,16 +5,12 @@
 // on SQLite (which stores yes/no as 0/1 and date-times as ISO text) and on
 // PostgreSQL, over the system's own tables.
 
-#include <dbfixture.h>
+#include "realschema.h"
+
 #include <foundation/localesettings.h>
-#include <framework/framework.h>
 #include <framework/orvrecord.h>
-#include <grid/cellrenderregistry.h>
 #include <grid/gridsupport.h>
 #include <grid/orvdecorator.h>
-#include <grid/viewcellrender.h>
-#include <newdb/newdatabase.h>
-#include <tables/kelvarodm.h>
 
 #include <gtest/gtest.h>
 
@@ -64,36 +60,27 @@ public:
     }
 };
 
-class GridLocale : public kvtest::DbTest {
+class GridLocale : public gridtest::RealSchemaTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        kv::newdb::NewDatabaseOptions options;
-        options.supervisorPassword = QStringLiteral("first-secret");
-        auto created = kv::newdb::createSchema(*db, options);
-        ASSERT_TRUE(created.ok()) << created.error().toStdString();
         m_savedFormat = kv::CurrentFormatSettings();
         m_savedLocale = QLocale();
+        RealSchemaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const QLocale german(QLocale::German, QLocale::Germany);
         QLocale::setDefault(german);
         kv::SetCurrentFormatSettings(kv::FormatSettings::fromLocale(german));
-        ClearRegistries();
-        RegisterKelvaroTypes(db);
         RegisterJoinType(QStringLiteral("LocaleBugs"), TLOCALEBUGSDM::Create(db));
         RegisterJoinType(QStringLiteral("LocaleTips"), TLOCALETIPSDM::Create(db));
-        ClearCellRenderRegistry();
         RegisterStandardCellRenders();
     }
     void TearDown() override
     {
-        ClearRegistries();
-        ClearCellRenderRegistry();
         kv::SetCurrentFormatSettings(m_savedFormat);
         QLocale::setDefault(m_savedLocale);
-        DbTest::TearDown();
+        RealSchemaTest::TearDown();
     }
 
     // One row in each table: a decimal and a date-time with a time of day in
