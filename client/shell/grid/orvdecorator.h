@@ -80,11 +80,11 @@ public:
     // Empty: the view's own default column set.
     void SetViewData(std::shared_ptr<data::IViewData> viewData);
 
-    void OpenView(const QString &Filter, int SortColumn = -1, bool Ascending = true);
-    void SortBy(int SortColumn, bool Ascending);
+    void OpenView(const QString &filter, int sortColumn = -1, bool ascending = true);
+    void SortBy(int sortColumn, bool ascending);
     int SelectedKey() const;
     std::shared_ptr<data::IMetaData> GetSelectedRow() const;
-    void SelectKey(int Key);
+    void SelectKey(int key);
 
     bool Colorize() const { return m_colorize; }
     void SetColorize(bool value);
