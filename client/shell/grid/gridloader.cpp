@@ -5,7 +5,7 @@
 #include "gridmodel.h"
 #include "gridrowsource.h"
 #include "gridsortkeys.h"
-#include "gridsupport.h"
+#include "gridhooks.h"
 
 #include <core/exception.h>
 #include <db/recordset.h>
