@@ -128,6 +128,39 @@ TEST_P(GridDb, LoadFromAQueryThroughTheConnection)
     EXPECT_TRUE(bad.error().contains(QStringLiteral("NOSUCHVIEW")));
 }
 
+TEST_P(GridDb, GroupMenuReloadNeedsTheQuerysConnection)
+{
+    fillView();
+    tGridSupport g(QStringLiteral("INTAKEFORM_ID=Id;40;String;1\r\nCATNAME=Category;90;String;1"), QString());
+    g.EnableGroupMenuQuery(QStringLiteral("INTAKEFORM_ID"));
+    // Before any query the grouping items have nothing to reload.
+    g.MenuOpened(1);
+    g.MenuGroupBy();
+    EXPECT_TRUE(g.grouped());
+    EXPECT_EQ(g.model()->rowCount(), 0);
+    g.MenuUnGroupBy();
+
+    auto other = kv::db::Connection::open(db->dataLink());
+    ASSERT_TRUE(other) << other.error().toStdString();
+    std::shared_ptr<kv::db::Connection> connection = std::move(other).value();
+    const QString sql = QStringLiteral("SELECT * FROM VIEWTEST");
+    ASSERT_TRUE(g.LoadQuery(connection, sql, {}, QStringLiteral("INTAKEFORM_ID")));
+    EXPECT_EQ(g.RecordCount(), 5);
+    // The grid does not keep the connection open; once it is closed the
+    // reload says so instead of showing an empty list.
+    connection.reset();
+    g.MenuOpened(1);
+    try {
+        g.MenuGroupBy();
+        ADD_FAILURE() << "the reload went on without its connection";
+    } catch (const kv::Exception &e) {
+        EXPECT_TRUE(e.message().contains(sql)) << e.message().toStdString();
+    }
+    // A load without a connection is an error, not an empty list.
+    const auto none = g.LoadQuery(nullptr, sql, {}, QStringLiteral("INTAKEFORM_ID"));
+    EXPECT_FALSE(none);
+}
+
 TEST_P(GridDb, LookupColumnsShowAndSortByTheOtherTable)
 {
     RegisterObjectType(QStringLiteral("KVTYPES"), TKVTYPESDM::Create(db));
