@@ -12,6 +12,8 @@
 #include <grid/gridsupport.h>
 #include <grid/orvdecorator.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace kv::grid;
@@ -83,14 +85,17 @@ protected:
         RealSchemaTest::TearDown();
     }
 
-    // One row in each table: a decimal and a date-time with a time of day in
-    // BUGS, a yes/no and a date at midnight in HOTTIPS.
+    // One row in each table, from the saved statements: a decimal and a
+    // date-time with a time of day in BUGS, a yes/no and a date at midnight
+    // in HOTTIPS.
     void fill()
     {
-        exec(QStringLiteral("INSERT INTO BUGS (BUGNAME, EFFORT, ESTCOMP) VALUES ('B1', :effort, :due)"),
-             {{QStringLiteral(":effort"), 1.5}, {QStringLiteral(":due"), QDateTime(QDate(2012, 12, 3), QTime(3, 39, 36))}});
-        exec(QStringLiteral("INSERT INTO HOTTIPS (TIPID, TIP_EMAIL, TIPDATE) VALUES ('T1', 1, :day)"),
-             {{QStringLiteral(":day"), QDateTime(QDate(2012, 12, 3), QTime(0, 0))}});
+        QFile file(QStringLiteral(KV_GRID_TEST_DATA "/cell-texts-of-stored-values.sql"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1String("--")))
+                exec(line);
+        }
     }
 
     kv::FormatSettings m_savedFormat;
@@ -124,7 +129,7 @@ QString layoutOf(const LocaleCase &c)
 
 TEST_P(GridLocale, EveryGridFamilyShowsValuesInTheUsersFormats)
 {
-    fill();
+    ASSERT_NO_FATAL_FAILURE(fill());
     for (const LocaleCase &c : kCases) {
         SCOPED_TRACE(c.name);
         const QString field = QLatin1String(c.field);
@@ -155,7 +160,7 @@ TEST_P(GridLocale, EveryGridFamilyShowsValuesInTheUsersFormats)
 
 TEST_P(GridLocale, GroupRowsOfAQueryGridShowTheirValuesInTheUsersFormats)
 {
-    fill();
+    ASSERT_NO_FATAL_FAILURE(fill());
     exec(QStringLiteral("INSERT INTO BUGS (BUGNAME, EFFORT, ESTCOMP) VALUES ('B2', 2.25, :due)"),
          {{QStringLiteral(":due"), QDateTime(QDate(2012, 12, 3), QTime(3, 39, 36))}});
     tGridSupport g(QStringLiteral("BUGNAME=Name;60;String;1;0\r\nEFFORT=Effort;60;String;1;1\r\nESTCOMP=Due;90;String;1;2"),
