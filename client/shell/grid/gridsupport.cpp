@@ -97,10 +97,10 @@ kv::Result<void> tGridSupport::LoadQuery(const std::shared_ptr<db::Connection> &
                                          const db::Params &params, const QString &primaryKey)
 {
     if (!connection)
-        return makeError(QStringLiteral("%1: no database connection").arg(sql));
+        return makeError(ErrorKind::NotConfigured, QStringLiteral("%1: no database connection").arg(sql));
     auto rows = connection->query(sql, params);
     if (!rows)
-        return makeError(rows.error());
+        return rows.failure();
     LoadData(**rows, primaryKey);
     m_lastQuery = {connection, sql, params};
     return {};

@@ -65,8 +65,8 @@ public:
     void LoadData(db::RecordSet &ds, const QString &primaryKey);
     // Runs a select through the connection (its dialect and value reading,
     // parameters bound by name, never spliced) and loads its rows as
-    // LoadData does. The database's error comes back with the statement; a
-    // missing key column raises as in LoadData.
+    // LoadData does. The database's error comes back with the statement and
+    // its kind; a missing key column raises as in LoadData.
     kv::Result<void> LoadQuery(const std::shared_ptr<db::Connection> &connection, const QString &sql,
                                const db::Params &params, const QString &primaryKey);
     void LoadList(const data::IInterfaceList &list, const QString &primaryKey);

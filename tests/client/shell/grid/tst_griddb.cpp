@@ -158,7 +158,7 @@ TEST_P(GridDb, GroupMenuReloadNeedsTheQuerysConnection)
     }
     // A load without a connection is an error, not an empty list.
     const auto none = g.LoadQuery(nullptr, sql, {}, QStringLiteral("INTAKEFORM_ID"));
-    EXPECT_FALSE(none);
+    EXPECT_TRUE(none.failedWith(kv::ErrorKind::NotConfigured));
 }
 
 TEST_P(GridDb, LookupColumnsShowAndSortByTheOtherTable)
