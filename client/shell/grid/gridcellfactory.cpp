@@ -14,14 +14,14 @@ namespace kv::grid {
 
 namespace {
 
-TGridCellFailure notAnInteger(const QString &text)
+kv::Error notAnInteger(const QString &text)
 {
-    return {TGridCellFailureKind::NotConvertible, QStringLiteral("'%1' is not a valid integer value").arg(text)};
+    return notConvertible(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 // Dataset reads, with the conversions a dataset field makes: a text that is
 // not a number fails an integer read.
-TGridOutcome<qint64> dsInteger(const QVariant &v)
+kv::Result<qint64> dsInteger(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return qint64(0);
@@ -153,19 +153,19 @@ void tGridItemFactory::Prepare(const IGridRowSource &ds)
     m_column = ds.indexOf(m_fieldName);
 }
 
-TGridOutcome<QVariant> tGridItemFactory::valueOf(const IGridRowSource &ds, int column, const QString &name)
+kv::Result<QVariant> tGridItemFactory::valueOf(const IGridRowSource &ds, int column, const QString &name)
 {
     if (column < 0)
         return missingColumn(name);
     return ds.value(column);
 }
 
-TGridOutcome<QVariant> tGridItemFactory::columnValue(const IGridRowSource &ds) const
+kv::Result<QVariant> tGridItemFactory::columnValue(const IGridRowSource &ds) const
 {
     return valueOf(ds, m_column, m_fieldName);
 }
 
-TGridOutcome<qint64> tGridItemFactory::columnInteger(const IGridRowSource &ds) const
+kv::Result<qint64> tGridItemFactory::columnInteger(const IGridRowSource &ds) const
 {
     const auto v = columnValue(ds);
     if (!v)
@@ -173,7 +173,7 @@ TGridOutcome<qint64> tGridItemFactory::columnInteger(const IGridRowSource &ds) c
     return dsInteger(*v);
 }
 
-TGridOutcome<data::TPDField *> tGridItemFactory::recordField(data::IMetaData &data, const QString &name)
+kv::Result<data::TPDField *> tGridItemFactory::recordField(data::IMetaData &data, const QString &name)
 {
     const int index = data.IndexOfField(name);
     if (index < 0)
@@ -501,8 +501,7 @@ TGridCellResult tGridCurrencyFactory::fromValue(const QVariant &value, const QSt
     if (!ok)
         amount = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok)
-        return TGridCellFailure{TGridCellFailureKind::NotConvertible,
-                                QStringLiteral("'%1' is not a valid floating point value").arg(text)};
+        return notConvertible(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return fromAmount(amount);
 }
 

@@ -4,8 +4,9 @@
 // Each turns a row's column values into the prepared cell (text, sort text,
 // image) once per load, so painting and sorting never touch the data source
 // again. A factory does not raise: a missing column or a value that does not
-// convert comes back as a TGridCellFailure, which a load turns into an empty
-// cell. Texts are made in the user's formats (gridcelltext.h).
+// convert comes back as an error value with its kind (gridcellresult.h),
+// which a load turns into an empty cell. Texts are made in the user's formats
+// (gridcelltext.h).
 
 #include "gridcell.h"
 #include "gridcellresult.h"
@@ -55,13 +56,13 @@ public:
 
 protected:
     // The value of column m_fieldName of the current record.
-    TGridOutcome<QVariant> columnValue(const IGridRowSource &ds) const;
-    static TGridOutcome<QVariant> valueOf(const IGridRowSource &ds, int column, const QString &name);
+    kv::Result<QVariant> columnValue(const IGridRowSource &ds) const;
+    static kv::Result<QVariant> valueOf(const IGridRowSource &ds, int column, const QString &name);
     // The column's value as a whole number; a text that is none does not convert.
-    TGridOutcome<qint64> columnInteger(const IGridRowSource &ds) const;
+    kv::Result<qint64> columnInteger(const IGridRowSource &ds) const;
     // FieldByIndex(IndexOfField(name)); a name the record lacks is an
     // unsupported field.
-    static TGridOutcome<data::TPDField *> recordField(data::IMetaData &data, const QString &name);
+    static kv::Result<data::TPDField *> recordField(data::IMetaData &data, const QString &name);
     QDateTime now() const { return m_context->now(); }
     const FormatSettings &format() const { return m_context->format; }
 

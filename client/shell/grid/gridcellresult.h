@@ -1,63 +1,38 @@
 #pragma once
 
-// A cell that could not be made, as a value: what went wrong (its kind) and
-// the message the data layer would have raised. A load shows such a cell
-// empty and goes on with the next one; a refresh stops with it. Factories and
-// the loader hand these on instead of raising, so nothing has to catch
-// whatever a cell might throw.
+// A cell that could not be made, as an error value: its kind (NotFound for a
+// column or field the row lacks, InvalidInput for a value that does not read
+// as what the render kind needs) and the message the data layer would have
+// raised. A load shows such a cell empty and goes on with the next one; a
+// refresh stops with it. Factories and the loader hand these on instead of
+// raising, so nothing has to catch whatever a cell might throw.
 
 #include "gridcell.h"
 
-#include <QString>
+#include <core/result.h>
 
-#include <utility>
-#include <variant>
+#include <QString>
 
 namespace kv::grid {
 
-enum class TGridCellFailureKind {
-    MissingColumn,    // the dataset has no column of that name
-    UnsupportedField, // the record has no field of that name
-    NotConvertible,   // the value does not read as what the render kind needs
-};
+using TGridCellResult = kv::Result<TGridCell>;
 
-struct TGridCellFailure {
-    TGridCellFailureKind kind;
-    QString message;
-};
-
-// A T or the failure that kept it from being made.
-template <typename T>
-class [[nodiscard]] TGridOutcome {
-public:
-    TGridOutcome(T value) : m_data(std::move(value)) {}
-    TGridOutcome(TGridCellFailure failure) : m_data(std::move(failure)) {}
-
-    bool ok() const { return m_data.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T &operator*() & { return std::get<0>(m_data); }
-    const T &operator*() const & { return std::get<0>(m_data); }
-    T &&operator*() && { return std::get<0>(std::move(m_data)); }
-    T *operator->() { return &std::get<0>(m_data); }
-    const T *operator->() const { return &std::get<0>(m_data); }
-    const TGridCellFailure &failure() const { return std::get<1>(m_data); }
-    // The value, or `fallback` when this is a failure.
-    T valueOr(T fallback) && { return ok() ? std::get<0>(std::move(m_data)) : std::move(fallback); }
-
-private:
-    std::variant<T, TGridCellFailure> m_data;
-};
-
-using TGridCellResult = TGridOutcome<TGridCell>;
-
-inline TGridCellFailure missingColumn(const QString &name)
+// The dataset has no column of that name.
+inline kv::Error missingColumn(const QString &name)
 {
-    return {TGridCellFailureKind::MissingColumn, QStringLiteral("Field '%1' not found").arg(name)};
+    return kv::makeError(kv::ErrorKind::NotFound, QStringLiteral("Field '%1' not found").arg(name));
 }
 
-inline TGridCellFailure unsupportedField()
+// The record has no field of that name.
+inline kv::Error unsupportedField()
 {
-    return {TGridCellFailureKind::UnsupportedField, QStringLiteral("Unsupported field")};
+    return kv::makeError(kv::ErrorKind::NotFound, QStringLiteral("Unsupported field"));
+}
+
+// The value does not convert to what the render kind needs.
+inline kv::Error notConvertible(const QString &message)
+{
+    return kv::makeError(kv::ErrorKind::InvalidInput, message);
 }
 
 } // namespace kv::grid

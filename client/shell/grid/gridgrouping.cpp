@@ -116,7 +116,7 @@ void TGridGrouping::addLookup(const QString &table, const QString &fieldNames, c
     }
 }
 
-TGridOutcome<QString> TGridGrouping::recordText(data::IMetaData &record, const QString &field, bool sort,
+kv::Result<QString> TGridGrouping::recordText(data::IMetaData &record, const QString &field, bool sort,
                                                 const FormatSettings &format) const
 {
     const auto it = m_lookups.constFind(field.toUpper());

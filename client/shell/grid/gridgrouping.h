@@ -67,7 +67,7 @@ public:
     // A record's text of `field` (the other table's text for a lookup
     // column; its sort text when `sort`); an unsupported field when the
     // record lacks it.
-    TGridOutcome<QString> recordText(data::IMetaData &record, const QString &field, bool sort,
+    kv::Result<QString> recordText(data::IMetaData &record, const QString &field, bool sort,
                                      const FormatSettings &format) const;
 
 private:

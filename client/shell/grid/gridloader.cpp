@@ -117,7 +117,7 @@ public:
         sort = variantSortKey(m_rows.value(m_groupSortColumns[i]));
     }
 
-    std::optional<TGridCellFailure> storeCell(size_t line, int row) override
+    std::optional<kv::Error> storeCell(size_t line, int row) override
     {
         const int l = int(line);
         if (m_plain[line]) {
@@ -244,10 +244,10 @@ public:
         sort = *key;
     }
 
-    std::optional<TGridCellFailure> storeCell(size_t line, int row) override
+    std::optional<kv::Error> storeCell(size_t line, int row) override
     {
         const QString &field = m_columns.lines()[line].field;
-        std::optional<TGridCellFailure> failure;
+        std::optional<kv::Error> failure;
         TGridCell cell;
         if (TGridCellResult made = m_columns.factory(line).CreateFrameworkItem(*m_record)) {
             cell = std::move(*made);
@@ -280,7 +280,7 @@ public:
 private:
     // A lookup column shows the other table's text; an empty sort text is
     // filled with the record's sort key.
-    std::optional<TGridCellFailure> completeCell(TGridCell &cell, size_t line, const QString &field) const
+    std::optional<kv::Error> completeCell(TGridCell &cell, size_t line, const QString &field) const
     {
         if (m_lookupLine[line]) {
             auto text = m_grouping.recordText(*m_record, field, false, m_format);
@@ -299,7 +299,7 @@ private:
 
     // The sort key of a record's field: its sort field's lookup sort text, or
     // the key by the field's declared type.
-    TGridOutcome<QString> sortKey(const QString &field) const
+    kv::Result<QString> sortKey(const QString &field) const
     {
         const QString name = m_columns.sortFieldOf(field);
         if (m_grouping.isLookup(name))
@@ -352,7 +352,7 @@ std::unique_ptr<TGridLoadSource> TGridLoader::recordSource(const data::IInterfac
 void TGridLoader::fillRow(TGridLoadSource &source, int row, bool raiseFailures)
 {
     for (size_t i = 0; i < m_columns.lineCount(); ++i) {
-        const std::optional<TGridCellFailure> failure = source.storeCell(i, row);
+        const std::optional<kv::Error> failure = source.storeCell(i, row);
         // A load shows the cell empty and goes on; a refresh stops.
         if (failure && raiseFailures)
             throw kv::Exception(failure->message);

@@ -48,7 +48,7 @@ public:
     virtual void groupValue(int level, const QString &field, QString &display, QString &sort) = 0;
     // Makes the cell of `line` for the current row and stores it in model row
     // `row`. A cell that cannot be made is stored empty and its failure comes back.
-    virtual std::optional<TGridCellFailure> storeCell(size_t line, int row) = 0;
+    virtual std::optional<kv::Error> storeCell(size_t line, int row) = 0;
     // The text of colour `which` (normal text, normal back, selected text,
     // selected back) of the current row; empty when there is none.
     virtual QString colorText(int which) = 0;

@@ -197,16 +197,17 @@ TEST(GridFactories, MissingColumnsAndBadValuesComeBackAsFailuresOfTheirKind)
     ds.first();
     const TGridCellResult noColumn = f->CreateItem(TRecordSetRows(ds));
     ASSERT_FALSE(noColumn.ok());
-    EXPECT_EQ(noColumn.failure().kind, TGridCellFailureKind::MissingColumn);
+    EXPECT_EQ(noColumn.errorKind(), kv::ErrorKind::NotFound);
     EXPECT_EQ(noColumn.failure().message, QStringLiteral("Field 'NOPE' not found"));
     auto rec = gridtest::record({{QStringLiteral("V"), ftInteger, 1}});
     const TGridCellResult noField = f->CreateFrameworkItem(*rec);
     ASSERT_FALSE(noField.ok());
-    EXPECT_EQ(noField.failure().kind, TGridCellFailureKind::UnsupportedField);
+    EXPECT_EQ(noField.errorKind(), kv::ErrorKind::NotFound);
+    EXPECT_EQ(noField.error(), QStringLiteral("Unsupported field"));
     // A text that is not an integer in an integer kind.
     const TGridCellResult notInteger = dsResult("V=A;20;imageint0[0];1", QStringLiteral("abc"));
     ASSERT_FALSE(notInteger.ok());
-    EXPECT_EQ(notInteger.failure().kind, TGridCellFailureKind::NotConvertible);
+    EXPECT_EQ(notInteger.errorKind(), kv::ErrorKind::InvalidInput);
     EXPECT_EQ(notInteger.failure().message, QStringLiteral("'abc' is not a valid integer value"));
     // whowhatwhen reads three columns: any one missing is a failure.
     auto who = factory("STATE=W;110;whowhatwhen[14,USERLOCKEDOPERID,WhenSched];1");
@@ -227,7 +228,7 @@ TEST(GridFactories, Currency)
     for (const QString &bad : {QStringLiteral(""), QStringLiteral("abc")}) {
         const TGridCellResult r = dsResult("V=Amount;60;currency[2];1", bad);
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.failure().kind, TGridCellFailureKind::NotConvertible);
+        EXPECT_EQ(r.errorKind(), kv::ErrorKind::InvalidInput);
     }
     // Precision not a number: 2.
     EXPECT_EQ(dsCell("V=Amount;60;currency[x];1", 1.0).value, QStringLiteral("$1.00"));
