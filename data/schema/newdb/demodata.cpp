@@ -8,6 +8,7 @@
 #include <db/connection.h>
 #include <db/datalink.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -356,9 +357,7 @@ Result<QString> attachServerFolder(const QString &folder, const QString &udlPath
             return makeError(r.error());
     }
     if (registry) {
-        if (auto r = registry->writeString(registry::productKey(), registry::serverDirValue(),
-                                           QDir::toNativeSeparators(root.absolutePath()));
-            !r)
+        if (auto r = writeServerFolder(*registry, ServerFolder::fromStored(root.absolutePath())); !r)
             return makeError(r.error());
     }
     return clientLink;

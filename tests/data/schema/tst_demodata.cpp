@@ -14,6 +14,7 @@
 #include <db/datalink.h>
 #include <registry/iniregistry.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <dbfixture.h>
 
@@ -242,9 +243,9 @@ TEST_F(KvNewDatabaseProgram, SealAndAttachKeepThePasswordOutOfTheFiles)
     }
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     kv::registry::IniRegistry registry;
-    auto serverDir = kv::registry::serverDir(registry);
-    ASSERT_TRUE(serverDir.ok());
-    EXPECT_EQ(QDir(*serverDir).absolutePath(), QDir(server).absolutePath());
+    auto serverFolder = kv::ServerFolder::fromRegistry(registry);
+    ASSERT_TRUE(serverFolder.ok());
+    EXPECT_EQ(QDir(serverFolder->path()).absolutePath(), QDir(server).absolutePath());
 }
 
 } // namespace
