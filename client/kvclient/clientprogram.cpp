@@ -12,6 +12,7 @@
 #include <maindata/globaldata.h>
 
 #include <foundation/exceptionclasses.h>
+#include <serverfolder/serverfolder.h>
 #include <ticket/ticket.h>
 
 #include <QApplication>
@@ -156,6 +157,8 @@ bool ClientProgram::start()
         context.programVersion = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("5.0.0.0")
                                                                                   : QCoreApplication::applicationVersion();
         context.runtimeFolder = m_options.runtimeFolder;
+        if (m_options.registry)
+            context.pathMapper = storedPathMapper(*m_options.registry);
         m_mainForm->setContext(std::move(context));
         m_mainForm->FormCreate();
     });

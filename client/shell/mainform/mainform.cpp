@@ -8,6 +8,9 @@
 
 #include <tables/kelvarodm.h>
 
+#include <start/actionrules.h>
+
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -77,6 +80,8 @@ TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QW
     tmrRefreshTabs = new QTimer(this);
     tmrRefreshTabs->setInterval(30000);
     connect(tmrRefreshTabs, &QTimer::timeout, this, &TMainForm::tmrRefreshTabsTimer);
+    // The action list's update event: whenever the application goes idle.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::actlst_MainUpdate);
     m_blink = new QTimer(this);
     m_blink->setSingleShot(true);
     connect(m_blink, &QTimer::timeout, this, &TMainForm::blink);
@@ -132,7 +137,7 @@ void TMainForm::FormCreate()
         return;
     // The captions, the alerts and the first page come with the window; the
     // timer keeps them current from here on.
-    m_alerts = std::make_unique<AlertMonitor>(m_mainData.Settings());
+    m_alerts = std::make_unique<AlertMonitor>(m_mainData.Settings(), m_context.pathMapper);
     guarded([this] {
         RefreshCurrentCount();
         RefreshEmailCount();
@@ -202,6 +207,31 @@ void TMainForm::page_QueueChange()
         if (auto *page = dynamic_cast<IPageForm *>(form))
             page->activatePage();
     });
+}
+
+void TMainForm::actlst_MainUpdate()
+{
+    if (!m_startup.state().ready || m_destroyed)
+        return;
+    auto focused = [this](Page page) {
+        if (pgMain->currentIndex() != tabIndex(page))
+            return false;
+        auto *form = dynamic_cast<IPageForm *>(m_forms[size_t(page)].data());
+        return form && form->hasFocusedRow();
+    };
+    InquiryActionInput input;
+    input.currentRow = focused(Page::Current);
+    input.historyRow = focused(Page::History);
+    if (auto user = m_mainData.CurrentUser()) {
+        input.mayDelete = user->SEC_DELETE_INQUIRY().AsBoolean();
+        input.mayRefer = user->SEC_REFER_INQUIRY().AsBoolean();
+        input.mayAdd = user->SEC_ADD_INQUIRY().AsBoolean();
+    }
+    const QHash<QString, bool> enabled = inquiryActionsEnabled(input);
+    for (auto it = enabled.cbegin(); it != enabled.cend(); ++it) {
+        if (QAction *action = m_actions->action(it.key()))
+            action->setEnabled(it.value());
+    }
 }
 
 void TMainForm::RefreshCurrentCount()

@@ -17,6 +17,7 @@
 #include <start/programstarter.h>
 #include <start/techsupport.h>
 
+#include <fs/storedpath.h>
 #include <launcher/launcher.h>
 
 #include <QDateTime>
@@ -54,6 +55,7 @@ struct MainWindowContext {
     QString programFolder;
     QString programVersion;
     QString runtimeFolder; // where running programs hold their locks; empty: the user's
+    fs::StoredPathMapper pathMapper; // the installation's rules for stored folders (the outbox)
     std::function<QDateTime()> clock; // empty: now
     // The problem description of the support report; empty: the "Problem Details" dialog.
     std::function<std::optional<QString>()> askProblem;
@@ -123,6 +125,9 @@ public Q_SLOTS:
     void page_QueueChange();
     void tmrRefreshTabsTimer();
     void AlertPaneClick();
+    // Enables the inquiry actions from the focused row of the page shown;
+    // runs whenever the application goes idle.
+    void actlst_MainUpdate();
 
 protected:
     bool event(QEvent *event) override;

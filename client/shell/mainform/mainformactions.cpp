@@ -27,6 +27,14 @@ TMainFormActions::TMainFormActions(QObject *parent) : QObject(parent)
     add(QStringLiteral("Template Maker"), QStringLiteral("Template Maker"));
     add(QStringLiteral("Configuration Utility"), QStringLiteral("Configuration Utility"));
     add(QStringLiteral("Configure Reports"), QStringLiteral("Configure Reports"));
+    add(QStringLiteral("act_OpenInquiry"), QStringLiteral("&Open"));
+    add(QStringLiteral("act_DeleteInquiry"), QStringLiteral("&Delete"));
+    add(QStringLiteral("act_Refer"), QStringLiteral("&Refer"));
+    add(QStringLiteral("actSchedule"), QStringLiteral("S&chedule"));
+    add(QStringLiteral("act_TimeLog"), QStringLiteral("&Time Log"));
+    add(QStringLiteral("act_Links"), QStringLiteral("&Links"));
+    add(QStringLiteral("P&hone Line"), QStringLiteral("P&hone Line"));
+    add(QStringLiteral("actPrint"), QStringLiteral("&Print"));
     add(QStringLiteral("act_TemplateManagerTemplates"), QStringLiteral("Templates"));
     add(QStringLiteral("act_TemplateManagerSignatures"), QStringLiteral("Signatures"));
     add(QStringLiteral("act_Contents"), QStringLiteral("User's Guide"))->setShortcut(QKeySequence(Qt::Key_F1));
@@ -69,7 +77,9 @@ void TMainFormActions::populate(QMenuBar *menuBar, QToolBar *toolBar)
         m_menus.insert(name, m);
     };
     menu(QStringLiteral("&File"), QStringLiteral("&File"), {"act_Mail", "", "act_Exit"});
-    menu(QStringLiteral("Inquiry"), QStringLiteral("&Inquiry"), {"act_NewInquiry", "act_Search", "act_Goto", "act_Lookup"});
+    menu(QStringLiteral("Inquiry"), QStringLiteral("&Inquiry"),
+         {"act_NewInquiry", "act_OpenInquiry", "", "act_DeleteInquiry", "", "act_Goto", "act_Lookup", "act_Search", "", "act_Refer",
+          "actSchedule", "act_TimeLog", "act_Links", "P&hone Line", "actPrint"});
     menu(QStringLiteral("&Tools"), QStringLiteral("&Tools"), {"act_HotTipsAdmin", "act_KnownIssues", "act_InfoBase", "actRMA", "actStats"});
     menu(QStringLiteral("Reports"), QStringLiteral("&Reports"), {"Configure Reports"});
     menu(QStringLiteral("Launch"), QStringLiteral("&Launch"), {});

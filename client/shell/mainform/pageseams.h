@@ -25,6 +25,8 @@ class IPageForm {
 public:
     virtual ~IPageForm() = default;
     virtual void activatePage() = 0;
+    // True when the page's list has a focused row (the inquiry actions act on it).
+    virtual bool hasFocusedRow() const { return false; }
 };
 
 // TSplashForm: the borderless picture window of the start-up.
@@ -44,6 +46,7 @@ public:
     // Reads the list again; an error is shown in the list's place.
     void actRefreshExecute();
     void activatePage() override { actRefreshExecute(); }
+    bool hasFocusedRow() const override;
 
 private:
     std::shared_ptr<db::Connection> m_connection;

@@ -10,10 +10,13 @@
 
 namespace kv::client {
 
-AlertMonitor::AlertMonitor(IKelvaroSettings &settings) : AlertMonitor(settings, fs::defaultFileResolver()) {}
+AlertMonitor::AlertMonitor(IKelvaroSettings &settings, fs::StoredPathMapper mapper)
+    : AlertMonitor(settings, fs::defaultFileResolver(), std::move(mapper))
+{
+}
 
-AlertMonitor::AlertMonitor(IKelvaroSettings &settings, const fs::FileResolver &resolver)
-    : m_settings(settings), m_resolver(resolver)
+AlertMonitor::AlertMonitor(IKelvaroSettings &settings, const fs::FileResolver &resolver, fs::StoredPathMapper mapper)
+    : m_settings(settings), m_resolver(resolver), m_mapper(std::move(mapper))
 {
 }
 
@@ -59,7 +62,7 @@ QString AlertMonitor::outFolder()
 {
     const QString outbox = m_settings.GetSettingDef(QStringLiteral("POSTOFFICE"), QStringLiteral("OUTBOX"), QString());
     if (!outbox.isEmpty())
-        return fs::withTrailingSeparator(fs::localPathFromStored(outbox));
+        return fs::withTrailingSeparator(m_mapper.toLocal(outbox));
     const QString server = m_settings.GetServerPath();
     return fs::withTrailingSeparator(
         m_resolver.find(server, QStringLiteral("PostOfficeBoxes/Out")).value_or(server + QStringLiteral("PostOfficeBoxes/Out")));

@@ -4,8 +4,10 @@
 // timer runs (is the background scheduler running, did outgoing mail fail)
 // and the pages of the alerts window that shows them.
 
-#include <QString>
+#include <fs/storedpath.h>
+
 #include <QList>
+#include <QString>
 
 namespace kv {
 class IKelvaroSettings;
@@ -25,8 +27,10 @@ enum AlertFlag : int {
 class AlertMonitor {
 public:
     // The settings store and the resolver must outlive the monitor.
-    explicit AlertMonitor(IKelvaroSettings &settings);
-    AlertMonitor(IKelvaroSettings &settings, const fs::FileResolver &resolver);
+    // `mapper` maps a stored OUTBOX folder ("\\server\kelvaro\Out\") to a
+    // local one, by the installation's path rules.
+    explicit AlertMonitor(IKelvaroSettings &settings, fs::StoredPathMapper mapper = fs::StoredPathMapper());
+    AlertMonitor(IKelvaroSettings &settings, const fs::FileResolver &resolver, fs::StoredPathMapper mapper);
 
     // Runs the check; true when the flags changed.
     bool check();
@@ -46,6 +50,7 @@ private:
 
     IKelvaroSettings &m_settings;
     const fs::FileResolver &m_resolver;
+    fs::StoredPathMapper m_mapper;
     int m_flags = 0;
 };
 

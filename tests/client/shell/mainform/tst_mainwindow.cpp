@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -63,8 +64,9 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     const QString mail = QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX");
     const QString tasks = QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE NOPERID = 'TBAKER' AND COMPLETE = 0");
     EXPECT_EQ(form->tabCaption(Page::Current), counted(QStringLiteral("Current"), count(db, current)));
-    if (form->isTabVisible(Page::Email))
+    if (form->isTabVisible(Page::Email)) {
         EXPECT_EQ(form->tabCaption(Page::Email), counted(QStringLiteral("E-Mail"), count(db, mail)));
+    }
 
     // Another workstation adds an inquiry and tasks, one of them overdue: the next tick shows it.
     auto inq = db.insert(QStringLiteral("INQUIRY"), QStringLiteral("INQUIRY_ID"),
@@ -72,7 +74,7 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
                           {QStringLiteral("NOPER"), QStringLiteral("TBAKER")},
                           {QStringLiteral("FINISHED"), false}});
     ASSERT_TRUE(inq.ok()) << inq.error().toStdString();
-    db.execute(QStringLiteral("UPDATE TASKS SET DueDate = NULL WHERE NOPERID = 'TBAKER'"));
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE TASKS SET DueDate = NULL WHERE NOPERID = 'TBAKER'")).ok());
     for (int days : {-2, 3}) {
         auto t = db.insert(QStringLiteral("TASKS"), QStringLiteral("TASKS_ID"),
                            {{QStringLiteral("NOPERID"), QStringLiteral("TBAKER")},
@@ -86,7 +88,7 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     ASSERT_TRUE(form->isTabVisible(Page::Tasks));
     EXPECT_EQ(form->tabCaption(Page::Tasks), QStringLiteral("Tasks (%1/1)").arg(count(db, tasks)));
     EXPECT_EQ(form->tabColour(Page::Tasks), QColor(255, 217, 217));
-    db.execute(QStringLiteral("UPDATE TASKS SET COMPLETE = 1 WHERE NOPERID = 'TBAKER'"));
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE TASKS SET COMPLETE = 1 WHERE NOPERID = 'TBAKER'")).ok());
     form->RefreshTasksCount(); // what the tasks page calls after its own refresh
     EXPECT_EQ(form->tabCaption(Page::Tasks), QStringLiteral("Tasks"));
     EXPECT_FALSE(form->tabColour(Page::Tasks).isValid());
@@ -94,7 +96,8 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     // A hidden tab keeps its caption whatever the timer counts.
     form->pgMain->setTabVisible(form->tabIndex(Page::Email), false);
     const QString hiddenCaption = form->tabCaption(Page::Email);
-    db.insert(QStringLiteral("EMAILINBOX"), QStringLiteral("EMAILINBOX_ID"), {{QStringLiteral("SUBJECT"), QStringLiteral("new")}});
+    ASSERT_TRUE(
+        db.insert(QStringLiteral("EMAILINBOX"), QStringLiteral("EMAILINBOX_ID"), {{QStringLiteral("SUBJECT"), QStringLiteral("new")}}).ok());
     form->tmrRefreshTabsTimer();
     EXPECT_EQ(form->tabCaption(Page::Email), hiddenCaption);
 
@@ -111,6 +114,20 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     EXPECT_EQ(form->pageForm(Page::History), history);
     EXPECT_EQ(history->activations(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The inquiry actions follow the focused row of the page shown.
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::Current));
+    auto *queue = qobject_cast<TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_GT(queue->grdQueue->rowCount(), 0);
+    queue->grdQueue->setCurrentCell(0, 0);
+    form->actlst_MainUpdate();
+    EXPECT_TRUE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
+    EXPECT_TRUE(form->actions().action(QStringLiteral("P&hone Line"))->isEnabled());
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::History)); // its page has no list yet
+    form->actlst_MainUpdate();
+    EXPECT_FALSE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
+    EXPECT_FALSE(form->actions().action(QStringLiteral("act_Refer"))->isEnabled());
 
     // The alert pane: the scheduler's INI file without its lock holder.
     EXPECT_EQ(form->alertFlags(), 0);

@@ -127,6 +127,17 @@ TEST_P(AlertTest, TheConfiguredOutboxIsWatchedAndBothAlertsCombine)
     EXPECT_EQ(monitor.flags(), int(alertScheduler | alertEmail));
 }
 
+TEST_P(AlertTest, AStoredWindowsOutboxIsMappedByTheInstallationsRules)
+{
+    const QString share = folder.filePath(QStringLiteral("share"));
+    postOffice(QStringLiteral("SENDMETHOD=POSTOFFICE\r\nOUTBOX=\\\\fileserver\\kelvaro\\PostOfficeBoxes\\Out\\"));
+    AlertMonitor monitor(mainData->Settings(), kv::fs::StoredPathMapper({{QStringLiteral("\\\\fileserver\\kelvaro"), share}}));
+    EXPECT_EQ(monitor.outFolder(), share + QStringLiteral("/PostOfficeBoxes/Out/"));
+    touch(share + QStringLiteral("/PostOfficeBoxes/Out/0009.KVF"));
+    EXPECT_TRUE(monitor.check());
+    EXPECT_EQ(monitor.flags(), int(alertEmail));
+}
+
 TEST(AlarmPages, PagesFollowTheFlagsSchedulerFirst)
 {
     AlarmPages none(0);

@@ -4,6 +4,7 @@
 
 #include "startfixture.h"
 
+#include <start/actionrules.h>
 #include <start/mainservices.h>
 
 #include <framework/framework.h>
@@ -215,6 +216,33 @@ TEST_P(MainServicesTest, RelinkMovesTimeLogsAndLinksToTheNewContact)
 }
 
 KV_DB_INSTANTIATE(MainServicesTest);
+
+TEST(InquiryActions, FollowTheFocusedRowAndTheRights)
+{
+    struct Case {
+        const char *name;
+        InquiryActionInput in;
+        QStringList enabled;
+    };
+    const QStringList open{QStringLiteral("act_OpenInquiry"), QStringLiteral("act_Links"), QStringLiteral("act_TimeLog"),
+                           QStringLiteral("actPrint")};
+    const Case cases[] = {
+        {"no row", {false, false, true, true, true}, {}},
+        {"history row", {false, true, true, true, true}, open},
+        {"current row without rights", {true, false, false, false, false}, open + QStringList{QStringLiteral("P&hone Line")}},
+        {"current row with every right",
+         {true, false, true, true, true},
+         open + QStringList{QStringLiteral("P&hone Line"), QStringLiteral("act_DeleteInquiry"), QStringLiteral("act_Refer"),
+                            QStringLiteral("actSchedule")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QHash<QString, bool> enabled = inquiryActionsEnabled(c.in);
+        EXPECT_EQ(enabled.size(), 8);
+        for (auto it = enabled.cbegin(); it != enabled.cend(); ++it)
+            EXPECT_EQ(it.value(), c.enabled.contains(it.key())) << it.key().toStdString();
+    }
+}
 
 } // namespace
 } // namespace kvtest
