@@ -175,7 +175,10 @@ TEST_P(NewDatabase, StoredTypesFlagsTextAndDates)
                           {QStringLiteral("SDATE"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))}});
     ASSERT_TRUE(id) << id.error().toStdString();
     // Yes/no columns default to 0 and are never NULL.
-    EXPECT_EQ(value(QStringLiteral("SELECT FINISHED FROM INQUIRY")), QStringLiteral("0"));
+    auto finished = db->scalar(QStringLiteral("SELECT FINISHED FROM INQUIRY"));
+    ASSERT_TRUE(finished) << finished.error().toStdString();
+    EXPECT_FALSE(finished->isNull());
+    EXPECT_EQ(finished->toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0")), QStringLiteral("1"));
     EXPECT_FALSE(db->execute(QStringLiteral("UPDATE INQUIRY SET FINISHED = NULL")));
     // Text compares without regard to case; memo is plain text.
