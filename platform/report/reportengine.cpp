@@ -383,7 +383,7 @@ QList<Atom> ReportEngine::Run::atomsOf(const Band &band, double *height)
                 image = e.m_pictures.value(o.source.mid(9).toLower());
             } else if (!o.source.isEmpty()) {
                 // A picture file lies beside the design; a design cannot reach other folders.
-                const QString rel = QDir::fromNativeSeparators(o.source);
+                const QString rel = QString(o.source).replace(u'\\', u'/');
                 if (QDir::isAbsolutePath(rel) || rel.split(u'/').contains(QStringLiteral(".."))) {
                     fail(QStringLiteral("The picture \"%1\" must lie in the design's folder").arg(o.source));
                     break;
@@ -414,7 +414,7 @@ QList<Atom> ReportEngine::Run::atomsOf(const Band &band, double *height)
                 data = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
                                                              : richtext::rtfBytesFromStoredText(v.toString());
             } else {
-                QFile f(QDir(e.m_designFolder).filePath(QFileInfo(o.source).fileName()));
+                QFile f(QDir(e.m_designFolder).filePath(QFileInfo(QString(o.source).replace(u'\\', u'/')).fileName()));
                 if (f.open(QIODevice::ReadOnly))
                     data = f.readAll();
             }

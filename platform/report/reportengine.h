@@ -46,6 +46,8 @@ public:
     [[nodiscard]] Result<void> loadDesignFile(const QString &path);
     const ReportDesign &design() const { return m_design; }
 
+    // Where pictures named by file are looked for (set by loadDesignFile).
+    void setDesignFolder(const QString &folder) { m_designFolder = folder; }
     void setConnection(std::shared_ptr<db::Connection> connection) { m_connection = std::move(connection); }
     void setUserDataset(const QString &name, UserDataset dataset);
     // Pictures a design names as "resource:NAME".

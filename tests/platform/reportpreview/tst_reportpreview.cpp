@@ -121,8 +121,9 @@ TEST(ReportPrinting, PrintsEveryPageOnAPrinterObject)
     const QString text = pdfText(dir.filePath("printed.pdf"));
     EXPECT_EQ(text.count(u'\f'), 3);
     EXPECT_TRUE(text.contains("Line 21"));
-    if (QPrinterInfo::defaultPrinter().isNull())
+    if (QPrinterInfo::defaultPrinter().isNull()) {
         EXPECT_TRUE(printToDefaultPrinter(model).failedWith(kv::ErrorKind::NotConfigured));
+    }
 }
 
 TEST(TGetRptParamsDlg, RowsFollowTheParametersAndInputReachesTheValues)
