@@ -88,6 +88,7 @@ TEST(PreviewState, NavigatesAndZoomsWithinBounds)
 
 TEST(ReportPreviewWindow, ShowsPagesAndExportsThroughThePrompter)
 {
+    ensureApplication();
     kv::prompt::ScriptedPrompter prompter;
     QTemporaryDir dir;
     const QString path = dir.filePath("preview.pdf");
