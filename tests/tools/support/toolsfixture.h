@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QMap>
+#include <QString>
+
+class QWidget;
+
+namespace kvtest {
+
+// The one QApplication of a test program (offscreen under CTest).
+void ensureApplication();
+
+// A compound file as an independent reader (Debian's python3-olefile) lists
+// it: stream name -> "<size>|<sha256 hex>". Empty map with `error` set when
+// the reader fails or the file is no compound file.
+QMap<QString, QString> olefileStreams(const QString &path, QString *error = nullptr);
+// "<size>|<sha256 hex>" of bytes, as olefileStreams gives it.
+QString streamDigest(const QByteArray &bytes);
+
+// A picture of `size` filled with `colour`, a different mark in each corner.
+QImage testPicture(QSize size, QColor colour);
+
+// Writes `<build>/gallery/<program>.<className>.png` of the window.
+void writeGallery(QWidget *window, const QString &program, const QString &className);
+
+} // namespace kvtest
