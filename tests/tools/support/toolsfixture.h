@@ -4,7 +4,12 @@
 #include <QMap>
 #include <QString>
 
+#include <ostream>
+
 class QWidget;
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace kvtest {
 
