@@ -59,3 +59,65 @@ int compareVersions(const QList<qint64> &a, const QList<qint64> &b)
 }
 
 } // namespace kv::tools
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::tools {
+
+namespace {
+
+QString systemText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+} // namespace
+
+Result<void> replaceFileWith(const QByteArray &content, const QString &to, int mode)
+{
+    const QFileInfo target(to);
+    QByteArray tmp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.~") + target.fileName() +
+                                       QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return makeError(QStringLiteral("Unable to write in %1: %2").arg(target.absolutePath(), systemText()));
+    qint64 done = 0;
+    bool ok = true;
+    while (ok && done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = ok && ::fchmod(fd, mode_t(mode)) == 0 && ::fsync(fd) == 0;
+    const QString why = ok ? QString() : systemText();
+    ::close(fd);
+    if (ok && ::rename(tmp.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        ok = false;
+        const QString renameWhy = systemText();
+        ::unlink(tmp.constData());
+        return makeError(QStringLiteral("Unable to replace %1: %2").arg(to, renameWhy));
+    }
+    if (!ok) {
+        ::unlink(tmp.constData());
+        return makeError(QStringLiteral("Unable to write %1: %2").arg(to, why));
+    }
+    return {};
+}
+
+Result<void> replaceFile(const QString &from, const QString &to, int mode)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return makeError(QStringLiteral("Unable to read %1: %2").arg(from, source.errorString()));
+    const QByteArray content = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return makeError(QStringLiteral("Unable to read %1: %2").arg(from, source.errorString()));
+    return replaceFileWith(content, to, mode);
+}
+
+} // namespace kv::tools

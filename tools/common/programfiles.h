@@ -1,5 +1,7 @@
 #pragma once
 
+#include <core/result.h>
+
 #include <QList>
 #include <QString>
 
@@ -26,5 +28,17 @@ bool writeFileVersion(const QString &programPath, const QString &version);
 std::optional<QList<qint64>> parseVersion(const QString &text);
 // -1, 0 or 1 comparing number by number from the first; a missing number counts 0.
 int compareVersions(const QList<qint64> &a, const QList<qint64> &b);
+
+} // namespace kv::tools
+
+namespace kv::tools {
+
+// Copies `from` over `to` through a temporary file in the target's folder that
+// is written whole, given `mode` (e.g. 0755 for a program), synced and renamed
+// into place: a reader sees the old file or the new one, and an interrupted
+// copy leaves the old one. Fails with the reason.
+Result<void> replaceFile(const QString &from, const QString &to, int mode = 0644);
+// The same from bytes in memory.
+Result<void> replaceFileWith(const QByteArray &content, const QString &to, int mode = 0644);
 
 } // namespace kv::tools
