@@ -2,6 +2,7 @@
 #include "screenviewform.h"
 
 #include <common/widgettoolprompter.h>
+#include <registry/iniregistry.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +15,9 @@ int main(int argc, char *argv[])
     kv::tools::WidgetToolPrompter prompter;
     kv::screenview::TForm1 form(args.value(1), prompter);
     prompter.setParent(&form);
+    kv::registry::IniRegistry userRegistry;
+    form.setPlacementStore(&userRegistry);
+    form.restorePlacement();
     form.show();
     // The work starts once the window is up.
     QTimer::singleShot(0, &form, &kv::screenview::TForm1::FormShow);

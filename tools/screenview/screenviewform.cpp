@@ -3,8 +3,10 @@
 #include "captioneditdlg.h"
 
 #include <common/toolprompter.h>
+#include <registry/registry.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -102,8 +104,9 @@ TForm1::TForm1(const QString &path, tools::ToolPrompter &prompter, QWidget *pare
     m_comment->setReadOnly(true);
     splitter->addWidget(m_pages);
     splitter->addWidget(m_comment);
-    splitter->setStretchFactor(0, 4);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({460, 100});
     setCentralWidget(splitter);
     resize(800, 600);
 
@@ -126,6 +129,37 @@ QAction *TForm1::action(const QString &name) const
 }
 
 bool TForm1::fitToScreen() const { return m_pages->currentIndex() == 1; }
+
+namespace {
+const QString kPlacementKey = QStringLiteral("\\Software\\Orvanel\\QNKV4\\KvScreenView\\Settings");
+}
+
+void TForm1::restorePlacement()
+{
+    if (!m_placement)
+        return;
+    const auto left = m_placement->readInteger(kPlacementKey, QStringLiteral("Left"));
+    const auto top = m_placement->readInteger(kPlacementKey, QStringLiteral("Top"));
+    const auto width = m_placement->readInteger(kPlacementKey, QStringLiteral("Width"));
+    const auto height = m_placement->readInteger(kPlacementKey, QStringLiteral("Height"));
+    if (left && top && width && height && *width > 100 && *height > 100)
+        setGeometry(*left, *top, *width, *height);
+    if (m_placement->readInteger(kPlacementKey, QStringLiteral("State")).value_or(0) == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_placement) {
+        const QRect r = normalGeometry();
+        (void)m_placement->writeInteger(kPlacementKey, QStringLiteral("Left"), r.x());
+        (void)m_placement->writeInteger(kPlacementKey, QStringLiteral("Top"), r.y());
+        (void)m_placement->writeInteger(kPlacementKey, QStringLiteral("Width"), r.width());
+        (void)m_placement->writeInteger(kPlacementKey, QStringLiteral("Height"), r.height());
+        (void)m_placement->writeInteger(kPlacementKey, QStringLiteral("State"), isMaximized() ? 2 : 0);
+    }
+    QMainWindow::closeEvent(event);
+}
 
 void TForm1::FormShow()
 {

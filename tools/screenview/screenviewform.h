@@ -14,6 +14,9 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
+namespace kv::registry {
+class Registry;
+}
 namespace kv::tools {
 class ToolPrompter;
 }
@@ -34,6 +37,11 @@ public:
     QAction *action(const QString &name) const;
     bool fitToScreen() const;
 
+    // Where the window's placement is kept per user (the user's registry,
+    // "\Software\Orvanel\QNKV4\KvScreenView\Settings"); null keeps nothing.
+    void setPlacementStore(registry::Registry *store) { m_placement = store; }
+    void restorePlacement();
+
     // Shows the caption dialog; a test replaces it (returns nullopt for Cancel).
     using CaptionAsker = std::function<std::optional<QString>(const QString &current)>;
     void setCaptionAsker(CaptionAsker asker) { m_askCaption = std::move(asker); }
@@ -50,6 +58,9 @@ public Q_SLOTS:
     void Edit1Click();
     void Delete1Click();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void run(const Result<void> &result);
     void showState();
@@ -63,6 +74,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QPlainTextEdit *m_comment = nullptr;
     QToolButton *m_view = nullptr;
+    registry::Registry *m_placement = nullptr;
 };
 
 } // namespace kv::screenview

@@ -4,6 +4,7 @@
 #include <screenview/screenviewform.h>
 
 #include <capturefile/capturefile.h>
+#include <registry/iniregistry.h>
 #include <common/toolprompter.h>
 #include <toolsfixture.h>
 
@@ -113,4 +114,24 @@ TEST(ScreenViewForm, WithoutAnArgumentTheViewerSaysSoAndCloses)
     EXPECT_EQ(prompter.asked().first().text, QStringLiteral("Missing parameter.  Unable to launch viewer."));
     QTest::qWait(20);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST(ScreenViewForm, ThePlacementIsKeptPerUser)
+{
+    kvtest::ensureApplication();
+    QTemporaryDir dir;
+    kv::registry::IniRegistry store(dir.filePath(QStringLiteral("user.ini")));
+    kv::tools::ScriptedToolPrompter prompter;
+    {
+        TForm1 form(makeFile(dir.path(), 1), prompter);
+        form.setPlacementStore(&store);
+        form.show();
+        form.setGeometry(40, 50, 640, 480);
+        form.close();
+    }
+    EXPECT_EQ(store.readInteger(QStringLiteral("\\Software\\Orvanel\\QNKV4\\KvScreenView\\Settings"), QStringLiteral("Width")), 640);
+    TForm1 again(dir.filePath(QStringLiteral("1-0007-1.ksc")), prompter);
+    again.setPlacementStore(&store);
+    again.restorePlacement();
+    EXPECT_EQ(again.size(), QSize(640, 480));
 }
