@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the system on the embedded default:
-# a demo server folder with an SQLite database (created on first run) that the
-# registry stand-in names as the server folder.
+# a demo server folder with an SQLite database full of demo data (created on
+# first run) that the registry stand-in names as the server folder, the
+# scheduler over it and, where a display exists, the client KvClient.
 #   KV_DEMO_DIR     where the demo server folder lives (default: ./demo)
 #   KV_ADMIN_PASSWORD  the supervisor's first password (default: a random one,
-#                      written to <demo>/Configuration/first-password.txt, mode 0600)
+#                      written to <demo>/Configuration/first-password.txt, mode 0600);
+#                      the demo operators (MGRACE, TBAKER, LCHEN, RPATEL, SKOWAL) share it
+#   KV_UDL          a data link of an existing database (PostgreSQL, made as the
+#                   README shows) to use instead of the SQLite demo; the server
+#                   folder KV_DEMO_DIR is made around it
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -13,8 +18,14 @@ export KV_BUILD_DIR=${KV_BUILD_DIR:-$top/build}
 bin=$KV_BUILD_DIR
 demo=${KV_DEMO_DIR:-$top/demo}
 udl="$demo/Configuration/KvConfig.udl"
+programs="$demo/Programs"
 
-if [ ! -f "$udl" ]; then
+if [ -n "${KV_UDL:-}" ]; then
+  if [ ! -f "$programs/KvClient.udl" ]; then
+    "$bin/data/schema/newdb/KvNewDatabase" --check "$KV_UDL"
+    "$bin/data/schema/newdb/KvNewDatabase" --attach "$demo" "$KV_UDL" --register
+  fi
+elif [ ! -f "$udl" ]; then
   secret=$(mktemp)
   trap 'rm -f "$secret"' EXIT
   chmod 600 "$secret"
@@ -23,7 +34,7 @@ if [ ! -f "$udl" ]; then
   else
     head -c 12 /dev/urandom | base64 | tr -d '/+=' >"$secret"
   fi
-  "$bin/data/schema/newdb/KvNewDatabase" --demo-server "$demo" --register --admin-password-file "$secret"
+  "$bin/data/schema/newdb/KvNewDatabase" --demo-server "$demo" --register --admin-password-file "$secret" --demo-data 1
   if [ -z "${KV_ADMIN_PASSWORD:-}" ]; then
     install -m 600 "$secret" "$demo/Configuration/first-password.txt"
     echo "The supervisor ADMIN's first password is in $demo/Configuration/first-password.txt"
@@ -35,8 +46,11 @@ echo "Server folder: $demo"
 
 # The scheduler's program folder: KvScheduler, the job programs in bin/ (the
 # scheduler writes its job scripts into jobs/ and its daily log beside itself).
-programs="$demo/Programs"
 mkdir -p "$programs/bin"
+# The client beside its data link (the demo's link names the database relative
+# to its folder, which is right from Programs too).
+[ -f "$programs/KvClient.udl" ] || install -m 600 "$udl" "$programs/KvClient.udl"
+install -m 755 "$bin/client/kvclient/KvClient" "$bin/client/kvremote/KvRemote" "$programs/"
 install -m 755 "$bin/services/schedulerwindow/KvScheduler" "$programs/"
 for p in pop3/KvPop3 mailimport/KvMailImport mailsplit/KvMailSplit sendlimit/KvSendLimit smtp/KvSmtp \
          checksent/KvCheckSent escalate/KvEscalate notify/KvJobError notify/KvJobDone; do
@@ -44,9 +58,11 @@ for p in pop3/KvPop3 mailimport/KvMailImport mailsplit/KvMailSplit sendlimit/KvS
 done
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "Starting the scheduler (close its window to stop)."
-  exec "$programs/KvScheduler"
+  echo "Starting the scheduler and the client (log in as ADMIN or a demo operator)."
+  "$programs/KvScheduler" &
+  exec "$programs/KvClient" ADMIN
 else
+  echo "No display: start the client later with $programs/KvClient ADMIN"
   echo "No display: the scheduler runs one pass on Qt's offscreen platform; its log is in $programs."
   QT_QPA_PLATFORM=offscreen timeout 120 "$programs/KvScheduler" -once || true
   ls "$programs"/KVSLOG_* 2>/dev/null || true

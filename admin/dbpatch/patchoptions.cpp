@@ -1,8 +1,8 @@
 #include "patchoptions.h"
 
 #include <fs/fileresolver.h>
-#include <fs/storedpath.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,11 +95,10 @@ Result<QString> dataLinkPath(const PatchOptions &options, const registry::Regist
         key = QStringLiteral("\\SOFTWARE\\Orvanel\\Kelvaro 4");
         candidates = {QStringLiteral("KVCONFIG4.UDL")};
     }
-    const std::optional<QString> stored = registry.readString(key, registry::serverDirValue());
-    if (!stored || stored->trimmed().isEmpty())
+    const auto serverFolder = ServerFolder::fromRegistry(registry, key);
+    if (!serverFolder)
         return missing();
-    const QString serverDir = fs::localPathFromStored(stored->trimmed());
-    const auto configuration = findIn(serverDir, QStringLiteral("configuration"));
+    const auto configuration = findIn(serverFolder->path(), QStringLiteral("configuration"));
     if (!configuration)
         return missing();
     for (const QString &name : candidates) {

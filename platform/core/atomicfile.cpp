@@ -8,14 +8,14 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     if (file.write(content) != content.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, why));
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot write %1: %2").arg(path, why));
     }
     if (!file.commit())
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     return {};
 }
 

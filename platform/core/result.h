@@ -8,14 +8,28 @@
 
 namespace kv {
 
-// The error half of a Result: a message that names what failed and carries the
-// underlying library's own text.
-struct Error {
-    QString message;
+// What kind of failure an error is, so that a caller can branch on it instead
+// of reading the message. The message stays what the user or the log sees.
+enum class ErrorKind {
+    Failed,        // nothing more specific is known
+    NotFound,      // what was asked for does not exist (a row, a file, a user, a key)
+    Conflict,      // it exists already, is held by another, or changed meanwhile
+    InvalidInput,  // the input (argument, file, setting, typed text) is not usable
+    Io,            // reading or writing a file, folder or socket failed
+    Database,      // the database or its driver failed
+    Refused,       // the peer or the rules refused (a login, a right, a server's answer)
+    NotConfigured, // the installation lacks what is needed (the server folder, a setting)
 };
 
-// A value or an error message. Recoverable failures return this instead of a
-// bool so that the reason travels with the failure.
+// The error half of a Result: a message that names what failed and carries the
+// underlying library's own text, and its kind.
+struct Error {
+    QString message;
+    ErrorKind kind = ErrorKind::Failed;
+};
+
+// A value or an error. Recoverable failures return this instead of a bool so
+// that the reason travels with the failure.
 template <typename T>
 class [[nodiscard]] Result {
 public:
@@ -33,7 +47,12 @@ public:
     T *operator->() { return &value(); }
     const T *operator->() const { return &value(); }
 
-    const QString &error() const { return std::get<1>(m_data).message; }
+    // The message of the error.
+    const QString &error() const { return failure().message; }
+    ErrorKind errorKind() const { return failure().kind; }
+    bool failedWith(ErrorKind kind) const { return !ok() && errorKind() == kind; }
+    // The whole error, to hand on with its kind: `return other.failure();`.
+    const Error &failure() const { return std::get<1>(m_data); }
     T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
 
 private:
@@ -49,11 +68,17 @@ public:
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
     const QString &error() const { return m_error->message; }
+    ErrorKind errorKind() const { return m_error->kind; }
+    bool failedWith(ErrorKind kind) const { return !ok() && errorKind() == kind; }
+    const Error &failure() const { return *m_error; }
 
 private:
     std::optional<Error> m_error;
 };
 
 inline Error makeError(QString message) { return Error{std::move(message)}; }
+inline Error makeError(ErrorKind kind, QString message) { return Error{std::move(message), kind}; }
+// The same kind with a message that says more (usually the old one inside it).
+inline Error makeError(const Error &cause, QString message) { return Error{std::move(message), cause.kind}; }
 
 } // namespace kv

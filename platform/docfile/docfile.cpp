@@ -20,65 +20,65 @@ bool wantsWrite(std::uint32_t flags)
 
 // ---- functions ----------------------------------------------------------------
 
-HRESULT OpenDocFileEx(const QString &sFileName, std::uint32_t dwMode, bool create, IStoragePtr *out)
+HRESULT OpenDocFileEx(const QString &fileName, std::uint32_t mode, bool create, IStoragePtr *out)
 {
     std::shared_ptr<DocFile> file;
-    const HRESULT hr = DocFile::open(sFileName, dwMode, create, &file);
+    const HRESULT hr = DocFile::open(fileName, mode, create, &file);
     if (hr < 0)
         return hr;
     *out = std::make_shared<StorageObject>(file, file->root(), file->writable());
     return 0;
 }
 
-std::unique_ptr<TDocFileStorage> OpenDocFile(const QString &sFileName, std::uint32_t dwMode)
+std::unique_ptr<TDocFileStorage> OpenDocFile(const QString &fileName, std::uint32_t mode)
 {
     IStoragePtr storage;
-    if (OpenDocFileEx(sFileName, dwMode, false, &storage) < 0)
+    if (OpenDocFileEx(fileName, mode, false, &storage) < 0)
         return nullptr;
     return std::make_unique<TDocFileStorage>(std::move(storage));
 }
 
-std::unique_ptr<TDocFileStorage> CreateDocFile(const QString &sFileName, std::uint32_t dwMode)
+std::unique_ptr<TDocFileStorage> CreateDocFile(const QString &fileName, std::uint32_t mode)
 {
     IStoragePtr storage;
-    if (OpenDocFileEx(sFileName, dwMode, true, &storage) < 0)
+    if (OpenDocFileEx(fileName, mode, true, &storage) < 0)
         return nullptr;
     return std::make_unique<TDocFileStorage>(std::move(storage));
 }
 
-std::unique_ptr<TDocFileStorage> OpenCreateDocFile(const QString &sFileName, std::uint32_t dwOpenMode,
-                                                   std::uint32_t dwCreateMode)
+std::unique_ptr<TDocFileStorage> OpenCreateDocFile(const QString &fileName, std::uint32_t openMode,
+                                                   std::uint32_t createMode)
 {
-    if (auto s = OpenDocFile(sFileName, dwOpenMode))
+    if (auto s = OpenDocFile(fileName, openMode))
         return s;
-    return CreateDocFile(sFileName, dwCreateMode);
+    return CreateDocFile(fileName, createMode);
 }
 
 // ---- TDocFileStorage ------------------------------------------------------------
 
-TDocFileStorage::TDocFileStorage(IStoragePtr storage) : FStorage(std::move(storage))
+TDocFileStorage::TDocFileStorage(IStoragePtr storage) : m_storage(std::move(storage))
 {
-    if (!FStorage)
-        FsLastError = QStringLiteral("Storage is nil");
+    if (!m_storage)
+        m_lastError = QStringLiteral("Storage is nil");
 }
 
 TDocFileStorage::~TDocFileStorage() = default;
 
 bool TDocFileStorage::check()
 {
-    if (!FStorage) {
-        FsLastError = QStringLiteral("Storage is nil");
+    if (!m_storage) {
+        m_lastError = QStringLiteral("Storage is nil");
         return false;
     }
-    FsLastError.clear();
-    if (FStorage->node->detached)
+    m_lastError.clear();
+    if (m_storage->node->detached)
         return fail(STG_E_REVERTED);
     return true;
 }
 
 bool TDocFileStorage::fail(HRESULT code, const QString &name)
 {
-    FsLastError = DocFileErrorText(code, name);
+    m_lastError = DocFileErrorText(code, name);
     return false;
 }
 
@@ -86,14 +86,14 @@ QString TDocFileStorage::GetStorageName()
 {
     if (!check())
         return QString();
-    return FStorage->node->name;
+    return m_storage->node->name;
 }
 
 QUuid TDocFileStorage::GetStorageCLSID()
 {
     if (!check())
         return QUuid();
-    return FStorage->node->clsid;
+    return m_storage->node->clsid;
 }
 
 QString TDocFileStorage::GetStorageCLSID_string()
@@ -101,39 +101,39 @@ QString TDocFileStorage::GetStorageCLSID_string()
     return GetStorageCLSID().toString(QUuid::WithBraces);
 }
 
-bool TDocFileStorage::DeleteElement(const QString &sElementName)
+bool TDocFileStorage::DeleteElement(const QString &elementName)
 {
     if (!check())
         return false;
-    if (!FStorage->writable)
+    if (!m_storage->writable)
         return fail(STG_E_ACCESSDENIED);
-    auto element = FStorage->node->find(sElementName);
+    auto element = m_storage->node->find(elementName);
     if (!element)
-        return fail(STG_E_FILENOTFOUND, sElementName);
-    FStorage->node->remove(element.get());
+        return fail(STG_E_FILENOTFOUND, elementName);
+    m_storage->node->remove(element.get());
     element->detach();
-    FStorage->file->touch();
+    m_storage->file->touch();
     return true;
 }
 
-bool TDocFileStorage::RenameElement(const QString &sOldName, const QString &sNewName)
+bool TDocFileStorage::RenameElement(const QString &oldName, const QString &newName)
 {
     if (!check())
         return false;
-    if (!FStorage->writable)
+    if (!m_storage->writable)
         return fail(STG_E_ACCESSDENIED);
-    if (const HRESULT hr = kv::docfile::checkElementName(sNewName); hr < 0)
-        return fail(hr, sNewName);
-    auto element = FStorage->node->find(sOldName);
+    if (const HRESULT hr = kv::docfile::checkElementName(newName); hr < 0)
+        return fail(hr, newName);
+    auto element = m_storage->node->find(oldName);
     if (!element)
-        return fail(STG_E_FILENOTFOUND, sOldName);
-    auto clash = FStorage->node->find(sNewName);
+        return fail(STG_E_FILENOTFOUND, oldName);
+    auto clash = m_storage->node->find(newName);
     if (clash && clash != element)
         return fail(STG_E_ACCESSDENIED);
-    FStorage->node->remove(element.get());
-    element->name = sNewName;
-    FStorage->node->insert(element);
-    FStorage->file->touch();
+    m_storage->node->remove(element.get());
+    element->name = newName;
+    m_storage->node->insert(element);
+    m_storage->file->touch();
     return true;
 }
 
@@ -160,23 +160,23 @@ void mergeInto(const Node &from, Node &into)
 
 } // namespace
 
-bool TDocFileStorage::CopyTo(TDocFileStorage *DestStorage)
+bool TDocFileStorage::CopyTo(TDocFileStorage *destStorage)
 {
     if (!check())
         return false;
-    if (!DestStorage || !DestStorage->FStorage) {
-        FsLastError = QStringLiteral("Destination Storage is nil");
+    if (!destStorage || !destStorage->m_storage) {
+        m_lastError = QStringLiteral("Destination Storage is nil");
         return false;
     }
-    const auto &dest = DestStorage->FStorage;
+    const auto &dest = destStorage->m_storage;
     if (dest->node->detached)
         return fail(STG_E_REVERTED);
     if (!dest->writable)
         return fail(STG_E_ACCESSDENIED);
     // Copying into itself or into one of its own storages would never end.
-    if (FStorage->node->contains(dest->node.get()))
+    if (m_storage->node->contains(dest->node.get()))
         return fail(STG_E_ACCESSDENIED);
-    const auto snapshot = FStorage->node->deepCopy();
+    const auto snapshot = m_storage->node->deepCopy();
     if (!snapshot->clsid.isNull())
         dest->node->clsid = snapshot->clsid;
     mergeInto(*snapshot, *dest->node);
@@ -184,141 +184,141 @@ bool TDocFileStorage::CopyTo(TDocFileStorage *DestStorage)
     return true;
 }
 
-bool TDocFileStorage::MoveElementTo(const QString &sName, TDocFileStorage *DestStorage, const QString &sNewName,
-                                    std::uint32_t dwFlags)
+bool TDocFileStorage::MoveElementTo(const QString &name, TDocFileStorage *destStorage, const QString &newName,
+                                    std::uint32_t flags)
 {
     if (!check())
         return false;
-    if (!DestStorage || !DestStorage->FStorage) {
-        FsLastError = QStringLiteral("Destination storage is nil");
+    if (!destStorage || !destStorage->m_storage) {
+        m_lastError = QStringLiteral("Destination storage is nil");
         return false;
     }
-    if (dwFlags != STGMOVE_MOVE && dwFlags != STGMOVE_COPY)
+    if (flags != STGMOVE_MOVE && flags != STGMOVE_COPY)
         return fail(STG_E_INVALIDFLAG);
-    const auto &dest = DestStorage->FStorage;
+    const auto &dest = destStorage->m_storage;
     if (dest->node->detached)
         return fail(STG_E_REVERTED);
-    if (!dest->writable || (dwFlags == STGMOVE_MOVE && !FStorage->writable))
+    if (!dest->writable || (flags == STGMOVE_MOVE && !m_storage->writable))
         return fail(STG_E_ACCESSDENIED);
-    if (const HRESULT hr = kv::docfile::checkElementName(sNewName); hr < 0)
-        return fail(hr, sNewName);
-    auto element = FStorage->node->find(sName);
+    if (const HRESULT hr = kv::docfile::checkElementName(newName); hr < 0)
+        return fail(hr, newName);
+    auto element = m_storage->node->find(name);
     if (!element)
-        return fail(STG_E_FILENOTFOUND, sName);
+        return fail(STG_E_FILENOTFOUND, name);
     if (element->contains(dest->node.get()))
         return fail(STG_E_ACCESSDENIED);
-    if (dest->node->find(sNewName) && !(dest->node == FStorage->node && sNewName.compare(sName, Qt::CaseInsensitive) == 0))
-        return fail(STG_E_FILEALREADYEXISTS, sNewName);
+    if (dest->node->find(newName) && !(dest->node == m_storage->node && newName.compare(name, Qt::CaseInsensitive) == 0))
+        return fail(STG_E_FILEALREADYEXISTS, newName);
     auto copy = element->deepCopy();
-    copy->name = sNewName;
-    if (dwFlags == STGMOVE_MOVE) {
-        FStorage->node->remove(element.get());
+    copy->name = newName;
+    if (flags == STGMOVE_MOVE) {
+        m_storage->node->remove(element.get());
         element->detach();
-        FStorage->file->touch();
+        m_storage->file->touch();
     }
     dest->node->insert(std::move(copy));
     dest->file->touch();
     return true;
 }
 
-std::shared_ptr<Node> TDocFileStorage::openElement(const QString &name, std::uint32_t dwFlags, bool storage)
+std::shared_ptr<Node> TDocFileStorage::openElement(const QString &name, std::uint32_t flags, bool storage)
 {
     if (!check())
         return nullptr;
-    if (wantsWrite(dwFlags) && !FStorage->writable)
+    if (wantsWrite(flags) && !m_storage->writable)
         return fail(STG_E_ACCESSDENIED), nullptr;
-    auto element = FStorage->node->find(name);
+    auto element = m_storage->node->find(name);
     if (!element || element->isStorage != storage)
         return fail(STG_E_FILENOTFOUND, name), nullptr;
     return element;
 }
 
-std::shared_ptr<Node> TDocFileStorage::createElement(const QString &name, std::uint32_t dwFlags, bool storage)
+std::shared_ptr<Node> TDocFileStorage::createElement(const QString &name, std::uint32_t flags, bool storage)
 {
     if (!check())
         return nullptr;
-    if (!wantsWrite(dwFlags))
+    if (!wantsWrite(flags))
         return fail(STG_E_INVALIDFLAG), nullptr;
-    if (!FStorage->writable)
+    if (!m_storage->writable)
         return fail(STG_E_ACCESSDENIED), nullptr;
     if (const HRESULT hr = kv::docfile::checkElementName(name); hr < 0)
         return fail(hr, name), nullptr;
-    if (auto existing = FStorage->node->find(name)) {
-        if (!(dwFlags & STGM_CREATE))
+    if (auto existing = m_storage->node->find(name)) {
+        if (!(flags & STGM_CREATE))
             return fail(STG_E_FILEALREADYEXISTS, name), nullptr;
-        FStorage->node->remove(existing.get());
+        m_storage->node->remove(existing.get());
         existing->detach();
     }
     auto element = std::make_shared<Node>();
     element->name = name;
     element->isStorage = storage;
-    FStorage->node->insert(element);
-    FStorage->file->touch();
+    m_storage->node->insert(element);
+    m_storage->file->touch();
     return element;
 }
 
-std::unique_ptr<TDocFileStream> TDocFileStorage::OpenStream(const QString &sStreamName, std::uint32_t dwFlags)
+std::unique_ptr<TDocFileStream> TDocFileStorage::OpenStream(const QString &streamName, std::uint32_t flags)
 {
-    auto element = openElement(sStreamName, dwFlags, false);
+    auto element = openElement(streamName, flags, false);
     if (!element)
         return nullptr;
     return std::make_unique<TDocFileStream>(
-        std::make_shared<StreamObject>(FStorage->file, element, wantsWrite(dwFlags)));
+        std::make_shared<StreamObject>(m_storage->file, element, wantsWrite(flags)));
 }
 
-std::unique_ptr<TDocFileStream> TDocFileStorage::CreateStream(const QString &sStreamName, std::uint32_t dwFlags)
+std::unique_ptr<TDocFileStream> TDocFileStorage::CreateStream(const QString &streamName, std::uint32_t flags)
 {
-    auto element = createElement(sStreamName, dwFlags, false);
+    auto element = createElement(streamName, flags, false);
     if (!element)
         return nullptr;
-    return std::make_unique<TDocFileStream>(std::make_shared<StreamObject>(FStorage->file, element, true));
+    return std::make_unique<TDocFileStream>(std::make_shared<StreamObject>(m_storage->file, element, true));
 }
 
-std::unique_ptr<TDocFileStream> TDocFileStorage::OpenCreateStream(const QString &sStreamName, std::uint32_t dwOpenFlags,
-                                                                  std::uint32_t dwCreateFlags)
+std::unique_ptr<TDocFileStream> TDocFileStorage::OpenCreateStream(const QString &streamName, std::uint32_t openFlags,
+                                                                  std::uint32_t createFlags)
 {
-    if (auto s = OpenStream(sStreamName, dwOpenFlags))
+    if (auto s = OpenStream(streamName, openFlags))
         return s;
-    return CreateStream(sStreamName, dwCreateFlags);
+    return CreateStream(streamName, createFlags);
 }
 
-std::unique_ptr<TDocFileStorage> TDocFileStorage::OpenStorage(const QString &sStorageName, std::uint32_t dwFlags)
+std::unique_ptr<TDocFileStorage> TDocFileStorage::OpenStorage(const QString &storageName, std::uint32_t flags)
 {
-    auto element = openElement(sStorageName, dwFlags, true);
+    auto element = openElement(storageName, flags, true);
     if (!element)
         return nullptr;
     return std::make_unique<TDocFileStorage>(
-        std::make_shared<StorageObject>(FStorage->file, element, wantsWrite(dwFlags)));
+        std::make_shared<StorageObject>(m_storage->file, element, wantsWrite(flags)));
 }
 
-std::unique_ptr<TDocFileStorage> TDocFileStorage::CreateStorage(const QString &sStorageName, std::uint32_t dwFlags)
+std::unique_ptr<TDocFileStorage> TDocFileStorage::CreateStorage(const QString &storageName, std::uint32_t flags)
 {
-    auto element = createElement(sStorageName, dwFlags, true);
+    auto element = createElement(storageName, flags, true);
     if (!element)
         return nullptr;
-    return std::make_unique<TDocFileStorage>(std::make_shared<StorageObject>(FStorage->file, element, true));
+    return std::make_unique<TDocFileStorage>(std::make_shared<StorageObject>(m_storage->file, element, true));
 }
 
-std::unique_ptr<TDocFileStorage> TDocFileStorage::OpenCreateStorage(const QString &sStorage, std::uint32_t dwOpenFlags,
-                                                                    std::uint32_t dwCreateFlags)
+std::unique_ptr<TDocFileStorage> TDocFileStorage::OpenCreateStorage(const QString &storage, std::uint32_t openFlags,
+                                                                    std::uint32_t createFlags)
 {
-    if (auto s = OpenStorage(sStorage, dwOpenFlags))
+    if (auto s = OpenStorage(storage, openFlags))
         return s;
-    return CreateStorage(sStorage, dwCreateFlags);
+    return CreateStorage(storage, createFlags);
 }
 
-bool TDocFileStorage::EnumElements(const EnumElementsCallBack_Func &EnumFunc, void *pData)
+bool TDocFileStorage::EnumElements(const EnumElementsCallBack_Func &enumFunc, void *data)
 {
     if (!check())
         return false;
-    if (!EnumFunc) {
-        FsLastError = QStringLiteral("Failed to start enum");
+    if (!enumFunc) {
+        m_lastError = QStringLiteral("Failed to start enum");
         return false;
     }
     // A snapshot, so the callback may change the storage while we walk.
-    const auto children = FStorage->node->children;
+    const auto children = m_storage->node->children;
     for (const auto &c : children) {
-        if (!EnumFunc(c->name, c->isStorage ? STGTY_STORAGE : STGTY_STREAM, pData))
+        if (!enumFunc(c->name, c->isStorage ? STGTY_STORAGE : STGTY_STREAM, data))
             break;
     }
     return true;
@@ -328,10 +328,10 @@ bool TDocFileStorage::SetCLSID(const QUuid &CLSID)
 {
     if (!check())
         return false;
-    if (!FStorage->writable)
+    if (!m_storage->writable)
         return fail(STG_E_ACCESSDENIED);
-    FStorage->node->clsid = CLSID;
-    FStorage->file->touch();
+    m_storage->node->clsid = CLSID;
+    m_storage->file->touch();
     return true;
 }
 
@@ -339,18 +339,18 @@ bool TDocFileStorage::Commit(std::uint32_t)
 {
     if (!check())
         return false;
-    if (!FStorage->file->writable())
+    if (!m_storage->file->writable())
         return true; // nothing of ours to write
-    const HRESULT hr = FStorage->file->writeBack();
-    return hr < 0 ? fail(hr, FStorage->file->path()) : true;
+    const HRESULT hr = m_storage->file->writeBack();
+    return hr < 0 ? fail(hr, m_storage->file->path()) : true;
 }
 
 // ---- TDocFileStream --------------------------------------------------------------
 
-TDocFileStream::TDocFileStream(IStreamPtr stream) : FStream(std::move(stream))
+TDocFileStream::TDocFileStream(IStreamPtr stream) : m_stream(std::move(stream))
 {
-    if (!FStream) {
-        FsLastError = QStringLiteral("Stream is nil!");
+    if (!m_stream) {
+        m_lastError = QStringLiteral("Stream is nil!");
         return;
     }
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -360,12 +360,12 @@ TDocFileStream::~TDocFileStream() = default;
 
 bool TDocFileStream::check()
 {
-    if (!FStream) {
-        FsLastError = QStringLiteral("Stream is nil");
+    if (!m_stream) {
+        m_lastError = QStringLiteral("Stream is nil");
         return false;
     }
-    FsLastError.clear();
-    if (FStream->node->detached) {
+    m_lastError.clear();
+    if (m_stream->node->detached) {
         fail(STG_E_REVERTED);
         return false;
     }
@@ -374,17 +374,17 @@ bool TDocFileStream::check()
 
 void TDocFileStream::fail(HRESULT code)
 {
-    FsLastError = DocFileErrorText(code, FStream ? FStream->node->name : QString());
+    m_lastError = DocFileErrorText(code, m_stream ? m_stream->node->name : QString());
 }
 
 qint64 TDocFileStream::size() const
 {
-    return FStream ? FStream->node->data.size() : 0;
+    return m_stream ? m_stream->node->data.size() : 0;
 }
 
 bool TDocFileStream::seek(qint64 pos)
 {
-    if (!FStream || pos < 0 || pos > 0x7fffffff)
+    if (!m_stream || pos < 0 || pos > 0x7fffffff)
         return false;
     return QIODevice::seek(pos);
 }
@@ -393,7 +393,7 @@ qint64 TDocFileStream::readData(char *data, qint64 maxSize)
 {
     if (!check())
         return -1;
-    const QByteArray &bytes = FStream->node->data;
+    const QByteArray &bytes = m_stream->node->data;
     const qint64 at = pos();
     if (at >= bytes.size())
         return 0;
@@ -406,7 +406,7 @@ qint64 TDocFileStream::writeData(const char *data, qint64 maxSize)
 {
     if (!check())
         return -1;
-    if (!FStream->writable || !FStream->file->writable()) {
+    if (!m_stream->writable || !m_stream->file->writable()) {
         fail(STG_E_ACCESSDENIED);
         return -1;
     }
@@ -415,20 +415,20 @@ qint64 TDocFileStream::writeData(const char *data, qint64 maxSize)
         fail(STG_E_INVALIDFUNCTION);
         return -1;
     }
-    QByteArray &bytes = FStream->node->data;
+    QByteArray &bytes = m_stream->node->data;
     if (at + maxSize > bytes.size())
         bytes.resize(qsizetype(at + maxSize), '\0'); // a gap after the end reads as zeros
     std::memcpy(bytes.data() + at, data, size_t(maxSize));
-    FStream->file->touch();
+    m_stream->file->touch();
     return maxSize;
 }
 
-qint64 TDocFileStream::Seek(qint64 Offset, TSeekOrigin Origin)
+qint64 TDocFileStream::Seek(qint64 offset, TSeekOrigin origin)
 {
     if (!check())
         return -1;
     qint64 base = 0;
-    switch (Origin) {
+    switch (origin) {
     case TSeekOrigin::soBeginning:
         base = 0;
         break;
@@ -439,7 +439,7 @@ qint64 TDocFileStream::Seek(qint64 Offset, TSeekOrigin Origin)
         base = size();
         break;
     }
-    const qint64 target = base + Offset;
+    const qint64 target = base + offset;
     if (target < 0 || target > 0x7fffffff || !QIODevice::seek(target)) {
         fail(STG_E_INVALIDFUNCTION);
         return -1;
@@ -447,40 +447,40 @@ qint64 TDocFileStream::Seek(qint64 Offset, TSeekOrigin Origin)
     return target;
 }
 
-qint64 TDocFileStream::Read(void *Buffer, qint64 Count)
+qint64 TDocFileStream::Read(void *buffer, qint64 count)
 {
     if (!check())
         return -1;
-    if (Count <= 0)
+    if (count <= 0)
         return 0;
-    return QIODevice::read(static_cast<char *>(Buffer), Count);
+    return QIODevice::read(static_cast<char *>(buffer), count);
 }
 
-qint64 TDocFileStream::Write(const void *Buffer, qint64 Count)
+qint64 TDocFileStream::Write(const void *buffer, qint64 count)
 {
     if (!check())
         return -1;
-    if (Count <= 0)
+    if (count <= 0)
         return 0;
-    return QIODevice::write(static_cast<const char *>(Buffer), Count);
+    return QIODevice::write(static_cast<const char *>(buffer), count);
 }
 
-bool TDocFileStream::SetSize(qint64 NewSize)
+bool TDocFileStream::SetSize(qint64 newSize)
 {
     if (!check())
         return false;
-    if (!FStream->writable || !FStream->file->writable()) {
+    if (!m_stream->writable || !m_stream->file->writable()) {
         fail(STG_E_ACCESSDENIED);
         return false;
     }
-    if (NewSize < 0 || NewSize > 0x7fffffff) {
+    if (newSize < 0 || newSize > 0x7fffffff) {
         fail(STG_E_INVALIDFUNCTION);
         return false;
     }
-    FStream->node->data.resize(qsizetype(NewSize), '\0');
-    FStream->file->touch();
-    if (pos() > NewSize)
-        QIODevice::seek(NewSize);
+    m_stream->node->data.resize(qsizetype(newSize), '\0');
+    m_stream->file->touch();
+    if (pos() > newSize)
+        QIODevice::seek(newSize);
     return true;
 }
 
@@ -499,14 +499,14 @@ QByteArray TDocFileStream::ReadString()
     return out;
 }
 
-qint64 TDocFileStream::WriteString(const QByteArray &sStr)
+qint64 TDocFileStream::WriteString(const QByteArray &bytes)
 {
-    return Write(sStr.constData(), sStr.size());
+    return Write(bytes.constData(), bytes.size());
 }
 
 QString TDocFileStream::GetStreamName()
 {
     if (!check())
         return QString();
-    return FStream->node->name;
+    return m_stream->node->name;
 }

@@ -86,7 +86,7 @@ using IStreamPtr = std::shared_ptr<kv::docfile::StreamObject>;
 
 // Called for each element: its name, its type (STGTY_*) and the caller's pointer;
 // return true to go on, false to stop.
-using EnumElementsCallBack_Func = std::function<bool(const QString &sElementName, std::uint32_t dwType, void *pData)>;
+using EnumElementsCallBack_Func = std::function<bool(const QString &elementName, std::uint32_t type, void *data)>;
 
 class TDocFileStream;
 
@@ -101,8 +101,8 @@ public:
     TDocFileStorage(const TDocFileStorage &) = delete;
     TDocFileStorage &operator=(const TDocFileStorage &) = delete;
 
-    const IStoragePtr &Storage() const { return FStorage; }
-    const QString &sLastError() const { return FsLastError; }
+    const IStoragePtr &Storage() const { return m_storage; }
+    const QString &sLastError() const { return m_lastError; }
 
     // The storage's name (for the root: the file's full path); empty on failure.
     QString GetStorageName();
@@ -111,43 +111,43 @@ public:
     // The class id as text in braces, e.g. {9f08d7bc-6c94-4f33-9681-a0526208011d}.
     QString GetStorageCLSID_string();
 
-    bool DeleteElement(const QString &sElementName);
-    bool RenameElement(const QString &sOldName, const QString &sNewName);
-    // Copies every element (and the class id) into `DestStorage`: streams of the same
+    bool DeleteElement(const QString &elementName);
+    bool RenameElement(const QString &oldName, const QString &newName);
+    // Copies every element (and the class id) into `destStorage`: streams of the same
     // name are replaced, storages of the same name merged.
-    bool CopyTo(TDocFileStorage *DestStorage);
-    // Moves (STGMOVE_MOVE) or copies (STGMOVE_COPY) one element into `DestStorage`
-    // under `sNewName`.
-    bool MoveElementTo(const QString &sName, TDocFileStorage *DestStorage, const QString &sNewName, std::uint32_t dwFlags);
+    bool CopyTo(TDocFileStorage *destStorage);
+    // Moves (STGMOVE_MOVE) or copies (STGMOVE_COPY) one element into `destStorage`
+    // under `newName`.
+    bool MoveElementTo(const QString &name, TDocFileStorage *destStorage, const QString &newName, std::uint32_t flags);
 
     // nullptr on failure (reason in sLastError). STGM_CREATE replaces an element of
     // that name; without it an existing name fails.
-    std::unique_ptr<TDocFileStream> OpenStream(const QString &sStreamName, std::uint32_t dwFlags);
-    std::unique_ptr<TDocFileStream> CreateStream(const QString &sStreamName, std::uint32_t dwFlags);
-    std::unique_ptr<TDocFileStream> OpenCreateStream(const QString &sStreamName, std::uint32_t dwOpenFlags,
-                                                     std::uint32_t dwCreateFlags);
-    std::unique_ptr<TDocFileStorage> OpenStorage(const QString &sStorageName, std::uint32_t dwFlags);
-    std::unique_ptr<TDocFileStorage> CreateStorage(const QString &sStorageName, std::uint32_t dwFlags);
-    std::unique_ptr<TDocFileStorage> OpenCreateStorage(const QString &sStorage, std::uint32_t dwOpenFlags,
-                                                       std::uint32_t dwCreateFlags);
+    std::unique_ptr<TDocFileStream> OpenStream(const QString &streamName, std::uint32_t flags);
+    std::unique_ptr<TDocFileStream> CreateStream(const QString &streamName, std::uint32_t flags);
+    std::unique_ptr<TDocFileStream> OpenCreateStream(const QString &streamName, std::uint32_t openFlags,
+                                                     std::uint32_t createFlags);
+    std::unique_ptr<TDocFileStorage> OpenStorage(const QString &storageName, std::uint32_t flags);
+    std::unique_ptr<TDocFileStorage> CreateStorage(const QString &storageName, std::uint32_t flags);
+    std::unique_ptr<TDocFileStorage> OpenCreateStorage(const QString &storage, std::uint32_t openFlags,
+                                                       std::uint32_t createFlags);
 
-    // Calls EnumFunc for each element in directory order until it returns false.
+    // Calls enumFunc for each element in directory order until it returns false.
     // False (with "Failed to start enum") only when there is nothing to enumerate.
-    bool EnumElements(const EnumElementsCallBack_Func &EnumFunc, void *pData);
+    bool EnumElements(const EnumElementsCallBack_Func &enumFunc, void *data);
     bool SetCLSID(const QUuid &CLSID);
     // Writes the whole file now.
-    bool Commit(std::uint32_t dwFlag = STGC_DEFAULT);
+    bool Commit(std::uint32_t flag = STGC_DEFAULT);
 
 private:
     bool check();
     bool fail(HRESULT code, const QString &name = QString());
     // The element (a stream, or with `storage` a sub-storage) to open, and a
     // new one to create; nullptr after recording the failure.
-    std::shared_ptr<kv::docfile::Node> openElement(const QString &name, std::uint32_t dwFlags, bool storage);
-    std::shared_ptr<kv::docfile::Node> createElement(const QString &name, std::uint32_t dwFlags, bool storage);
+    std::shared_ptr<kv::docfile::Node> openElement(const QString &name, std::uint32_t flags, bool storage);
+    std::shared_ptr<kv::docfile::Node> createElement(const QString &name, std::uint32_t flags, bool storage);
 
-    IStoragePtr FStorage;
-    QString FsLastError;
+    IStoragePtr m_storage;
+    QString m_lastError;
 };
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -161,20 +161,20 @@ public:
     explicit TDocFileStream(IStreamPtr stream);
     ~TDocFileStream() override;
 
-    const IStreamPtr &OleStream() const { return FStream; }
-    const QString &sLastError() const { return FsLastError; }
+    const IStreamPtr &OleStream() const { return m_stream; }
+    const QString &sLastError() const { return m_lastError; }
 
     // The new position, or -1.
-    qint64 Seek(qint64 Offset, TSeekOrigin Origin);
+    qint64 Seek(qint64 offset, TSeekOrigin origin);
     // The number of bytes read / written, or -1.
-    qint64 Read(void *Buffer, qint64 Count);
-    qint64 Write(const void *Buffer, qint64 Count);
+    qint64 Read(void *buffer, qint64 count);
+    qint64 Write(const void *buffer, qint64 count);
     // Sets the stream's size; a position beyond the new end moves to the end.
-    bool SetSize(qint64 NewSize);
+    bool SetSize(qint64 newSize);
     // The bytes from the position to the end; empty when none are left or on failure.
     QByteArray ReadString();
     // Writes every byte at the position; the number written, or -1.
-    qint64 WriteString(const QByteArray &sStr);
+    qint64 WriteString(const QByteArray &bytes);
     QString GetStreamName();
 
     // QIODevice
@@ -190,17 +190,17 @@ private:
     bool check();
     void fail(HRESULT code);
 
-    IStreamPtr FStream;
-    QString FsLastError;
+    IStreamPtr m_stream;
+    QString m_lastError;
 };
 
 // Open an existing compound file / create one (with STGM_CREATE an existing file
 // is replaced; without it an existing file fails) / open, else create. Each
 // returns a new root storage, or nullptr when the file could not be had.
-std::unique_ptr<TDocFileStorage> OpenDocFile(const QString &sFileName, std::uint32_t dwMode);
-std::unique_ptr<TDocFileStorage> CreateDocFile(const QString &sFileName, std::uint32_t dwMode);
-std::unique_ptr<TDocFileStorage> OpenCreateDocFile(const QString &sFileName, std::uint32_t dwOpenMode,
-                                                   std::uint32_t dwCreateMode);
+std::unique_ptr<TDocFileStorage> OpenDocFile(const QString &fileName, std::uint32_t mode);
+std::unique_ptr<TDocFileStorage> CreateDocFile(const QString &fileName, std::uint32_t mode);
+std::unique_ptr<TDocFileStorage> OpenCreateDocFile(const QString &fileName, std::uint32_t openMode,
+                                                   std::uint32_t createMode);
 
 // The same opening with the failure code kept (the functions above store none).
-HRESULT OpenDocFileEx(const QString &sFileName, std::uint32_t dwMode, bool create, IStoragePtr *out);
+HRESULT OpenDocFileEx(const QString &fileName, std::uint32_t mode, bool create, IStoragePtr *out);

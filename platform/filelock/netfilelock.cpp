@@ -77,16 +77,16 @@ bool pathNamesDescriptor(const QByteArray &path, int fd)
 
 TFileLock::~TFileLock()
 {
-    if (fFile < 0)
+    if (m_file < 0)
         return;
     // Remove the file while the lock is still held, and only when the path still
     // names our file: closing first would let a newcomer lock this file and then
     // lose it to our removal while a third process creates a fresh one.
-    const QByteArray path = QFile::encodeName(fName);
-    if (pathNamesDescriptor(path, fFile))
+    const QByteArray path = QFile::encodeName(m_name);
+    if (pathNamesDescriptor(path, m_file))
         ::unlink(path.constData());
-    ::close(fFile);
-    fFile = -1;
+    ::close(m_file);
+    m_file = -1;
 }
 
 void TFileLock::Release()

@@ -65,7 +65,7 @@ public:
     void Release();
 
     // The full path of the lock file.
-    const QString &Name() const { return fName; }
+    const QString &Name() const { return m_name; }
 
 private:
     friend TFileLockAttempt NetFileLockTry(const QString &fileName);
@@ -73,10 +73,10 @@ private:
     // Only the list destroys a lock (through Release() or at program end); it
     // removes the lock file (when it is still ours), then closes it.
     ~TFileLock();
-    TFileLock(QString name, int fd) : fFile(fd), fName(std::move(name)) {}
+    TFileLock(QString name, int fd) : m_file(fd), m_name(std::move(name)) {}
 
-    int fFile = -1; // open descriptor of the lock file, owned
-    QString fName;
+    int m_file = -1; // open descriptor of the lock file, owned
+    QString m_name;
 };
 
 // Raised only by NetFileLockWait once its attempts are spent; the message is

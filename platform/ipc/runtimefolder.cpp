@@ -14,21 +14,13 @@ namespace {
 constexpr int kMaxSocketPath = 107;
 }
 
-QString runtimeFolder(const QString &serverDir)
+QString socketPath(const ServerFolder &serverFolder, const QString &name)
 {
-    QString dir = serverDir;
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    return dir + QStringLiteral("/Runtime");
-}
-
-QString socketPath(const QString &serverDir, const QString &name)
-{
-    const QString preferred = runtimeFolder(serverDir) + QLatin1Char('/') + name;
+    const QString runtime = serverFolder.runtimeFolder();
+    const QString preferred = runtime + QLatin1Char('/') + name;
     if (QFile::encodeName(preferred).size() <= kMaxSocketPath)
         return preferred;
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(QDir::cleanPath(runtimeFolder(serverDir))),
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(QDir::cleanPath(runtime)),
                                                      QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(16);

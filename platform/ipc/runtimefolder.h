@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/result.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QString>
 
@@ -11,8 +12,7 @@ namespace kv::ipc {
 // A socket path is limited to 107 bytes; when the server folder is too deep
 // for that, the sockets go to a folder in the temporary folder named after a
 // hash of the server folder, so all programs on the machine still agree.
-QString runtimeFolder(const QString &serverDir);
-QString socketPath(const QString &serverDir, const QString &name);
+QString socketPath(const ServerFolder &serverFolder, const QString &name);
 
 // Creates the folder of a socket path when missing.
 Result<void> ensureSocketFolder(const QString &socketPath);

@@ -142,7 +142,7 @@ std::optional<QString> IniRegistry::readString(const QString &keyPath, const QSt
 Result<void> IniRegistry::writeString(const QString &keyPath, const QString &name, const QString &value)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')))
-        return makeError(QStringLiteral("Invalid registry value name \"%1\"").arg(name));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Invalid registry value name \"%1\"").arg(name));
     m_settings->sync();
     const QString group = groupForWrite(keyPath);
     const QString stored = findValueName(group, name).value_or(name);
@@ -213,15 +213,15 @@ Result<void> IniRegistry::flush()
 {
     const QString dir = QFileInfo(m_settings->fileName()).absolutePath();
     if (!QDir().mkpath(dir))
-        return makeError(QStringLiteral("Cannot create the folder %1 for the registry file").arg(dir));
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot create the folder %1 for the registry file").arg(dir));
     m_settings->sync();
     switch (m_settings->status()) {
     case QSettings::NoError:
         return {};
     case QSettings::AccessError:
-        return makeError(QStringLiteral("Cannot write the registry file %1: access denied").arg(m_settings->fileName()));
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot write the registry file %1: access denied").arg(m_settings->fileName()));
     case QSettings::FormatError:
-        return makeError(QStringLiteral("The registry file %1 is not a valid INI file").arg(m_settings->fileName()));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("The registry file %1 is not a valid INI file").arg(m_settings->fileName()));
     }
     return {};
 }

@@ -40,9 +40,4 @@ public:
     Result<void> writeInteger(const QString &keyPath, const QString &name, int value);
 };
 
-// The server folder named by `ServerDir` under the product key, without a
-// trailing separator. A missing or blank value is an error that tells the user
-// to run the configuration utility.
-Result<QString> serverDir(const Registry &registry);
-
 } // namespace kv::registry

@@ -6,6 +6,7 @@
 #include <core/softassert.h>
 #include <db/connection.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,12 +100,11 @@ QString TConfigureKelvaroSettings::GetServerPath()
             QStringLiteral("Unable to locate the %s registry key\r\nQuenlix Kelvaro may not be property installed."),
             {key});
     }
-    // Stored paths may be written with "\"; a blank value names no folder at
-    // all (it would otherwise pass as the root folder) and is refused too.
-    QString folder = m_registry->readString(key, registry::serverDirValue()).value_or(QString()).trimmed();
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    // The folder is read as every program reads it; a blank value names no
+    // folder at all (it would otherwise pass as the root folder) and is
+    // refused too.
+    const auto server = ServerFolder::fromRegistry(*m_registry);
+    const QString folder = server ? server->path() : QString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         throw EFatalConfigurationError::createFmt(
             QStringLiteral("The \"%s\" directory specified in the ServerDir registry value does not exist"),
@@ -115,11 +115,7 @@ QString TConfigureKelvaroSettings::GetServerPath()
 
 void TConfigureKelvaroSettings::ForceServerPath(const QString &NewPath)
 {
-    QString folder = NewPath;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    m_serverPath = folder;
+    m_serverPath = ServerFolder::fromStored(NewPath).path();
 }
 
 std::optional<TConfigureKelvaroSettings::GroupRow> TConfigureKelvaroSettings::ReadGroupRow(const QString &SettingsGroup)
@@ -182,9 +178,15 @@ void TConfigureKelvaroSettings::DropGroup(const QString &SettingsGroup)
 
 void TConfigureKelvaroSettings::LoadSettings(const QString &SettingsGroup)
 {
+    (void)ReloadGroup(SettingsGroup);
+}
+
+bool TConfigureKelvaroSettings::ReloadGroup(const QString &SettingsGroup)
+{
     DropGroup(SettingsGroup);
     const auto row = ReadGroupRow(SettingsGroup);
     CacheGroup(SettingsGroup, row ? SplitSettingsText(row->data) : QStringList());
+    return row.has_value();
 }
 
 void TConfigureKelvaroSettings::LoadAllSettings()
@@ -318,7 +320,7 @@ void TConfigureKelvaroSettings::SaveAllSettings()
         SaveSettings(name);
 }
 
-void TConfigureKelvaroSettings::SetCurrentUser(const QString &aUserId) { m_curUser = aUserId; }
+void TConfigureKelvaroSettings::SetCurrentUser(const QString &userId) { m_curUser = userId; }
 void TConfigureKelvaroSettings::SetClock(Clock clock) { m_clock = std::move(clock); }
 void TConfigureKelvaroSettings::SetProgramName(const QString &name) { m_programName = name; }
 

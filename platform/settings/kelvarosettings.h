@@ -63,12 +63,16 @@ public:
     void SetSettingGroupText(const QString &SettingsGroup, const QString &text);
     // The user stamped into LastUser; when empty, the first eight characters
     // of the program's file name are.
-    void SetCurrentUser(const QString &aUserId);
+    void SetCurrentUser(const QString &userId);
     // Seams for tests: the clock of LastChange and the program name.
     void SetClock(Clock clock);
     void SetProgramName(const QString &name);
 
     bool IsGroupLoaded(const QString &SettingsGroup) const;
+    // Reads the group's row again, dropping what memory held of it, and tells
+    // whether the row exists; a group without a row is held as an empty group
+    // in either store (for the programs that tell the two apart).
+    bool ReloadGroup(const QString &SettingsGroup);
 
     // Text <-> lines. Reading accepts CR LF, LF or CR as line ends; writing
     // ends every line with CR LF.

@@ -19,8 +19,8 @@ int main(int argc, char **argv)
             frame.setJobType(JobTypeEmailOut);
             CheckSentOptions options;
             options.serverDir = data.ServerDir();
-            options.openDatabase = [serverDir = data.ServerDir()] {
-                return kv::db::Connection::openUdl(TMainData::udlPath(serverDir));
+            options.openDatabase = [serverFolder = data.serverFolder()] {
+                return kv::db::Connection::openUdl(TMainData::udlPath(serverFolder));
             };
             return runKvCheckSent(arguments, options, frame);
         });

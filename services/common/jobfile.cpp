@@ -29,12 +29,12 @@ Result<QString> locateJobFile(const QString &jobQueueDir, const QString &argumen
 {
     const QString name = argument.trimmed();
     if (name.isEmpty())
-        return makeError(QStringLiteral("No job file was named"));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("No job file was named"));
     if (!isBareFileName(name))
-        return makeError(QStringLiteral("Invalid job file name \"%1\"").arg(name));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Invalid job file name \"%1\"").arg(name));
     if (const auto found = fs::defaultFileResolver().find(jobQueueDir, name))
         return *found;
-    return makeError(QStringLiteral("Job file %1 not found in %2").arg(name, jobQueueDir));
+    return makeError(ErrorKind::NotFound, QStringLiteral("Job file %1 not found in %2").arg(name, jobQueueDir));
 }
 
 std::optional<QString> jobFileFromArguments(const QStringList &arguments, const QString &serverDir,
@@ -108,14 +108,14 @@ Result<QStringList> JobFile::limitMessages(int limit)
     // Lower the count first: a reader between the two steps then sees a
     // shorter list, never an entry that was already handed back.
     if (auto r = m_ini.writeInteger(k::Email, k::Count, limit); !r)
-        return Error{r.error()};
+        return r.failure();
     for (int n = limit + 1; n <= count; ++n) {
         const QString key = k::MsgPrefix + QString::number(n);
         const QString name = m_ini.readString(k::Email, key, QString());
         if (!name.isEmpty())
             removed << name;
         if (auto r = m_ini.writeString(k::Email, key, QString()); !r)
-            return Error{r.error()};
+            return r.failure();
     }
     return removed;
 }
@@ -199,9 +199,9 @@ QString JobFileBuilder::newPath() const { return m_queueDir + QLatin1Char('/') +
 Result<QString> JobFileBuilder::finish()
 {
     if (auto written = ini::saveIniDocument(newPath(), m_doc); !written)
-        return Error{written.error()};
+        return written.failure();
     if (auto renamed = fs::renameFile(newPath(), jobPath(), fs::Existing::Keep); !renamed)
-        return Error{renamed.error()};
+        return renamed.failure();
     return jobPath();
 }
 

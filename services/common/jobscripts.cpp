@@ -32,7 +32,7 @@ QString binFolder(const QString &programDir) { return fs::withTrailingSeparator(
 Result<JobLaunch> jobLaunch(const QString &programDir, JobKind kind, const QString &jobId)
 {
     if (!isValidJobId(jobId))
-        return makeError(QStringLiteral("Invalid job id \"%1\"").arg(jobId));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Invalid job id \"%1\"").arg(jobId));
     const QString folder = jobsFolder(programDir);
     return JobLaunch{QStringLiteral("/bin/sh"), {folder + QLatin1Char('/') + jobScriptName(kind), jobId}, folder};
 }
@@ -71,7 +71,7 @@ Result<void> writeEnvironmentFile(const QString &programDir, const JobEnvironmen
 {
     const QString folder = jobsFolder(programDir);
     if (!QDir().mkpath(folder))
-        return makeError(QStringLiteral("Cannot create the folder %1").arg(folder));
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot create the folder %1").arg(folder));
     return writeFileAtomically(folder + QLatin1Char('/') + environmentFileName(),
                                environmentFileText(environment, written));
 }
@@ -135,7 +135,7 @@ Result<void> installJobScripts(const QString &programDir)
 {
     const QString folder = jobsFolder(programDir);
     if (!QDir().mkpath(folder))
-        return makeError(QStringLiteral("Cannot create the folder %1").arg(folder));
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot create the folder %1").arg(folder));
     for (JobKind kind : {JobKind::Retrieve, JobKind::Send, JobKind::Escalation, JobKind::Publish}) {
         const QString path = folder + QLatin1Char('/') + jobScriptName(kind);
         if (QFile::exists(path))

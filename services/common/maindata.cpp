@@ -2,8 +2,6 @@
 
 #include <db/connection.h>
 #include <fs/fileresolver.h>
-#include <fs/storedpath.h>
-#include <registry/registry.h>
 
 #include <cstdio>
 
@@ -11,23 +9,30 @@ namespace kv::services {
 
 TMainData::~TMainData() = default;
 
-QString TMainData::udlPath(const QString &serverDir)
+QString TMainData::udlPath(const ServerFolder &serverFolder)
 {
-    return fs::defaultFileResolver().resolveForWrite(serverDir, QStringLiteral("Configuration/KvConfig.udl"));
+    return fs::defaultFileResolver().resolveForWrite(serverFolder.path(), QStringLiteral("Configuration/KvConfig.udl"));
 }
 
 Result<std::unique_ptr<TMainData>> TMainData::create(const registry::Registry &registry, Database database,
                                                      const QString &noServerMessage)
 {
-    auto server = registry::serverDir(registry);
+    auto server = ServerFolder::fromRegistry(registry);
     if (!server)
-        return makeError(noServerMessage);
+        return makeError(server.failure(), noServerMessage);
+    return create(server.value(), database);
+}
+
+Result<std::unique_ptr<TMainData>> TMainData::create(const ServerFolder &serverFolder, Database database)
+{
+    if (serverFolder.isNull())
+        return makeError(ErrorKind::NotConfigured, NoServerRunMessage);
     std::unique_ptr<TMainData> data(new TMainData);
-    data->m_serverDir = fs::withTrailingSeparator(fs::localPathFromStored(*server));
+    data->m_serverFolder = serverFolder;
     if (database == Database::Open) {
-        auto connection = db::Connection::openUdl(udlPath(data->m_serverDir));
+        auto connection = db::Connection::openUdl(udlPath(serverFolder));
         if (!connection)
-            return Error{connection.error()};
+            return makeError(ErrorKind::Database, connection.error());
         data->m_database = std::move(connection.value());
     }
     return data;

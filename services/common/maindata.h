@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/result.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QString>
 
@@ -21,30 +22,33 @@ inline const QString NoServerRunMessage =
 inline const QString NoServerConfigureMessage =
     QStringLiteral("Unable to configure from this machine.  Please install a Kelvaro client first");
 
-// The small data module of the console job programs: the server folder from
-// the registry and, for the programs that have one, the database opened
+// The small data module of the console job programs: the server folder made
+// from the registry and, for the programs that have one, the database opened
 // from the server folder's "Configuration/KvConfig.udl".
 class TMainData {
 public:
     enum class Database { None, Open };
 
-    // Fails with `noServerMessage` when the registry has no server folder;
-    // fails with the database's own message when the database cannot be opened.
+    // Fails with `noServerMessage` (kind NotConfigured) when the registry has
+    // no server folder; fails with the database's own error when the database
+    // cannot be opened.
     static Result<std::unique_ptr<TMainData>> create(const registry::Registry &registry, Database database,
                                                      const QString &noServerMessage);
+    static Result<std::unique_ptr<TMainData>> create(const ServerFolder &serverFolder, Database database);
     ~TMainData();
 
-    // The server folder, ending with '/'.
-    const QString &ServerDir() const { return m_serverDir; }
+    const ServerFolder &serverFolder() const { return m_serverFolder; }
+    // The server folder's path, ending with '/'.
+    const QString &ServerDir() const { return m_serverFolder.path(); }
     // Null when the program has no database.
     db::Connection *KelvaroDatabase() const { return m_database.get(); }
 
     // "Configuration/KvConfig.udl" under the server folder, found in any letter case.
-    static QString udlPath(const QString &serverDir);
+    static QString udlPath(const ServerFolder &serverFolder);
 
 private:
     TMainData() = default;
-    QString m_serverDir;
+    ServerFolder m_serverFolder;
     std::shared_ptr<db::Connection> m_database;
 };
 

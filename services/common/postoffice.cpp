@@ -10,18 +10,17 @@
 
 namespace kv::services {
 
-PostOfficeFolders PostOfficeFolders::from(const PostOfficeSettings &settings, const QString &serverDir,
-                                          const QString &schedulerProgramDir, const QString &linksMainDir,
-                                          const fs::StoredPathMapper &mapper)
+PostOfficeFolders PostOfficeFolders::from(const PostOfficeSettings &settings, const ServerFolder &serverFolder,
+                                          const QString &schedulerProgramDir, const QString &linksMainDir)
 {
     PostOfficeFolders f;
-    const QString server = fs::withTrailingSeparator(serverDir);
+    const QString &server = serverFolder.path();
     f.inbox = settings.inboxDir;
     f.out = settings.outboxDir;
     f.sent = settings.sentDir;
     f.deleted = settings.deletedDir;
     f.links = linksMainDir.trimmed().isEmpty() ? server + QStringLiteral("Links/")
-                                               : fs::withTrailingSeparator(mapper.toLocal(linksMainDir.trimmed()));
+                                               : fs::withTrailingSeparator(serverFolder.localPath(linksMainDir.trimmed()));
     f.mailDrop = fs::withTrailingSeparator(schedulerProgramDir) + QStringLiteral("EMail/");
     f.jobQueue = server + QStringLiteral("JOBQUEUE/");
     return f;
@@ -90,10 +89,10 @@ Result<QString> MessageFolder::changeState(const QString &baseName, const QStrin
 {
     const auto source = find(baseName, from);
     if (!source)
-        return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
+        return makeError(ErrorKind::NotFound, QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString target = pathFor(baseName, to);
     if (auto r = fs::renameFile(*source, target, existing); !r)
-        return Error{r.error()};
+        return r.failure();
     return target;
 }
 
@@ -102,10 +101,10 @@ Result<QString> MessageFolder::moveTo(const MessageFolder &target, const QString
 {
     const auto source = find(baseName, from);
     if (!source)
-        return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
+        return makeError(ErrorKind::NotFound, QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString destination = target.pathFor(baseName, to);
     if (auto r = fs::moveFile(*source, destination, existing); !r)
-        return Error{r.error()};
+        return r.failure();
     return destination;
 }
 
@@ -114,10 +113,10 @@ Result<QString> MessageFolder::copyTo(const MessageFolder &target, const QString
 {
     const auto source = find(baseName, from);
     if (!source)
-        return makeError(QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
+        return makeError(ErrorKind::NotFound, QStringLiteral("No %1%2 in %3").arg(baseName, from, m_folder));
     const QString destination = target.pathFor(baseName, to);
     if (auto r = fs::copyFile(*source, destination, existing); !r)
-        return Error{r.error()};
+        return r.failure();
     return destination;
 }
 

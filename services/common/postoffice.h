@@ -39,10 +39,10 @@ struct PostOfficeFolders {
     QString mailDrop; // the scheduler's program folder + "EMail/"
     QString jobQueue; // the server folder + "JOBQUEUE/"
 
-    // `linksMainDir` is the stored `Links`/`MainDir` value (blank: the default).
-    static PostOfficeFolders from(const PostOfficeSettings &settings, const QString &serverDir,
-                                  const QString &schedulerProgramDir, const QString &linksMainDir = {},
-                                  const fs::StoredPathMapper &mapper = fs::StoredPathMapper());
+    // `linksMainDir` is the stored `Links`/`MainDir` value (blank: the default),
+    // mapped by the rules the server folder was made with.
+    static PostOfficeFolders from(const PostOfficeSettings &settings, const ServerFolder &serverFolder,
+                                  const QString &schedulerProgramDir, const QString &linksMainDir = {});
 };
 
 // A message keeps its base name (the file name up to its first ".") in every state.

@@ -9,11 +9,11 @@ SchedulerNotifier::SchedulerNotifier(QString socketPath, int timeoutMs)
 {
 }
 
-SchedulerNotifier SchedulerNotifier::forServerDir(const QString &serverDir, int timeoutMs)
+SchedulerNotifier SchedulerNotifier::forServerFolder(const ServerFolder &serverFolder, int timeoutMs)
 {
-    if (serverDir.isEmpty())
+    if (serverFolder.isNull())
         return SchedulerNotifier(QString(), timeoutMs);
-    return SchedulerNotifier(ipc::socketPath(serverDir, schedulerSocketName()), timeoutMs);
+    return SchedulerNotifier(ipc::socketPath(serverFolder, schedulerSocketName()), timeoutMs);
 }
 
 Result<ipc::SendOutcome> SchedulerNotifier::send(const ipc::Message &message) const
@@ -42,9 +42,11 @@ SchedulerNoticeReceiver::SchedulerNoticeReceiver(Handlers handlers, QObject *par
 {
 }
 
-Result<void> SchedulerNoticeReceiver::listenForServerDir(const QString &serverDir)
+Result<void> SchedulerNoticeReceiver::listenForServerFolder(const ServerFolder &serverFolder)
 {
-    return listen(ipc::socketPath(serverDir, schedulerSocketName()));
+    if (serverFolder.isNull())
+        return makeError(ErrorKind::NotConfigured, QStringLiteral("No server folder is known to listen in."));
+    return listen(ipc::socketPath(serverFolder, schedulerSocketName()));
 }
 
 qint64 SchedulerNoticeReceiver::dispatch(const ipc::Message &message)

@@ -5,6 +5,7 @@
 #include <core/result.h>
 #include <ipc/messageclient.h>
 #include <ipc/messageserver.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QObject>
 
@@ -20,8 +21,8 @@ namespace kv::services {
 class SchedulerNotifier {
 public:
     explicit SchedulerNotifier(QString socketPath, int timeoutMs = 5000);
-    // The scheduler of the server folder.
-    static SchedulerNotifier forServerDir(const QString &serverDir, int timeoutMs = 5000);
+    // The scheduler of the server folder; a null folder drops every notice.
+    static SchedulerNotifier forServerFolder(const ServerFolder &serverFolder, int timeoutMs = 5000);
 
     quint16 jobType() const { return m_jobType; }
     void setJobType(quint16 code) { m_jobType = code; }
@@ -57,7 +58,7 @@ public:
 
     void setAllowedUids(const QList<uid_t> &uids) { m_server.setAllowedUids(uids); }
     Result<void> listen(const QString &socketPath) { return m_server.listen(socketPath); }
-    Result<void> listenForServerDir(const QString &serverDir);
+    Result<void> listenForServerFolder(const ServerFolder &serverFolder);
     void close() { m_server.close(); }
     ipc::MessageServer &server() { return m_server; }
 

@@ -14,13 +14,13 @@ int runServerJobProgram(Console &console, const ServerJobStart &start, const Ser
             if (!data) {
                 // No server folder is the installation's fault (the box of the
                 // original); a database that does not open is a console line.
-                if (data.error() == start.noServerMessage)
+                if (data.errorKind() == ErrorKind::NotConfigured)
                     showStartupError(data.error());
                 else
                     console.writeLine(data.error());
                 return 1;
             }
-            JobProgramFrame frame(console, SchedulerNotifier::forServerDir(data.value()->ServerDir()));
+            JobProgramFrame frame(console, SchedulerNotifier::forServerFolder(data.value()->serverFolder()));
             return body(*data.value(), frame);
         },
         start.crashReport);

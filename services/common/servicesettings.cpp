@@ -9,13 +9,13 @@ namespace kv::services {
 
 namespace {
 
-QString folderSetting(const SettingsGroup &group, const QString &key, const QString &serverDir,
-                      const QString &fallbackRelative, const fs::StoredPathMapper &mapper)
+QString folderSetting(const SettingsGroup &group, const QString &key, const ServerFolder &serverFolder,
+                      const QString &fallbackRelative)
 {
     const QString stored = group.valueOr(key).trimmed();
     if (stored.isEmpty())
-        return fs::withTrailingSeparator(fs::withTrailingSeparator(serverDir) + fallbackRelative);
-    return fs::withTrailingSeparator(mapper.toLocal(stored));
+        return fs::withTrailingSeparator(serverFolder.filePath(fallbackRelative));
+    return fs::withTrailingSeparator(serverFolder.localPath(stored));
 }
 
 QString jsonString(const QJsonObject &o, const char *name) { return o.value(QLatin1String(name)).toString(); }
@@ -99,18 +99,16 @@ std::optional<SmtpAccountEntry> PostOfficeSettings::accountForSender(const QStri
     return std::nullopt;
 }
 
-PostOfficeSettings PostOfficeSettings::read(const SettingsGroup &g, const QString &serverDir,
-                                            const fs::StoredPathMapper &mapper)
+PostOfficeSettings PostOfficeSettings::read(const SettingsGroup &g, const ServerFolder &serverFolder)
 {
     PostOfficeSettings s;
     s.sendMethod = g.valueOr(QStringLiteral("SENDMETHOD"));
     s.pop3CheckFrequency = settingInt(g.value(QStringLiteral("POP3CheckFrequency")), 3);
     s.pop3CheckFrequencyDisplay = settingInt(g.value(QStringLiteral("POP3CheckFrequency")), 15);
-    s.inboxDir = folderSetting(g, QStringLiteral("INBOX"), serverDir, QStringLiteral("PostOfficeBoxes/In"), mapper);
-    s.outboxDir = folderSetting(g, QStringLiteral("OUTBOX"), serverDir, QStringLiteral("PostOfficeBoxes/Out"), mapper);
-    s.sentDir = folderSetting(g, QStringLiteral("SENT"), serverDir, QStringLiteral("PostOfficeBoxes/Sent"), mapper);
-    s.deletedDir =
-        folderSetting(g, QStringLiteral("DELETED"), serverDir, QStringLiteral("PostOfficeBoxes/Deleted"), mapper);
+    s.inboxDir = folderSetting(g, QStringLiteral("INBOX"), serverFolder, QStringLiteral("PostOfficeBoxes/In"));
+    s.outboxDir = folderSetting(g, QStringLiteral("OUTBOX"), serverFolder, QStringLiteral("PostOfficeBoxes/Out"));
+    s.sentDir = folderSetting(g, QStringLiteral("SENT"), serverFolder, QStringLiteral("PostOfficeBoxes/Sent"));
+    s.deletedDir = folderSetting(g, QStringLiteral("DELETED"), serverFolder, QStringLiteral("PostOfficeBoxes/Deleted"));
     s.mailServer = g.valueOr(QStringLiteral("MAILSERVER"));
     s.mailUser = g.valueOr(QStringLiteral("MAILUSER"));
     s.mailPasswordStored = g.valueOr(QStringLiteral("MAILPASSWORD"));
@@ -163,28 +161,27 @@ TimeFileSettings TimeFileSettings::read(const SettingsGroup &g)
     return TimeFileSettings{settingBool(g.value(QStringLiteral("TimeLineEvents")), false)};
 }
 
-Result<ServiceSettings> loadServiceSettings(SettingsGroupSource &source, const QString &serverDir,
-                                            const fs::StoredPathMapper &mapper)
+Result<ServiceSettings> loadServiceSettings(SettingsGroupSource &source, const ServerFolder &serverFolder)
 {
     ServiceSettings s;
     auto scheduler = readSettingsGroup(source, SchedulerGroup);
     if (!scheduler)
-        return Error{scheduler.error()};
+        return scheduler.failure();
     auto postOffice = readSettingsGroup(source, PostOfficeGroup);
     if (!postOffice)
-        return Error{postOffice.error()};
+        return postOffice.failure();
     auto esc = readSettingsGroup(source, EscServerGroup);
     if (!esc)
-        return Error{esc.error()};
+        return esc.failure();
     auto timeFile = readSettingsGroup(source, TimeFileGroup);
     if (!timeFile)
-        return Error{timeFile.error()};
+        return timeFile.failure();
     s.schedulerGroup = *scheduler;
     s.postOfficeGroup = *postOffice;
     s.escServerGroup = *esc;
     s.merged = SettingsGroup::merged(s.schedulerGroup, s.postOfficeGroup);
     s.scheduler = SchedulerSettings::read(s.merged);
-    s.postOffice = PostOfficeSettings::read(s.postOfficeGroup, serverDir, mapper);
+    s.postOffice = PostOfficeSettings::read(s.postOfficeGroup, serverFolder);
     s.escalation = EscalationServerSettings::read(s.escServerGroup);
     s.timeFile = TimeFileSettings::read(*timeFile);
     return s;

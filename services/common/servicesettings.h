@@ -2,7 +2,7 @@
 
 #include "settingsgroup.h"
 
-#include <fs/storedpath.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QDate>
 #include <QList>
@@ -88,10 +88,10 @@ struct PostOfficeSettings {
     // no member is named after the sender.
     std::optional<SmtpAccountEntry> accountForSender(const QString &senderAddress) const;
 
-    // Folder values are stored paths ('\' allowed); `mapper` makes them local.
-    // Blank or missing folders take their defaults under the server folder.
-    static PostOfficeSettings read(const SettingsGroup &group, const QString &serverDir,
-                                   const fs::StoredPathMapper &mapper = fs::StoredPathMapper());
+    // Folder values are stored paths ('\' allowed), mapped by the rules the
+    // server folder was made with. Blank or missing folders take their
+    // defaults under the server folder.
+    static PostOfficeSettings read(const SettingsGroup &group, const ServerFolder &serverFolder);
 };
 
 struct EscalationServerSettings {
@@ -124,7 +124,6 @@ struct ServiceSettings {
     bool hasSettings() const { return merged.hasContent(); }
 };
 
-Result<ServiceSettings> loadServiceSettings(SettingsGroupSource &source, const QString &serverDir,
-                                            const fs::StoredPathMapper &mapper = fs::StoredPathMapper());
+Result<ServiceSettings> loadServiceSettings(SettingsGroupSource &source, const ServerFolder &serverFolder);
 
 } // namespace kv::services

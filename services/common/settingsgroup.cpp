@@ -1,18 +1,11 @@
 #include "settingsgroup.h"
 
+#include <core/exception.h>
 #include <db/connection.h>
 
 namespace kv::services {
 
-SettingsGroup::SettingsGroup(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_lines = t.split(QLatin1Char('\n'));
-    if (!m_lines.isEmpty() && m_lines.back().isEmpty())
-        m_lines.removeLast();
-}
+SettingsGroup::SettingsGroup(const QString &text) : m_lines(TConfigureKelvaroSettings::SplitSettingsText(text)) {}
 
 std::optional<QString> SettingsGroup::value(const QString &name) const
 {
@@ -71,19 +64,21 @@ int settingInt(const std::optional<QString> &value, int fallback)
     return ok ? v : fallback;
 }
 
+// The store shares the caller's connection without owning it.
+GlobalSettingsTable::GlobalSettingsTable(db::Connection &connection)
+    : m_store(std::shared_ptr<db::Connection>(std::shared_ptr<db::Connection>(), &connection), nullptr)
+{
+}
+
 Result<std::optional<QString>> GlobalSettingsTable::groupText(const QString &group)
 {
-    auto rows = m_connection.query(
-        QStringLiteral("SELECT DATA FROM GlobalSettings WHERE UPPER(DATAKEY) = UPPER(:key)"),
-        {{QStringLiteral(":key"), group}});
-    if (!rows)
-        return Error{rows.error()};
-    auto &set = *rows.value();
-    if (set.isEmpty())
-        return std::optional<QString>();
-    set.first();
-    const QVariant data = set.value(0);
-    return std::optional<QString>(data.isNull() ? QString() : data.toString());
+    try {
+        if (!m_store.ReloadGroup(group))
+            return std::optional<QString>();
+        return std::optional<QString>(m_store.GetSettingGroupText(group));
+    } catch (const Exception &e) {
+        return makeError(ErrorKind::Database, e.message());
+    }
 }
 
 Result<std::optional<QString>> MemorySettingsGroups::groupText(const QString &group)
@@ -98,7 +93,7 @@ Result<SettingsGroup> readSettingsGroup(SettingsGroupSource &source, const QStri
 {
     auto text = source.groupText(group);
     if (!text)
-        return Error{QStringLiteral("Cannot read the %1 settings: %2").arg(group, text.error())};
+        return makeError(text.failure(), QStringLiteral("Cannot read the %1 settings: %2").arg(group, text.error()));
     return SettingsGroup(text->value_or(QString()));
 }
 

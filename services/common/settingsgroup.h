@@ -2,15 +2,13 @@
 
 #include <core/result.h>
 
+#include <settings/kelvarosettings.h>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-namespace kv::db {
-class Connection;
-}
 
 namespace kv::services {
 
@@ -51,14 +49,17 @@ public:
     virtual Result<std::optional<QString>> groupText(const QString &group) = 0;
 };
 
-// The `GlobalSettings` table (one row per group: DATAKEY, DATA).
+// The `GlobalSettings` table, read through the one settings store of
+// platform/settings. Every call reads the row again, so what another program
+// saved meanwhile is seen; a database failure is an error of kind Database.
 class GlobalSettingsTable final : public SettingsGroupSource {
 public:
-    explicit GlobalSettingsTable(db::Connection &connection) : m_connection(connection) {}
+    // `connection` must outlive the table.
+    explicit GlobalSettingsTable(db::Connection &connection);
     Result<std::optional<QString>> groupText(const QString &group) override;
 
 private:
-    db::Connection &m_connection;
+    TConfigureKelvaroSettings m_store;
 };
 
 // Groups held in memory (tests, tools).

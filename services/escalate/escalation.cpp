@@ -66,7 +66,7 @@ Result<void> TEscalationData::readSettings()
     auto time = services::readSettingsGroup(table, services::TimeFileGroup);
     if (!time)
         return makeError(time.error());
-    m_po = services::PostOfficeSettings::read(po.value(), m_options.serverDir);
+    m_po = services::PostOfficeSettings::read(po.value(), m_options.serverFolder);
     m_esc = services::EscalationServerSettings::read(esc.value());
     m_timeLine = services::TimeFileSettings::read(time.value()).timeLineEvents;
     return {};
@@ -142,7 +142,7 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(DueInquiry &in
     const auto oldIt = m_priorities.find(inquiry.text(QStringLiteral("PRIORITY_ID")));
     const auto newIt = m_priorities.find(inquiry.text(QStringLiteral("ESCPRI")));
     if (oldIt == m_priorities.end() || newIt == m_priorities.end())
-        return makeError(QStringLiteral("Unable to locate priority to escalate from/to"));
+        return makeError(ErrorKind::NotFound, QStringLiteral("Unable to locate priority to escalate from/to"));
     if (firstWord(oldIt->escAfter).compare(QLatin1String("Never"), Qt::CaseInsensitive) == 0)
         return Outcome::NeverEscalates;
     const TPriorityObj &next = *newIt;
@@ -163,7 +163,7 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(DueInquiry &in
     else if (unit.compare(QLatin1String("Days"), Qt::CaseInsensitive) == 0)
         escDate = t.addSecs(qint64(count) * 24 * 3600);
     else
-        return makeError(QStringLiteral("Unknown unit type \"%1\"").arg(unit));
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Unknown unit type \"%1\"").arg(unit));
 
     // Only the columns escalation changes are written.
     QMap<QString, QVariant> saved;
@@ -196,13 +196,13 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(DueInquiry &in
     auto &db = *m_options.connection;
     db::Transaction tx(db);
     if (auto r = tx.begin(); !r)
-        return makeError(r.error());
+        return makeError(ErrorKind::Database, r.error());
     auto changed = db.execute(QStringLiteral("UPDATE INQUIRY SET ") + sets.join(QStringLiteral(", "))
                                   + QStringLiteral(" WHERE INQUIRY_ID = :id AND ") + QLatin1String(kDueCondition)
                                   + QStringLiteral(" AND PRIORITY_ID = :oldpri AND ESCPRI = :oldescpri"),
                               params);
     if (!changed)
-        return makeError(changed.error());
+        return makeError(ErrorKind::Database, changed.error());
     if (changed.value() == 0)
         return Outcome::ChangedMeanwhile; // the transaction is rolled back
     if (m_timeLine) {
@@ -219,10 +219,10 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(DueInquiry &in
                             {QStringLiteral("EDATE"), t},
                             {QStringLiteral("LOGACTION"), services::cutToWidth(QStringLiteral("[Escalated to %1]").arg(next.escDesc), 30)}});
         if (!r)
-            return makeError(r.error());
+            return makeError(ErrorKind::Database, r.error());
     }
     if (auto r = tx.commit(); !r)
-        return makeError(r.error());
+        return makeError(ErrorKind::Database, r.error());
     // The copy now holds what was saved, so that the notice names the new
     // priority and, after a hand-over, the new owner.
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
@@ -374,7 +374,7 @@ Result<void> TEscalationData::UpdateJobFile(const QString &jobFileArgument, cons
 {
     if (jobFileArgument.isEmpty())
         return makeError(QStringLiteral("no job file was named"));
-    auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverDir), jobFileArgument);
+    auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverFolder.path()), jobFileArgument);
     if (!located)
         return makeError(located.error());
     services::JobFile job(located.value());
@@ -406,7 +406,7 @@ void TEscalationData::relistUnsentNotices(const QString &jobFileArgument)
     if (left.isEmpty())
         return;
     QSet<QString> listed;
-    if (auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverDir), jobFileArgument)) {
+    if (auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverFolder.path()), jobFileArgument)) {
         services::JobFile job(located.value());
         for (const auto &m : job.listedMessages())
             listed.insert(m.name.toUpper());
@@ -465,8 +465,10 @@ int runKvEscalate(const QStringList &arguments, const EscalateOptions &options, 
             // One inquiry whose priorities are wrongly set up is reported and
             // passed over; the inquiries after it are still escalated.
             frame.console().writeLine(text + QStringLiteral(" ... "));
-            frame.errorLine(outcome.error().startsWith(QLatin1String("Unknown unit")) ? ErrUnknownUnit
-                                                                                        : ErrPriorityMissing,
+            const int code = outcome.failedWith(ErrorKind::InvalidInput) ? ErrUnknownUnit
+                             : outcome.failedWith(ErrorKind::Database)   ? ErrDatabase
+                                                                         : ErrPriorityMissing;
+            frame.errorLine(code,
                             QStringLiteral("%1 (inquiry %2)").arg(outcome.error(), inquiry.text(QStringLiteral("INQNO"))));
             continue;
         }

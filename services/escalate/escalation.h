@@ -52,7 +52,7 @@ enum EscalateError {
 };
 
 struct EscalateOptions {
-    QString serverDir; // ends with '/'
+    ServerFolder serverFolder;
     std::shared_ptr<db::Connection> connection;
     Clock clock = &QDateTime::currentDateTime;
     // Called after a due inquiry was read and before it is changed (tests:

@@ -18,7 +18,7 @@ int main(int argc, char **argv)
          CrashReport::BugReportFile},
         [&](TMainData &data, JobProgramFrame &frame) {
             kv::escalate::EscalateOptions options;
-            options.serverDir = data.ServerDir();
+            options.serverFolder = data.serverFolder();
             // The data module owns the connection for the whole run.
             options.connection = std::shared_ptr<kv::db::Connection>(data.KelvaroDatabase(), [](kv::db::Connection *) {});
             return kv::escalate::runKvEscalate(arguments, options, frame);

@@ -1,9 +1,8 @@
 #include "mailsplitter.h"
 
 #include <common/crashreport.h>
-#include <fs/storedpath.h>
 #include <registry/iniregistry.h>
-#include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QCoreApplication>
 
@@ -18,16 +17,13 @@ int main(int argc, char **argv)
         [&] {
             // Notices go to the scheduler of the server folder when one is named.
             const kv::registry::IniRegistry registry;
-            auto server = kv::registry::serverDir(registry);
-            JobProgramFrame frame(console, server ? SchedulerNotifier::forServerDir(kv::fs::localPathFromStored(server.value()))
-                                                  : SchedulerNotifier(QString()));
+            const auto server = kv::ServerFolder::fromRegistry(registry);
+            JobProgramFrame frame(console, SchedulerNotifier::forServerFolder(server ? server.value() : kv::ServerFolder()));
             MailSplitEnvironment environment;
-            environment.serverDir = []() -> kv::Result<QString> {
-                const kv::registry::IniRegistry registry;
-                auto server = kv::registry::serverDir(registry);
+            environment.serverDir = [server]() -> kv::Result<QString> {
                 if (!server)
-                    return kv::makeError(server.error());
-                return kv::fs::withTrailingSeparator(kv::fs::localPathFromStored(server.value()));
+                    return server.failure();
+                return server->path();
             };
             return runMailSplit(QCoreApplication::arguments().mid(1), frame, environment);
         },

@@ -124,7 +124,8 @@ int runMailSplit(const QStringList &arguments, JobProgramFrame &frame, const Mai
         } else if (argument.compare(QLatin1String("/J"), Qt::CaseInsensitive) == 0 && i + 1 < arguments.size()) {
             const QString jobName = arguments[++i];
             console.writeLine(QStringLiteral("=Adding Job File ") + quoted(jobName));
-            auto server = environment.serverDir ? environment.serverDir() : Result<QString>(makeError(QString()));
+            auto server = environment.serverDir ? environment.serverDir()
+                                                : Result<QString>(makeError(ErrorKind::NotConfigured, NoServerConfigureMessage));
             if (!server) {
                 showStartupError(NoServerConfigureMessage);
                 return 1;

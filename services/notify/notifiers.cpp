@@ -1,7 +1,6 @@
 #include "notifiers.h"
 
 #include <common/jobprogram.h>
-#include <fs/storedpath.h>
 #include <registry/iniregistry.h>
 
 namespace kv::services {
@@ -35,10 +34,8 @@ int runJobDone(const QStringList &arguments, Console &console, SchedulerNotifier
 SchedulerNotifier notifierFromRegistry()
 {
     const registry::IniRegistry reg;
-    const auto server = registry::serverDir(reg);
-    if (!server)
-        return SchedulerNotifier(QString());
-    return SchedulerNotifier::forServerDir(fs::localPathFromStored(*server));
+    const auto server = ServerFolder::fromRegistry(reg);
+    return SchedulerNotifier::forServerFolder(server ? server.value() : ServerFolder());
 }
 
 QStringList programArguments(int argc, char **argv)

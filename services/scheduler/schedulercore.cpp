@@ -60,7 +60,7 @@ void SchedulerCore::start(bool startTimer)
         h.jobDone = [this](const QString &id) { jobDone(id); };
         h.retry = [this](const QString &id) { planRetry(id); };
         m_receiver = std::make_unique<services::SchedulerNoticeReceiver>(h);
-        if (auto r = m_receiver->listenForServerDir(m_data.ServerDir()); !r)
+        if (auto r = m_receiver->listenForServerFolder(m_data.serverFolder()); !r)
             AddLogLine(QStringLiteral("ERR"), QStringLiteral("Unable to receive job notices: ") + r.error(), StyleRed);
     }
     if (startTimer && m_enabled)
@@ -110,7 +110,7 @@ void SchedulerCore::reloadSettings()
 void SchedulerCore::AddLogLine(const QString &tag, const QString &text, int style)
 {
     if (style == StyleRed) {
-        const QString slot = ipc::socketPath(m_data.ServerDir(), services::schedulerMailslotName());
+        const QString slot = ipc::socketPath(m_data.serverFolder(), services::schedulerMailslotName());
         (void)ipc::sendDatagram(slot, services::encodeMailslotText(text));
     }
     m_log.addLine(m_data.now(), tag, text, style);

@@ -42,15 +42,17 @@ Result<void> setComputerRow(db::Connection &db, const QString &data)
 
 Result<std::unique_ptr<TMainData>> TMainData::create(Options options)
 {
+    if (options.serverFolder.isNull())
+        return makeError(ErrorKind::NotConfigured, services::NoServerConfigureMessage);
     std::unique_ptr<TMainData> d(new TMainData());
     d->m_options = options;
     d->m_clock = options.clock ? options.clock : Clock(&QDateTime::currentDateTime);
-    d->m_serverDir = fs::withTrailingSeparator(options.serverDir);
+    d->m_serverDir = options.serverFolder.path();
     d->m_programDir = fs::withTrailingSeparator(options.programDir);
     d->m_computerName = options.computerName.isEmpty() ? QSysInfo::machineHostName() : options.computerName;
 
     auto connection = options.openDatabase ? options.openDatabase()
-                                           : db::Connection::openUdl(services::TMainData::udlPath(d->m_serverDir));
+                                           : db::Connection::openUdl(services::TMainData::udlPath(options.serverFolder));
     if (!connection)
         return makeError(connection.error());
     d->m_db = connection.value();
@@ -76,7 +78,7 @@ Result<std::unique_ptr<TMainData>> TMainData::create(Options options)
     services::GlobalSettingsTable table(*d->m_db);
     auto po = services::readSettingsGroup(table, services::PostOfficeGroup);
     const auto poSettings = services::PostOfficeSettings::read(po ? po.value() : services::SettingsGroup(),
-                                                               d->m_serverDir);
+                                                               options.serverFolder);
     d->m_outboxDir = fs::withTrailingSeparator(poSettings.outboxDir);
     d->m_sentDir = fs::withTrailingSeparator(poSettings.sentDir);
     d->m_inboxDir = fs::withTrailingSeparator(poSettings.inboxDir);
@@ -137,7 +139,7 @@ Result<bool> TMainData::LoadSettings()
     s.escServerGroup = services::SettingsGroup(m_escText.value_or(QString()));
     s.merged = services::SettingsGroup::merged(s.schedulerGroup, s.postOfficeGroup);
     s.scheduler = services::SchedulerSettings::read(s.merged);
-    s.postOffice = services::PostOfficeSettings::read(s.postOfficeGroup, m_serverDir);
+    s.postOffice = services::PostOfficeSettings::read(s.postOfficeGroup, m_options.serverFolder);
     s.escalation = services::EscalationServerSettings::read(s.escServerGroup);
     s.timeFile = services::TimeFileSettings::read(services::SettingsGroup(m_timeText.value_or(QString())));
     m_settings = s;
@@ -268,19 +270,19 @@ Result<void> TMainData::ValidLogin(const QString &userName, const QString &passw
     auto rows = m_db->query(QStringLiteral("SELECT USERS_ID, SUPERVISOR FROM USERS WHERE OPERID = :id"),
                             {{QStringLiteral(":id"), userName}});
     if (!rows)
-        return makeError(rows.error());
+        return makeError(ErrorKind::Database, rows.error());
     auto &rs = *rows.value();
     if (rs.isEmpty())
-        return makeError(QString());
+        return makeError(ErrorKind::NotFound, QStringLiteral("There is no user %1").arg(userName));
     const qint64 id = rs.value(QStringLiteral("USERS_ID")).toLongLong();
     const bool supervisor = rs.value(QStringLiteral("SUPERVISOR")).toInt() != 0;
     if (!supervisor)
-        return makeError(QStringLiteral("You must be a Supervisor to run KvConfig"));
+        return makeError(ErrorKind::Refused, QStringLiteral("You must be a Supervisor to run KvConfig"));
     auto check = CheckUserPassword(*m_db, id, userName, password);
     if (!check)
-        return makeError(check.error());
+        return check.failure();
     if (check.value() != PasswordCheck::Accepted)
-        return makeError(QStringLiteral("Invalid Password"));
+        return makeError(ErrorKind::Refused, QStringLiteral("Invalid Password"));
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <common/jobscripts.h>
 #include <common/servicesettings.h>
 #include <core/result.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QDateTime>
 #include <QString>
@@ -41,7 +42,7 @@ inline const QString MarkIniFileName = QStringLiteral("KVSCHEDULER.INI");
 class TMainData {
 public:
     struct Options {
-        QString serverDir;   // the server folder
+        ServerFolder serverFolder;
         QString programDir;  // the scheduler's program folder (jobs/, bin/, EMail/, the daily logs)
         Clock clock = &QDateTime::currentDateTime;
         QString computerName; // empty: this machine's host name
@@ -70,6 +71,7 @@ public:
     bool UseMultipleSmtp() const { return m_settings.postOffice.multipleSmtp; }
     bool escServerRowFound() const { return m_escRowFound; }
 
+    const ServerFolder &serverFolder() const { return m_options.serverFolder; }
     const QString &ServerDir() const { return m_serverDir; }   // ends with '/'
     const QString &ProgramDir() const { return m_programDir; } // ends with '/'
     const QString &JobDir() const { return m_jobDir; }         // ends with '/'
@@ -98,9 +100,9 @@ public:
     Result<QString> BuildISPJob(const QString &jobId);
 
     // Succeeds when the user exists, the password is right and the user is a
-    // supervisor. Otherwise the error is the message to show: "Invalid
-    // Password", "You must be a Supervisor to run KvConfig", or empty for an
-    // unknown user (no message).
+    // supervisor. Otherwise the error is of kind Refused with the message to
+    // show ("Invalid Password", "You must be a Supervisor to run KvConfig"),
+    // of kind NotFound for an unknown user (not shown), or the database's.
     Result<void> ValidLogin(const QString &userName, const QString &password);
 
     db::Connection &database() { return *m_db; }

@@ -4,7 +4,7 @@
 #include <scheduler/schedulerdata.h>
 
 #include <registry/iniregistry.h>
-#include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,14 +27,14 @@ int main(int argc, char **argv)
     using namespace kv::scheduler;
     QApplication app(argc, argv);
     const kv::registry::IniRegistry registry;
-    auto serverDir = kv::registry::serverDir(registry);
-    if (!serverDir) {
+    auto serverFolder = kv::ServerFolder::fromRegistry(registry);
+    if (!serverFolder) {
         QMessageBox::critical(nullptr, QStringLiteral("KvScheduler"),
                               QStringLiteral("Unable to configure from this machine.  Please install a Kelvaro client first"));
         return 1;
     }
     TMainData::Options options;
-    options.serverDir = serverDir.value();
+    options.serverFolder = serverFolder.value();
     options.programDir = QCoreApplication::applicationDirPath();
     auto data = TMainData::create(options);
     if (!data) {

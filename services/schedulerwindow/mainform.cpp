@@ -220,7 +220,7 @@ void TMainForm::RzURLLabel1Click()
     if (!ok)
         return;
     if (auto valid = m_core.data().ValidLogin(user, password); !valid) {
-        if (!valid.error().isEmpty() && !m_prompt)
+        if (!valid.failedWith(kv::ErrorKind::NotFound) && !m_prompt)
             QMessageBox::critical(this, windowTitle(), valid.error());
         if (!m_prompt)
             QMessageBox::critical(this, windowTitle(), QStringLiteral("Invalid login"));

@@ -10,6 +10,7 @@
 #include <fs/storedpath.h>
 #include <ipc/runtimefolder.h>
 #include <registry/iniregistry.h>
+#include <serverfolder/serverfolder.h>
 #include <settings/kelvarosettings.h>
 
 #include <QApplication>
@@ -30,15 +31,15 @@ int main(int argc, char *argv[])
 
     kv::registry::IniRegistry registry;
     QString startError;
-    const auto serverDir = kv::registry::serverDir(registry);
-    if (!serverDir) {
-        startError = serverDir.error();
+    const auto serverFolder = kv::ServerFolder::fromRegistry(registry);
+    if (!serverFolder) {
+        startError = serverFolder.error();
     } else {
-        setup.inquirySocket = kv::ipc::socketPath(*serverDir, QStringLiteral("TfrmInqRec"));
-        const auto udl = kv::fs::defaultFileResolver().find(*serverDir, QStringLiteral("configuration/kvconfig.udl"));
+        setup.inquirySocket = kv::ipc::socketPath(*serverFolder, QStringLiteral("TfrmInqRec"));
+        const auto udl = kv::fs::defaultFileResolver().find(serverFolder->path(), QStringLiteral("configuration/kvconfig.udl"));
         auto connection = udl ? kv::db::Connection::openUdl(*udl)
                               : kv::Result<std::shared_ptr<kv::db::Connection>>(kv::makeError(
-                                    QStringLiteral("Unable to locate %1/configuration/kvconfig.udl.").arg(*serverDir)));
+                                    QStringLiteral("Unable to locate %1configuration/kvconfig.udl.").arg(serverFolder->path())));
         if (!connection) {
             startError = connection.error();
         } else {

@@ -1,11 +1,20 @@
 #pragma once
 
 // The desktop client's main data module: the process's one database
-// connection, the settings store, the logged-in operator, atomic numbers,
-// the operators' daily counters, inquiry locks, per-user lists, IFORM values,
-// pending inquiry data and time-line events.
+// connection and settings store, and the composition of the small services
+// that windows receive (the logged-in operator, atomic numbers, inquiry locks,
+// queue counters, per-user lists, time-line events, session values, IFORM
+// values). A window takes the services it needs (mainData.Numbers(),
+// mainData.User(), ...) rather than the whole module; the module's published
+// operations stay and forward to them.
 
+#include "atomicnumbers.h"
+#include "currentuser.h"
 #include "iformdata.h"
+#include "inquirylocks.h"
+#include "queuecounters.h"
+#include "sessionvalues.h"
+#include "userlists.h"
 
 #include <settings/kelvarosettings.h>
 #include <framework/orvdmframework.h>
@@ -54,19 +63,6 @@ struct MainDataOptions {
     std::chrono::milliseconds lockPause{100};
 };
 
-struct QueueCounts {
-    int open = 0;
-    int finished = 0;
-    int started = 0;
-};
-
-// Which buttons of a pick list's dialog the operator may use.
-struct ListEditRights {
-    bool add = false;
-    bool edit = false; // also Options and Default
-    bool remove = false;
-};
-
 class TMainData {
 public:
     // Opens KvClient.udl of the program folder. Raises EFatalConfigurationError
@@ -82,8 +78,20 @@ public:
     QString WorkstationAddress() const { return m_workstationAddress; }
     QString LocalDataFolder() const { return m_localDataFolder; }
 
-    std::shared_ptr<data::IUSERS> CurrentUser() const { return m_currentUser; }
-    void SetCurrentUser(std::shared_ptr<data::IUSERS> user);
+    // The services, for the windows that receive them.
+    maindata::CurrentUser &User() { return m_user; }
+    const maindata::CurrentUser &User() const { return m_user; }
+    AtomicNumbers &Numbers() { return *m_numbers; }
+    InquiryLocks &Locks() { return *m_locks; }
+    QueueCounters &Counters() { return *m_counters; }
+    UserLists &Lists() { return *m_lists; }
+    TimelineEvents &Timeline() { return *m_timeline; }
+    SessionValues &Session() { return m_session; }
+    TIFormData &IForm() { return m_iform; }
+
+    // The published operations of the module.
+    std::shared_ptr<data::IUSERS> CurrentUser() const { return m_user.user(); }
+    void SetCurrentUser(std::shared_ptr<data::IUSERS> user) { m_user.set(std::move(user)); }
 
     // Runs a statement on the general-purpose query. A statement whose first
     // word is SELECT (or WITH) is opened and its rows stay in Generic();
@@ -93,34 +101,31 @@ public:
     // The first column of the first row as an integer.
     int CountSql(const QString &sql);
 
-    // The next number of a counter of UNIQNUMS, as decimal text; serialised
-    // between workstations by the lock file <server folder>/<table>.lck.
-    QString GetAtomicNumber(const QString &tableName, const QString &fieldName, bool createMissing);
+    QString GetAtomicNumber(const QString &tableName, const QString &fieldName, bool createMissing)
+    {
+        return m_numbers->next(tableName, fieldName, createMissing);
+    }
 
-    // Takes the inquiry for the current user with one conditional update, so
-    // that of two workstations exactly one wins; false when another user holds it.
-    bool LockInquiry(int inquiryId);
-    void UnlockInquiry(int inquiryId);
-    // Releases every inquiry the current user holds (left by a crash).
-    void ClearUserLocks();
+    bool LockInquiry(int inquiryId) { return m_locks->lock(inquiryId); }
+    void UnlockInquiry(int inquiryId) { m_locks->unlock(inquiryId); }
+    void ClearUserLocks() { m_locks->clearUserLocks(); }
 
-    QueueCounts GetQueueCounts(const QString &queueName, bool countOpen);
-    void IncFinishedCount(const QString &operId);
-    void ResetDailyCounts();
-    ListEditRights ListEditRightsOfCurrentUser() const;
+    QueueCounts GetQueueCounts(const QString &queueName, bool countOpen) { return m_counters->counts(queueName, countOpen); }
+    void IncFinishedCount(const QString &operId) { m_counters->incFinished(operId); }
+    void ResetDailyCounts() { m_counters->resetDaily(); }
+    ListEditRights ListEditRightsOfCurrentUser() const { return m_user.listEditRights(); }
 
-    QString GetSession(const QString &name) const;
-    void SetSession(const QString &name, const QString &value);
+    QString GetSession(const QString &name) const { return m_session.get(name); }
+    void SetSession(const QString &name, const QString &value) { m_session.set(name, value); }
 
-    // Per-user lists.
-    void AddRecentInquiry(int inquiryId);
-    QString GetRecentInquiries();
-    void AddRecentIssue(int issueId);
-    QString GetRecentIssues();
-    void AddModifiedIssue(int issueId);
-    QString GetDashboardSetting(const QString &name);
-    void SetDashboardSetting(const QString &name, const QString &value);
-    QJsonObject GetSmtpAccounts();
+    void AddRecentInquiry(int inquiryId) { m_lists->AddRecentInquiry(inquiryId); }
+    QString GetRecentInquiries() { return m_lists->GetRecentInquiries(); }
+    void AddRecentIssue(int issueId) { m_lists->AddRecentIssue(issueId); }
+    QString GetRecentIssues() { return m_lists->GetRecentIssues(); }
+    void AddModifiedIssue(int issueId) { m_lists->AddModifiedIssue(issueId); }
+    QString GetDashboardSetting(const QString &name) { return m_lists->GetDashboardSetting(name); }
+    void SetDashboardSetting(const QString &name, const QString &value) { m_lists->SetDashboardSetting(name, value); }
+    QJsonObject GetSmtpAccounts() { return m_lists->GetSmtpAccounts(); }
 
     // IFORM values of the e-mail being turned into an inquiry.
     void LoadIFormData(const QString &text) { m_iform.Load(text); }
@@ -132,36 +137,33 @@ public:
     void SetPendingInqData(data::IInterfacePtr inqData) { m_pendingInqData = std::move(inqData); }
     data::IInterfacePtr TakePendingInqData() { return std::exchange(m_pendingInqData, nullptr); }
 
-    enum TimelineKind { tlNone = 0, tlReopened = 1, tlPriority = 2, tlFinished = 3, tlReferred = 4, tlEscalated = 5, tlTaken = 6 };
-    void AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, const QString &text, const QDateTime &when);
+    using TimelineKind = TimelineEvents::TimelineKind;
+    static constexpr TimelineKind tlNone = TimelineEvents::tlNone, tlReopened = TimelineEvents::tlReopened,
+                                  tlPriority = TimelineEvents::tlPriority, tlFinished = TimelineEvents::tlFinished,
+                                  tlReferred = TimelineEvents::tlReferred, tlEscalated = TimelineEvents::tlEscalated,
+                                  tlTaken = TimelineEvents::tlTaken;
+    void AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, const QString &text, const QDateTime &when)
+    {
+        m_timeline->AddTimelineEvent(inquiry, kind, text, when);
+    }
 
 private:
     QDateTime now() const;
-    int currentUsersId() const;
-    QString currentOperId() const;
     void writeLaunchState();
-    // The DATA of the current user's USERSETTINGS row of `key`, whole or as
-    // lines (nullopt when there is no row), and writing the lines back whole.
-    std::optional<QString> readUserData(const QString &key);
-    std::optional<QStringList> readUserRow(const QString &key);
-    void writeUserRow(const QString &key, const QStringList &lines);
-    QStringList &recentList(QStringList &list, const QString &key);
-    void addRecent(QStringList &list, const QString &key, const QString &limitName, int id);
-    int listLimit(const QString &limitName);
-    std::unique_ptr<db::RecordSet> query(const QString &sql, const QList<std::pair<QString, QVariant>> &params = {});
-    int execute(const QString &sql, const QList<std::pair<QString, QVariant>> &params = {});
 
     std::shared_ptr<db::Connection> m_connection;
     MainDataOptions m_options;
     std::unique_ptr<TKelvaroSettings> m_settings;
     std::unique_ptr<db::RecordSet> m_generic;
-    std::shared_ptr<data::IUSERS> m_currentUser;
+    maindata::CurrentUser m_user;
+    std::unique_ptr<AtomicNumbers> m_numbers;
+    std::unique_ptr<InquiryLocks> m_locks;
+    std::unique_ptr<QueueCounters> m_counters;
+    std::unique_ptr<UserLists> m_lists;
+    std::unique_ptr<TimelineEvents> m_timeline;
+    SessionValues m_session;
     QString m_workstationAddress;
     QString m_localDataFolder;
-    QStringList m_session;
-    QStringList m_recentInquiries; // loaded from the user's row while empty
-    QStringList m_recentIssues;
-    std::optional<QStringList> m_dashboard;
     TIFormData m_iform;
     data::IInterfacePtr m_pendingInqData;
 };

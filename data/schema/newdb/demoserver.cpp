@@ -3,6 +3,7 @@
 #include <db/connection.h>
 #include <db/datalink.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,9 +49,7 @@ Result<QString> createDemoServerFolder(const DemoServerOptions &options)
     if (auto r = db::writeDataLink(udl, link); !r)
         return makeError(r.error());
     if (options.registry) {
-        if (auto r = options.registry->writeString(registry::productKey(), registry::serverDirValue(),
-                                                   QDir::toNativeSeparators(root.absolutePath()));
-            !r)
+        if (auto r = writeServerFolder(*options.registry, ServerFolder::fromStored(root.absolutePath())); !r)
             return makeError(r.error());
     }
     return udl;

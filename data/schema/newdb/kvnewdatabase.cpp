@@ -2,12 +2,15 @@
 // or checks an existing database against the schema.
 //
 //   KvNewDatabase <udl-file> --admin-password-file F [--admin-id ID] [--admin-name NAME]
-//   KvNewDatabase --demo-server <folder> --admin-password-file F [--register] [...]
+//   KvNewDatabase --demo-server <folder> --admin-password-file F [--register] [--demo-data N] [...]
 //   KvNewDatabase --check <udl-file>
+//   KvNewDatabase --seal <udl-file>
+//   KvNewDatabase --attach <folder> <udl-file> [--register]
 //
 // The supervisor's first password is read from the first line of F ("-" reads
 // standard input); it never travels on the command line.
 
+#include <newdb/demodata.h>
 #include <newdb/demoserver.h>
 #include <newdb/newdatabase.h>
 #include <schema/schemacheck.h>
@@ -71,6 +74,28 @@ int check(const QString &udl)
     return 1;
 }
 
+int addDemoData(const QString &udl, int scale, const QString &password)
+{
+    auto c = kv::db::Connection::openUdl(udl);
+    if (!c) {
+        print(stderr, c.error());
+        return 1;
+    }
+    kv::newdb::DemoDataOptions options;
+    options.scale = scale;
+    options.operatorPassword = password;
+    auto added = kv::newdb::fillDemoData(**c, options);
+    if (!added) {
+        print(stderr, added.error());
+        return 1;
+    }
+    print(stdout, QStringLiteral("Added demo data: %1 operators, %2 contacts, %3 inquiries, %4 time logs, %5 tasks, %6 mails, "
+                                 "%7 hot tips, %8 known issues")
+                      .arg(added->operators).arg(added->contacts).arg(added->inquiries).arg(added->timeLogs)
+                      .arg(added->tasks).arg(added->mails).arg(added->hotTips).arg(added->knownIssues));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -95,7 +120,15 @@ int main(int argc, char *argv[])
                                  QStringLiteral("With --demo-server: make the folder the server folder in the registry."));
     const QCommandLineOption checkOnly(QStringLiteral("check"),
                                        QStringLiteral("Report the tables and columns the database lacks."));
-    parser.addOptions({passwordFile, adminId, adminName, demo, reg, checkOnly});
+    const QCommandLineOption demoData(QStringLiteral("demo-data"),
+                                      QStringLiteral("Fill the new database with a demo help desk, N times the small size "
+                                                     "(the demo operators get the supervisor's password)."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption seal(QStringLiteral("seal"), QStringLiteral("Write the data link again with its password sealed."));
+    const QCommandLineOption attach(QStringLiteral("attach"),
+                                    QStringLiteral("Make the folder a server folder for the database of the data link."),
+                                    QStringLiteral("folder"));
+    parser.addOptions({passwordFile, adminId, adminName, demo, reg, checkOnly, demoData, seal, attach});
     parser.process(app);
 
     kv::schema::installCanonicalNames();
@@ -104,6 +137,26 @@ int main(int argc, char *argv[])
         if (args.size() != 1)
             parser.showHelp(2);
         return check(args.first());
+    }
+    if (parser.isSet(seal) || parser.isSet(attach)) {
+        if (args.size() != 1)
+            parser.showHelp(2);
+        if (parser.isSet(seal)) {
+            if (auto r = kv::newdb::sealDataLink(args.first()); !r) {
+                print(stderr, r.error());
+                return 1;
+            }
+            print(stdout, QStringLiteral("Sealed the password of %1").arg(args.first()));
+            return 0;
+        }
+        kv::registry::IniRegistry registry;
+        auto client = kv::newdb::attachServerFolder(parser.value(attach), args.first(), parser.isSet(reg) ? &registry : nullptr);
+        if (!client) {
+            print(stderr, client.error());
+            return 1;
+        }
+        print(stdout, QStringLiteral("Made the server folder %1; the client's data link is %2").arg(parser.value(attach), *client));
+        return 0;
     }
     if (parser.isSet(demo) == (args.size() == 1) || args.size() > 1)
         parser.showHelp(2);
@@ -115,6 +168,15 @@ int main(int argc, char *argv[])
     if (!password) {
         print(stderr, password.error());
         return 2;
+    }
+    int demoScale = 0;
+    if (parser.isSet(demoData)) {
+        bool ok = false;
+        demoScale = parser.value(demoData).toInt(&ok);
+        if (!ok || demoScale < 1) {
+            print(stderr, QStringLiteral("--demo-data needs a whole number of 1 or more."));
+            return 2;
+        }
     }
     kv::newdb::NewDatabaseOptions options;
     options.supervisorId = parser.value(adminId);
@@ -133,7 +195,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         print(stdout, QStringLiteral("Created the server folder with the data link %1").arg(*udl));
-        return 0;
+        return demoScale > 0 ? addDemoData(*udl, demoScale, *password) : 0;
     }
 
     auto link = kv::db::readDataLink(args.first());
@@ -147,5 +209,5 @@ int main(int argc, char *argv[])
         return 1;
     }
     print(stdout, QStringLiteral("Created a new database from %1").arg(args.first()));
-    return 0;
+    return demoScale > 0 ? addDemoData(args.first(), demoScale, *password) : 0;
 }

@@ -45,6 +45,8 @@ QList<SettingsGroup> initialSettings()
         {"TIMEFILE", group({"TimelineEvents=False"})},
         {"TASKS", group({"USETASKS=False"})},
         {"MYKELVARO", group({"UseMyKelvaro=False"})},
+        // The client reads UseRMA without a default: a missing group would stop its start.
+        {"RMA", group({"UseRMA=False"})},
         {"StickyNotes", group({"RequireAdminToAssign=True", "RequireAdminToChange=True"})},
         // The scheduler's plans and the escalation service start switched off.
         {"SCHEDULER", group({"ScheduleAdvanced=False", "ScheduleHolidays=False"})},

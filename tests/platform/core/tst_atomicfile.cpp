@@ -24,4 +24,5 @@ TEST(AtomicFile, MissingFolderIsAnErrorWithThePath)
     auto r = kv::writeFileAtomically(QStringLiteral("/nonexistent-kv/folder/x.ini"), "x");
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().contains(QStringLiteral("/nonexistent-kv/folder/x.ini")));
+    EXPECT_EQ(r.errorKind(), kv::ErrorKind::Io);
 }

@@ -21,3 +21,29 @@ TEST(Result, CarriesValueOrMessage)
     Result<void> failed = kv::makeError(QStringLiteral("x"));
     EXPECT_EQ(failed.error(), QStringLiteral("x"));
 }
+
+// The kind travels with the error, so a caller branches on it instead of on
+// the message; handing an error on (alone or with more words) keeps its kind.
+TEST(Result, ErrorKindTravelsWithTheError)
+{
+    using kv::ErrorKind;
+    Result<int> plain = kv::makeError(QStringLiteral("x"));
+    EXPECT_EQ(plain.errorKind(), ErrorKind::Failed);
+
+    Result<int> missing = kv::makeError(ErrorKind::NotFound, QStringLiteral("There is no user X"));
+    EXPECT_TRUE(missing.failedWith(ErrorKind::NotFound));
+    EXPECT_FALSE(missing.failedWith(ErrorKind::Database));
+    EXPECT_FALSE(Result<int>(1).failedWith(ErrorKind::Failed));
+
+    const auto handOn = [&]() -> Result<QString> { return missing.failure(); };
+    const Result<QString> handed = handOn();
+    EXPECT_EQ(handed.errorKind(), ErrorKind::NotFound);
+    EXPECT_EQ(handed.error(), QStringLiteral("There is no user X"));
+
+    const Result<void> wrapped =
+        kv::makeError(missing.failure(), QStringLiteral("Cannot log in: %1").arg(missing.error()));
+    EXPECT_TRUE(wrapped.failedWith(ErrorKind::NotFound));
+    EXPECT_EQ(wrapped.error(), QStringLiteral("Cannot log in: There is no user X"));
+    EXPECT_TRUE(Result<void>().ok());
+    EXPECT_FALSE(Result<void>().failedWith(ErrorKind::Failed));
+}

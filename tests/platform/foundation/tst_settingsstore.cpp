@@ -367,5 +367,6 @@ TEST_F(ServerPath, ForcedFolderNeedsNoRegistry)
     store.ForceServerPath(QStringLiteral("/srv/kelvaro"));
     EXPECT_EQ(store.GetServerPath(), QStringLiteral("/srv/kelvaro/"));
     store.ForceServerPath(QStringLiteral("C:\\Kelvaro\\Server\\"));
-    EXPECT_EQ(store.GetServerPath(), QStringLiteral("C:/Kelvaro/Server/"));
+    // A Windows-style folder names the same local folder as everywhere else.
+    EXPECT_EQ(store.GetServerPath(), QStringLiteral("/Kelvaro/Server/"));
 }

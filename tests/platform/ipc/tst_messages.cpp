@@ -47,20 +47,21 @@ T runUntilReady(std::future<T> &future, int limitMs = 10000)
 
 TEST(RuntimeFolder, SocketPathsStayShortEnough)
 {
-    EXPECT_EQ(socketPath(QStringLiteral("/srv/kelvaro/"), QStringLiteral("KvScheduler")),
+    using kv::ServerFolder;
+    EXPECT_EQ(socketPath(ServerFolder::fromStored(QStringLiteral("/srv/kelvaro/")), QStringLiteral("KvScheduler")),
               QStringLiteral("/srv/kelvaro/Runtime/KvScheduler"));
     const QString deep = QStringLiteral("/srv/") + QString(120, QLatin1Char('d'));
-    const QString path = socketPath(deep, QStringLiteral("KvScheduler"));
+    const QString path = socketPath(ServerFolder::fromStored(deep), QStringLiteral("KvScheduler"));
     EXPECT_LT(QFile::encodeName(path).size(), 108);
-    EXPECT_EQ(path, socketPath(deep + QStringLiteral("/"), QStringLiteral("KvScheduler")));
-    EXPECT_NE(path, socketPath(deep + QStringLiteral("x"), QStringLiteral("KvScheduler")));
+    EXPECT_EQ(path, socketPath(ServerFolder::fromStored(deep + QStringLiteral("/")), QStringLiteral("KvScheduler")));
+    EXPECT_NE(path, socketPath(ServerFolder::fromStored(deep + QStringLiteral("x")), QStringLiteral("KvScheduler")));
 }
 
 TEST(Messages, DeliveredWithAnswerAndSenderCredentials)
 {
     app();
     QTemporaryDir dir;
-    const QString path = socketPath(dir.path(), QStringLiteral("KvScheduler"));
+    const QString path = socketPath(kv::ServerFolder::fromStored(dir.path()), QStringLiteral("KvScheduler"));
     std::vector<std::pair<Message, PeerCredentials>> seen;
     MessageServer server([&](const Message &m, const PeerCredentials &peer) {
         seen.emplace_back(m, peer);

@@ -34,15 +34,6 @@ TEST_F(RegistryTest, DefaultFileLivesInTheXdgConfigFolder)
     EXPECT_EQ(IniRegistry::defaultFilePath(), m_dir.path() + QStringLiteral("/Orvanel/Kelvaro 5.ini"));
 }
 
-TEST_F(RegistryTest, MissingServerDirIsAClearError)
-{
-    IniRegistry reg;
-    auto dir = serverDir(reg);
-    ASSERT_FALSE(dir.ok());
-    EXPECT_TRUE(dir.error().contains(QStringLiteral("ServerDir")));
-    EXPECT_TRUE(dir.error().contains(QStringLiteral("configuration utility")));
-}
-
 TEST_F(RegistryTest, ServerDirIsReadBackAcrossInstancesAndCase)
 {
     {
@@ -53,9 +44,6 @@ TEST_F(RegistryTest, ServerDirIsReadBackAcrossInstancesAndCase)
     IniRegistry again;
     EXPECT_EQ(again.readString(QStringLiteral("\\software\\orvanel\\KELVARO 5"), QStringLiteral("serverdir")),
               QStringLiteral("/srv/kelvaro/"));
-    auto dir = serverDir(again);
-    ASSERT_TRUE(dir.ok()) << dir.error().toStdString();
-    EXPECT_EQ(*dir, QStringLiteral("/srv/kelvaro"));
 }
 
 TEST_F(RegistryTest, ModulesSubkeysValuesAndDelete)

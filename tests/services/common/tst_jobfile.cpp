@@ -104,9 +104,11 @@ TEST(JobFile, LocateFindsAnyCaseAndRefusesPaths)
     auto found = locateJobFile(queue, QStringLiteral("260102100000005.JOB"));
     ASSERT_TRUE(found.ok()) << found.error().toStdString();
     EXPECT_EQ(*found, queue + QStringLiteral("/260102100000005.job"));
+    // A name that could leave the queue is refused as input; a good name that
+    // is not there is not found.
     for (const char *bad : {"", "../260102100000005.JOB", "sub/260102100000005.JOB", "..", "/etc/passwd"})
-        EXPECT_FALSE(locateJobFile(queue, QString::fromLatin1(bad)).ok()) << bad;
-    EXPECT_FALSE(locateJobFile(queue, QStringLiteral("260102100000006.JOB")).ok());
+        EXPECT_TRUE(locateJobFile(queue, QString::fromLatin1(bad)).failedWith(kv::ErrorKind::InvalidInput)) << bad;
+    EXPECT_TRUE(locateJobFile(queue, QStringLiteral("260102100000006.JOB")).failedWith(kv::ErrorKind::NotFound));
 }
 
 // The first argument of a job program names its job file in the queue only;

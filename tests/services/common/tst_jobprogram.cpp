@@ -42,9 +42,9 @@ TEST(JobProgram, ErrorLinesReachConsoleAndScheduler)
     testApp();
     QTemporaryDir server;
     RecordingScheduler scheduler;
-    ASSERT_TRUE(scheduler.receiver.listenForServerDir(server.path()).ok());
+    ASSERT_TRUE(scheduler.receiver.listenForServerFolder(kv::ServerFolder::fromStored(server.path())).ok());
     CapturedConsole out;
-    JobProgramFrame frame(out.console, SchedulerNotifier::forServerDir(server.path()));
+    JobProgramFrame frame(out.console, SchedulerNotifier::forServerFolder(kv::ServerFolder::fromStored(server.path())));
     frame.setJobType(JobTypeEmailIn);
     auto future = std::async(std::launch::async, [&] {
         frame.banner({QStringLiteral("Title"), versionLine(programVersion())});

@@ -52,9 +52,9 @@ TEST(Notices, DeliveredToTheSchedulerSocket)
     testApp();
     QTemporaryDir server;
     RecordingScheduler scheduler;
-    ASSERT_TRUE(scheduler.receiver.listenForServerDir(server.path()).ok());
+    ASSERT_TRUE(scheduler.receiver.listenForServerFolder(kv::ServerFolder::fromStored(server.path())).ok());
     auto future = std::async(std::launch::async, [&] {
-        SchedulerNotifier notifier = SchedulerNotifier::forServerDir(server.path());
+        SchedulerNotifier notifier = SchedulerNotifier::forServerFolder(kv::ServerFolder::fromStored(server.path()));
         notifier.setJobType(JobTypeEmailOut);
         std::vector<bool> delivered;
         for (const auto &r : {notifier.sendLog(QStringLiteral("Sent 3 messages"), 3),
@@ -78,7 +78,7 @@ TEST(Notices, DeliveredToTheSchedulerSocket)
 TEST(Notices, NoSchedulerIsSilent)
 {
     QTemporaryDir server;
-    const SchedulerNotifier notifier = SchedulerNotifier::forServerDir(server.path(), 500);
+    const SchedulerNotifier notifier = SchedulerNotifier::forServerFolder(kv::ServerFolder::fromStored(server.path()), 500);
     auto r = notifier.sendLog(QStringLiteral("nobody listens"), 1);
     ASSERT_TRUE(r.ok());
     EXPECT_FALSE(r->delivered());
@@ -97,7 +97,7 @@ TEST(Notices, MailslotLines)
     EXPECT_EQ(decodeMailslotText(wire), text);
 
     QTemporaryDir server;
-    const QString slot = kv::ipc::socketPath(server.path(), schedulerMailslotName());
+    const QString slot = kv::ipc::socketPath(kv::ServerFolder::fromStored(server.path()), schedulerMailslotName());
     auto dropped = kv::ipc::sendDatagram(slot, wire);
     ASSERT_TRUE(dropped.ok());
     EXPECT_FALSE(*dropped);

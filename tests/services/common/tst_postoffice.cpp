@@ -43,15 +43,24 @@ TEST(PostOffice, BaseNames)
 
 TEST(PostOffice, FoldersFromSettings)
 {
-    const auto settings = PostOfficeSettings::read(SettingsGroup(), QStringLiteral("/srv/kv"));
-    const auto folders = PostOfficeFolders::from(settings, QStringLiteral("/srv/kv"), QStringLiteral("/opt/sched"),
+    const auto server = kv::ServerFolder::fromStored(QStringLiteral("/srv/kv"));
+    const auto settings = PostOfficeSettings::read(SettingsGroup(), server);
+    const auto folders = PostOfficeFolders::from(settings, server, QStringLiteral("/opt/sched"),
                                                  QStringLiteral("\\\\host\\share\\Links"));
     EXPECT_EQ(folders.inbox, QStringLiteral("/srv/kv/PostOfficeBoxes/In/"));
     EXPECT_EQ(folders.mailDrop, QStringLiteral("/opt/sched/EMail/"));
     EXPECT_EQ(folders.jobQueue, QStringLiteral("/srv/kv/JOBQUEUE/"));
     EXPECT_EQ(folders.links, QStringLiteral("/host/share/Links/"));
-    EXPECT_EQ(PostOfficeFolders::from(settings, QStringLiteral("/srv/kv/"), QStringLiteral("/o")).links,
+    EXPECT_EQ(PostOfficeFolders::from(settings, kv::ServerFolder::fromStored(QStringLiteral("/srv/kv/")),
+                                      QStringLiteral("/o"))
+                  .links,
               QStringLiteral("/srv/kv/Links/"));
+    // A server folder mapped by path rules maps the stored links folder by
+    // the same rules.
+    const auto mapped = kv::ServerFolder::fromStored(
+        QStringLiteral("K:\\Kelvaro"), kv::fs::StoredPathMapper({{QStringLiteral("K:"), QStringLiteral("/mnt/k")}}));
+    EXPECT_EQ(PostOfficeFolders::from(settings, mapped, QStringLiteral("/o"), QStringLiteral("K:\\Kelvaro\\Links\\")).links,
+              QStringLiteral("/mnt/k/Kelvaro/Links/"));
 }
 
 // Files written by other programs in any letter case are found and listed.

@@ -3,6 +3,7 @@
 #include <common/textfit.h>
 
 #include <db/connection.h>
+#include <newdb/newdatabase.h>
 
 #include <QTemporaryDir>
 
@@ -85,7 +86,7 @@ TEST(ServiceSettings, PostOfficeDefaultsAndAccounts)
         "SmtpAccounts={\"sales@example_com\":{\"ManagedEmailAddress\":\"sales@example.com\",\"SmtpServer\":\"s1\","
         "\"SmtpAccount\":\"a1\",\"SmtpPassword\":\"p1\",\"Other\":1}}\n"));
     const kv::fs::StoredPathMapper mapper({{QStringLiteral("\\\\fileserver\\kv"), QStringLiteral("/srv/kv")}});
-    const PostOfficeSettings s = PostOfficeSettings::read(g, QStringLiteral("/srv/kv"), mapper);
+    const PostOfficeSettings s = PostOfficeSettings::read(g, kv::ServerFolder::fromStored(QStringLiteral("/srv/kv"), mapper));
     EXPECT_TRUE(s.postOfficeSends());
     EXPECT_EQ(s.pop3CheckFrequency, 3);
     EXPECT_EQ(s.pop3CheckFrequencyDisplay, 15);
@@ -108,7 +109,7 @@ TEST(ServiceSettings, PostOfficeDefaultsAndAccounts)
     const PostOfficeSettings pop =
         PostOfficeSettings::read(SettingsGroup(QStringLiteral("UseSmtpLogon=0\nMAILUSER=pop\nMAILPASSWORD=pp\n"
                                                               "SENDMETHOD=MAPI\nSmtpAccounts=[broken")),
-                                 QStringLiteral("/srv/kv/"));
+                                 kv::ServerFolder::fromStored(QStringLiteral("/srv/kv/")));
     EXPECT_FALSE(pop.postOfficeSends());
     EXPECT_EQ(pop.sharedSmtpUser(), QStringLiteral("pop"));
     EXPECT_EQ(pop.sharedSmtpPasswordStored(), QStringLiteral("pp"));
@@ -133,8 +134,9 @@ TEST(ServiceSettings, EscalationAndTimeFile)
     EXPECT_TRUE(TimeFileSettings::read(SettingsGroup(QStringLiteral("TimeLineEvents=-1"))).timeLineEvents);
 }
 
-// The groups come from the GlobalSettings table of a real database; group
-// names match in any case, and a missing row is an empty group.
+// The groups come from the GlobalSettings table of a real database (read
+// through the settings store); group names match in any case, and a missing
+// row is an empty group.
 TEST(ServiceSettings, ReadFromGlobalSettingsTable)
 {
     QTemporaryDir dir;
@@ -145,19 +147,22 @@ TEST(ServiceSettings, ReadFromGlobalSettingsTable)
     auto connection = kv::db::Connection::open(link, kv::db::OpenMode::CreateIfMissing);
     ASSERT_TRUE(connection.ok()) << connection.error().toStdString();
     auto &db = **connection;
-    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE GlobalSettings (DATAKEY VARCHAR(50), DATA TEXT)")).ok());
+    kv::newdb::NewDatabaseOptions options;
+    options.supervisorPassword = QStringLiteral("secret-for-tests");
+    ASSERT_TRUE(kv::newdb::createSchema(db, options).ok());
+    ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM GlobalSettings")).ok());
     const std::pair<const char *, const char *> rows[] = {
         {"SCHEDULER", "ScheduleAdvanced=0\r\nISPCheckStatus=45"},
         {"PostOffice", "SENDMETHOD=POSTOFFICE\r\nPOP3CheckFrequency=5"},
         {"EscServer", "UseEscSvr=-1\r\nEscInterval=20"},
     };
     for (const auto &[key, data] : rows)
-        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO GlobalSettings (DATAKEY, DATA) VALUES (:k, :d)"),
-                               {{QStringLiteral(":k"), QString::fromLatin1(key)},
-                                {QStringLiteral(":d"), QString::fromLatin1(data)}})
+        ASSERT_TRUE(db.insert(QStringLiteral("GlobalSettings"), QStringLiteral("GlobalSettings_ID"),
+                              {{QStringLiteral("DATAKEY"), QString::fromLatin1(key)},
+                               {QStringLiteral("DATA"), QString::fromLatin1(data)}})
                         .ok());
     GlobalSettingsTable table(db);
-    auto settings = loadServiceSettings(table, dir.path());
+    auto settings = loadServiceSettings(table, kv::ServerFolder::fromStored(dir.path()));
     ASSERT_TRUE(settings.ok()) << settings.error().toStdString();
     EXPECT_TRUE(settings->hasSettings());
     EXPECT_EQ(settings->scheduler.ispCheckStatusMinutes, 45);
@@ -173,15 +178,16 @@ TEST(ServiceSettings, ReadFromGlobalSettingsTable)
     EXPECT_FALSE(missing->has_value());
 
     ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE GlobalSettings")).ok());
-    auto broken = loadServiceSettings(table, dir.path());
+    auto broken = loadServiceSettings(table, kv::ServerFolder::fromStored(dir.path()));
     ASSERT_FALSE(broken.ok());
     EXPECT_TRUE(broken.error().contains(QStringLiteral("SCHEDULER")));
+    EXPECT_EQ(broken.errorKind(), kv::ErrorKind::Database);
 }
 
 TEST(ServiceSettings, NoRowsMeansDefaults)
 {
     MemorySettingsGroups groups;
-    auto settings = loadServiceSettings(groups, QStringLiteral("/srv/kv"));
+    auto settings = loadServiceSettings(groups, kv::ServerFolder::fromStored(QStringLiteral("/srv/kv")));
     ASSERT_TRUE(settings.ok());
     EXPECT_FALSE(settings->hasSettings());
     EXPECT_FALSE(settings->scheduler.scheduleAdvanced);

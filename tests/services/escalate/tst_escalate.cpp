@@ -113,7 +113,7 @@ protected:
         kv::services::Console c(console, false);
         kv::services::JobProgramFrame frame(c, kv::services::SchedulerNotifier(QString()));
         EscalateOptions o;
-        o.serverDir = serverDir;
+        o.serverFolder = kv::ServerFolder::fromStored(serverDir);
         o.connection = db;
         o.clock = [this] { return now; };
         o.beforeEscalate = beforeEscalate;
@@ -218,6 +218,26 @@ TEST_P(Escalation, AnInquiryWithoutANextPriorityIsReportedAndTheOthersStillEscal
     EXPECT_TRUE(text.contains(QStringLiteral("* (1) Unable to locate priority to escalate from/to (inquiry 00010)")));
     EXPECT_TRUE(text.contains(QStringLiteral("* (2) Unknown unit type \"Weeks\" (inquiry 00012)")));
     EXPECT_TRUE(text.contains(QStringLiteral("Processed and adjusted priorities on 2 inquiries")));
+}
+
+// A database failure while one inquiry is written is reported as a database
+// error, not as a priority that is missing; the inquiry after it still escalates.
+TEST_P(Escalation, ADatabaseFailureIsReportedAsSuchAndTheOthersStillEscalate)
+{
+    inquiry(11, 1, 2);
+    inquiry(12, 1, 2);
+    beforeEscalate = [this](const DueInquiry &q) {
+        // The table is away while the first inquiry is written, back for the second.
+        exec(q.id == 11 ? QStringLiteral("ALTER TABLE INQUIRY RENAME TO INQUIRYAWAY")
+                        : QStringLiteral("ALTER TABLE INQUIRYAWAY RENAME TO INQUIRY"));
+    };
+    (void)run();
+    EXPECT_EQ(column(11, QStringLiteral("PRIORITY_ID")).toInt(), 1);
+    EXPECT_EQ(column(12, QStringLiteral("PRIORITY_ID")).toInt(), 2);
+    const QString text = consoleText();
+    EXPECT_TRUE(text.contains(QStringLiteral("* (3) "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(inquiry 00011)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("* (1) "))) << text.toStdString();
 }
 
 // Another user closes one inquiry and moves another to a new priority after

@@ -253,11 +253,11 @@ TEST_P(MailImport, NoticeReachesTheScheduler)
 {
     testApp();
     RecordingScheduler scheduler;
-    ASSERT_TRUE(scheduler.receiver.listenForServerDir(serverDir()).ok());
+    ASSERT_TRUE(scheduler.receiver.listenForServerFolder(kv::ServerFolder::fromStored(serverDir())).ok());
     auto runOnce = [&] {
         return scheduler.serve([&] {
             CapturedConsole out;
-            JobProgramFrame frame(out.console, SchedulerNotifier::forServerDir(serverDir()));
+            JobProgramFrame frame(out.console, SchedulerNotifier::forServerFolder(kv::ServerFolder::fromStored(serverDir())));
             // A connection of the thread that uses it.
             auto connection = testDb->connect();
             if (!connection)

@@ -252,13 +252,13 @@ TEST_F(MailSplit, SummaryNoticeReachesTheScheduler)
 {
     testApp();
     RecordingScheduler scheduler;
-    ASSERT_TRUE(scheduler.receiver.listenForServerDir(dir.path()).ok());
+    ASSERT_TRUE(scheduler.receiver.listenForServerFolder(kv::ServerFolder::fromStored(dir.path())).ok());
     const QString path = put(QStringLiteral("N.kve"), withAttachments({{"n.zip", "12345"}}));
     const QString plain = put(QStringLiteral("P.kve"), messageFor(int(Kind::Plain)));
     auto runWith = [&](const QString &file) {
         return scheduler.serve([&] {
             CapturedConsole out;
-            JobProgramFrame frame(out.console, SchedulerNotifier::forServerDir(dir.path()));
+            JobProgramFrame frame(out.console, SchedulerNotifier::forServerFolder(kv::ServerFolder::fromStored(dir.path())));
             return runMailSplit({file}, frame, MailSplitEnvironment{});
         });
     };

@@ -1,6 +1,8 @@
 #include <notify/notifiers.h>
 
 #include <registry/iniregistry.h>
+#include <schedulerfixture.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,7 +38,7 @@ protected:
         ASSERT_TRUE(reg.writeString(kv::registry::productKey(), QStringLiteral("ServerDir"), m_server.path()).ok());
     }
 
-    bool listen() { return m_receiver.listenForServerDir(m_server.path()).ok(); }
+    bool listen() { return m_receiver.listenForServerFolder(kv::ServerFolder::fromStored(m_server.path())).ok(); }
 
     struct Run {
         int exitCode = -1;
@@ -119,6 +121,59 @@ TEST_F(NotifierProcessTest, NoSchedulerNoServerFolder)
     r = run(QStringLiteral(KV_JOBERROR_PATH), {QStringLiteral("EIN"), QStringLiteral("x")}, emptyConfig.path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, QStringLiteral("# x\nx\n"));
+}
+
+// The scheduler and the notifiers each find the server folder on their own,
+// from the registry. With a Windows-style ServerDir ("C:\Kelvaro\") they
+// must still meet on one socket: real notifier processes reach the real
+// scheduler core listening in the folder it made from the same registry.
+TEST_F(NotifierProcessTest, WindowsStyleServerDirReachesTheScheduler)
+{
+    kvtest::scheduler::SchedulerFolders f;
+    ASSERT_TRUE(f.valid()) << f.error().toStdString();
+    // The registry names the folder as a Windows installation stores it; its
+    // path rule says where that lies on this machine.
+    QTemporaryDir config;
+    kv::registry::IniRegistry registry(config.path() + QStringLiteral("/Orvanel/Kelvaro 5.ini"));
+    for (const QString &serverDir : {QStringLiteral("C:\\Kelvaro\\"), QStringLiteral("c:\\KELVARO"),
+                                     QStringLiteral("C:/Kelvaro//")}) {
+        SCOPED_TRACE(serverDir.toStdString());
+        ASSERT_TRUE(registry.writeString(kv::registry::productKey(), kv::registry::serverDirValue(), serverDir).ok());
+        ASSERT_TRUE(kv::writePathRule(registry, QStringLiteral("Kelvaro"),
+                                      {QStringLiteral("C:\\Kelvaro"), f.serverDir()})
+                        .ok());
+
+        // The scheduler's start: the folder from the registry, once.
+        auto folder = kv::ServerFolder::fromRegistry(kv::registry::IniRegistry(registry.filePath()));
+        ASSERT_TRUE(folder.ok()) << folder.error().toStdString();
+        EXPECT_EQ(folder->path(), f.serverDir());
+        auto options = f.options();
+        options.serverFolder = folder.value();
+        // Folders stored in the settings the same way are mapped by the same rule.
+        f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("OUTBOX=C:\\Kelvaro\\PostOfficeBoxes\\Out\\"));
+        auto data = kv::scheduler::TMainData::create(options);
+        ASSERT_TRUE(data.ok()) << data.error().toStdString();
+        EXPECT_EQ(data.value()->OutboxDir(), f.outbox());
+        kv::scheduler::SchedulerCore::Options coreOptions;
+        coreOptions.listenForNotices = true;
+        auto core = std::make_unique<kv::scheduler::SchedulerCore>(*data.value(), coreOptions);
+        core->start(false);
+        ASSERT_FALSE(core->log().plainText().contains(QStringLiteral("Unable to receive job notices")))
+            << core->log().plainText().toStdString();
+
+        const QString message = QStringLiteral("Login to the mail server failed");
+        EXPECT_EQ(run(QStringLiteral(KV_JOBERROR_PATH), QStringList{QStringLiteral("EOUT")} + message.split(QLatin1Char(' ')),
+                      config.path())
+                      .exitCode,
+                  0);
+        EXPECT_TRUE(core->log().plainText().contains(message)) << core->log().plainText().toStdString();
+
+        const QString jobId = QStringLiteral("260304102000001");
+        data.value()->AddRunningJob(jobId);
+        ASSERT_EQ(data.value()->RunningJobCount(), 1);
+        EXPECT_EQ(run(QStringLiteral(KV_JOBDONE_PATH), {jobId}, config.path()).exitCode, 0);
+        EXPECT_EQ(data.value()->RunningJobCount(), 0);
+    }
 }
 
 TEST(JobErrorMessage, WordsAfterTheCode)

@@ -376,13 +376,13 @@ TEST_F(Pop3Fetcher, NoticesReachTheScheduler)
     start(2);
     kvtest::mailin::testApp();
     kvtest::mailin::RecordingScheduler scheduler;
-    ASSERT_TRUE(scheduler.receiver.listenForServerDir(folders.serverDir()).ok());
+    ASSERT_TRUE(scheduler.receiver.listenForServerFolder(kv::ServerFolder::fromStored(folders.serverDir())).ok());
     const QString job = folders.writeJob(peer.server(), user, password, QStringLiteral("1"));
     const QString badJob = folders.writeJob(peer.server(), user, QStringLiteral("wrong"), QStringLiteral("1"));
     auto runJob = [&](const QString &name) {
         return scheduler.serve([&] {
             CapturedConsole out;
-            JobProgramFrame frame(out.console, SchedulerNotifier::forServerDir(folders.serverDir()));
+            JobProgramFrame frame(out.console, SchedulerNotifier::forServerFolder(kv::ServerFolder::fromStored(folders.serverDir())));
             Pop3Environment env;
             env.serverDir = folders.serverDir();
             return runPop3Fetcher({name}, frame, env);

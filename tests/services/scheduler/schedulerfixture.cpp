@@ -73,7 +73,7 @@ void SchedulerFolders::setGroup(const QString &group, const QString &text)
 kv::scheduler::TMainData::Options SchedulerFolders::options()
 {
     kv::scheduler::TMainData::Options o;
-    o.serverDir = serverDir();
+    o.serverFolder = kv::ServerFolder::fromStored(serverDir());
     o.programDir = programDir();
     o.clock = clock();
     o.computerName = QStringLiteral("TESTPC");

@@ -390,7 +390,7 @@ TEST(SchedulerCore, RedLinesReachTheMailslotWhenSomeoneReadsIt)
     ASSERT_TRUE(r.start());
     r.core->sendTestNotice(); // nobody reads yet: dropped
     kv::ipc::DatagramReceiver reader;
-    ASSERT_TRUE(reader.bind(kv::ipc::socketPath(r.f.serverDir(), kv::services::schedulerMailslotName())));
+    ASSERT_TRUE(reader.bind(kv::ipc::socketPath(r.f.options().serverFolder, kv::services::schedulerMailslotName())));
     r.core->sendTestNotice();
     r.core->AddLogLine(QStringLiteral("EIN"), QStringLiteral("not red"), StyleBlue);
     const auto got = reader.receive(2000);

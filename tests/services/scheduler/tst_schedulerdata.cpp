@@ -138,9 +138,12 @@ TEST(SchedulerData, ValidLoginWantsTheRightPasswordOfASupervisor)
     auto wrong = data.ValidLogin(QStringLiteral("ADMIN"), QStringLiteral("Secret-for-tests"));
     ASSERT_FALSE(wrong);
     EXPECT_EQ(wrong.error(), QStringLiteral("Invalid Password"));
+    EXPECT_EQ(wrong.errorKind(), kv::ErrorKind::Refused);
+    // An unknown user is told apart by the kind, so the window shows no
+    // message of its own for it.
     auto nobody = data.ValidLogin(QStringLiteral("NOBODY"), QStringLiteral("x"));
     ASSERT_FALSE(nobody);
-    EXPECT_TRUE(nobody.error().isEmpty());
+    EXPECT_EQ(nobody.errorKind(), kv::ErrorKind::NotFound);
 }
 
 // The marks, the settings and the login check on a PostgreSQL database.
@@ -162,7 +165,7 @@ TEST(SchedulerDataPostgreSQL, MarksSettingsAndLogin)
                             {QStringLiteral("DATA"), QStringLiteral("SENDMETHOD=POSTOFFICE\nMAILSERVER=pop.example")}}));
     QTemporaryDir dir;
     TMainData::Options o;
-    o.serverDir = dir.filePath(QStringLiteral("server"));
+    o.serverFolder = kv::ServerFolder::fromStored(dir.filePath(QStringLiteral("server")));
     o.programDir = dir.filePath(QStringLiteral("program"));
     o.computerName = QStringLiteral("PGPC");
     o.openDatabase = [db]() -> kv::Result<std::shared_ptr<kv::db::Connection>> { return db; };

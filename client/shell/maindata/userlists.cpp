@@ -1,9 +1,13 @@
 // The per-user lists of the main data module, the shared list of modified
 // known issues, SMTP accounts and time-line events.
 
-#include "globaldata.h"
+#include "userlists.h"
 
+#include "currentuser.h"
+#include "dbcall_p.h"
 #include "namevaluelist.h"
+
+#include <settings/kelvarosettings.h>
 
 #include <framework/framework.h>
 #include <tables/kelvarodminterfaces.h>
@@ -45,45 +49,45 @@ bool settingIsTrue(const QString &value)
 
 } // namespace
 
-int TMainData::listLimit(const QString &limitName)
+int UserLists::listLimit(const QString &limitName)
 {
-    return toLimit(m_settings->GetSettingDef(kDashboard, limitName, QStringLiteral("10")), limitName);
+    return toLimit(m_settings.GetSettingDef(kDashboard, limitName, QStringLiteral("10")), limitName);
 }
 
-std::optional<QString> TMainData::readUserData(const QString &key)
+std::optional<QString> UserLists::readUserData(const QString &key)
 {
-    auto rs = query(QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :user and [KEY] = :key"),
-                    {{QStringLiteral(":user"), currentUsersId()}, {QStringLiteral(":key"), key}});
+    auto rs = detail::query(m_connection, QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :user and [KEY] = :key"),
+                    {{QStringLiteral(":user"), m_user.usersId()}, {QStringLiteral(":key"), key}});
     if (rs->eof())
         return std::nullopt;
     return rs->value(0).toString();
 }
 
-std::optional<QStringList> TMainData::readUserRow(const QString &key)
+std::optional<QStringList> UserLists::readUserRow(const QString &key)
 {
     const std::optional<QString> data = readUserData(key);
     return data ? std::optional<QStringList>(splitLines(*data)) : std::nullopt;
 }
 
-void TMainData::writeUserRow(const QString &key, const QStringList &lines)
+void UserLists::writeUserRow(const QString &key, const QStringList &lines)
 {
     const QString text = joinLines(lines);
-    const int rows = execute(QStringLiteral("update USERSETTINGS set DATA = :data where USERS_ID = :user and [KEY] = :key"),
+    const int rows = detail::execute(m_connection, QStringLiteral("update USERSETTINGS set DATA = :data where USERS_ID = :user and [KEY] = :key"),
                              {{QStringLiteral(":data"), text},
-                              {QStringLiteral(":user"), currentUsersId()},
+                              {QStringLiteral(":user"), m_user.usersId()},
                               {QStringLiteral(":key"), key}});
     if (rows > 0)
         return;
-    auto inserted = m_connection->insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
-                                         {{QStringLiteral("USERS_ID"), currentUsersId()},
-                                          {QStringLiteral("OPERID"), currentOperId()},
+    auto inserted = m_connection.insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
+                                         {{QStringLiteral("USERS_ID"), m_user.usersId()},
+                                          {QStringLiteral("OPERID"), m_user.operId()},
                                           {QStringLiteral("KEY"), key},
                                           {QStringLiteral("DATA"), text}});
     if (!inserted)
         throw kv::Exception(inserted.error());
 }
 
-QStringList &TMainData::recentList(QStringList &list, const QString &key)
+QStringList &UserLists::recentList(QStringList &list, const QString &key)
 {
     // An empty list in memory is (re)loaded from the user's row.
     if (list.isEmpty())
@@ -91,7 +95,7 @@ QStringList &TMainData::recentList(QStringList &list, const QString &key)
     return list;
 }
 
-void TMainData::addRecent(QStringList &list, const QString &key, const QString &limitName, int id)
+void UserLists::addRecent(QStringList &list, const QString &key, const QString &limitName, int id)
 {
     moveToTop(recentList(list, key), QString::number(id));
     // The limit is read after the list in memory took the id: a limit that is
@@ -100,53 +104,53 @@ void TMainData::addRecent(QStringList &list, const QString &key, const QString &
     writeUserRow(key, list);
 }
 
-void TMainData::AddRecentInquiry(int inquiryId)
+void UserLists::AddRecentInquiry(int inquiryId)
 {
     addRecent(m_recentInquiries, kRecentInquiries, QStringLiteral("InqLastOpenedCount"), inquiryId);
 }
 
-QString TMainData::GetRecentInquiries() { return joinLines(recentList(m_recentInquiries, kRecentInquiries)); }
+QString UserLists::GetRecentInquiries() { return joinLines(recentList(m_recentInquiries, kRecentInquiries)); }
 
-void TMainData::AddRecentIssue(int issueId)
+void UserLists::AddRecentIssue(int issueId)
 {
     addRecent(m_recentIssues, kRecentIssues, QStringLiteral("IssuesLastOpenedCount"), issueId);
 }
 
-QString TMainData::GetRecentIssues() { return joinLines(recentList(m_recentIssues, kRecentIssues)); }
+QString UserLists::GetRecentIssues() { return joinLines(recentList(m_recentIssues, kRecentIssues)); }
 
-void TMainData::AddModifiedIssue(int issueId)
+void UserLists::AddModifiedIssue(int issueId)
 {
     const int limit = listLimit(QStringLiteral("IssuesLastOpenedCount"));
-    auto rs = query(QStringLiteral("select Data from GLOBALSETTINGS where [DATAKEY] = :key"),
+    auto rs = detail::query(m_connection, QStringLiteral("select Data from GLOBALSETTINGS where [DATAKEY] = :key"),
                     {{QStringLiteral(":key"), QStringLiteral("MODIFIEDBUGS")}});
     QStringList lines = rs->eof() ? QStringList() : splitLines(rs->value(0).toString());
     moveToTop(lines, QString::number(issueId), limit);
     const db::Params values{{QStringLiteral(":data"), joinLines(lines)},
-                            {QStringLiteral(":user"), currentOperId()},
-                            {QStringLiteral(":at"), now()},
+                            {QStringLiteral(":user"), m_user.operId()},
+                            {QStringLiteral(":at"), m_clock()},
                             {QStringLiteral(":key"), QStringLiteral("MODIFIEDBUGS")}};
     if (!rs->eof()) {
-        execute(QStringLiteral("update GLOBALSETTINGS set Data = :data, LastUser = :user, LastChange = :at where [DATAKEY] = :key"),
+        detail::execute(m_connection, QStringLiteral("update GLOBALSETTINGS set Data = :data, LastUser = :user, LastChange = :at where [DATAKEY] = :key"),
                 values);
         return;
     }
-    auto inserted = m_connection->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+    auto inserted = m_connection.insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
                                          {{QStringLiteral("DataKey"), QStringLiteral("MODIFIEDBUGS")},
                                           {QStringLiteral("Data"), joinLines(lines)},
-                                          {QStringLiteral("LastUser"), currentOperId()},
-                                          {QStringLiteral("LastChange"), now()}});
+                                          {QStringLiteral("LastUser"), m_user.operId()},
+                                          {QStringLiteral("LastChange"), m_clock()}});
     if (!inserted)
         throw kv::Exception(inserted.error());
 }
 
-QString TMainData::GetDashboardSetting(const QString &name)
+QString UserLists::GetDashboardSetting(const QString &name)
 {
     if (!m_dashboard)
         m_dashboard = readUserRow(kDashboard).value_or(QStringList());
     return nameValue(*m_dashboard, name);
 }
 
-void TMainData::SetDashboardSetting(const QString &name, const QString &value)
+void UserLists::SetDashboardSetting(const QString &name, const QString &value)
 {
     if (!m_dashboard)
         m_dashboard = readUserRow(kDashboard).value_or(QStringList());
@@ -154,17 +158,17 @@ void TMainData::SetDashboardSetting(const QString &name, const QString &value)
     writeUserRow(kDashboard, *m_dashboard);
 }
 
-QJsonObject TMainData::GetSmtpAccounts()
+QJsonObject UserLists::GetSmtpAccounts()
 {
-    if (!settingIsTrue(m_settings->GetSetting(QStringLiteral("POSTOFFICE"), QStringLiteral("MultipleSmtp"))))
+    if (!settingIsTrue(m_settings.GetSetting(QStringLiteral("POSTOFFICE"), QStringLiteral("MultipleSmtp"))))
         return QJsonObject();
     const std::optional<QString> data = readUserData(kSmtpAccounts);
     return data ? QJsonDocument::fromJson(data->toUtf8()).object() : QJsonObject();
 }
 
-void TMainData::AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, const QString &text, const QDateTime &when)
+void TimelineEvents::AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, const QString &text, const QDateTime &when)
 {
-    if (!settingIsTrue(m_settings->GetSetting(QStringLiteral("TIMEFILE"), QStringLiteral("TimelineEvents"))))
+    if (!settingIsTrue(m_settings.GetSetting(QStringLiteral("TIMEFILE"), QStringLiteral("TimelineEvents"))))
         return;
     auto obj = data::NewObject(QStringLiteral("TimeLog"));
     auto log = data::Supports<data::ITIMELOG>(obj);
@@ -173,7 +177,7 @@ void TMainData::AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, c
     auto inq = data::As<data::IINQUIRY>(inquiry);
     log->INQUIRY_ID().SetAsInteger(inq->INQUIRY_ID().AsInteger());
     log->ConID().SetAsString(inq->ConID().AsString());
-    log->OPERID().SetAsString(currentOperId());
+    log->OPERID().SetAsString(m_user.operId());
     log->LOGTYPE().SetAsInteger(kind);
     log->BILLABLE().SetAsBoolean(false);
     log->LOGMINS().SetAsInteger(0);
@@ -183,9 +187,9 @@ void TMainData::AddTimelineEvent(const data::IInterfacePtr &inquiry, int kind, c
     log->EDATE().SetValue(when);
     QString action;
     switch (kind) {
-    case tlReopened: action = QStringLiteral("[Reopened by %1]").arg(currentOperId()); break;
+    case tlReopened: action = QStringLiteral("[Reopened by %1]").arg(m_user.operId()); break;
     case tlPriority: action = QStringLiteral("[Priority = %1]").arg(text); break;
-    case tlFinished: action = QStringLiteral("[Finished by %1]").arg(currentOperId()); break;
+    case tlFinished: action = QStringLiteral("[Finished by %1]").arg(m_user.operId()); break;
     case tlReferred: action = QStringLiteral("[Referred to %1]").arg(inq->NOPER().AsString()); break;
     case tlEscalated: action = QStringLiteral("[Escalated to %1]").arg(text); break;
     case tlTaken: action = QStringLiteral("[Taken by %1]").arg(text); break;

@@ -1,0 +1,197 @@
+#include "clientprogram.h"
+
+#include <mainform/loginform.h>
+#include <mainform/mainform.h>
+#include <start/instanceguard.h>
+#include <start/logincontroller.h>
+#include <start/remotecontrol.h>
+
+#include <diagnostics/codesitemanager.h>
+#include <diagnostics/debug.h>
+#include <diagnostics/heapmonitor.h>
+#include <maindata/globaldata.h>
+
+#include <foundation/exceptionclasses.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace kv::client {
+
+ClientProgram::ClientProgram(ClientProgramOptions options) : m_options(std::move(options))
+{
+    parseArguments();
+}
+
+ClientProgram::~ClientProgram()
+{
+    // The window first: its destruction marks the user off on the open connection.
+    m_mainForm.reset();
+    m_startup.reset();
+    m_remote.reset();
+    m_mainData.reset();
+}
+
+bool ClientProgram::heapMonitorSwitch(const QStringList &arguments) { return diagnostics::hasSwitch(arguments, QStringLiteral("HM")); }
+
+void ClientProgram::parseArguments()
+{
+    const QStringList &args = m_options.arguments;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--password-file") && i + 1 < args.size()) {
+            m_passwordFile = args.at(++i);
+        } else if (a.size() > 1 && (a.startsWith(QLatin1Char('/')) || a.startsWith(QLatin1Char('-')))) {
+            continue; // switches (HM)
+        } else {
+            positional << a;
+        }
+    }
+    // The first argument is the user name. A password is never taken from the
+    // command line, where other users of the machine can read it; a second
+    // argument is ignored and the password comes from --password-file.
+    if (!positional.isEmpty())
+        m_userArgument = positional.first();
+}
+
+void ClientProgram::step(const QString &name, const std::function<void()> &body)
+{
+    m_steps << name;
+    try {
+        body();
+    } catch (const std::exception &e) {
+        // What the application's exception reporting shows; the order goes on.
+        m_failedSteps << name;
+        diagnostics::DebugTrace(name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        m_options.prompter->error(starttexts::appTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+QString ClientProgram::remoteSocketPath() const
+{
+    if (m_options.runtimeFolder.isEmpty())
+        return remote::socketPath();
+    return m_options.runtimeFolder + QStringLiteral("/kelvaro-remote-") + remote::coClassId();
+}
+
+void ClientProgram::unitInitialisation()
+{
+    diagnostics::DebugTrace(QStringLiteral("KvClient starting"));
+    RemoteControlTarget target;
+    target.loading = [this] { return m_loading; };
+    target.mainFormExists = [this] { return m_mainForm != nullptr; };
+    target.mainFormCreating = [this] { return !m_startup || !m_startup->state().ready; };
+    target.newInquiryForContact = [this](const QByteArray &contact) { m_mainForm->NewInquiryForContact(contact); };
+    target.raise = [this] {
+        if (m_mainForm) {
+            m_mainForm->showNormal();
+            m_mainForm->raise();
+            m_mainForm->activateWindow();
+        }
+    };
+    target.trace = [](const QString &line) { diagnostics::DebugTrace(line); };
+    target.prompter = m_options.prompter;
+    m_remote = std::make_unique<RemoteControlService>(std::move(target));
+    // A second client finds the socket taken; it ends before it would serve.
+    if (auto listening = m_remote->listen(remoteSocketPath()); !listening)
+        diagnostics::DebugTrace(listening.error());
+}
+
+bool ClientProgram::start()
+{
+    QApplication::setApplicationName(starttexts::appTitle());
+    unitInitialisation();
+    bool terminate = false;
+
+    step(QStringLiteral("TdmCodeSiteManager"), [this] {
+        m_codeSite = std::make_unique<diagnostics::TdmCodeSiteManager>(
+            m_options.programFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    });
+    step(QStringLiteral("TMainData"), [this, &terminate] {
+        maindata::MainDataOptions options;
+        options.programFolder = m_options.programFolder;
+        options.registry = m_options.registry;
+        options.localDataFolder = m_options.localDataFolder;
+        try {
+            m_mainData = maindata::TMainData::MainDataCreate(options);
+        } catch (const maindata::EConnectionRefused &e) {
+            // Shown, and the program ends before it would use the connection.
+            m_options.prompter->error(starttexts::appTitle(), e.message());
+            terminate = true;
+        }
+    });
+    step(QStringLiteral("TCMLinks"), [this] { m_cmLinks = std::make_unique<TStandAloneCMLinks>(); });
+    step(QStringLiteral("TMainForm"), [this] {
+        if (!m_mainData)
+            return; // nothing to start on: the show check below reports the failed start
+        m_instance = std::make_unique<SingleInstanceLock>(m_options.runtimeFolder);
+        StartupServices services;
+        services.mainData = m_mainData.get();
+        services.prompter = m_options.prompter;
+        services.cmLinks = m_cmLinks.get();
+        services.instance = m_instance.get();
+        services.frameworkEvents = &m_frameworkEvents;
+        services.showLogin = [this] { return showLogin(); };
+        services.raiseRunningClient = [this] {
+            auto raised = callRemoteControl(remote::Raise, QString(), 0, remoteSocketPath(), 5000);
+            if (!raised)
+                diagnostics::DebugTrace(raised.error());
+        };
+        services.trace = [](const QString &line) { diagnostics::DebugTrace(line); };
+        m_startup = std::make_unique<MainFormStartup>(std::move(services));
+        m_mainForm = std::make_unique<TMainForm>(*m_startup, *m_mainData);
+        m_mainForm->FormCreate();
+    });
+    step(QStringLiteral("TdmFrameworkEvents"), [] {});
+    step(QStringLiteral("TfrmMainMyKelvaroInternal"), [] {});
+
+    if (terminate) {
+        m_exitCode = 1;
+        return false;
+    }
+    if (m_mainForm && m_mainForm->outcome() == MainFormStartup::Outcome::EndQuietly) {
+        m_exitCode = 0;
+        return false;
+    }
+    if (!m_mainForm) {
+        m_options.prompter->error(starttexts::appTitle(), MainFormStartup::initialisationErrorText());
+        m_exitCode = 1;
+        return false;
+    }
+    if (!m_mainForm->FormShow()) {
+        m_exitCode = 1;
+        return false;
+    }
+    if (heapMonitorSwitch(m_options.arguments)) {
+        TMainForm *form = m_mainForm.get();
+        m_heapMonitor = std::make_unique<diagnostics::THeapMonitor>(
+            starttexts::appTitle(), [form](const QString &caption) { form->setWindowTitle(caption); });
+    }
+    m_mainForm->showMaximized();
+    m_loading = false;
+    return true;
+}
+
+std::shared_ptr<data::IUSERS> ClientProgram::showLogin()
+{
+    LoginController controller(m_mainData->Connection(), *m_options.prompter, m_options.launcher);
+    controller.setUserName(m_userArgument);
+    if (!m_passwordFile.isEmpty()) {
+        QFile file(m_passwordFile);
+        if (file.open(QIODevice::ReadOnly))
+            controller.prefillPassword(QString::fromUtf8(file.readLine()));
+        else
+            diagnostics::DebugTrace(QStringLiteral("The password file %1 cannot be read.").arg(m_passwordFile));
+    }
+    TLoginFrm dialog(controller);
+    if (m_options.loginShown)
+        QTimer::singleShot(0, &dialog, [this, &dialog] { m_options.loginShown(dialog); });
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return controller.user();
+}
+
+} // namespace kv::client

@@ -1,0 +1,107 @@
+#pragma once
+
+// The composition root of KvClient: what the program's main block builds, in
+// its fixed order, and the services every piece receives. Each step of the
+// order runs even when an earlier one failed; a failure is shown through the
+// prompter (as the crash report would show it) and the start then ends with
+// the initialisation-error box instead of the queue screen.
+//
+// Tests build a ClientProgram in their own process with a scripted prompter
+// and drive its real windows; the KvClient program builds one with the
+// message-box prompter.
+
+#include <start/mainformstartup.h>
+#include <start/neighbours.h>
+
+#include <prompter/prompter.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace kv::maindata {
+class TMainData;
+}
+namespace kv::launch {
+class Launcher;
+}
+namespace kv::registry {
+class Registry;
+}
+namespace kv::diagnostics {
+class TdmCodeSiteManager;
+class THeapMonitor;
+} // namespace kv::diagnostics
+
+namespace kv::client {
+
+class IInstanceGuard;
+class LoginController;
+class RemoteControlService;
+class TLoginFrm;
+class TMainForm;
+
+struct ClientProgramOptions {
+    QString programFolder;      // where KvClient.udl and debug.ini are
+    QStringList arguments;      // the command line after the program name
+    prompt::Prompter *prompter = nullptr; // not owned
+    launch::Launcher *launcher = nullptr; // not owned; may be empty
+    const registry::Registry *registry = nullptr; // not owned; the server folder
+    QString localDataFolder;    // empty: the user's local data folder
+    QString runtimeFolder;      // empty: the user's runtime folder (lock and socket)
+    // Called with the login dialog once it is shown (tests fill it in from here).
+    std::function<void(TLoginFrm &)> loginShown;
+};
+
+class ClientProgram {
+public:
+    explicit ClientProgram(ClientProgramOptions options);
+    ~ClientProgram();
+
+    // Unit initialisation and the main block's creation order. True when the
+    // main window is ready to run; false when the program ends (exitCode()).
+    bool start();
+    int exitCode() const { return m_exitCode; }
+
+    // The steps of the main block, in order, and the ones that failed.
+    const QStringList &steps() const { return m_steps; }
+    const QStringList &failedSteps() const { return m_failedSteps; }
+
+    TMainForm *mainForm() const { return m_mainForm.get(); }
+    maindata::TMainData *mainData() const { return m_mainData.get(); }
+    MainFormStartup *startup() const { return m_startup.get(); }
+    TdmFrameworkEvents &frameworkEvents() { return m_frameworkEvents; }
+    bool loading() const { return m_loading; }
+
+    // The switch HM and the arguments without switches and options.
+    static bool heapMonitorSwitch(const QStringList &arguments);
+
+private:
+    void step(const QString &name, const std::function<void()> &body);
+    void unitInitialisation();
+    std::shared_ptr<data::IUSERS> showLogin();
+    void parseArguments();
+    QString remoteSocketPath() const;
+
+    ClientProgramOptions m_options;
+    QString m_userArgument;
+    QString m_passwordFile;
+    QStringList m_steps;
+    QStringList m_failedSteps;
+    int m_exitCode = 0;
+    bool m_loading = true;
+
+    std::unique_ptr<diagnostics::TdmCodeSiteManager> m_codeSite;
+    std::unique_ptr<maindata::TMainData> m_mainData;
+    std::unique_ptr<ICMLinks> m_cmLinks;
+    std::unique_ptr<IInstanceGuard> m_instance;
+    std::unique_ptr<MainFormStartup> m_startup;
+    std::unique_ptr<TMainForm> m_mainForm;
+    TdmFrameworkEvents m_frameworkEvents;
+    std::unique_ptr<RemoteControlService> m_remote;
+    std::unique_ptr<diagnostics::THeapMonitor> m_heapMonitor;
+};
+
+} // namespace kv::client

@@ -1,0 +1,43 @@
+// KvClient: the help desk's desktop client.
+//
+//   KvClient [USER] [--password-file FILE] [/HM]
+//
+// KvClient.udl beside the program names the database. USER prefills the
+// login dialog; the password may be prefilled from the first line of FILE
+// (never from the command line).
+
+#include "clientprogram.h"
+
+#include <launcher/launcher.h>
+#include <prompter/transcriptprompter.h>
+#include <prompter/widgetprompter.h>
+
+#include <registry/iniregistry.h>
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(KV_CLIENT_VERSION));
+    const kv::registry::IniRegistry registry;
+    // Unattended runs (tests of the real program) keep a transcript instead of boxes.
+    const QString transcript = kv::prompt::TranscriptPrompter::pathFromEnvironment();
+    std::unique_ptr<kv::prompt::Prompter> prompter;
+    if (transcript.isEmpty())
+        prompter = std::make_unique<kv::prompt::WidgetPrompter>();
+    else
+        prompter = std::make_unique<kv::prompt::TranscriptPrompter>(transcript);
+
+    kv::client::ClientProgramOptions options;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.arguments = app.arguments().mid(1);
+    options.prompter = prompter.get();
+    kv::launch::DesktopLauncher launcher;
+    options.launcher = &launcher;
+    options.registry = &registry;
+    kv::client::ClientProgram program(options);
+    if (!program.start())
+        return program.exitCode();
+    return app.exec();
+}

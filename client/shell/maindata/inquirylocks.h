@@ -1,0 +1,30 @@
+#pragma once
+
+// Inquiry locks of the logged-in operator: taken with one conditional update,
+// so that of two workstations exactly one wins, released one by one or all at
+// once (those left by a crash of the same operator).
+
+namespace kv::db {
+class Connection;
+}
+
+namespace kv::maindata {
+
+class CurrentUser;
+
+class InquiryLocks {
+public:
+    InquiryLocks(db::Connection &connection, const CurrentUser &user) : m_connection(connection), m_user(user) {}
+
+    // False when another operator holds the inquiry.
+    bool lock(int inquiryId);
+    void unlock(int inquiryId);
+    // Releases every inquiry the operator holds; nothing before the login.
+    void clearUserLocks();
+
+private:
+    db::Connection &m_connection;
+    const CurrentUser &m_user;
+};
+
+} // namespace kv::maindata

@@ -1,0 +1,86 @@
+#include "mainformactions.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace kv::client {
+
+TMainFormActions::TMainFormActions(QObject *parent) : QObject(parent)
+{
+    add(QStringLiteral("act_NewInquiry"), QStringLiteral("&New Inquiry"));
+    add(QStringLiteral("act_Search"), QStringLiteral("&Search"));
+    add(QStringLiteral("act_Goto"), QStringLiteral("&Go to Inquiry"));
+    add(QStringLiteral("act_Lookup"), QStringLiteral("&Lookup"));
+    add(QStringLiteral("act_Mail"), QStringLiteral("Send &Mail"));
+    add(QStringLiteral("act_HotTipsAdmin"), QStringLiteral("&Hot Tips"));
+    add(QStringLiteral("act_KnownIssues"), QStringLiteral("&Known Issues"));
+    add(QStringLiteral("act_InfoBase"), QStringLiteral("&Information Base"));
+    add(QStringLiteral("actRMA"), QStringLiteral("&Returns"));
+    add(QStringLiteral("actStats"), QStringLiteral("S&tatistics"));
+    add(QStringLiteral("actAdminGuide"), QStringLiteral("&Administrator's Guide"));
+    add(QStringLiteral("act_Exit"), QStringLiteral("E&xit"));
+    add(QStringLiteral("Hot Tips Maintenance"), QStringLiteral("Hot Tips Maintenance"));
+    add(QStringLiteral("&Intake Forms Administration"), QStringLiteral("&Intake Forms Administration"));
+    add(QStringLiteral("Template Maker"), QStringLiteral("Template Maker"));
+    add(QStringLiteral("Configuration Utility"), QStringLiteral("Configuration Utility"));
+    add(QStringLiteral("Configure Reports"), QStringLiteral("Configure Reports"));
+    add(QStringLiteral("RzSpacer2"), QString()); // the supervisor's toolbar spacer
+    m_actions.value(QStringLiteral("RzSpacer2"))->setSeparator(true);
+}
+
+QAction *TMainFormActions::add(const QString &name, const QString &text)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, name] {
+        if (auto h = m_handlers.value(name))
+            h();
+        else if (m_unbuilt)
+            m_unbuilt(name);
+    });
+    m_actions.insert(name, a);
+    return a;
+}
+
+void TMainFormActions::onTrigger(const QString &name, std::function<void()> handler) { m_handlers.insert(name, std::move(handler)); }
+
+void TMainFormActions::populate(QMenuBar *menuBar, QToolBar *toolBar)
+{
+    auto menu = [&](const QString &name, const QString &title, std::initializer_list<const char *> items) {
+        QMenu *m = menuBar->addMenu(title);
+        m->setObjectName(name);
+        for (const char *item : items) {
+            if (*item == 0)
+                m->addSeparator();
+            else
+                m->addAction(m_actions.value(QLatin1String(item)));
+        }
+        m_menus.insert(name, m);
+    };
+    menu(QStringLiteral("&File"), QStringLiteral("&File"), {"act_Mail", "", "act_Exit"});
+    menu(QStringLiteral("Inquiry"), QStringLiteral("&Inquiry"), {"act_NewInquiry", "act_Search", "act_Goto", "act_Lookup"});
+    menu(QStringLiteral("&Tools"), QStringLiteral("&Tools"), {"act_HotTipsAdmin", "act_KnownIssues", "act_InfoBase", "actRMA", "actStats"});
+    menu(QStringLiteral("Reports"), QStringLiteral("&Reports"), {"Configure Reports"});
+    menu(QStringLiteral("Launch"), QStringLiteral("&Launch"), {});
+    menu(QStringLiteral("&Options"), QStringLiteral("&Options"),
+         {"Hot Tips Maintenance", "&Intake Forms Administration", "Template Maker", "", "Configuration Utility"});
+    menu(QStringLiteral("&Help"), QStringLiteral("&Help"), {"actAdminGuide"});
+    for (const char *name : {"act_NewInquiry", "act_Search", "act_Goto", "act_Mail", "RzSpacer2", "actStats"})
+        toolBar->addAction(m_actions.value(QLatin1String(name)));
+}
+
+void TMainFormActions::apply(const MainFormState &state)
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        it.value()->setEnabled(state.isEnabled(it.key()));
+        it.value()->setVisible(state.isShown(it.key()));
+    }
+    for (auto it = m_menus.cbegin(); it != m_menus.cend(); ++it) {
+        it.value()->setEnabled(state.isEnabled(it.key()));
+        it.value()->menuAction()->setEnabled(state.isEnabled(it.key()));
+    }
+}
+
+} // namespace kv::client

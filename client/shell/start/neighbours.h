@@ -1,0 +1,104 @@
+#pragma once
+
+// What the client's start-up and main window use of their neighbours: the
+// contact-manager link module, the outgoing-mail back ends, the inquiry
+// business rules and the report engine. Each is a small interface named as
+// the system names the neighbour; the implementations here are the smallest
+// that let the client start (the built-in stand-alone contact link, back ends
+// that only name themselves, business rules that record the request and show
+// no window). The issues that build the neighbours put their classes behind
+// these interfaces.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kv::data {
+class IINQUIRY;
+}
+
+namespace kv::client {
+
+// TCMLinks: the contact-manager link module.
+class ICMLinks {
+public:
+    virtual ~ICMLinks() = default;
+    // Creates and configures the link object; failures are raised.
+    virtual void Initialize() = 0;
+    // Logs into the contact manager; raises EFatalConfigurationError when refused.
+    virtual void Login(const QString &userId, const QString &password) = 0;
+    // The link type's name ("KvStandAloneLink" for the built-in link).
+    virtual QString LinkTypeName() const = 0;
+};
+
+inline QString standAloneLinkName() { return QStringLiteral("KvStandAloneLink"); }
+
+// The built-in stand-alone link: the contacts live in the help desk's own
+// database, so there is nothing to log into.
+class TStandAloneCMLinks : public ICMLinks {
+public:
+    void Initialize() override { m_initialized = true; }
+    void Login(const QString &userId, const QString &) override { m_loggedInAs = userId; }
+    QString LinkTypeName() const override { return standAloneLinkName(); }
+
+    bool initialized() const { return m_initialized; }
+    QString loggedInAs() const { return m_loggedInAs; }
+
+private:
+    bool m_initialized = false;
+    QString m_loggedInAs;
+};
+
+// IEmailSystem: the outgoing-mail back end chosen at start-up.
+class IEmailSystem {
+public:
+    virtual ~IEmailSystem() = default;
+    virtual QString Name() const = 0;
+};
+
+class TEmailMAPISystem : public IEmailSystem {
+public:
+    QString Name() const override { return QStringLiteral("MAPI Email System"); }
+};
+
+class TEmailPostOfficeSystem : public IEmailSystem {
+public:
+    QString Name() const override { return QStringLiteral("PostOffice Email System"); }
+};
+
+// TdmFrameworkEvents: the inquiry business rules, as far as the main window's
+// services call them.
+class IFrameworkEvents {
+public:
+    virtual ~IFrameworkEvents() = default;
+    // Shows the new-inquiry window; empty when the user cancels.
+    virtual std::shared_ptr<data::IINQUIRY> ShowNewInquiryDialog(const QString &caption, const QString &searchValue,
+                                                                  const QByteArray &contactId, bool autoSearch,
+                                                                  const QString &searchField) = 0;
+    virtual int OpenInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry, bool isNew) = 0;
+};
+
+// Until the new-inquiry window exists: the request is kept (the main window
+// shows it in its status line) and treated as cancelled.
+class TdmFrameworkEvents : public IFrameworkEvents {
+public:
+    struct NewInquiryRequest {
+        QString caption;
+        QByteArray contactId;
+    };
+    std::shared_ptr<data::IINQUIRY> ShowNewInquiryDialog(const QString &caption, const QString &, const QByteArray &contactId,
+                                                          bool, const QString &) override
+    {
+        m_requests.append({caption, contactId});
+        return nullptr;
+    }
+    int OpenInquiry(const std::shared_ptr<data::IINQUIRY> &, bool) override { return 0; }
+    const QList<NewInquiryRequest> &requests() const { return m_requests; }
+
+private:
+    QList<NewInquiryRequest> m_requests;
+};
+
+} // namespace kv::client

@@ -1,0 +1,376 @@
+#include "demodata.h"
+
+#include "demoserver.h"
+#include "passwordhash.h"
+
+#include <schema/catalog.h>
+
+#include <db/connection.h>
+#include <db/datalink.h>
+#include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QDateTime>
+
+#include <random>
+
+namespace kv::newdb {
+
+namespace {
+
+// Deterministic picks: the engine's output is fixed by the standard, the
+// distributions of the library are not, so picks are taken modulo.
+class Dice {
+public:
+    explicit Dice(quint32 seed) : m_engine(seed) {}
+    int below(int n) { return n <= 0 ? 0 : int(m_engine() % quint32(n)); }
+    template <typename T, size_t N>
+    const T &pick(const T (&items)[N]) { return items[below(int(N))]; }
+
+private:
+    std::mt19937 m_engine;
+};
+
+const char *const kFirstNames[] = {"Anna", "Ben", "Clara", "David", "Elena", "Farid", "Greta", "Hugo", "Ines", "Jonas",
+                                   "Katrin", "Luis", "Mira", "Noah", "Olga", "Paul", "Rosa", "Sven", "Tara", "Umar"};
+const char *const kLastNames[] = {"Adler", "Brandt", "Costa", "Dietz", "Engel", "Fischer", "Garcia", "Hansen", "Ito",
+                                  "Jensen", "Keller", "Lopez", "Meyer", "Novak", "Olsen", "Petrov", "Quinn", "Roth"};
+const char *const kCompanies[] = {"Alder Logistics", "Birch Dental", "Cobalt Print", "Delta Farms", "Elm Street Books",
+                                  "Fjord Travel", "Granite Insurance", "Harbor Clinic", "Iris Architects", "Juniper Foods"};
+const char *const kCities[] = {"Springfield", "Riverton", "Lakeside", "Hillview", "Northport", "Easton"};
+const char *const kProblems[] = {"Cannot print invoices after the update", "Login screen freezes on start",
+                                 "Report totals differ from the ledger", "E-mail import stops at a large message",
+                                 "Licence key rejected on the new laptop", "Backup job ends with an error",
+                                 "Slow search in the customer list", "Export to spreadsheet loses accents",
+                                 "Scanner not found after restart", "Password reset mail never arrives",
+                                 "Dashboard shows yesterday's figures", "Sync with the phone app fails"};
+const char *const kProducts[] = {"Ledger Pro", "Ledger Lite", "Scan Desk", "Mail Bridge"};
+const char *const kCategories[] = {"Installation", "How-to", "Fault", "Licensing", "Performance"};
+const char *const kNotes[] = {"Called the customer, reproduced the fault on their machine.",
+                              "Asked for the log file; waiting for the reply.",
+                              "Workaround sent: restart the service after the update.",
+                              "Passed to development with the sample file attached.",
+                              "Customer confirms the fix works."};
+const char *const kTaskTexts[] = {"Call back the customer", "Check the log file", "Send the workaround",
+                                  "Test the fix on a clean install", "Update the known issue"};
+const char *const kTips[] = {"Reprinting an invoice", "Moving to a new computer", "Rebuilding the search index",
+                             "Choosing the export code page", "Renewing a licence", "Setting up the backup job",
+                             "Scanner drivers after an update", "Resetting a forgotten password"};
+const char *const kBugs[] = {"Invoice print crash", "Import stops on big mail", "Accents lost in export",
+                             "Slow customer search", "Dashboard cache stale", "Phone sync timeout"};
+// State letters the queues show: new, open, scheduled, waiting.
+const char *const kStates[] = {"N", "O", "S", "W"};
+
+const QList<DemoOperator> kOperators = {
+    {"MGRACE", "Mary Grace", "SUPPORT", true, true},
+    {"TBAKER", "Tom Baker", "SUPPORT", false, true},
+    {"LCHEN", "Lin Chen", "SUPPORT", false, true},
+    {"RPATEL", "Ravi Patel", "DEV", false, true},
+    {"SKOWAL", "Sara Kowalski", "SALES", false, false},
+};
+
+QString inqNo(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+} // namespace
+
+const QList<DemoOperator> &demoOperators() { return kOperators; }
+
+Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o)
+{
+    if (o.scale < 1)
+        return makeError(QStringLiteral("The demo data scale must be 1 or more."));
+    if (o.operatorPassword.isEmpty())
+        return makeError(QStringLiteral("The demo operators need a password."));
+    Dice dice(o.seed);
+    DemoDataSummary summary;
+    // All demo rows are dated relative to one fixed day, so that a demo made
+    // today and one made next year look alike apart from that day.
+    const QDateTime base(QDate::currentDate(), QTime(9, 0));
+
+    db::Transaction tx(c);
+    if (auto r = tx.begin(); !r)
+        return makeError(r.error());
+    QString failure;
+    auto insert = [&](const char *table, const char *key, const db::Params &values) -> qint64 {
+        if (!failure.isEmpty())
+            return 0;
+        auto r = c.insert(QLatin1String(table), QLatin1String(key), values);
+        if (!r) {
+            failure = QStringLiteral("Adding demo rows to %1 failed: %2").arg(QLatin1String(table), r.error());
+            return 0;
+        }
+        return *r;
+    };
+    auto exec = [&](const QString &sql, const db::Params &params) {
+        if (!failure.isEmpty())
+            return;
+        if (auto r = c.execute(sql, params); !r)
+            failure = QStringLiteral("Writing demo data failed: %1").arg(r.error());
+    };
+
+    // Departments: the new database's SUPPORT plus two more.
+    QHash<QString, qint64> depts;
+    {
+        auto rows = c.query(QStringLiteral("SELECT DEPTS_ID, DEPTID FROM DEPTS"));
+        if (!rows)
+            return makeError(rows.error());
+        for (auto &rs = *rows; !rs->eof(); rs->next())
+            depts.insert(rs->value(1).toString().toUpper(), rs->value(0).toLongLong());
+    }
+    for (const auto &[id, name] : {std::pair{"DEV", "Development"}, std::pair{"SALES", "Sales"}}) {
+        if (!depts.contains(QLatin1String(id)))
+            depts.insert(QLatin1String(id), insert("DEPTS", "DEPTS_ID",
+                                                   {{QStringLiteral("DEPTID"), QLatin1String(id)},
+                                                    {QStringLiteral("DEPTNAME"), QLatin1String(name)}}));
+    }
+
+    auto hash = hashPassword(o.operatorPassword);
+    if (!hash)
+        return makeError(hash.error());
+    // Every right of an agent except the supervisor's administration.
+    QStringList agentRights;
+    for (const schema::Column &col : schema::findTable(u"USERS")->columns) {
+        const QString name = QLatin1String(col.name);
+        if (name.startsWith(QLatin1String("SEC_")))
+            agentRights << name;
+    }
+    QStringList operIds;
+    for (const DemoOperator &op : kOperators) {
+        db::Params user{{QStringLiteral("OPERID"), QLatin1String(op.operId)},
+                        {QStringLiteral("OPNAME"), QLatin1String(op.name)},
+                        {QStringLiteral("DEPTS_ID"), depts.value(QLatin1String(op.deptId))},
+                        {QStringLiteral("OPPASSHASH"), *hash},
+                        {QStringLiteral("OPEMAIL"), QString::fromLatin1(op.operId).toLower() + QStringLiteral("@helpdesk.example")},
+                        {QStringLiteral("SUPERVISOR"), op.supervisor},
+                        {QStringLiteral("USERACTIVE"), true}};
+        for (const QString &right : agentRights) {
+            bool on = true;
+            if (right == QLatin1String("SEC_TAB_HISTORY"))
+                on = op.tabHistory;
+            else if (right == QLatin1String("SEC_REPORT_EDIT") || right == QLatin1String("SEC_PO_MANAGE"))
+                on = op.supervisor;
+            user.append({right, on});
+        }
+        const qint64 id = insert("USERS", "USERS_ID", user);
+        insert("USERSETTINGS", "USERSETTINGS_ID",
+               {{QStringLiteral("USERS_ID"), id},
+                {QStringLiteral("OPERID"), QLatin1String(op.operId)},
+                {QStringLiteral("KEY"), QStringLiteral("TABSECURITY")},
+                {QStringLiteral("DATA"), op.tabHistory ? QStringLiteral("BUGS;CONTACTS;EMAIL;HISTORY;HOTTIPS;CURRENT;RMA;INFOBASE;SENDEMAIL")
+                                                       : QStringLiteral("CONTACTS;EMAIL;CURRENT;SENDEMAIL")}});
+        operIds << QLatin1String(op.operId);
+        ++summary.operators;
+    }
+    // A former colleague: inactive, cannot log in.
+    insert("USERS", "USERS_ID",
+           {{QStringLiteral("OPERID"), QStringLiteral("FORMER")},
+            {QStringLiteral("OPNAME"), QStringLiteral("Former Colleague")},
+            {QStringLiteral("DEPTS_ID"), depts.value(QStringLiteral("SUPPORT"))},
+            {QStringLiteral("USERACTIVE"), false}});
+
+    for (int i = 0; i < 4; ++i)
+        insert("PROD", "PROD_ID",
+               {{QStringLiteral("PRODCODE"), QStringLiteral("P%1").arg(i + 1)}, {QStringLiteral("PRODDESC"), QLatin1String(kProducts[i])}});
+
+    // Contacts.
+    struct Contact {
+        QString id, name, company, phone, email;
+    };
+    QList<Contact> contacts;
+    const int contactCount = 20 * o.scale;
+    for (int i = 0; i < contactCount; ++i) {
+        const QString first = QLatin1String(dice.pick(kFirstNames));
+        const QString last = QLatin1String(dice.pick(kLastNames));
+        Contact ct{QStringLiteral("DEMO%1").arg(i + 1, 5, 10, QLatin1Char('0')), first + QLatin1Char(' ') + last,
+                   QLatin1String(dice.pick(kCompanies)), QStringLiteral("555-%1").arg(1000 + dice.below(9000)),
+                   first.toLower() + QLatin1Char('.') + last.toLower() + QStringLiteral("@customer.example")};
+        insert("CONTACTS", "CONTACTS_ID",
+               {{QStringLiteral("CONTACT"), ct.name},
+                {QStringLiteral("FIRSTNAME"), first},
+                {QStringLiteral("LASTNAME"), last},
+                {QStringLiteral("COMPANY"), ct.company},
+                {QStringLiteral("PHONE"), ct.phone},
+                {QStringLiteral("EMAIL"), ct.email},
+                {QStringLiteral("CITY"), QLatin1String(dice.pick(kCities))},
+                {QStringLiteral("SN"), ct.id},
+                {QStringLiteral("STARTDATE"), base.addDays(-400 + i)}});
+        contacts << ct;
+        ++summary.contacts;
+    }
+
+    // Inquiries in every state and priority, open and finished.
+    const int inquiryCount = 30 * o.scale;
+    const QList<int> priorities{1, 2, 3};
+    int lastInqNo = 0;
+    for (int i = 0; i < inquiryCount; ++i) {
+        const Contact &ct = contacts.at(dice.below(int(contacts.size())));
+        const bool finished = i % 5 == 4;
+        const QString state = finished ? QStringLiteral("C") : QLatin1String(kStates[i % 4]);
+        const QString owner = operIds.at(dice.below(int(operIds.size())));
+        const QDateTime opened = base.addSecs(-3600LL * (2 + dice.below(24 * 30)));
+        const QString problem = QLatin1String(dice.pick(kProblems));
+        lastInqNo = i + 1;
+        db::Params inq{{QStringLiteral("INQNO"), inqNo(lastInqNo)},
+                       {QStringLiteral("STATE"), state},
+                       {QStringLiteral("FINISHED"), finished},
+                       {QStringLiteral("PRIORITY_ID"), priorities.at(i % 3)},
+                       {QStringLiteral("NOPER"), owner},
+                       {QStringLiteral("SOPER"), owner},
+                       {QStringLiteral("ConID"), ct.id},
+                       {QStringLiteral("CONNAME"), ct.name},
+                       {QStringLiteral("CONCOM"), ct.company},
+                       {QStringLiteral("CONPHONE"), ct.phone},
+                       {QStringLiteral("CONEMAIL"), ct.email},
+                       {QStringLiteral("DESCR"), problem},
+                       {QStringLiteral("ORIGPROB"), problem + QStringLiteral(". The customer describes it in detail.")},
+                       {QStringLiteral("NOTES"), QLatin1String(dice.pick(kNotes))},
+                       {QStringLiteral("PRODUCT"), QLatin1String(dice.pick(kProducts))},
+                       {QStringLiteral("CATEGORY"), QLatin1String(dice.pick(kCategories))},
+                       {QStringLiteral("SDATE"), opened},
+                       {QStringLiteral("CREATION_DATE"), opened},
+                       {QStringLiteral("LDATE"), opened.addSecs(3600)},
+                       {QStringLiteral("LOPER"), owner}};
+        if (state == QLatin1String("S") || state == QLatin1String("W"))
+            inq.append({QStringLiteral("WHENSCHED"), base.addDays(state == QLatin1String("S") ? 1 : -1)});
+        if (finished)
+            inq.append({QStringLiteral("DDATE"), opened.addDays(1)});
+        const qint64 inquiryId = insert("INQUIRY", "INQUIRY_ID", inq);
+        const int logs = dice.below(4);
+        for (int l = 0; l < logs; ++l) {
+            const int minutes = 5 + dice.below(55);
+            const QDateTime start = opened.addSecs(3600LL * (l + 1));
+            insert("TIMELOG", "TIMELOG_ID",
+                   {{QStringLiteral("INQUIRY_ID"), inquiryId},
+                    {QStringLiteral("ConID"), ct.id},
+                    {QStringLiteral("OPERID"), owner},
+                    {QStringLiteral("LOGTYPE"), 0},
+                    {QStringLiteral("LOGMINS"), minutes},
+                    {QStringLiteral("RAWMINS"), minutes},
+                    {QStringLiteral("BILLMINS"), 0},
+                    {QStringLiteral("BILLABLE"), false},
+                    {QStringLiteral("SDATE"), start},
+                    {QStringLiteral("EDATE"), start.addSecs(60LL * minutes)},
+                    {QStringLiteral("NOTE1"), QLatin1String(dice.pick(kNotes)).left(50)}});
+            ++summary.timeLogs;
+        }
+        if (!finished && i % 3 == 0) {
+            insert("TASKS", "TASKS_ID",
+                   {{QStringLiteral("INQUIRY_ID"), inquiryId},
+                    {QStringLiteral("DESCRIPT"), QLatin1String(dice.pick(kTaskTexts))},
+                    {QStringLiteral("NOPERID"), owner},
+                    {QStringLiteral("SOPERID"), owner},
+                    {QStringLiteral("PRIORITY_ID"), 1},
+                    {QStringLiteral("PROGRESS"), dice.below(5) * 25},
+                    {QStringLiteral("COMPLETE"), false},
+                    {QStringLiteral("STATUS"), QStringLiteral("Open")},
+                    {QStringLiteral("CreatedDate"), opened},
+                    {QStringLiteral("DueDate"), base.addDays(1 + dice.below(7))}});
+            ++summary.tasks;
+        }
+        ++summary.inquiries;
+    }
+
+    const int mailCount = 5 * o.scale;
+    for (int i = 0; i < mailCount; ++i) {
+        const Contact &ct = contacts.at(dice.below(int(contacts.size())));
+        insert("EMAILINBOX", "EMAILINBOX_ID",
+               {{QStringLiteral("EMAILFROM"), ct.email},
+                {QStringLiteral("EMAILTO"), QStringLiteral("support@helpdesk.example")},
+                {QStringLiteral("SUBJECT"), QLatin1String(dice.pick(kProblems))},
+                {QStringLiteral("CONNAME"), ct.name},
+                {QStringLiteral("CONCOM"), ct.company},
+                {QStringLiteral("ConID"), ct.id},
+                {QStringLiteral("EMAILMESSAGE"), QStringLiteral("demo-%1.eml").arg(i + 1)},
+                {QStringLiteral("DATERECEIVED"), base.addSecs(-600LL * (i + 1))},
+                {QStringLiteral("PROCESSED"), false},
+                {QStringLiteral("ATTACHMENTS"), i % 4 == 0}});
+        ++summary.mails;
+    }
+
+    int tipNo = 0;
+    for (const char *tip : kTips) {
+        ++tipNo;
+        const qint64 id = insert("HOTTIPS", "HOTTIPS_ID",
+                                 {{QStringLiteral("TIPID"), QString::number(tipNo)},
+                                  {QStringLiteral("TIPDESC"), QLatin1String(tip)},
+                                  {QStringLiteral("TIPMEMO"), QStringLiteral("Step by step: %1.").arg(QLatin1String(tip))},
+                                  {QStringLiteral("TIPSTATUS"), tipNo % 4 == 0 ? QStringLiteral("Pending") : QStringLiteral("Active")},
+                                  {QStringLiteral("TIPDATE"), base.addDays(-30 * tipNo)},
+                                  {QStringLiteral("TIPMGR"), QStringLiteral("MGRACE")},
+                                  {QStringLiteral("TIPUSED"), dice.below(40)}});
+        insert("HTKEYS", "HTKEYS_ID",
+               {{QStringLiteral("HOTTIPS_ID"), id}, {QStringLiteral("KEYWORD"), QString::fromLatin1(tip).section(QLatin1Char(' '), 0, 0).toUpper()}});
+        ++summary.hotTips;
+    }
+
+    const int bugCount = 6 * o.scale;
+    for (int i = 0; i < bugCount; ++i) {
+        insert("BUGS", "BUGS_ID",
+               {{QStringLiteral("BUGNAME"), QStringLiteral("KI-%1").arg(i + 1)},
+                {QStringLiteral("DESCR"), QLatin1String(kBugs[i % 6])},
+                {QStringLiteral("STATUS"), i % 3 == 0 ? QStringLiteral("Fixed") : QStringLiteral("Open")},
+                {QStringLiteral("PRODNAME"), QLatin1String(dice.pick(kProducts))},
+                {QStringLiteral("LOGBY"), operIds.at(dice.below(int(operIds.size())))},
+                {QStringLiteral("LOGDATE"), base.addDays(-dice.below(90))},
+                {QStringLiteral("IMPORTANCE"), 1 + i % 3},
+                {QStringLiteral("ISSUETYPE"), i % 2}});
+        ++summary.knownIssues;
+    }
+
+    // The counters continue after the demo numbers; tasks shown, as a living desk uses them.
+    exec(QStringLiteral("UPDATE UNIQNUMS SET NEXTNUM = :n WHERE TABLE_NAME = :t"),
+         {{QStringLiteral(":n"), lastInqNo}, {QStringLiteral(":t"), QStringLiteral("inquiry")}});
+    exec(QStringLiteral("UPDATE UNIQNUMS SET NEXTNUM = :n WHERE TABLE_NAME = :t"),
+         {{QStringLiteral(":n"), bugCount}, {QStringLiteral(":t"), QStringLiteral("BUGS")}});
+    exec(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = :k"),
+         {{QStringLiteral(":d"), QStringLiteral("USETASKS=True\r\n")}, {QStringLiteral(":k"), QStringLiteral("TASKS")}});
+    if (!failure.isEmpty())
+        return makeError(failure);
+    if (auto r = tx.commit(); !r)
+        return makeError(r.error());
+    return summary;
+}
+
+Result<QString> attachServerFolder(const QString &folder, const QString &udlPath, kv::registry::Registry *registry)
+{
+    if (folder.trimmed().isEmpty())
+        return makeError(QStringLiteral("No server folder was given."));
+    auto link = db::readDataLink(udlPath);
+    if (!link)
+        return makeError(link.error());
+    const QDir root(QFileInfo(folder).absoluteFilePath());
+    QStringList subs = serverSubFolders();
+    subs << QStringLiteral("Programs");
+    for (const QString &sub : subs) {
+        if (!root.mkpath(sub))
+            return makeError(QStringLiteral("The folder %1 cannot be created.").arg(root.filePath(sub)));
+    }
+    db::DataLink copy = *link;
+    copy.fileName.clear();
+    const QString serverLink = root.filePath(demoUdlRelativePath());
+    const QString clientLink = root.filePath(QStringLiteral("Programs/KvClient.udl"));
+    for (const QString &target : {serverLink, clientLink}) {
+        if (auto r = db::writeDataLink(target, copy); !r)
+            return makeError(r.error());
+    }
+    if (registry) {
+        if (auto r = writeServerFolder(*registry, ServerFolder::fromStored(root.absolutePath())); !r)
+            return makeError(r.error());
+    }
+    return clientLink;
+}
+
+Result<void> sealDataLink(const QString &udlPath)
+{
+    auto link = db::readDataLink(udlPath);
+    if (!link)
+        return makeError(link.error());
+    db::DataLink copy = *link;
+    copy.fileName.clear();
+    return db::writeDataLink(udlPath, copy);
+}
+
+} // namespace kv::newdb

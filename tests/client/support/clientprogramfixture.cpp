@@ -1,0 +1,62 @@
+#include "clientprogramfixture.h"
+
+#include <mainform/loginform.h>
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace kvtest {
+
+QApplication &widgetApplication()
+{
+    static int argc = 1;
+    static char name[] = "kvtest";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
+}
+
+LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments)
+{
+    widgetApplication();
+    kv::client::ClientProgramOptions options;
+    options.programFolder = server.programFolder();
+    options.arguments = QStringList{operId} + extraArguments;
+    options.prompter = &prompter;
+    options.registry = &registry;
+    options.localDataFolder = server.dataFolder() + QStringLiteral("/QNKV4");
+    const QString password = server.password();
+    options.loginShown = [password](kv::client::TLoginFrm &dialog) {
+        dialog.edt_Password->setText(password);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    };
+    program = std::make_unique<kv::client::ClientProgram>(options);
+}
+
+int runWhileServing(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment, QString *errors,
+                    int ms)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    process.start();
+    loop.exec();
+    if (errors)
+        *errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace kvtest

@@ -1,0 +1,146 @@
+// The window gallery. Each window gets one test that opens it over the demo
+// server folder (or the server folder its program uses) at a fixed size and
+// saves <build>/gallery/<class>.png; windows of programs other than the client
+// are named <program>.<class>.png. Every test rewrites index.html from the
+// pictures present. A window added by a later issue adds its test here.
+
+#include <clientprogramfixture.h>
+
+#include <mainform/loginform.h>
+#include <mainform/mainform.h>
+
+#include <dbpatch/patchform.h>
+#include <schedulerwindow/logindialog.h>
+#include <schedulerwindow/mainform.h>
+#include <newdb/newdatabase.h>
+#include <schedulerfixture.h>
+
+#include <prompter/scriptedprompter.h>
+#include <registry/iniregistry.h>
+#include <testsupport.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kv::client;
+
+namespace kvtest {
+namespace {
+
+QString galleryFolder()
+{
+    const QString folder = binaryDir() + QStringLiteral("/gallery");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void writeIndex()
+{
+    QDir dir(galleryFolder());
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kelvaro 5 window gallery</title>"
+                                  "<style>body{font-family:sans-serif} figure{display:inline-block;margin:1em;vertical-align:top}"
+                                  "img{border:1px solid #888;max-width:640px}</style></head><body>\n<h1>Kelvaro 5 window gallery</h1>\n");
+    for (const QString &png : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QString name = png.chopped(4).toHtmlEscaped();
+        html += QStringLiteral("<figure><a href=\"%1\"><img src=\"%1\" alt=\"%2\"></a><figcaption>%2</figcaption></figure>\n")
+                    .arg(png.toHtmlEscaped(), name);
+    }
+    html += QStringLiteral("</body></html>\n");
+    // Written whole under another name, then put in place.
+    QFile out(dir.filePath(QStringLiteral("index.html.tmp")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(html.toUtf8());
+    out.close();
+    QFile::remove(dir.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(QFile::rename(out.fileName(), dir.filePath(QStringLiteral("index.html"))));
+}
+
+void save(QWidget &window, const QString &className, const QSize &size)
+{
+    window.resize(size);
+    window.show();
+    QApplication::processEvents();
+    const QString path = galleryFolder() + QLatin1Char('/') + className + QStringLiteral(".png");
+    ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+    const QImage saved(path);
+    EXPECT_EQ(saved.size(), size);
+    writeIndex();
+}
+
+TEST(Gallery, TLoginFrm)
+{
+    widgetApplication();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok());
+    kv::prompt::ScriptedPrompter prompter;
+    LoginController controller(*c, prompter);
+    controller.setUserName(QStringLiteral("TBAKER"));
+    TLoginFrm dialog(controller);
+    dialog.setVersionText(LoginController::versionText(QStringLiteral("5.0.0.1")));
+    save(dialog, QStringLiteral("TLoginFrm"), QSize(560, 320));
+}
+
+TEST(Gallery, TMainForm)
+{
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    TMainForm *form = client.program->mainForm();
+    form->showNormal();
+    save(*form, QStringLiteral("TMainForm"), QSize(1280, 800));
+}
+
+TEST(Gallery, KvSchedulerTMainForm)
+{
+    widgetApplication();
+    kvtest::scheduler::SchedulerFolders folders;
+    ASSERT_TRUE(folders.valid()) << folders.error().toStdString();
+    folders.setGroup(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleAdvanced=0"));
+    folders.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE\nPOP3CheckFrequency=5"));
+    folders.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=-1\nEscInterval=15"));
+    auto data = kv::scheduler::TMainData::create(folders.options());
+    ASSERT_TRUE(data.ok()) << data.error().toStdString();
+    kv::scheduler::SchedulerCore::Options options;
+    options.listenForNotices = false;
+    kv::scheduler::SchedulerCore core(**data, options);
+    kv::scheduler::TMainForm form(core);
+    folders.installRecordingScripts();
+    form.FormCreate();
+    core.stopSchedule();
+    form.Timer1Timer();
+    save(form, QStringLiteral("KvScheduler.TMainForm"), QSize(720, 480));
+}
+
+TEST(Gallery, KvSchedulerTLoginDialog)
+{
+    widgetApplication();
+    kv::scheduler::TLoginDialog dialog;
+    save(dialog, QStringLiteral("KvScheduler.TLoginDialog"), QSize(400, 200));
+}
+
+TEST(Gallery, KvDbPatchTForm1)
+{
+    widgetApplication();
+    auto made = TestDatabase::create(Engine::SQLite);
+    ASSERT_TRUE(made.ok());
+    auto c = (*made)->connect();
+    ASSERT_TRUE(c.ok());
+    kv::newdb::NewDatabaseOptions options;
+    options.supervisorPassword = QStringLiteral("first-Pass");
+    ASSERT_TRUE(kv::newdb::createSchema(**c, options).ok());
+    kv::admin::PatchController controller({}, (*made)->writeUdl(), QStringLiteral(KV_SHIPPED_DEFINITION));
+    kv::admin::TForm1 form(controller);
+    save(form, QStringLiteral("KvDbPatch.TForm1"), QSize(560, 400));
+}
+
+} // namespace
+} // namespace kvtest
