@@ -2,7 +2,7 @@
 
 #include "installwrapper.h"
 
-#include <common/toollauncher.h>
+#include <launcher/launcher.h>
 #include <richtext/rtfreader.h>
 
 #include <QApplication>
@@ -44,7 +44,7 @@ void showRichText(QTextBrowser *view, const QByteArray &rtf)
 
 } // namespace
 
-TForm1::TForm1(InstallWrapper &wrapper, tools::ToolLauncher &launcher, Contacts contacts, QWidget *parent)
+TForm1::TForm1(InstallWrapper &wrapper, launch::Launcher &launcher, Contacts contacts, QWidget *parent)
     : QDialog(parent), m_wrapper(wrapper), m_launcher(launcher)
 {
     setObjectName(QStringLiteral("Form1"));

@@ -8,8 +8,8 @@ class QRadioButton;
 class QStackedWidget;
 class QTextBrowser;
 
-namespace kv::tools {
-class ToolLauncher;
+namespace kv::launch {
+class Launcher;
 }
 
 namespace kv::install {
@@ -25,7 +25,7 @@ public:
         QString salesAddress;
         QString supportAddress;
     };
-    TForm1(InstallWrapper &wrapper, tools::ToolLauncher &launcher, Contacts contacts, QWidget *parent = nullptr);
+    TForm1(InstallWrapper &wrapper, launch::Launcher &launcher, Contacts contacts, QWidget *parent = nullptr);
 
     QString currentPage() const;
     QPushButton *button(const QString &name) const;
@@ -52,7 +52,7 @@ private:
     void runInstallation(int mode);
 
     InstallWrapper &m_wrapper;
-    tools::ToolLauncher &m_launcher;
+    launch::Launcher &m_launcher;
     QStackedWidget *m_pages = nullptr;
     QTextBrowser *m_guide = nullptr;
     QTextBrowser *m_upgrade = nullptr;

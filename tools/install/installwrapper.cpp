@@ -1,8 +1,8 @@
 #include "installwrapper.h"
 
 #include <common/programfiles.h>
-#include <common/toollauncher.h>
-#include <common/toolprompter.h>
+#include <launcher/launcher.h>
+#include <prompter/prompter.h>
 #include <registry/registry.h>
 
 namespace kv::install {
@@ -21,7 +21,7 @@ bool keyPresent(const registry::Registry *machine, const QString &key)
 
 } // namespace
 
-InstallWrapper::InstallWrapper(InstallWrapperSetup setup, tools::ToolPrompter &prompter, tools::ToolLauncher &launcher)
+InstallWrapper::InstallWrapper(InstallWrapperSetup setup, prompt::Prompter &prompter, launch::Launcher &launcher)
     : m_setup(std::move(setup)), m_prompter(prompter), m_launcher(launcher)
 {
 }
@@ -118,11 +118,11 @@ bool InstallWrapper::openGuide(Guide guide)
         break;
     }
     if (pdf && !(m_setup.pdfReaderPresent && m_setup.pdfReaderPresent())) {
-        if (m_prompter.message(tools::PromptKind::Warning, installCaption(),
+        if (m_prompter.message(prompt::Kind::Warning, installCaption(),
                                QStringLiteral("The ability to view this document requires the presence of a PDF reader on "
                                               "this system.\r\nOne is freely available from the adobe website.  Would you "
                                               "like to go there now?"),
-                               tools::PromptButtons::YesNo) == tools::PromptAnswer::Yes)
+                               prompt::Buttons::YesNo) == prompt::Answer::Yes)
             (void)m_launcher.openUrl(m_setup.readerDownloadPage);
         return false;
     }

@@ -12,10 +12,12 @@
 namespace kv::registry {
 class Registry;
 }
-namespace kv::tools {
-class ToolLauncher;
-class ToolPrompter;
-} // namespace kv::tools
+namespace kv::launch {
+class Launcher;
+}
+namespace kv::prompt {
+class Prompter;
+}
 
 namespace kv::install {
 
@@ -44,7 +46,7 @@ struct InstallWrapperSetup {
 // touches a program the first one started.
 class InstallWrapper {
 public:
-    InstallWrapper(InstallWrapperSetup setup, tools::ToolPrompter &prompter, tools::ToolLauncher &launcher);
+    InstallWrapper(InstallWrapperSetup setup, prompt::Prompter &prompter, launch::Launcher &launcher);
 
     // Runs the installation program as chosen; false when refused (told to the user).
     bool runInstallation(InstallMode mode);
@@ -66,8 +68,8 @@ private:
     Result<QString> extract(const QString &resource, const QString &fileName, int mode);
 
     InstallWrapperSetup m_setup;
-    tools::ToolPrompter &m_prompter;
-    tools::ToolLauncher &m_launcher;
+    prompt::Prompter &m_prompter;
+    launch::Launcher &m_launcher;
     QString m_lastExtracted;
 };
 

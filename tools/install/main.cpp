@@ -3,9 +3,9 @@
 #include "installwrapper.h"
 
 #include <common/machineregistry.h>
-#include <common/toollauncher.h>
+#include <launcher/launcher.h>
 #include <common/trustedpath.h>
-#include <common/widgettoolprompter.h>
+#include <prompter/widgetprompter.h>
 #include <registry/registry.h>
 
 #include <QApplication>
@@ -37,8 +37,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvInstall"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quenlix Kelvaro 4.1.1 Installation"));
-    kv::tools::WidgetToolPrompter prompter;
-    kv::tools::DesktopToolLauncher launcher;
+    kv::prompt::WidgetPrompter prompter;
+    kv::launch::DesktopLauncher launcher;
     const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());
 
     InstallWrapperSetup setup;

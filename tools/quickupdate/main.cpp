@@ -5,9 +5,9 @@
 #include "quickupdatesettings.h"
 
 #include <common/machineregistry.h>
-#include <common/toollauncher.h>
+#include <launcher/launcher.h>
 #include <common/trustedpath.h>
-#include <common/widgettoolprompter.h>
+#include <prompter/widgetprompter.h>
 #include <registry/registry.h>
 
 #include <QApplication>
@@ -20,8 +20,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvQuickUpdate"));
     QApplication::setApplicationDisplayName(quickUpdateCaption());
-    kv::tools::WidgetToolPrompter prompter;
-    kv::tools::DesktopToolLauncher launcher;
+    kv::prompt::WidgetPrompter prompter;
+    kv::launch::DesktopLauncher launcher;
 
     const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());
     const QString server = machine ? kv::tools::machineServerDir(*machine) : QString();
@@ -44,7 +44,8 @@ int main(int argc, char *argv[])
     setup.publisherKey = settings.publisherKey;
     setup.workFolder = *work;
     HttpsDownloader downloader;
-    QuickUpdate update(setup, downloader, launcher);
+    ProcessCommandRunner runner;
+    QuickUpdate update(setup, downloader, runner);
     TForm1 form(update, downloader, prompter, launcher, {settings.supportPage, settings.downloadPage});
     prompter.setParent(&form);
     form.show();

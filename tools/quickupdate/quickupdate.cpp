@@ -4,7 +4,6 @@
 #include "zipextract.h"
 
 #include <common/programfiles.h>
-#include <common/toollauncher.h>
 #include <fs/fileresolver.h>
 #include <ini/inifile.h>
 
@@ -60,8 +59,8 @@ int modeFor(const QString &target)
 
 } // namespace
 
-QuickUpdate::QuickUpdate(QuickUpdateSetup setup, Downloader &downloader, tools::ToolLauncher &launcher)
-    : m_setup(std::move(setup)), m_downloader(downloader), m_launcher(launcher)
+QuickUpdate::QuickUpdate(QuickUpdateSetup setup, Downloader &downloader, CommandRunner &runner)
+    : m_setup(std::move(setup)), m_downloader(downloader), m_runner(runner)
 {
     if (!m_setup.clock)
         m_setup.clock = [] { return QDateTime::currentDateTime(); };
@@ -303,8 +302,24 @@ void QuickUpdate::runCommands()
         const QStringList arguments = QProcess::splitCommand(command.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
         const auto inServer = fs::defaultFileResolver().find(m_setup.serverFolder, program);
         const QString path = inServer ? *inServer : program;
-        (void)m_launcher.runAndWait(path, arguments, m_setup.serverFolder);
+        (void)m_runner.run(path, arguments, m_setup.serverFolder);
     }
+}
+
+Result<int> ProcessCommandRunner::run(const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return makeError(QStringLiteral("Unable to run %1: %2").arg(program, process.errorString()));
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return makeError(QStringLiteral("%1 ended abnormally.").arg(program));
+    return process.exitCode();
 }
 
 QString QuickUpdate::summaryPage(const QString &buttonFace) const

@@ -14,9 +14,6 @@
 #include <functional>
 #include <optional>
 
-namespace kv::tools {
-class ToolLauncher;
-}
 
 namespace kv::quickupdate {
 
@@ -30,6 +27,21 @@ struct PlannedFile {
     QString itemKey;
     QString version;  // the listed version of a "version" item
     QByteArray signature;
+};
+
+// Runs one command of the update list and waits until it ends: a program and
+// its argument list, never a shell.
+class CommandRunner {
+public:
+    virtual ~CommandRunner() = default;
+    // The exit code.
+    virtual Result<int> run(const QString &program, const QStringList &arguments, const QString &workingFolder) = 0;
+};
+
+// QProcess, waiting without a time limit.
+class ProcessCommandRunner : public CommandRunner {
+public:
+    Result<int> run(const QString &program, const QStringList &arguments, const QString &workingFolder) override;
 };
 
 struct QuickUpdateSetup {
@@ -50,7 +62,7 @@ class QuickUpdate {
 public:
     enum class ListOutcome { Planned, NoUpdateNeeded, Expired, Failed };
 
-    QuickUpdate(QuickUpdateSetup setup, Downloader &downloader, tools::ToolLauncher &launcher);
+    QuickUpdate(QuickUpdateSetup setup, Downloader &downloader, CommandRunner &runner);
 
     // The installed version sent to the server: the version of the server
     // folder's client, trimmed.
@@ -87,7 +99,7 @@ private:
 
     QuickUpdateSetup m_setup;
     Downloader &m_downloader;
-    tools::ToolLauncher &m_launcher;
+    CommandRunner &m_runner;
     ini::IniDocument m_list;
     QList<PlannedFile> m_planned;
     QStringList m_runAfter;

@@ -3,8 +3,8 @@
 #include "downloader.h"
 #include "quickupdate.h"
 
-#include <common/toollauncher.h>
-#include <common/toolprompter.h>
+#include <launcher/launcher.h>
+#include <prompter/prompter.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,7 +41,7 @@ QWidget *page(QStackedWidget *stack, const QString &name, const QString &title)
 
 } // namespace
 
-TForm1::TForm1(QuickUpdate &update, Downloader &downloader, tools::ToolPrompter &prompter, tools::ToolLauncher &launcher,
+TForm1::TForm1(QuickUpdate &update, Downloader &downloader, prompt::Prompter &prompter, launch::Launcher &launcher,
                Pages pages, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_update(update), m_downloader(downloader),
       m_prompter(prompter), m_launcher(launcher), m_links(std::move(pages))
@@ -159,7 +159,7 @@ void TForm1::tsGetControlShow()
         return;
     switch (outcome) {
     case QuickUpdate::ListOutcome::Expired:
-        m_prompter.message(tools::PromptKind::Warning, quickUpdateCaption(),
+        m_prompter.message(prompt::Kind::Warning, quickUpdateCaption(),
                            QStringLiteral("This quick update program has expired and is no longer current.  \r\n"
                                           "Please download the latest version from the Orvanel \r\n"
                                           "support page.\r\n\r\n") +

@@ -9,10 +9,12 @@ class QPushButton;
 class QStackedWidget;
 class QTextBrowser;
 
-namespace kv::tools {
-class ToolLauncher;
-class ToolPrompter;
-} // namespace kv::tools
+namespace kv::launch {
+class Launcher;
+}
+namespace kv::prompt {
+class Prompter;
+}
 
 namespace kv::quickupdate {
 
@@ -29,7 +31,7 @@ public:
         QUrl supportPage;
         QUrl downloadPage;
     };
-    TForm1(QuickUpdate &update, Downloader &downloader, tools::ToolPrompter &prompter, tools::ToolLauncher &launcher,
+    TForm1(QuickUpdate &update, Downloader &downloader, prompt::Prompter &prompter, launch::Launcher &launcher,
            Pages pages, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -55,8 +57,8 @@ private:
 
     QuickUpdate &m_update;
     Downloader &m_downloader;
-    tools::ToolPrompter &m_prompter;
-    tools::ToolLauncher &m_launcher;
+    prompt::Prompter &m_prompter;
+    launch::Launcher &m_launcher;
     Pages m_links;
     QStackedWidget *m_pages = nullptr;
     QPushButton *m_next = nullptr;

@@ -1,7 +1,7 @@
 #include "capturetool.h"
 
 #include <capturefile/capturefile.h>
-#include <common/toolprompter.h>
+#include <prompter/prompter.h>
 #include <filelock/netfilelock.h>
 #include <ini/inifile.h>
 #include <ipc/messageclient.h>
@@ -48,7 +48,7 @@ QRect selectionRect(QPoint from, QPoint to)
                  QSize(qAbs(to.x() - from.x()), qAbs(to.y() - from.y())));
 }
 
-CaptureTool::CaptureTool(CaptureToolSetup setup, tools::ToolPrompter &prompter)
+CaptureTool::CaptureTool(CaptureToolSetup setup, prompt::Prompter &prompter)
     : m_setup(std::move(setup)), m_prompter(prompter)
 {
     if (!m_setup.clock)

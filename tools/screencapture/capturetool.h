@@ -13,8 +13,8 @@
 namespace kv::db {
 class Connection;
 }
-namespace kv::tools {
-class ToolPrompter;
+namespace kv::prompt {
+class Prompter;
 }
 
 namespace kv::screencapture {
@@ -46,7 +46,7 @@ struct CaptureToolSetup {
 // to the inquiry window. Messages to the user go through the prompter.
 class CaptureTool {
 public:
-    CaptureTool(CaptureToolSetup setup, tools::ToolPrompter &prompter);
+    CaptureTool(CaptureToolSetup setup, prompt::Prompter &prompter);
     ~CaptureTool();
 
     // Starts a capture: reads the open inquiry and starts a new session when
@@ -77,7 +77,7 @@ private:
     void notifyInquiryWindow(qint64 linksId);
 
     CaptureToolSetup m_setup;
-    tools::ToolPrompter &m_prompter;
+    prompt::Prompter &m_prompter;
     bool m_backToTray = true;
     QString m_inquiry;
     QString m_file;

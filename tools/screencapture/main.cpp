@@ -3,7 +3,7 @@
 #include "aboutform.h"
 #include "capturetool.h"
 
-#include <common/widgettoolprompter.h>
+#include <prompter/widgetprompter.h>
 #include <db/connection.h>
 #include <foundation/clientstatefile.h>
 #include <fs/fileresolver.h>
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(captureToolCaption());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    kv::tools::WidgetToolPrompter prompter;
+    kv::prompt::WidgetPrompter prompter;
     CaptureToolSetup setup;
     setup.stateFile = kv::clientStateFilePath();
 

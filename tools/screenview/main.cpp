@@ -1,7 +1,7 @@
 // KvScreenView: shows the captures of the capture file named by its first argument.
 #include "screenviewform.h"
 
-#include <common/widgettoolprompter.h>
+#include <prompter/widgetprompter.h>
 #include <registry/iniregistry.h>
 
 #include <QApplication>
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvScreenView"));
     const QStringList args = QApplication::arguments();
-    kv::tools::WidgetToolPrompter prompter;
+    kv::prompt::WidgetPrompter prompter;
     kv::screenview::TForm1 form(args.value(1), prompter);
     prompter.setParent(&form);
     kv::registry::IniRegistry userRegistry;

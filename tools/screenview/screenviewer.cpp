@@ -1,8 +1,9 @@
 #include "screenviewer.h"
 
 #include <capturefile/capturefile.h>
-#include <common/toolprompter.h>
+#include <prompter/prompter.h>
 
+#include <QFileInfo>
 #include <QImageWriter>
 
 namespace kv::screenview {
@@ -32,7 +33,7 @@ Result<Shown> readEntry(const CaptureFile &file, int number)
 
 } // namespace
 
-ScreenViewer::ScreenViewer(QString path, tools::ToolPrompter &prompter) : m_path(std::move(path)), m_prompter(prompter) {}
+ScreenViewer::ScreenViewer(QString path, prompt::Prompter &prompter) : m_path(std::move(path)), m_prompter(prompter) {}
 
 int ScreenViewer::currentNumber() const
 {
@@ -184,11 +185,14 @@ Result<void> ScreenViewer::exportJpeg(const QString &fileName) const
 
 Result<void> ScreenViewer::saveAs()
 {
-    const auto chosen = m_prompter.saveFileName(QStringLiteral("Save As"), QString(), QStringLiteral("Jpeg Files (*.JPG)"),
-                                                QStringLiteral("JPG"));
+    const auto chosen = m_prompter.saveFileName(QStringLiteral("Save As"), QString(), QStringLiteral("Jpeg Files (*.JPG)"));
     if (!chosen)
         return {};
-    return exportJpeg(*chosen);
+    // The default extension, as the dialog gives it where the user typed none.
+    QString fileName = *chosen;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".JPG");
+    return exportJpeg(fileName);
 }
 
 } // namespace kv::screenview

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace kv::tools {
-class ToolPrompter;
+namespace kv::prompt {
+class Prompter;
 }
 
 namespace kv::screenview {
@@ -29,7 +29,7 @@ struct ButtonStates {
 // leaves list, position and picture as they were and returns the reason.
 class ScreenViewer {
 public:
-    ScreenViewer(QString path, tools::ToolPrompter &prompter);
+    ScreenViewer(QString path, prompt::Prompter &prompter);
 
     const QString &path() const { return m_path; }
     const QStringList &list() const { return m_list; }
@@ -61,7 +61,7 @@ private:
     Result<void> move(int position);
 
     QString m_path;
-    tools::ToolPrompter &m_prompter;
+    prompt::Prompter &m_prompter;
     QStringList m_list;
     int m_position = -1;
     QImage m_picture;

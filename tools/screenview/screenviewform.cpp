@@ -2,7 +2,7 @@
 
 #include "captioneditdlg.h"
 
-#include <common/toolprompter.h>
+#include <prompter/prompter.h>
 #include <registry/registry.h>
 
 #include <QAction>
@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-TForm1::TForm1(const QString &path, tools::ToolPrompter &prompter, QWidget *parent)
+TForm1::TForm1(const QString &path, prompt::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent), m_prompter(prompter), m_viewer(std::make_unique<ScreenViewer>(path, prompter))
 {
     setObjectName(QStringLiteral("Form1"));

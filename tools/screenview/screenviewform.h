@@ -17,8 +17,8 @@ class QToolButton;
 namespace kv::registry {
 class Registry;
 }
-namespace kv::tools {
-class ToolPrompter;
+namespace kv::prompt {
+class Prompter;
 }
 
 namespace kv::screenview {
@@ -30,7 +30,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // `path` empty: the window reports the missing argument and closes.
-    TForm1(const QString &path, tools::ToolPrompter &prompter, QWidget *parent = nullptr);
+    TForm1(const QString &path, prompt::Prompter &prompter, QWidget *parent = nullptr);
     ~TForm1() override;
 
     ScreenViewer *viewer() const { return m_viewer.get(); }
@@ -65,7 +65,7 @@ private:
     void run(const Result<void> &result);
     void showState();
 
-    tools::ToolPrompter &m_prompter;
+    prompt::Prompter &m_prompter;
     std::unique_ptr<ScreenViewer> m_viewer;
     CaptionAsker m_askCaption;
     QStackedWidget *m_pages = nullptr;

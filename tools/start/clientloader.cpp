@@ -2,8 +2,8 @@
 
 #include <common/machineregistry.h>
 #include <common/programfiles.h>
-#include <common/toollauncher.h>
-#include <common/toolprompter.h>
+#include <launcher/launcher.h>
+#include <prompter/prompter.h>
 #include <common/trustedpath.h>
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
@@ -45,7 +45,7 @@ Result<void> copyProgram(const QString &from, const QString &to)
 
 } // namespace
 
-ClientLoader::ClientLoader(ClientLoaderSetup setup, tools::ToolPrompter &prompter, tools::ToolLauncher &launcher)
+ClientLoader::ClientLoader(ClientLoaderSetup setup, prompt::Prompter &prompter, launch::Launcher &launcher)
     : m_setup(std::move(setup)), m_prompter(prompter), m_launcher(launcher)
 {
     if (!m_setup.pause)

@@ -8,10 +8,12 @@
 namespace kv::registry {
 class Registry;
 }
-namespace kv::tools {
-class ToolLauncher;
-class ToolPrompter;
-} // namespace kv::tools
+namespace kv::launch {
+class Launcher;
+}
+namespace kv::prompt {
+class Prompter;
+}
 
 namespace kv::start {
 
@@ -28,7 +30,7 @@ struct ClientLoaderSetup {
 // prompter; programs start through the launcher.
 class ClientLoader {
 public:
-    ClientLoader(ClientLoaderSetup setup, tools::ToolPrompter &prompter, tools::ToolLauncher &launcher);
+    ClientLoader(ClientLoaderSetup setup, prompt::Prompter &prompter, launch::Launcher &launcher);
 
     // Runs every step; true when the client was started. `setCaption` receives
     // the splash window's caption once the local client's version is known.
@@ -41,8 +43,8 @@ private:
     bool checkConnectivity();
 
     ClientLoaderSetup m_setup;
-    tools::ToolPrompter &m_prompter;
-    tools::ToolLauncher &m_launcher;
+    prompt::Prompter &m_prompter;
+    launch::Launcher &m_launcher;
     QString m_server;
 };
 

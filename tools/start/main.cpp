@@ -4,8 +4,8 @@
 #include "mainform.h"
 
 #include <common/machineregistry.h>
-#include <common/toollauncher.h>
-#include <common/widgettoolprompter.h>
+#include <launcher/launcher.h>
+#include <prompter/widgetprompter.h>
 #include <registry/registry.h>
 
 #include <QApplication>
@@ -18,8 +18,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(kv::start::loaderCaption());
 
     const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());
-    kv::tools::WidgetToolPrompter prompter;
-    kv::tools::DesktopToolLauncher launcher;
+    kv::prompt::WidgetPrompter prompter;
+    kv::launch::DesktopLauncher launcher;
     kv::start::ClientLoaderSetup setup;
     setup.machine = machine.get();
     setup.localFolder = QApplication::applicationDirPath();

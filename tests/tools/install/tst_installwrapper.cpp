@@ -4,8 +4,8 @@
 #include <install/installform.h>
 #include <install/installwrapper.h>
 
-#include <common/toollauncher.h>
-#include <common/toolprompter.h>
+#include <launcher/recordinglauncher.h>
+#include <prompter/scriptedprompter.h>
 #include <common/trustedpath.h>
 #include <registry/iniregistry.h>
 #include <toolsfixture.h>
@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 
 using namespace kv::install;
-using kv::tools::PromptAnswer;
+using PromptAnswer = kv::prompt::Answer;
 
 namespace {
 
@@ -70,16 +70,16 @@ protected:
 
     void TearDown() override
     {
-        for (const auto &started : launcher.started)
-            if (started.what != QLatin1String("url"))
+        for (const auto &started : launcher.records())
+            if (started.kind != kv::launch::LaunchRecord::Kind::Url)
                 QDir(QFileInfo(started.target).absolutePath()).removeRecursively();
     }
 
     QTemporaryDir m_dir;
     std::unique_ptr<kv::registry::IniRegistry> machine;
     QMap<QString, QByteArray> resources;
-    kv::tools::ScriptedToolPrompter prompter;
-    kv::tools::RecordingToolLauncher launcher;
+    kv::prompt::ScriptedPrompter prompter;
+    kv::launch::RecordingLauncher launcher;
     bool readerPresent = true;
     bool failFolders = false;
     int foldersMade = 0;
@@ -98,37 +98,37 @@ TEST_F(InstallWrapperTest, ANewInstallationOverThePreviousVersionIsRefused)
     setKey(kPrevious);
     auto wrapper = makeWrapper();
     EXPECT_FALSE(wrapper->runInstallation(InstallMode::New));
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("You have selected the option, 'Install as a new installation', "
+    EXPECT_TRUE(kvtest::lastText(prompter).startsWith(QStringLiteral("You have selected the option, 'Install as a new installation', "
                                                               "however we have detected a \r\nversion 4 Kelvaro")));
-    EXPECT_TRUE(prompter.lastText().endsWith(
+    EXPECT_TRUE(kvtest::lastText(prompter).endsWith(
         QStringLiteral("3) Install as a new installation on another computer that does not have version 4.x installed.")));
     EXPECT_EQ(foldersMade, 0) << "nothing is extracted";
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(launcher.records().isEmpty());
 }
 
 TEST_F(InstallWrapperTest, TheHiddenUpgradeNeedsThisVersionsKey)
 {
     auto wrapper = makeWrapper();
     EXPECT_FALSE(wrapper->runInstallation(InstallMode::Upgrade));
-    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("we have not detected a version 5.x Kelvaro registered")));
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(kvtest::lastText(prompter).contains(QStringLiteral("we have not detected a version 5.x Kelvaro registered")));
+    EXPECT_TRUE(launcher.records().isEmpty());
     setKey(kThis);
     EXPECT_TRUE(wrapper->runInstallation(InstallMode::Upgrade));
-    EXPECT_EQ(launcher.started.size(), 1);
+    EXPECT_EQ(launcher.records().size(), 1);
 }
 
 TEST_F(InstallWrapperTest, TheUpgradePathRunsOnlyWithThePreviousVersionsKey)
 {
     auto wrapper = makeWrapper();
     EXPECT_FALSE(wrapper->upgradeNext());
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Unable to continue.\r\n\r\n")));
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(kvtest::lastText(prompter).startsWith(QStringLiteral("Unable to continue.\r\n\r\n")));
+    EXPECT_TRUE(launcher.records().isEmpty());
 
     setKey(kPrevious); // and no key of this version: not checked on this path
     prompter.clear();
     EXPECT_TRUE(wrapper->upgradeNext());
-    EXPECT_TRUE(prompter.asked().isEmpty());
-    ASSERT_EQ(launcher.started.size(), 1);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    ASSERT_EQ(launcher.records().size(), 1);
 }
 
 TEST_F(InstallWrapperTest, EachInstallationIsWrittenIntoAPrivateFolderOfItsOwn)
@@ -136,14 +136,14 @@ TEST_F(InstallWrapperTest, EachInstallationIsWrittenIntoAPrivateFolderOfItsOwn)
     auto wrapper = makeWrapper();
     ASSERT_TRUE(wrapper->runInstallation(InstallMode::New));
     ASSERT_TRUE(wrapper->runInstallation(InstallMode::New));
-    ASSERT_EQ(launcher.started.size(), 2);
-    const QString first = launcher.started[0].target;
-    const QString second = launcher.started[1].target;
+    ASSERT_EQ(launcher.records().size(), 2);
+    const QString first = launcher.records()[0].target;
+    const QString second = launcher.records()[1].target;
     EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
     for (const QString &path : {first, second}) {
         EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("KvInstall"));
         EXPECT_EQ(readFile(path), resources.value(QStringLiteral("SERVERINSTALL")));
-        EXPECT_TRUE(launcher.started[0].arguments.isEmpty());
+        EXPECT_TRUE(launcher.records()[0].arguments.isEmpty());
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << "only this user can enter the folder";
@@ -156,8 +156,8 @@ TEST_F(InstallWrapperTest, AFailedExtractionIsToldAndStartsNothing)
     failFolders = true;
     auto wrapper = makeWrapper();
     EXPECT_FALSE(wrapper->runInstallation(InstallMode::New));
-    EXPECT_EQ(prompter.lastText(), QStringLiteral("No room left in the temporary folder."));
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_EQ(kvtest::lastText(prompter), QStringLiteral("No room left in the temporary folder."));
+    EXPECT_TRUE(launcher.records().isEmpty());
 }
 
 TEST_F(InstallWrapperTest, WithoutAPdfReaderTheGuidesAskForOne)
@@ -165,25 +165,25 @@ TEST_F(InstallWrapperTest, WithoutAPdfReaderTheGuidesAskForOne)
     readerPresent = false;
     auto wrapper = makeWrapper();
     for (Guide guide : {Guide::AdminPdf, Guide::QuickStartPdf, Guide::UpgradePdf}) {
-        prompter.answerNext(PromptAnswer::No);
+        prompter.answer(PromptAnswer::No);
         EXPECT_FALSE(wrapper->openGuide(guide));
-        EXPECT_EQ(prompter.lastText(), QStringLiteral("The ability to view this document requires the presence of a PDF "
+        EXPECT_EQ(kvtest::lastText(prompter), QStringLiteral("The ability to view this document requires the presence of a PDF "
                                                       "reader on this system.\r\nOne is freely available from the adobe "
                                                       "website.  Would you like to go there now?"));
     }
     EXPECT_EQ(foldersMade, 0);
-    EXPECT_TRUE(launcher.started.isEmpty());
-    prompter.answerNext(PromptAnswer::Yes);
+    EXPECT_TRUE(launcher.records().isEmpty());
+    prompter.answer(PromptAnswer::Yes);
     EXPECT_FALSE(wrapper->openGuide(Guide::AdminPdf));
-    ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(launcher.started[0].what, QStringLiteral("url"));
-    EXPECT_EQ(launcher.started[0].target, QStringLiteral("https://reader.example/download"));
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_EQ(launcher.records()[0].kind, kv::launch::LaunchRecord::Kind::Url);
+    EXPECT_EQ(launcher.records()[0].target, QStringLiteral("https://reader.example/download"));
 
     // The rich-text guide needs no reader.
     EXPECT_TRUE(wrapper->openGuide(Guide::QuickStartRtf));
-    ASSERT_EQ(launcher.started.size(), 2);
-    EXPECT_EQ(QFileInfo(launcher.started[1].target).fileName(), QStringLiteral("KVQUICKSTART.RTF"));
-    EXPECT_EQ(readFile(launcher.started[1].target), resources.value(QStringLiteral("QUICKSTARTRTF")));
+    ASSERT_EQ(launcher.records().size(), 2);
+    EXPECT_EQ(QFileInfo(launcher.records()[1].target).fileName(), QStringLiteral("KVQUICKSTART.RTF"));
+    EXPECT_EQ(readFile(launcher.records()[1].target), resources.value(QStringLiteral("QUICKSTARTRTF")));
 }
 
 TEST_F(InstallWrapperTest, WithAReaderTheGuidesAreWrittenAndOpened)
@@ -200,9 +200,9 @@ TEST_F(InstallWrapperTest, WithAReaderTheGuidesAreWrittenAndOpened)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(wrapper->openGuide(c.guide)) << c.file;
-        EXPECT_EQ(launcher.started.last().what, QStringLiteral("document"));
-        EXPECT_EQ(QFileInfo(launcher.started.last().target).fileName(), QLatin1String(c.file));
-        EXPECT_EQ(readFile(launcher.started.last().target), resources.value(QLatin1String(c.resource)));
+        EXPECT_EQ(launcher.records().last().kind, kv::launch::LaunchRecord::Kind::Document);
+        EXPECT_EQ(QFileInfo(launcher.records().last().target).fileName(), QLatin1String(c.file));
+        EXPECT_EQ(readFile(launcher.records().last().target), resources.value(QLatin1String(c.resource)));
     }
 }
 
@@ -243,6 +243,6 @@ TEST_F(InstallWrapperTest, TheWindowsPagesAndTheirButtons)
     form.button(QStringLiteral("btnMethodNext"))->click();
     EXPECT_EQ(form.currentPage(), QStringLiteral("TabSheet1"));
     EXPECT_TRUE(form.button(QStringLiteral("btnServerInstall"))->isEnabled());
-    ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(QFileInfo(launcher.started[0].target).fileName(), QStringLiteral("KvInstall"));
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_EQ(QFileInfo(launcher.records()[0].target).fileName(), QStringLiteral("KvInstall"));
 }

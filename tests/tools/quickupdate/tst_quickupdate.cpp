@@ -94,7 +94,6 @@ TEST_F(UpdateRun, AGoodSignedUpdateIsInstalled)
     EXPECT_EQ(record.readString(QStringLiteral("filedates"), QStringLiteral("reports"), QString()),
               dayText(kInstalled.addSecs(60)));
 
-    launcher.runForReal = true;
     auto done = update->update();
     ASSERT_TRUE(done) << done.error().toStdString();
     EXPECT_EQ(readServerFile(QStringLiteral("KvClient")), "new client");
@@ -109,9 +108,10 @@ TEST_F(UpdateRun, AGoodSignedUpdateIsInstalled)
     EXPECT_EQ(readServerFile(QStringLiteral("Installers/Setup.dat")), "old setup");
 
     // The command ran as an argument list in the server folder.
-    ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(launcher.started[0].target, QStringLiteral("touch"));
-    EXPECT_EQ(launcher.started[0].arguments, QStringList({QStringLiteral("ran-after.txt")}));
+    ASSERT_EQ(runner.ran.size(), 1);
+    EXPECT_EQ(runner.ran[0].program, QStringLiteral("touch"));
+    EXPECT_EQ(runner.ran[0].arguments, QStringList({QStringLiteral("ran-after.txt")}));
+    EXPECT_EQ(runner.ran[0].workingFolder, server);
     EXPECT_TRUE(QFile::exists(serverFile(QStringLiteral("ran-after.txt"))));
     EXPECT_TRUE(update->summaryPage(QStringLiteral("#f0f0f0")).contains(QStringLiteral("<b>KvClient</b> 5.0.0.1389<br>Reports<br>")));
 
@@ -159,7 +159,7 @@ TEST_F(UpdateRun, AnAlteredFileReplacesNothing)
         << done.error().toStdString();
     EXPECT_TRUE(done.error().contains(QStringLiteral("Nothing was replaced.")));
     expectUntouched();
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(runner.ran.isEmpty());
 }
 
 TEST_F(UpdateRun, FilesSignedWithAnotherKeyReplaceNothing)

@@ -4,7 +4,7 @@
 
 #include <quickupdate/quickupdateform.h>
 
-#include <common/toolprompter.h>
+#include <prompter/scriptedprompter.h>
 #include <toolsfixture.h>
 
 #include <QPushButton>
@@ -24,7 +24,7 @@ TEST_F(QuickUpdateForm, WelcomeNextUpdatesAndFinishes)
               "new", {}, dayText(QDateTime(QDate(2026, 2, 1), QTime(9, 0))), {}, QStringLiteral("<b>Reports</b> corrected")}},
             QString(), &publisher());
     auto update = makeUpdate();
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     kv::quickupdate::TForm1 form(*update, *downloader, prompter, launcher, {});
     form.setStartDelay(0);
     form.show();
@@ -32,9 +32,9 @@ TEST_F(QuickUpdateForm, WelcomeNextUpdatesAndFinishes)
     EXPECT_EQ(form.currentPage(), QStringLiteral("tsWelcome"));
     kvtest::writeGallery(&form, QStringLiteral("KvQuickUpdate"), QStringLiteral("TForm1"));
     QTest::mouseClick(form.nextButton(), Qt::LeftButton);
-    for (int i = 0; i < 200 && form.currentPage() != QLatin1String("tsUpdateComplete") && prompter.asked().isEmpty(); ++i)
+    for (int i = 0; i < 200 && form.currentPage() != QLatin1String("tsUpdateComplete") && prompter.prompts().isEmpty(); ++i)
         QTest::qWait(25);
-    ASSERT_TRUE(prompter.asked().isEmpty()) << prompter.lastText().toStdString();
+    ASSERT_TRUE(prompter.prompts().isEmpty()) << kvtest::lastText(prompter).toStdString();
     ASSERT_EQ(form.currentPage(), QStringLiteral("tsUpdateComplete"));
     EXPECT_EQ(readServerFile(QStringLiteral("KvReports.dat")), "new");
     EXPECT_FALSE(form.nextButton()->isVisible());
@@ -49,7 +49,7 @@ TEST_F(QuickUpdateForm, AnUpToDateFolderNeedsNoUpdate)
 {
     publish({}, QString(), &publisher());
     auto update = makeUpdate();
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     kv::quickupdate::TForm1 form(*update, *downloader, prompter, launcher, {});
     form.setStartDelay(0);
     form.show();
@@ -64,15 +64,15 @@ TEST_F(QuickUpdateForm, ARefusedUpdateIsToldAndWaitsForCancel)
 {
     publish({}, QString(), nullptr);
     auto update = makeUpdate();
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     kv::quickupdate::TForm1 form(*update, *downloader, prompter, launcher, {});
     form.setStartDelay(0);
     form.show();
     form.btnNextClick();
-    for (int i = 0; i < 200 && prompter.asked().isEmpty(); ++i)
+    for (int i = 0; i < 200 && prompter.prompts().isEmpty(); ++i)
         QTest::qWait(25);
-    ASSERT_EQ(prompter.asked().size(), 1);
-    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("not signed"))) << prompter.lastText().toStdString();
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_TRUE(kvtest::lastText(prompter).contains(QStringLiteral("not signed"))) << kvtest::lastText(prompter).toStdString();
     EXPECT_EQ(form.currentPage(), QStringLiteral("tsGetControl"));
     EXPECT_TRUE(form.isVisible());
 }

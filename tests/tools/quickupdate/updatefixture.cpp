@@ -133,7 +133,7 @@ std::unique_ptr<kv::quickupdate::QuickUpdate> QuickUpdateTest::makeUpdate(bool t
     setup.publisherKey = kv::quickupdate::PublisherKey::fromBase64(QString::fromLatin1(publisher().publicKey.toBase64()));
     setup.workFolder = work;
     setup.clock = [this] { return now; };
-    return std::make_unique<kv::quickupdate::QuickUpdate>(setup, *downloader, launcher);
+    return std::make_unique<kv::quickupdate::QuickUpdate>(setup, *downloader, runner);
 }
 
 void QuickUpdateTest::writeServerFile(const QString &relative, const QByteArray &content, const QDateTime &modified)

@@ -3,7 +3,7 @@
 #include <quickupdate/downloader.h>
 #include <quickupdate/quickupdate.h>
 
-#include <common/toollauncher.h>
+#include <launcher/recordinglauncher.h>
 #include <toolsfixture.h>
 
 #include <QDateTime>
@@ -16,6 +16,22 @@
 #include <memory>
 
 namespace kvtest::update {
+
+// Records the commands the update runs, and runs them.
+class RecordingRunner : public kv::quickupdate::CommandRunner {
+public:
+    struct Ran {
+        QString program;
+        QStringList arguments;
+        QString workingFolder;
+    };
+    kv::Result<int> run(const QString &program, const QStringList &arguments, const QString &workingFolder) override
+    {
+        ran.append({program, arguments, workingFolder});
+        return kv::quickupdate::ProcessCommandRunner().run(program, arguments, workingFolder);
+    }
+    QList<Ran> ran;
+};
 
 // The publisher's key pair (libsodium Ed25519).
 struct KeyPair {
@@ -69,7 +85,8 @@ protected:
     int port = 0;
     QDateTime now;
     std::unique_ptr<kv::quickupdate::HttpsDownloader> downloader;
-    kv::tools::RecordingToolLauncher launcher;
+    kv::launch::RecordingLauncher launcher;
+    RecordingRunner runner;
 };
 
 // The day number text of a time, as the list writes it.

@@ -2,7 +2,7 @@
 
 #include <screencapture/capturetool.h>
 
-#include <common/toolprompter.h>
+#include <prompter/scriptedprompter.h>
 #include <dbfixture.h>
 #include <ipc/frame.h>
 
@@ -53,7 +53,7 @@ protected:
     QString stateFile;
     QString socket;
     QDateTime now;
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     std::unique_ptr<InquiryWindowDouble> inquiryWindow;
 };
 

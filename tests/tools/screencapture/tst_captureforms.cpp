@@ -108,7 +108,7 @@ TEST_P(CaptureFormsTest, WithoutAnOpenInquiryTheCanvasStaysHidden)
     about.grabScreen = [] { return screenPicture(); };
     about.ScreenCapture1Click();
     EXPECT_FALSE(about.canvas()->isVisible());
-    EXPECT_EQ(prompter.lastText(), QStringLiteral("You must have an inquiry open before linking screen captures."));
+    EXPECT_EQ(kvtest::lastText(prompter), QStringLiteral("You must have an inquiry open before linking screen captures."));
     EXPECT_FALSE(about.hotKeyRegistered()) << "no global hot key on the offscreen platform";
 }
 

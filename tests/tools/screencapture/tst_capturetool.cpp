@@ -21,8 +21,8 @@ TEST_P(CaptureToolTest, NoOpenInquiryCapturesNothing)
     openInquiry(QString());
     auto tool = makeTool();
     EXPECT_FALSE(tool->beginCapture(CaptureSource::TrayMenu));
-    ASSERT_EQ(prompter.asked().size(), 1);
-    EXPECT_EQ(prompter.asked().first().text, QStringLiteral("You must have an inquiry open before linking screen captures."));
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.prompts().first().text, QStringLiteral("You must have an inquiry open before linking screen captures."));
     EXPECT_TRUE(QDir(linksFolder()).entryList(QDir::Files).isEmpty());
 }
 
@@ -56,7 +56,7 @@ TEST_P(CaptureToolTest, ThreeCapturesGoIntoOneFileWithOneLinkRow)
             id = *saved;
         EXPECT_EQ(*saved, id) << "later saves update the same row";
     }
-    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_TRUE(prompter.prompts().isEmpty());
 
     const auto streams = kvtest::olefileStreams(tool->sessionFile());
     for (const char *name : {"bitmap1", "bitmap2", "bitmap3", "descr1", "descr2", "descr3", "idx"})
@@ -127,10 +127,10 @@ TEST_P(CaptureToolTest, ASaveWhileTheViewerHoldsTheFileSaysWhyAndSendsNothing)
 
     const auto saved = tool->save(picture(2), QStringLiteral("two"));
     ASSERT_FALSE(saved);
-    ASSERT_EQ(prompter.asked().size(), 1);
-    EXPECT_TRUE(prompter.asked().first().text.startsWith(
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_TRUE(prompter.prompts().first().text.startsWith(
         QStringLiteral("Unable to save screenshot.  \r\nThe screenshot file is currently opened by another user/process.")))
-        << prompter.asked().first().text.toStdString();
+        << prompter.prompts().first().text.toStdString();
     EXPECT_EQ(inquiryWindow->received().size(), 1) << "only the first save was announced";
     EXPECT_EQ(NetFileLockCount(), 0) << "the lock is given up";
     ASSERT_TRUE((*viewer)->close());
@@ -156,7 +156,7 @@ TEST_P(CaptureToolTest, ASaveThatCannotGetTheLockSaysSo)
 
     const auto saved = tool->save(picture(1), QStringLiteral("x"));
     ASSERT_FALSE(saved);
-    EXPECT_EQ(prompter.lastText(), QStringLiteral("Unable to save screenshot.  \r\n"
+    EXPECT_EQ(kvtest::lastText(prompter), QStringLiteral("Unable to save screenshot.  \r\n"
                                                   "The screenshot file is currently opened by another user/process."));
     EXPECT_EQ(linkRowCount(), 0);
     EXPECT_TRUE(inquiryWindow->received().isEmpty());
@@ -170,8 +170,8 @@ TEST_P(CaptureToolTest, ADatabaseFailureIsToldWithTheDatabaseText)
     ASSERT_TRUE(db->execute(QStringLiteral("DROP TABLE LINKS")));
     const auto saved = tool->save(picture(1), QStringLiteral("x"));
     ASSERT_FALSE(saved);
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Unable to save screenshot.  \r\n")));
-    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("LINKS"), Qt::CaseInsensitive)) << prompter.lastText().toStdString();
+    EXPECT_TRUE(kvtest::lastText(prompter).startsWith(QStringLiteral("Unable to save screenshot.  \r\n")));
+    EXPECT_TRUE(kvtest::lastText(prompter).contains(QStringLiteral("LINKS"), Qt::CaseInsensitive)) << kvtest::lastText(prompter).toStdString();
     EXPECT_TRUE(inquiryWindow->received().isEmpty());
     EXPECT_EQ(NetFileLockCount(), 0);
 }

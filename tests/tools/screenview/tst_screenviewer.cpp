@@ -3,7 +3,7 @@
 #include <screenview/screenviewer.h>
 
 #include <capturefile/capturefile.h>
-#include <common/toolprompter.h>
+#include <prompter/scriptedprompter.h>
 #include <toolsfixture.h>
 
 #include <QTemporaryDir>
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
     QTemporaryDir m_dir;
-    kv::tools::ScriptedToolPrompter m_prompter;
+    kv::prompt::ScriptedPrompter m_prompter;
 };
 
 } // namespace
@@ -102,9 +102,9 @@ TEST_F(ScreenViewerTest, DeletingKeepsTheCounterAndShowsTheFirstCapture)
     ASSERT_TRUE(viewer.open());
     ASSERT_TRUE(viewer.next());
     ASSERT_EQ(viewer.currentNumber(), 3);
-    m_prompter.answerNext(kv::tools::PromptAnswer::Yes);
+    m_prompter.answer(kv::prompt::Answer::Yes);
     ASSERT_TRUE(viewer.deleteCurrent());
-    EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Are you sure you wish to delete the current screenshot?\r\n"
+    EXPECT_EQ(kvtest::lastText(m_prompter), QStringLiteral("Are you sure you wish to delete the current screenshot?\r\n"
                                                     "This operation can not be undone."));
     EXPECT_EQ(viewer.currentNumber(), 1);
     EXPECT_EQ(viewer.list(), QStringList({QStringLiteral("1"), QStringLiteral("4")}));
@@ -123,7 +123,7 @@ TEST_F(ScreenViewerTest, NoToADeleteLeavesEverything)
     const QString path = makeFile(m_dir.path(), 2);
     ScreenViewer viewer(path, m_prompter);
     ASSERT_TRUE(viewer.open());
-    m_prompter.answerNext(kv::tools::PromptAnswer::No);
+    m_prompter.answer(kv::prompt::Answer::No);
     ASSERT_TRUE(viewer.deleteCurrent());
     EXPECT_EQ(viewer.list().size(), 2);
     EXPECT_EQ(kvtest::olefileStreams(path).value(QStringLiteral("dir")), kvtest::streamDigest("1\r\n2\r\n"));
@@ -145,6 +145,7 @@ TEST_F(ScreenViewerTest, ACaptureDeletedMeanwhileIsFoundByItsNumber)
         ASSERT_TRUE((*file)->writeDir({QStringLiteral("2"), QStringLiteral("3")}));
         ASSERT_TRUE((*file)->close());
     }
+    m_prompter.answer(kv::prompt::Answer::Yes);
     ASSERT_TRUE(viewer.deleteCurrent());
     EXPECT_EQ(viewer.list(), QStringList({QStringLiteral("3")}));
 }
@@ -197,7 +198,7 @@ TEST_F(ScreenViewerTest, SaveAsWritesAJpegOfThePicture)
     ScreenViewer viewer(makeFile(m_dir.path(), 1), m_prompter);
     ASSERT_TRUE(viewer.open());
     const QString target = m_dir.path() + QStringLiteral("/shot.JPG");
-    m_prompter.fileNext(target);
+    m_prompter.answerText(target);
     ASSERT_TRUE(viewer.saveAs());
     QImage back(target, "JPEG");
     EXPECT_EQ(back.size(), QSize(11, 8));

@@ -5,7 +5,7 @@
 
 #include <capturefile/capturefile.h>
 #include <registry/iniregistry.h>
-#include <common/toolprompter.h>
+#include <prompter/scriptedprompter.h>
 #include <toolsfixture.h>
 
 #include <QAction>
@@ -40,7 +40,7 @@ TEST(ScreenViewForm, ButtonsFollowThePosition)
 {
     kvtest::ensureApplication();
     QTemporaryDir dir;
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     TForm1 form(makeFile(dir.path(), 3), prompter);
     form.show();
     form.FormShow();
@@ -66,9 +66,9 @@ TEST(ScreenViewForm, ButtonsFollowThePosition)
     form.action(QStringLiteral("Normal1"))->trigger();
     EXPECT_FALSE(form.fitToScreen());
 
-    prompter.answerNext(kv::tools::PromptAnswer::Yes);
+    prompter.answer(kv::prompt::Answer::Yes);
     form.action(QStringLiteral("Delete1"))->trigger();
-    prompter.answerNext(kv::tools::PromptAnswer::Yes);
+    prompter.answer(kv::prompt::Answer::Yes);
     form.action(QStringLiteral("Delete1"))->trigger();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quenlix Kelvaro Screen Capture Viewer (Image 1 of 1)"));
     EXPECT_FALSE(enabled(form, "Delete1")) << "the last capture stays";
@@ -78,7 +78,7 @@ TEST(ScreenViewForm, TheCaptionDialogEditsTheComment)
 {
     kvtest::ensureApplication();
     QTemporaryDir dir;
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     const QString path = makeFile(dir.path(), 1);
     TForm1 form(path, prompter);
     form.FormShow();
@@ -106,12 +106,12 @@ TEST(ScreenViewForm, TheCaptionDialogEditsTheComment)
 TEST(ScreenViewForm, WithoutAnArgumentTheViewerSaysSoAndCloses)
 {
     kvtest::ensureApplication();
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     TForm1 form(QString(), prompter);
     form.show();
     form.FormShow();
-    ASSERT_EQ(prompter.asked().size(), 1);
-    EXPECT_EQ(prompter.asked().first().text, QStringLiteral("Missing parameter.  Unable to launch viewer."));
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.prompts().first().text, QStringLiteral("Missing parameter.  Unable to launch viewer."));
     QTest::qWait(20);
     EXPECT_FALSE(form.isVisible());
 }
@@ -121,7 +121,7 @@ TEST(ScreenViewForm, ThePlacementIsKeptPerUser)
     kvtest::ensureApplication();
     QTemporaryDir dir;
     kv::registry::IniRegistry store(dir.filePath(QStringLiteral("user.ini")));
-    kv::tools::ScriptedToolPrompter prompter;
+    kv::prompt::ScriptedPrompter prompter;
     {
         TForm1 form(makeFile(dir.path(), 1), prompter);
         form.setPlacementStore(&store);

@@ -5,8 +5,8 @@
 #include <start/mainform.h>
 
 #include <common/programfiles.h>
-#include <common/toollauncher.h>
-#include <common/toolprompter.h>
+#include <launcher/recordinglauncher.h>
+#include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 #include <toolsfixture.h>
 
@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 
 using namespace kv::start;
-using kv::tools::PromptAnswer;
+using PromptAnswer = kv::prompt::Answer;
 
 namespace {
 
@@ -88,8 +88,8 @@ protected:
     QString server;
     QString local;
     std::unique_ptr<kv::registry::IniRegistry> machine;
-    kv::tools::ScriptedToolPrompter prompter;
-    kv::tools::RecordingToolLauncher launcher;
+    kv::prompt::ScriptedPrompter prompter;
+    kv::launch::RecordingLauncher launcher;
     QString caption;
     int paused = 0;
 };
@@ -100,17 +100,17 @@ TEST_F(ClientLoaderTest, WithoutTheServerFolderNothingStarts)
 {
     ASSERT_TRUE(machine->deleteValue(kv::registry::productKey(), QStringLiteral("ServerDir")));
     EXPECT_FALSE(run());
-    EXPECT_EQ(prompter.lastText(), QStringLiteral("Unable to locate the server directory registry entry.\r\n\r\n"
+    EXPECT_EQ(kvtest::lastText(prompter), QStringLiteral("Unable to locate the server directory registry entry.\r\n\r\n"
                                                   "Please make sure that the client install is run on this \r\n"
                                                   "machine before  attempting to run Kelvaro."));
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(launcher.records().isEmpty());
 }
 
 TEST_F(ClientLoaderTest, AMissingServerClientIsFatal)
 {
     QFile::remove(server + QStringLiteral("/KvClient"));
     EXPECT_FALSE(run());
-    EXPECT_EQ(prompter.lastText(), QStringLiteral("Quenlix Kelvaro has encountered an error and will close.\r\n\r\n"
+    EXPECT_EQ(kvtest::lastText(prompter), QStringLiteral("Quenlix Kelvaro has encountered an error and will close.\r\n\r\n"
                                                   "Unable to locate the KvClient file in the %1/ directory")
                                        .arg(server));
 }
@@ -118,15 +118,15 @@ TEST_F(ClientLoaderTest, AMissingServerClientIsFatal)
 TEST_F(ClientLoaderTest, AFirstRunCopiesClientAndConnectionAndHandsOnTheArguments)
 {
     ASSERT_TRUE(run({QStringLiteral("JANE"), QStringLiteral("pass word")}));
-    EXPECT_TRUE(prompter.asked().isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.prompts().isEmpty()) << kvtest::lastText(prompter).toStdString();
     EXPECT_EQ(readFile(local + QStringLiteral("/KvClient")), "server client");
     EXPECT_EQ(QFileInfo(local + QStringLiteral("/KvClient")).permissions() & QFileDevice::ExeOwner, QFileDevice::ExeOwner);
     EXPECT_EQ(readFile(local + QStringLiteral("/KvClient.udl")), "server udl");
     EXPECT_EQ(caption, QStringLiteral("Quenlix Kelvaro 5.0.0.1389"));
     EXPECT_EQ(paused, 2000);
-    ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(launcher.started[0].target, local + QStringLiteral("/KvClient"));
-    EXPECT_EQ(launcher.started[0].arguments, QStringList({QStringLiteral("JANE"), QStringLiteral("pass word")}));
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_EQ(launcher.records()[0].target, local + QStringLiteral("/KvClient"));
+    EXPECT_EQ(launcher.records()[0].arguments, QStringList({QStringLiteral("JANE"), QStringLiteral("pass word")}));
 }
 
 TEST_F(ClientLoaderTest, ANewerServerClientIsOfferedByVersion)
@@ -148,12 +148,12 @@ TEST_F(ClientLoaderTest, ANewerServerClientIsOfferedByVersion)
         localClient(c.local);
         serverClient(c.server, "new client");
         prompter.clear();
-        prompter.answerNext(PromptAnswer::Yes);
+        prompter.answer(PromptAnswer::Yes);
         ASSERT_TRUE(run()) << c.name;
-        const bool asked = !prompter.asked().isEmpty();
+        const bool asked = !prompter.prompts().isEmpty();
         EXPECT_EQ(asked, c.offered) << c.name;
         if (c.offered) {
-            EXPECT_EQ(prompter.asked().first().text,
+            EXPECT_EQ(prompter.prompts().first().text,
                       QStringLiteral("Version %1 of Quenlix Kelvaro is available (Your version is %2).  \r\n"
                                      "Would you like to update this workstation to the newest version of Quenlix Kelvaro?")
                           .arg(c.server, c.local))
@@ -168,10 +168,10 @@ TEST_F(ClientLoaderTest, ANewerServerClientIsOfferedByVersion)
 TEST_F(ClientLoaderTest, NoToTheOfferKeepsTheLocalClient)
 {
     localClient(QStringLiteral("5.0.0.1250"));
-    prompter.answerNext(PromptAnswer::No);
+    prompter.answer(PromptAnswer::No);
     ASSERT_TRUE(run());
     EXPECT_EQ(readFile(local + QStringLiteral("/KvClient")), "local client");
-    EXPECT_EQ(launcher.started.size(), 1);
+    EXPECT_EQ(launcher.records().size(), 1);
 }
 
 TEST_F(ClientLoaderTest, TheConnectionFileIsCopiedOnlyWhenTheServersIsNewer)
@@ -201,8 +201,8 @@ TEST_F(ClientLoaderTest, ALocalConnectionFileWithoutTheServersIsAnError)
     writeFile(local + QStringLiteral("/KvClient.udl"), "local udl");
     QFile::remove(server + QStringLiteral("/Configuration/KvConfig.udl"));
     EXPECT_FALSE(run());
-    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Quenlix Kelvaro has encountered an error and will close.\r\n")));
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(kvtest::lastText(prompter).startsWith(QStringLiteral("Quenlix Kelvaro has encountered an error and will close.\r\n")));
+    EXPECT_TRUE(launcher.records().isEmpty());
 }
 
 TEST_F(ClientLoaderTest, ANewerConnectivityIsOfferedAndItsInstallationFolderOpened)
@@ -213,24 +213,24 @@ TEST_F(ClientLoaderTest, ANewerConnectivityIsOfferedAndItsInstallationFolderOpen
     QDir().mkpath(server + QStringLiteral("/Install"));
     ASSERT_TRUE(machine->writeString(QStringLiteral("\\SOFTWARE\\Orvanel\\Kelvaro Connectivity"), QStringLiteral("Version"),
                                      QStringLiteral("2.0.0.0")));
-    prompter.answerNext(PromptAnswer::Yes);
+    prompter.answer(PromptAnswer::Yes);
     ASSERT_TRUE(run());
-    ASSERT_EQ(prompter.asked().size(), 2);
-    EXPECT_EQ(prompter.asked()[0].text,
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text,
               QStringLiteral("Version 2.1.0.5 of the Quenlix Kelvaro connectivity is available (Your version is 2.0.0.0).  \r\n"
                              "Would you like to update this workstation to the newest version?"));
-    EXPECT_TRUE(prompter.asked()[1].text.startsWith(QStringLiteral("The easiest way to update this workstation")));
-    ASSERT_EQ(launcher.started.size(), 2);
-    EXPECT_EQ(launcher.started[0].what, QStringLiteral("document"));
-    EXPECT_EQ(launcher.started[0].target, server + QStringLiteral("/Install"));
-    EXPECT_EQ(launcher.started[1].what, QStringLiteral("program")) << "the client starts all the same";
+    EXPECT_TRUE(prompter.prompts()[1].text.startsWith(QStringLiteral("The easiest way to update this workstation")));
+    ASSERT_EQ(launcher.records().size(), 2);
+    EXPECT_EQ(launcher.records()[0].kind, kv::launch::LaunchRecord::Kind::Document);
+    EXPECT_EQ(launcher.records()[0].target, server + QStringLiteral("/Install"));
+    EXPECT_EQ(launcher.records()[1].kind, kv::launch::LaunchRecord::Kind::Program) << "the client starts all the same";
 
     // Installed already: no question.
     ASSERT_TRUE(machine->writeString(QStringLiteral("\\SOFTWARE\\Orvanel\\Kelvaro Connectivity"), QStringLiteral("Version"),
                                      QStringLiteral("2.1.0.5")));
     prompter.clear();
     ASSERT_TRUE(run());
-    EXPECT_TRUE(prompter.asked().isEmpty());
+    EXPECT_TRUE(prompter.prompts().isEmpty());
 }
 
 TEST_F(ClientLoaderTest, AClientOtherUsersCouldReplaceIsNotStarted)
@@ -238,9 +238,9 @@ TEST_F(ClientLoaderTest, AClientOtherUsersCouldReplaceIsNotStarted)
     localClient(QStringLiteral("5.0.0.1389"));
     ::chmod(QFile::encodeName(local).constData(), 0777);
     EXPECT_FALSE(run());
-    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("Unable to run Quenlix Kelvaro"))) << prompter.lastText().toStdString();
-    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("Other users may replace files"))) << prompter.lastText().toStdString();
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(kvtest::lastText(prompter).contains(QStringLiteral("Unable to run Quenlix Kelvaro"))) << kvtest::lastText(prompter).toStdString();
+    EXPECT_TRUE(kvtest::lastText(prompter).contains(QStringLiteral("Other users may replace files"))) << kvtest::lastText(prompter).toStdString();
+    EXPECT_TRUE(launcher.records().isEmpty());
 }
 
 TEST_F(ClientLoaderTest, AServerClientOtherUsersCouldReplaceIsNotCopied)
@@ -248,7 +248,7 @@ TEST_F(ClientLoaderTest, AServerClientOtherUsersCouldReplaceIsNotCopied)
     ::chmod(QFile::encodeName(server + QStringLiteral("/KvClient")).constData(), 0666);
     EXPECT_FALSE(run());
     EXPECT_FALSE(QFile::exists(local + QStringLiteral("/KvClient")));
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(launcher.records().isEmpty());
 }
 
 TEST_F(ClientLoaderTest, TheSplashWindowShowsTheVersionAndClosesAfterStarting)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <prompter/scriptedprompter.h>
+
 #include <QImage>
 #include <QMap>
 #include <QString>
@@ -20,6 +22,13 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 }
 
 namespace kvtest {
+
+// The text of the last question or message a scripted prompter was given; empty when none.
+inline QString lastText(const kv::prompt::ScriptedPrompter &prompter)
+{
+    const QStringList texts = prompter.texts();
+    return texts.isEmpty() ? QString() : texts.last();
+}
 
 // The one QApplication of a test program (offscreen under CTest).
 void ensureApplication();
