@@ -289,3 +289,31 @@ TEST(DayNumbers, DatesRoundTripAtWholeSeconds)
     EXPECT_EQ(*parseDayNumber(QStringLiteral("46082.5")), 46082.5);
     EXPECT_FALSE(parseDayNumber(QStringLiteral("soon")));
 }
+
+// Saved inputs: archives whose entries would be written outside their folder,
+// and a list in the old form without a signature.
+TEST(SavedInputs, ArchivesLeavingTheirFolderAreRefused)
+{
+    for (const char *name : {"escaping-entry.zip", "absolute-entry.zip"}) {
+        QFile file(QStringLiteral(KV_QUICKUPDATE_DATA "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const auto entries = kv::quickupdate::readZip(file.readAll());
+        ASSERT_FALSE(entries) << name;
+        EXPECT_TRUE(entries.error().contains(QStringLiteral("outside its folder"))) << name;
+    }
+}
+
+TEST(SavedInputs, AnUnsignedListIsRefused)
+{
+    QFile file(QStringLiteral(KV_QUICKUPDATE_DATA "/unsigned-list.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const KeyPair pair = KeyPair::generate();
+    const auto key = kv::quickupdate::PublisherKey::fromBase64(QString::fromLatin1(pair.publicKey.toBase64()));
+    ASSERT_TRUE(key);
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(kv::quickupdate::readSignedList(bytes, *key));
+    // Signed, the same text reads.
+    const auto list = kv::quickupdate::readSignedList(kv::quickupdate::signList(bytes, pair.secretKey), *key);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->value(QStringLiteral("versions"), QStringLiteral("CLIENT")), QStringLiteral("9.0.0.0"));
+}

@@ -205,3 +205,12 @@ TEST_F(ScreenViewerTest, SaveAsWritesAJpegOfThePicture)
     // Cancelled: nothing written, no error.
     EXPECT_TRUE(viewer.saveAs());
 }
+
+TEST_F(ScreenViewerTest, SaveAsAddsTheJpegExtensionWhenNoneIsTyped)
+{
+    ScreenViewer viewer(makeFile(m_dir.path(), 1), m_prompter);
+    ASSERT_TRUE(viewer.open());
+    m_prompter.answerText(m_dir.path() + QStringLiteral("/typed"));
+    ASSERT_TRUE(viewer.saveAs());
+    EXPECT_EQ(QImage(m_dir.path() + QStringLiteral("/typed.JPG"), "JPEG").size(), QSize(11, 8));
+}
