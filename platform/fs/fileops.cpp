@@ -66,8 +66,10 @@ Result<void> copyContent(const QString &from, const QString &to)
     return {};
 }
 
-// Renames in one step; false with `err` set when that fails.
-bool tryRename(const QString &from, const QString &to, Existing existing, int &err, QString &blocker)
+// Renames in one step; false with `err` set when that fails. `knownVariants`,
+// when given, are the other spellings of `to` (saves listing the folder).
+bool tryRename(const QString &from, const QString &to, Existing existing, int &err, QString &blocker,
+               const QStringList *knownVariants = nullptr)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
@@ -80,7 +82,7 @@ bool tryRename(const QString &from, const QString &to, Existing existing, int &e
         err = errno;
         return false;
     }
-    for (const QString &variant : caseVariants(to)) {
+    for (const QString &variant : knownVariants ? *knownVariants : caseVariants(to)) {
         if (!sameFile(variant, from)) {
             blocker = variant;
             err = EEXIST;
@@ -117,6 +119,41 @@ Result<void> renameFile(const QString &from, const QString &to, Existing existin
     if (tryRename(from, to, existing, err, blocker))
         return {};
     return makeError(renameError(QStringLiteral("rename"), from, to, err, blocker));
+}
+
+FolderNames::FolderNames(QString folder) : m_folder(std::move(folder))
+{
+    if (m_folder.endsWith(QLatin1Char('/')) && m_folder.size() > 1)
+        m_folder.chop(1);
+    const QStringList entries = QDir(m_folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries)
+        m_byFolded[entry.toCaseFolded()].append(entry);
+}
+
+std::optional<QString> FolderNames::find(const QString &name) const
+{
+    const auto it = m_byFolded.constFind(name.toCaseFolded());
+    if (it == m_byFolded.constEnd() || it->isEmpty())
+        return std::nullopt;
+    return it->contains(name) ? name : it->first();
+}
+
+Result<void> renameWithin(FolderNames &names, const QString &fromName, const QString &toName)
+{
+    const QString from = names.m_folder + QLatin1Char('/') + fromName;
+    const QString to = names.m_folder + QLatin1Char('/') + toName;
+    QStringList variants;
+    for (const QString &entry : names.m_byFolded.value(toName.toCaseFolded()))
+        if (entry != toName)
+            variants << names.m_folder + QLatin1Char('/') + entry;
+    int err = 0;
+    QString blocker;
+    if (!tryRename(from, to, Existing::Keep, err, blocker, &variants))
+        return makeError(renameError(QStringLiteral("rename"), from, to, err, blocker));
+    names.m_byFolded[fromName.toCaseFolded()].removeOne(fromName);
+    names.m_byFolded[toName.toCaseFolded()].append(toName);
+    return {};
 }
 
 Result<void> copyFile(const QString &from, const QString &to, Existing existing)

@@ -2,7 +2,11 @@
 
 #include <core/result.h>
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace kv::fs {
 
@@ -14,6 +18,31 @@ enum class Existing { Keep, Replace };
 // replaced in one step and other letter-case spellings of it are removed, so
 // the folder holds the name once.
 Result<void> renameFile(const QString &from, const QString &to, Existing existing);
+
+// The names in one folder, read once, for a caller that renames many files
+// inside it (thousands of messages handed back in one pass): each rename then
+// checks its target against this listing instead of listing the folder
+// again, so n renames cost n rather than n times the folder's size. Renames
+// made through renameWithin() keep it current; it is meant for one pass.
+class FolderNames {
+public:
+    explicit FolderNames(QString folder);
+
+    const QString &folder() const { return m_folder; }
+    // The spelling of `name` present in the folder, any letter case (the
+    // first in name order), or nothing.
+    std::optional<QString> find(const QString &name) const;
+
+private:
+    friend Result<void> renameWithin(FolderNames &names, const QString &fromName, const QString &toName);
+    QString m_folder;
+    QHash<QString, QStringList> m_byFolded; // folded name -> spellings present, in name order
+};
+
+// renameFile(folder + fromName, folder + toName, Existing::Keep) for two bare
+// names of the folder of `names`, with the target's other spellings taken
+// from `names`.
+Result<void> renameWithin(FolderNames &names, const QString &fromName, const QString &toName);
 
 // Copies through a temporary file in the target folder that is synced and
 // renamed into place, so a reader never sees a half-written copy.

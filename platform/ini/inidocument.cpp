@@ -20,6 +20,8 @@ QString unquote(const QString &value)
     return value;
 }
 
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
 QString oneLine(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -34,7 +36,8 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
 {
     IniDocument doc;
     doc.m_sections.push_back(Section{});
-    const QString text = text::fromWindows1252(bytes);
+    doc.m_readAsUtf8 = bytes.startsWith(kUtf8Bom);
+    const QString text = doc.m_readAsUtf8 ? QString::fromUtf8(bytes.mid(3)) : text::fromWindows1252(bytes);
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines[i];
@@ -78,7 +81,23 @@ QByteArray IniDocument::serialize() const
         for (const Line &line : section.lines)
             out += line.text + QLatin1String("\r\n");
     }
+    if (m_readAsUtf8 || !text::fitsWindows1252(out))
+        return QByteArray(kUtf8Bom) + out.toUtf8();
     return text::toWindows1252(out);
+}
+
+bool IniDocument::isUtf8() const
+{
+    if (m_readAsUtf8)
+        return true;
+    for (const Section &section : m_sections) {
+        if (!text::fitsWindows1252(section.name) || !text::fitsWindows1252(section.headerText))
+            return true;
+        for (const Line &line : section.lines)
+            if (!text::fitsWindows1252(line.text))
+                return true;
+    }
+    return false;
 }
 
 IniDocument::Section *IniDocument::findSection(const QString &name)

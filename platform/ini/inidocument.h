@@ -17,6 +17,11 @@ namespace kv::ini {
 // comments; only the first of two sections with the same name counts. Lines the
 // rules do not understand (comments, lines without '=') are kept as they stand
 // when the file is written again. Text is Windows-1252 with CRLF line ends.
+//
+// A value Windows-1252 cannot hold (a Cyrillic folder name, a Greek password)
+// is never turned into '?': a document holding one is written as UTF-8 after
+// a byte-order mark, and a file that starts with that mark is read as UTF-8
+// and stays UTF-8 when written again.
 class IniDocument {
 public:
     static IniDocument parse(const QByteArray &bytes);
@@ -35,6 +40,9 @@ public:
     // Both return whether something was removed.
     bool eraseSection(const QString &section);
     bool deleteKey(const QString &section, const QString &key);
+
+    // Whether serialize() writes UTF-8 with a byte-order mark.
+    bool isUtf8() const;
 
 private:
     struct Line {
@@ -58,6 +66,7 @@ private:
     static QString fold(const QString &name) { return name.toCaseFolded(); }
 
     std::vector<Section> m_sections;
+    bool m_readAsUtf8 = false; // the file started with a UTF-8 byte-order mark
 };
 
 } // namespace kv::ini

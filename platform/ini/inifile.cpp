@@ -164,6 +164,11 @@ Result<void> IniFile::deleteKey(const QString &section, const QString &ident)
     return changeFile(fileName(), [&](IniDocument &doc) { return doc.deleteKey(section, ident); });
 }
 
+Result<void> IniFile::change(const std::function<bool(IniDocument &)> &edit)
+{
+    return changeFile(fileName(), [&](IniDocument &doc) { return edit(doc); });
+}
+
 // --- MemIniFile
 
 MemIniFile::MemIniFile(QString fileName) : CustomIniFile(std::move(fileName)), m_doc(loadIniDocument(this->fileName()))

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kv::ini {
 
 // The reading and writing operations shared by both INI file forms, with the
@@ -58,6 +60,12 @@ public:
     QStringList readSection(const QString &section) const override;
     Result<void> eraseSection(const QString &section) override;
     Result<void> deleteKey(const QString &section, const QString &ident) override;
+
+    // Any number of changes in one read-change-write cycle under the folder
+    // lock: the file is read and written once, however many keys change, and
+    // other programs see all of them or none. `edit` returns whether it
+    // changed anything; when it did not, nothing is written.
+    Result<void> change(const std::function<bool(IniDocument &)> &edit);
 };
 
 // Reads the file once when made and keeps changes in memory until

@@ -28,6 +28,35 @@ QString fromWindows1252(const QByteArray &bytes)
     return out;
 }
 
+namespace {
+
+bool highByteOf(char16_t u, char &mapped)
+{
+    for (size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] == u) {
+            mapped = static_cast<char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool fitsWindows1252(const QString &text)
+{
+    char mapped = 0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x100 && !highByteOf(u, mapped))
+            return false;
+        // 0x80..0x9F of Unicode are reachable only as the five unassigned bytes.
+        if (u >= 0x80 && u <= 0x9F && !highByteOf(u, mapped))
+            return false;
+    }
+    return true;
+}
+
 QByteArray toWindows1252(const QString &text)
 {
     QByteArray out;
@@ -39,12 +68,8 @@ QByteArray toWindows1252(const QString &text)
             continue;
         }
         char mapped = '?';
-        for (size_t i = 0; i < kHigh.size(); ++i) {
-            if (kHigh[i] == u) {
-                mapped = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
+        if (!highByteOf(u, mapped))
+            mapped = '?';
         out += mapped;
     }
     return out;

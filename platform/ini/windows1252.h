@@ -14,4 +14,8 @@ QString fromWindows1252(const QByteArray &bytes);
 // Characters without a Windows-1252 byte become '?'.
 QByteArray toWindows1252(const QString &text);
 
+// Whether every character of `text` has a Windows-1252 byte, so that
+// toWindows1252() gives it back unchanged.
+bool fitsWindows1252(const QString &text);
+
 } // namespace kv::text

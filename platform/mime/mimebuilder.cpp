@@ -2,6 +2,8 @@
 
 #include "mimemessage_p.h"
 
+#include <algorithm>
+
 namespace kv::mime {
 
 using namespace detail;
@@ -19,6 +21,23 @@ void addMailboxes(GMimeMessage *message, GMimeAddressType type, const QList<Mail
     }
 }
 
+// The longest line of the text in octets, line ends not counted.
+qsizetype longestLine(const QByteArray &text)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+        }
+    }
+    return longest;
+}
+
+// The longest line SMTP allows, without its CR LF.
+constexpr qsizetype kMaxLineOctets = 998;
+
 GMimeObject *textPart(const char *subtype, const QString &text)
 {
     GMimeTextPart *part = g_mime_text_part_new_with_subtype(subtype);
@@ -27,6 +46,13 @@ GMimeObject *textPart(const char *subtype, const QString &text)
     // iso-8859-1, ..., utf-8) and converts it.
     g_mime_text_part_set_text(part, utf8.constData());
     g_mime_object_encode(GMIME_OBJECT(part), GMIME_ENCODING_CONSTRAINT_7BIT);
+    // Plain ASCII passes as 7bit whatever the length of its lines, but
+    // servers refuse lines over 998 octets: such text is quoted-printable,
+    // which breaks lines with soft line breaks and reads back unchanged.
+    const GMimeContentEncoding encoding = g_mime_part_get_content_encoding(GMIME_PART(part));
+    if (encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE && encoding != GMIME_CONTENT_ENCODING_BASE64
+        && longestLine(utf8) > kMaxLineOctets)
+        g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     return GMIME_OBJECT(part);
 }
 

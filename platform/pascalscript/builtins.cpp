@@ -31,7 +31,16 @@ Value BuiltinCall::eval(Ctx &c)
         new (buf.at(k)) Value(byRef[size_t(k)] ? Value::ofRef(args[size_t(k)]->ref(c)) : args[size_t(k)]->eval(c));
         buf.count = k + 1;
     }
-    return b->fn(c, buf.at(0), n);
+    Value result = b->fn(c, buf.at(0), n);
+    // A routine that made a large string (a replacement, a format) is checked
+    // at once rather than at the next round of the step budget: a loop that
+    // doubles a string this way would otherwise outgrow memory within a few
+    // dozen steps.
+    if (result.t == VT::Str && result.s.size() >= kLargeStringChars) {
+        checkLength(result.s.size());
+        checkMemoryNow();
+    }
+    return result;
 }
 
 namespace {
@@ -79,6 +88,7 @@ BI(bInsert)
 {
     QString &t = a[1].ref->s;
     checkLength(qint64(t.size()) + a[0].s.size());
+    checkMemory(2 * qint64(a[0].s.size()));
     qint64 at = a[2].i;
     at = std::clamp<qint64>(at, 1, t.size() + 1);
     t.insert(at - 1, a[0].s);
@@ -191,13 +201,13 @@ BI(bUpCase)
 }
 BI(bStringOfChar)
 {
-    checkLength(a[1].i);
+    checkStringLength(a[1].i);
     return Value::ofStr(a[1].i > 0 ? QString(a[1].i, QChar(char16_t(a[0].i))) : QString());
 }
 BI(bDupeString)
 {
     if (a[1].i > 0)
-        checkLength(qint64(a[0].s.size()) * std::min<qint64>(a[1].i, kMaxLength + 1));
+        checkStringLength(qint64(a[0].s.size()) * std::min<qint64>(a[1].i, kMaxLength + 1));
     return Value::ofStr(a[1].i > 0 ? a[0].s.repeated(a[1].i) : QString());
 }
 BI(bStringReplace)
@@ -214,8 +224,30 @@ BI(bStringReplace)
     if (from.isEmpty())
         return Value::ofStr(s);
     const Qt::CaseSensitivity cs = icase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (all)
-        return Value::ofStr(s.replace(from, a[2].s, cs));
+    // The length of the result is known before it is made: refused when too
+    // long, before the replacement allocates it.
+    const QString &to = a[2].s;
+    const qint64 growth = qint64(to.size()) - from.size();
+    if (all) {
+        if (growth <= 0)
+            return Value::ofStr(s.replace(from, to, cs)); // in place: the text never grows
+        const qint64 count = s.count(from, cs);
+        checkStringLength(s.size() + growth * count);
+        // One pass into a result of the known length: replacing in place
+        // would move the rest of the text for every group of matches.
+        QString out;
+        out.reserve(qsizetype(s.size() + growth * count));
+        qsizetype pos = 0;
+        for (qsizetype at = s.indexOf(from, 0, cs); at >= 0; at = s.indexOf(from, pos, cs)) {
+            out.append(QStringView(s).mid(pos, at - pos));
+            out.append(to);
+            pos = at + from.size();
+        }
+        out.append(QStringView(s).mid(pos));
+        return Value::ofStr(std::move(out));
+    }
+    if (growth > 0)
+        checkStringLength(s.size() + growth);
     const qsizetype at = s.indexOf(from, 0, cs);
     if (at >= 0)
         s.replace(at, from.size(), a[2].s);
@@ -314,11 +346,13 @@ BI(bSetLength)
     const qint64 len = std::max<qint64>(a[1].i, 0);
     checkLength(len);
     if (v.t == VT::Str) {
+        checkMemory(2 * len);
         v.s.resize(len, QChar(u' '));
         return Value();
     }
     if (v.t != VT::Array)
         throwError(QStringLiteral("Exception"), QStringLiteral("SetLength needs a string or a dynamic array"));
+    checkMemory(len * qint64(sizeof(Value)));
     auto next = std::make_shared<ArrayObj>();
     const qint64 keep = v.a ? std::min<qint64>(len, qint64(v.a->items.size())) : 0;
     next->items.reserve(size_t(len));

@@ -70,7 +70,7 @@ Value Compiler::constValue(ExprP e, const Token &at)
 namespace {
 ExprP evalConst(ExprP n, const Token &at)
 {
-    Ctx dummy;
+    Ctx dummy{Limits{}};
     try {
         Value v = n->eval(dummy);
         auto c = std::make_unique<ConstExpr>(std::move(v), n->type);

@@ -53,7 +53,7 @@ struct Engine::Private {
         if (!block)
             return {};
         return guarded([&]() -> kv::Result<void> {
-            Ctx c;
+            Ctx c(limits);
             prepare(c);
             Function *m = mainFn();
             Value *frame = c.stack.alloc(std::max<size_t>(m->slotTypes.size(), 1));
@@ -66,7 +66,11 @@ struct Engine::Private {
     }
 };
 
-Engine::Engine() : d(std::make_unique<Private>()) { d->limits.maxSteps = 50'000'000; }
+Engine::Engine() : d(std::make_unique<Private>())
+{
+    d->limits.maxSteps = 50'000'000;
+    d->limits.maxMemoryBytes = kDefaultMemoryLimit;
+}
 Engine::~Engine() = default;
 
 kv::Result<void> Engine::registerFunction(const QString &declaration, HostCallback callback)
@@ -92,6 +96,7 @@ kv::Result<void> Engine::registerFunction(const QString &declaration, HostCallba
 
 void Engine::setStepLimit(qint64 steps) { d->limits.maxSteps = std::max<qint64>(steps, 0); }
 void Engine::setTimeLimit(qint64 ms) { d->limits.maxMilliseconds = std::max<qint64>(ms, 0); }
+void Engine::setMemoryLimit(qint64 bytes) { d->limits.maxMemoryBytes = std::max<qint64>(bytes, 0); }
 void Engine::setMaxCallDepth(int depth) { d->limits.maxDepth = std::max(depth, 1); }
 void Engine::setClock(std::function<QDateTime()> clock) { d->clock = std::move(clock); }
 
@@ -141,7 +146,7 @@ kv::Result<QVariant> Engine::call(const QString &name, const QVariantList &args)
     if (size_t(args.size()) != f->params.size())
         return makeError(QStringLiteral("'%1' takes %2 argument(s), %3 given").arg(f->name).arg(f->params.size()).arg(args.size()));
     return d->guarded([&]() -> kv::Result<QVariant> {
-        Ctx c;
+        Ctx c(d->limits);
         d->prepare(c);
         Value *frame = c.stack.alloc(std::max<size_t>(f->slotTypes.size(), 1));
         std::vector<Value> byRef(f->params.size());

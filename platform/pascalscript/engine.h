@@ -76,6 +76,14 @@ public:
     // catch a limit with try..except.
     void setStepLimit(qint64 steps);
     void setTimeLimit(qint64 milliseconds);
+    // Memory a run may take beyond what the process held when it began:
+    // strings, arrays and string lists together (one string is also capped
+    // at 64 Mi characters). Past it the run stops with "... (memory limit
+    // reached)", which a script cannot catch either, so a script that keeps
+    // doubling strings ends with that error instead of exhausting the
+    // machine. Default kDefaultMemoryLimit; 0 means no limit.
+    static constexpr qint64 kDefaultMemoryLimit = qint64(512) * 1024 * 1024;
+    void setMemoryLimit(qint64 bytes);
     void setMaxCallDepth(int depth);
     // Source of Now/Date/Time (defaults to the system clock).
     void setClock(std::function<QDateTime()> clock);

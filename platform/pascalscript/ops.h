@@ -114,7 +114,7 @@ struct StrConcat : Expr {
     {
         QString x = a->evalStr(c);
         const QString y = b->evalStr(c);
-        checkLength(qint64(x.size()) + y.size());
+        checkStringLength(qint64(x.size()) + y.size());
         x += y;
         return x;
     }

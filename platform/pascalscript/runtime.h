@@ -51,13 +51,44 @@ struct Limits {
     qint64 maxSteps = 0;       // 0: no step limit
     qint64 maxMilliseconds = 0; // 0: no time limit
     int maxDepth = 1000;
+    qint64 maxMemoryBytes = 0; // 0: no memory limit
 };
 
+// The memory of one run: what the process's heap holds beyond what it held
+// when the run began. It is the heap of the whole process, so that every
+// value counts however it was made (strings, arrays, string lists, host
+// results); other threads' allocations during the run count as well, which
+// only matters for limits close to what a script really needs.
+class MemoryMeter {
+public:
+    explicit MemoryMeter(qint64 limitBytes);
+    ~MemoryMeter();
+    MemoryMeter(const MemoryMeter &) = delete;
+    MemoryMeter &operator=(const MemoryMeter &) = delete;
+
+    // The meter of the run on this thread (the innermost one), or null.
+    static MemoryMeter *current();
+    // Throws StopError when the heap, with `upcomingBytes` more, would pass
+    // the limit. Measures only when due (see checkMemory()).
+    void check(qint64 upcomingBytes, bool force = false);
+
+private:
+    qint64 m_limit;
+    qint64 m_baseline = 0;
+    qint64 m_sinceMeasure = 0;
+    MemoryMeter *m_outer;
+};
+
+// Bytes the heap of this process holds now (0 where it cannot be told).
+qint64 heapBytesInUse();
+
 struct Ctx {
+    explicit Ctx(const Limits &runLimits) : limits(runLimits), meter(runLimits.maxMemoryBytes) {}
     Value *globals = nullptr;
     Value *frame = nullptr;
     ValueStack stack;
     Limits limits;
+    MemoryMeter meter;
     qint64 budget = 0;
     qint64 stepsUsed = 0;
     int depth = 0;

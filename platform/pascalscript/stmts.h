@@ -68,6 +68,7 @@ struct AppendStr : Stmt {
         QString v = value->evalStr(c);
         QString &s = target->ref(c)->s;
         checkLength(qint64(s.size()) + v.size());
+        checkMemory(2 * qint64(v.size())); // the string grows in place
         s += v;
         return Flow::Normal;
     }

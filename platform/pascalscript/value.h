@@ -102,4 +102,21 @@ qint64 roundToInt(double d);
 constexpr qint64 kMaxLength = qint64(64) * 1024 * 1024;
 void checkLength(qint64 n); // throws EOutOfMemory beyond kMaxLength
 
+// Bound on the memory of a whole run (see Engine::setMemoryLimit): before a
+// value of `bytes` is made, throws StopError when the run's memory with it
+// would pass the limit. Cheap: the heap is measured only after a large
+// request or after several megabytes of small ones.
+void checkMemory(qint64 bytes);
+// Measures the run's memory now, with nothing more to come (after a large
+// value was made without a check beforehand).
+void checkMemoryNow();
+// Strings at least this long are checked as soon as a routine returns one.
+constexpr qint64 kLargeStringChars = 256 * 1024;
+// checkLength(n) and checkMemory() for a new string of n characters.
+inline void checkStringLength(qint64 n)
+{
+    checkLength(n);
+    checkMemory(2 * n);
+}
+
 } // namespace kv::pascalscript

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QSet>
 
 namespace kv::richtext {
 
@@ -24,12 +25,24 @@ const NamedParagraphStyle *StyleSheet::paragraphStyle(const QString &name) const
 
 void StyleSheet::mergeMissing(const StyleSheet &other)
 {
+    // The names present, folded as textStyle() compares them, so that merging
+    // a large sheet is one look-up a style.
+    QSet<QString> names;
+    for (const NamedTextStyle &s : std::as_const(textStyles))
+        names.insert(s.name.toCaseFolded());
     for (const NamedTextStyle &s : other.textStyles)
-        if (!textStyle(s.name))
+        if (!names.contains(s.name.toCaseFolded())) {
+            names.insert(s.name.toCaseFolded());
             textStyles.append(s);
+        }
+    names.clear();
+    for (const NamedParagraphStyle &s : std::as_const(paragraphStyles))
+        names.insert(s.name.toCaseFolded());
     for (const NamedParagraphStyle &s : other.paragraphStyles)
-        if (!paragraphStyle(s.name))
+        if (!names.contains(s.name.toCaseFolded())) {
+            names.insert(s.name.toCaseFolded());
             paragraphStyles.append(s);
+        }
 }
 
 void applyTextStyle(QTextCharFormat &format, const NamedTextStyle &style)

@@ -1,6 +1,7 @@
 #include "rtfstylesheet_p.h"
 
 #include <QFont>
+#include <QSet>
 
 #include <algorithm>
 
@@ -13,9 +14,21 @@ StyleSheet styleSheetFrom(const ReaderTables &tables)
     std::sort(charKeys.begin(), charKeys.end());
     QList<int> paraKeys = tables.paraStyles.keys();
     std::sort(paraKeys.begin(), paraKeys.end());
+    // Names already taken, folded as the sheet compares them: one look-up a
+    // style instead of a walk over the sheet so far.
+    QSet<QString> textNames;
+    QSet<QString> paragraphNames;
+    textNames.reserve(charKeys.size());
+    paragraphNames.reserve(paraKeys.size());
+    sheet.textStyles.reserve(charKeys.size());
+    sheet.paragraphStyles.reserve(paraKeys.size());
     for (int key : charKeys) {
         const StyleDef &d = tables.charStyles[key];
-        if (d.name.isEmpty() || sheet.textStyle(d.name))
+        if (d.name.isEmpty())
+            continue;
+        if (const QString folded = d.name.toCaseFolded(); !textNames.contains(folded))
+            textNames.insert(folded);
+        else
             continue;
         QTextCharFormat f;
         const auto font = tables.fonts.constFind(d.ch.font >= 0 ? d.ch.font : tables.defaultFont);
@@ -41,7 +54,11 @@ StyleSheet styleSheetFrom(const ReaderTables &tables)
     }
     for (int key : paraKeys) {
         const StyleDef &d = tables.paraStyles[key];
-        if (d.name.isEmpty() || sheet.paragraphStyle(d.name))
+        if (d.name.isEmpty())
+            continue;
+        if (const QString folded = d.name.toCaseFolded(); !paragraphNames.contains(folded))
+            paragraphNames.insert(folded);
+        else
             continue;
         QTextBlockFormat f;
         if (d.paraMask & PbAlign) {

@@ -68,13 +68,20 @@ private:
     const RtfWriteOptions &m_options;
     QByteArray m_out;
     qsizetype m_lineStart = 0;
+    // The tables in the order they are written, each with an index beside it,
+    // so that finding an entry costs the same for the 40,000th as for the first.
     QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
     QList<QColor> m_colours;
+    QHash<QRgb, int> m_colourIndex; // colour -> its number in the colour table (from 1)
     QStringList m_textStyles;
+    QHash<QString, int> m_textStyleIndex;
     QHash<QString, QTextCharFormat> m_textStyleFormats;
     QStringList m_paraStyles;
+    QHash<QString, int> m_paraStyleIndex;
     QHash<QString, QTextBlockFormat> m_paraStyleFormats;
     QList<const QTextList *> m_lists;
+    QHash<const QTextList *, int> m_listIndex;
     QByteArray m_lastChar;
     QString m_openLink;
 };
@@ -92,21 +99,22 @@ QString Writer::familyOf(const QTextCharFormat &f) const
 
 int Writer::fontIndex(const QString &family)
 {
-    qsizetype i = m_fonts.indexOf(family);
-    if (i < 0) {
-        m_fonts.append(family);
-        i = m_fonts.size() - 1;
-    }
-    return int(i);
+    const auto found = m_fontIndex.constFind(family);
+    if (found != m_fontIndex.constEnd())
+        return *found;
+    m_fonts.append(family);
+    m_fontIndex.insert(family, int(m_fonts.size() - 1));
+    return int(m_fonts.size() - 1);
 }
 
 int Writer::colourIndex(const QColor &colour)
 {
     const QColor c = colour.toRgb();
-    for (qsizetype i = 0; i < m_colours.size(); ++i)
-        if (m_colours[i].rgb() == c.rgb())
-            return int(i) + 1;
+    const auto found = m_colourIndex.constFind(c.rgb());
+    if (found != m_colourIndex.constEnd())
+        return *found;
     m_colours.append(c);
+    m_colourIndex.insert(c.rgb(), int(m_colours.size()));
     return int(m_colours.size());
 }
 
@@ -124,7 +132,8 @@ void Writer::collect()
         if (f.background().style() != Qt::NoBrush)
             colourIndex(f.background().color());
         const QString style = textStyleName(f);
-        if (!style.isEmpty() && !m_textStyles.contains(style)) {
+        if (!style.isEmpty() && !m_textStyleIndex.contains(style)) {
+            m_textStyleIndex.insert(style, int(m_textStyles.size()));
             m_textStyles.append(style);
             if (!m_textStyleFormats.contains(style))
                 m_textStyleFormats.insert(style, f);
@@ -135,13 +144,16 @@ void Writer::collect()
         for (auto it = b.begin(); !it.atEnd(); ++it)
             noteChar(it.fragment().charFormat());
         const QString style = paragraphStyleName(b.blockFormat());
-        if (!style.isEmpty() && !m_paraStyles.contains(style)) {
+        if (!style.isEmpty() && !m_paraStyleIndex.contains(style)) {
+            m_paraStyleIndex.insert(style, int(m_paraStyles.size()));
             m_paraStyles.append(style);
             if (!m_paraStyleFormats.contains(style))
                 m_paraStyleFormats.insert(style, b.blockFormat());
         }
-        if (const QTextList *list = b.textList(); list && !m_lists.contains(list))
+        if (const QTextList *list = b.textList(); list && !m_listIndex.contains(list)) {
+            m_listIndex.insert(list, int(m_lists.size()));
             m_lists.append(list);
+        }
     }
     // Cell shading is written in the row definitions; its colours must be in
     // the colour table, which is written first.
@@ -207,7 +219,7 @@ QByteArray Writer::charProperties(const QTextCharFormat &f, bool forStyle)
     if (!forStyle) {
         const QString style = textStyleName(f);
         if (!style.isEmpty())
-            p += "\\cs" + QByteArray::number(1 + m_paraStyles.size() + m_textStyles.indexOf(style));
+            p += "\\cs" + QByteArray::number(1 + m_paraStyles.size() + m_textStyleIndex.value(style, -1));
     }
     return p + ' ';
 }
@@ -433,14 +445,14 @@ void Writer::writeParagraphProperties(const QTextBlock &block, bool inTable)
         raw("\\intbl");
     const QString style = paragraphStyleName(f);
     if (!style.isEmpty())
-        raw("\\s" + QByteArray::number(1 + m_paraStyles.indexOf(style)));
+        raw("\\s" + QByteArray::number(1 + m_paraStyleIndex.value(style, -1)));
     raw(paragraphProperties(f));
     const QTextList *list = block.textList();
     const double indentWidth = m_doc.indentWidth();
     if (list) {
         const int level = std::clamp(list->format().indent(), 1, 9) - 1;
         const double left = list->format().indent() * indentWidth + f.leftMargin();
-        raw("\\fi-360\\li" + QByteArray::number(twips(left)) + "\\ls" + QByteArray::number(m_lists.indexOf(list) + 1)
+        raw("\\fi-360\\li" + QByteArray::number(twips(left)) + "\\ls" + QByteArray::number(m_listIndex.value(list, -1) + 1)
             + "\\ilvl" + QByteArray::number(level) + ' ');
         // Readers without list support show this instead of the marker.
         raw("{\\listtext\\pard\\plain\\f0 ");

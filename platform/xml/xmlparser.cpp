@@ -1,6 +1,7 @@
 #include "xmlparser.h"
 
 #include <QCollator>
+#include <QHash>
 
 #include <algorithm>
 
@@ -227,9 +228,15 @@ QString TXMLElement::XML(const QString &baseIndent) const
     static const QLatin1String crlf("\r\n");
     QString out;
     // One run of blanks serves every depth; the indent of a depth is a prefix of it.
+    // Indentation stops growing below kMaxIndentDepth levels: it only shows the
+    // nesting to a reader, and growing it without end would make the text of a
+    // deeply nested document grow with the square of its depth (30,000 levels:
+    // close to two thousand million blanks). The reader drops indentation, so
+    // the tree reads back the same.
+    constexpr size_t kMaxIndentDepth = 100;
     QString blanks;
     auto indent = [&](size_t depth) {
-        const qsizetype want = qsizetype(depth) * 2;
+        const qsizetype want = qsizetype(std::min(depth, kMaxIndentDepth)) * 2;
         if (blanks.size() < want)
             blanks.fill(QLatin1Char(' '), std::max(want, blanks.size() * 2));
         out += baseIndent;
@@ -243,18 +250,36 @@ QString TXMLElement::XML(const QString &baseIndent) const
     };
     std::vector<Frame> stack;
 
+    // The value of each attribute line is looked up by its name, so a repeated
+    // name writes the first line's value for every line of that name. Many
+    // attributes are looked up in a table of first lines made once per element
+    // instead of a search of the whole list per attribute.
+    QHash<QString, int> firstLine;
     auto enter = [&](const TXMLElement *e) {
         indent(stack.size());
         out += QLatin1Char('<');
         out += e->m_name;
-        for (int i = 0; i < e->m_attributes.Count(); ++i) {
-            const QString name = e->m_attributes.Names(i);
+        const TXMLAttributes &attributes = e->m_attributes;
+        const bool useTable = attributes.Count() > 16;
+        if (useTable) {
+            firstLine.clear();
+            firstLine.reserve(attributes.Count());
+            for (int i = attributes.Count() - 1; i >= 0; --i)
+                if (attributes.Strings(i).contains(QLatin1Char('=')))
+                    firstLine.insert(attributes.Names(i).toCaseFolded(), i);
+        }
+        for (int i = 0; i < attributes.Count(); ++i) {
+            const QString name = attributes.Names(i);
             out += QLatin1Char(' ');
             out += name;
             out += QLatin1String("=\"");
-            // The value is looked up by name, so a repeated name writes the first
-            // line's value for every line of that name.
-            out += e->m_attributes.Values(name);
+            if (useTable) {
+                const int first = firstLine.value(name.toCaseFolded(), -1);
+                if (first >= 0)
+                    out += attributes.ValueFromIndex(first);
+            } else {
+                out += attributes.Values(name);
+            }
             out += QLatin1Char('"');
         }
         if (!e->m_elements.empty()) {
@@ -279,6 +304,25 @@ QString TXMLElement::XML(const QString &baseIndent) const
         }
     };
 
+    // The length of the text, reckoned in a walk that writes nothing, so the
+    // text is allocated once instead of being copied each time it outgrows
+    // its buffer.
+    {
+        qsizetype total = 0;
+        std::vector<std::pair<const TXMLElement *, size_t>> walk{{this, 0}};
+        while (!walk.empty()) {
+            const TXMLElement *e = walk.back().first;
+            const size_t depth = walk.back().second;
+            walk.pop_back();
+            const qsizetype indentWidth = baseIndent.size() + qsizetype(std::min(depth, kMaxIndentDepth)) * 2;
+            total += 2 * (indentWidth + e->m_name.size() + 6) + e->m_text.size() + indentWidth + 4;
+            for (const QString &line : e->m_attributes.Lines())
+                total += 2 * line.size() + 4; // a repeated name may write a longer value
+            for (const TXMLElement *child : e->m_elements)
+                walk.push_back({child, depth + 1});
+        }
+        out.reserve(total);
+    }
     enter(this);
     while (!stack.empty()) {
         Frame &top = stack.back();

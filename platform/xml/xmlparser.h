@@ -19,7 +19,8 @@
 //
 // Parsing is a single forward scan and never recurses; writing and destroying the
 // tree do not recurse either, so documents nested arbitrarily deep cannot exhaust
-// the stack.
+// the stack. Written indentation grows two blanks a level down to 100 levels and
+// no further, so the written text grows in step with the tree.
 
 class TXMLParser;
 class TXMLElement;
@@ -111,7 +112,8 @@ public:
     // a missing attribute sorts as an empty value.
     void SortByAttributeName();
 
-    // The element and its content as indented text (CR LF line ends).
+    // The element and its content as indented text (CR LF line ends; indentation
+    // stops growing below 100 levels).
     QString XML() const;
     // As XML() with every line prefixed by `indent`.
     QString XML(const QString &indent) const;
@@ -153,8 +155,10 @@ public:
     // Replaces the tree by the document in `s`. Raises EXMLError with the fixed
     // messages ("Attribute value not terminated (%s)", "Text outside of any element",
     // "End Element not closed", "XML not well-formed", "Element close attempt outside
-    // parent"); the tree built up to the error remains. Element pointers taken before
-    // the call become invalid.
+    // parent", and "Start Element not closed" for a text that ends inside a start
+    // tag, so that a cut-off document is never taken for a whole one); the tree built
+    // up to the error remains. Element pointers taken before the call become invalid.
+    // Elements still open at the end are not an error.
     void Parse(const QString &s);
     // The same, with the failure returned as a value instead of raised.
     kv::Result<void> TryParse(const QString &s);

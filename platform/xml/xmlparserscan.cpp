@@ -60,10 +60,21 @@ public:
 
     void run()
     {
+        bool inTag = false; // a "<" was read and its tag has not ended yet
         for (;;) {
             const Token t = readToken();
+            const bool tagWasOpen = inTag;
+            inTag = t == Token::TagOpen;
             switch (t) {
             case Token::End:
+                // A start tag cut off by the end of the text ("<r a=\"vvvv")
+                // is a truncated document, not a complete one: report it
+                // rather than drop the tag and succeed. A lone "<" at the
+                // very end still just ends the document.
+                if (tagWasOpen && !m_buf.empty()) {
+                    startTag(); // raises "Attribute value not terminated" for a cut value
+                    throw EXMLError(QStringLiteral("Start Element not closed"));
+                }
                 return;
             case Token::TagOpen:
                 addText();

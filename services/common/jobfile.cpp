@@ -7,12 +7,98 @@
 #include <fs/fileresolver.h>
 #include <fs/storedpath.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace kv::services {
 
 namespace k = jobkeys;
+
+namespace {
+
+// A numbered list of a job file (`email`: count and MSG1..MSG<count>;
+// `IMPORTED`: Count and MSG1..MSG<Count>) as it is present in the file. Only
+// the keys that exist are visited, so a count far beyond the entries (say
+// 2,000,000,000) costs no more than the entries themselves.
+struct NumberedList {
+    struct Entry {
+        int index = 0;
+        QString key;   // as spelled in the file
+        QString value;
+    };
+    std::vector<Entry> entries; // index 1..declared, in index order, empty values included
+    qint64 declared = 0;        // the count as written; missing, unreadable or negative: 0
+    int highest = 0;            // the highest index present (at or below the declared count)
+
+    // The count the list really has: the declared count, but never beyond
+    // the last entry present.
+    int count() const { return int(std::min<qint64>(declared, highest)); }
+};
+
+// "MSG17" -> 17; anything else (no digits, "MSG017", "MSG0") -> 0.
+int entryIndex(const QString &key)
+{
+    if (!key.startsWith(k::MsgPrefix, Qt::CaseInsensitive))
+        return 0;
+    const QStringView digits = QStringView(key).mid(k::MsgPrefix.size());
+    if (digits.isEmpty() || digits.front() == QLatin1Char('0'))
+        return 0;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    return ok ? n : 0;
+}
+
+NumberedList numberedList(const ini::IniDocument &doc, const QString &section, const QString &countKey)
+{
+    NumberedList list;
+    bool ok = false;
+    const qint64 declared = doc.value(section, countKey).value_or(QString()).trimmed().toLongLong(&ok);
+    list.declared = ok && declared > 0 ? declared : 0;
+    if (list.declared == 0)
+        return list;
+    for (const QString &key : doc.keys(section)) {
+        const int n = entryIndex(key);
+        if (n <= 0 || n > list.declared)
+            continue;
+        list.entries.push_back({n, key, doc.value(section, key).value_or(QString())});
+        list.highest = std::max(list.highest, n);
+    }
+    std::sort(list.entries.begin(), list.entries.end(),
+              [](const NumberedList::Entry &a, const NumberedList::Entry &b) { return a.index < b.index; });
+    return list;
+}
+
+// Appends `value` as entry count + 1 and raises the count, in one write.
+// The count is first brought down to the entries present, so a count written
+// far too high (or at the largest number) cannot push the new entry out of
+// reach or overflow.
+Result<void> appendToList(ini::IniFile &file, const QString &section, const QString &countKey, const QString &value)
+{
+    Result<void> full;
+    auto changed = file.change([&](ini::IniDocument &doc) {
+        const int count = numberedList(doc, section, countKey).count();
+        if (count == std::numeric_limits<int>::max()) {
+            full = makeError(QStringLiteral("The list [%1] of %2 is full").arg(section, file.fileName()));
+            return false;
+        }
+        doc.setValue(section, k::MsgPrefix + QString::number(count + 1), value);
+        doc.setValue(section, countKey, QString::number(count + 1));
+        return true;
+    });
+    if (!full)
+        return full;
+    return changed;
+}
+
+} // namespace
 
 QString jobQueueFolder(const QString &serverDir)
 {
@@ -71,52 +157,47 @@ JobMailAccount JobFile::mailAccount(const QString &section) const
     return JobMailAccount{get(k::Server), get(k::Username), get(k::Password), get(k::AuthType), get(k::MailDropDir)};
 }
 
-int JobFile::messageCount() const { return m_ini.readInteger(k::Email, k::Count, 0); }
+int JobFile::messageCount() const { return numberedList(ini::loadIniDocument(path()), k::Email, k::Count).count(); }
 
 QList<JobFile::ListedMessage> JobFile::listedMessages() const
 {
-    const ini::IniDocument doc = ini::loadIniDocument(path());
     QList<ListedMessage> list;
-    bool ok = false;
-    const int count = doc.value(k::Email, k::Count).value_or(QString()).trimmed().toInt(&ok);
-    if (!ok)
-        return list;
-    for (int n = 1; n <= count; ++n) {
-        const QString name = doc.value(k::Email, k::MsgPrefix + QString::number(n)).value_or(QString());
-        if (!name.isEmpty())
-            list.push_back({n, name});
-    }
+    for (const auto &entry : numberedList(ini::loadIniDocument(path()), k::Email, k::Count).entries)
+        if (!entry.value.isEmpty())
+            list.push_back({entry.index, entry.value});
     return list;
 }
 
 Result<void> JobFile::addMessage(const QString &fileName)
 {
-    const int count = messageCount();
-    if (auto r = m_ini.writeString(k::Email, k::MsgPrefix + QString::number(count + 1), fileName); !r)
-        return r;
-    return m_ini.writeInteger(k::Email, k::Count, count + 1);
+    return appendToList(m_ini, k::Email, k::Count, fileName);
 }
 
 Result<QStringList> JobFile::limitMessages(int limit)
 {
-    const int count = messageCount();
     QStringList removed;
     if (limit < 0)
         limit = 0;
-    if (count <= limit)
-        return removed;
-    // Lower the count first: a reader between the two steps then sees a
-    // shorter list, never an entry that was already handed back.
-    if (auto r = m_ini.writeInteger(k::Email, k::Count, limit); !r)
-        return r.failure();
-    for (int n = limit + 1; n <= count; ++n) {
-        const QString key = k::MsgPrefix + QString::number(n);
-        const QString name = m_ini.readString(k::Email, key, QString());
-        if (!name.isEmpty())
-            removed << name;
-        if (auto r = m_ini.writeString(k::Email, key, QString()); !r)
-            return r.failure();
-    }
+    // The count and every entry above the limit change in one write: a
+    // reader sees the whole list or the cut one, never an entry that was
+    // already handed back, and the file is written once however long the
+    // list is.
+    auto changed = m_ini.change([&](ini::IniDocument &doc) {
+        const NumberedList list = numberedList(doc, k::Email, k::Count);
+        if (list.declared <= limit)
+            return false;
+        for (const auto &entry : list.entries) {
+            if (entry.index <= limit)
+                continue;
+            if (!entry.value.isEmpty())
+                removed << entry.value;
+            doc.setValue(k::Email, entry.key, QString());
+        }
+        doc.setValue(k::Email, k::Count, QString::number(limit));
+        return true;
+    });
+    if (!changed)
+        return changed.failure();
     return removed;
 }
 
@@ -127,6 +208,16 @@ bool JobFile::isSent(const QString &listedName) const
     return m_ini.readString(k::Status, statusKey(listedName), QString()).compare(k::Sent, Qt::CaseInsensitive) == 0;
 }
 
+QSet<QString> JobFile::sentKeys() const
+{
+    const ini::IniDocument doc = ini::loadIniDocument(path());
+    QSet<QString> sent;
+    for (const QString &key : doc.keys(k::Status))
+        if (doc.value(k::Status, key).value_or(QString()).compare(k::Sent, Qt::CaseInsensitive) == 0)
+            sent.insert(key.toCaseFolded());
+    return sent;
+}
+
 Result<void> JobFile::markSent(const QString &listedName)
 {
     return m_ini.writeString(k::Status, statusKey(listedName), k::Sent);
@@ -134,23 +225,16 @@ Result<void> JobFile::markSent(const QString &listedName)
 
 QStringList JobFile::importedFiles() const
 {
-    const ini::IniDocument doc = ini::loadIniDocument(path());
     QStringList files;
-    const int count = doc.value(k::Imported, k::ImportedCount).value_or(QString()).trimmed().toInt();
-    for (int n = 1; n <= count; ++n) {
-        const QString file = doc.value(k::Imported, k::MsgPrefix + QString::number(n)).value_or(QString());
-        if (!file.isEmpty())
-            files << file;
-    }
+    for (const auto &entry : numberedList(ini::loadIniDocument(path()), k::Imported, k::ImportedCount).entries)
+        if (!entry.value.isEmpty())
+            files << entry.value;
     return files;
 }
 
 Result<void> JobFile::addImportedFile(const QString &filePath)
 {
-    const int count = m_ini.readInteger(k::Imported, k::ImportedCount, 0);
-    if (auto r = m_ini.writeString(k::Imported, k::MsgPrefix + QString::number(count + 1), filePath); !r)
-        return r;
-    return m_ini.writeInteger(k::Imported, k::ImportedCount, count + 1);
+    return appendToList(m_ini, k::Imported, k::ImportedCount, filePath);
 }
 
 // --- JobFileBuilder
@@ -196,8 +280,58 @@ QString JobFileBuilder::jobPath() const { return m_queueDir + QLatin1Char('/') +
 
 QString JobFileBuilder::newPath() const { return m_queueDir + QLatin1Char('/') + m_jobId + QStringLiteral(".NEW"); }
 
+namespace {
+
+// Whether any section of the job carries a mail password (even in its
+// sealed form, which is still a secret to everyone but the job's programs).
+bool holdsPassword(const ini::IniDocument &doc)
+{
+    for (const QString &section : doc.sections())
+        if (!doc.value(section, k::Password).value_or(QString()).isEmpty())
+            return true;
+    return false;
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Makes `path` an empty file only its owner can read, before anything secret
+// is written to it. The atomic writes that follow keep the mode of the file
+// they replace, and so does the rename.
+Result<void> createOwnerOnlyFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly))
+        return makeError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    file.close();
+    if (!QFile::setPermissions(path, kOwnerOnly)) // it may have been there, with another mode
+        return makeError(QStringLiteral("Cannot make %1 private").arg(path));
+    return {};
+}
+
+} // namespace
+
+Result<bool> removeFinishedJobFile(const QString &jobQueueDir, const QString &jobId)
+{
+    const QString name = jobId.trimmed() + QStringLiteral(".JOB");
+    if (!isBareFileName(jobId.trimmed()))
+        return makeError(QStringLiteral("Invalid job id \"%1\"").arg(jobId));
+    const auto found = fs::defaultFileResolver().find(jobQueueDir, name);
+    if (!found)
+        return false;
+    if (!holdsPassword(ini::loadIniDocument(*found)))
+        return false;
+    QFile file(*found);
+    if (!file.remove())
+        return makeError(QStringLiteral("Cannot remove %1: %2").arg(*found, file.errorString()));
+    return true;
+}
+
 Result<QString> JobFileBuilder::finish()
 {
+    if (holdsPassword(m_doc)) {
+        if (auto made = createOwnerOnlyFile(newPath()); !made)
+            return made.failure();
+    }
     if (auto written = ini::saveIniDocument(newPath(), m_doc); !written)
         return written.failure();
     if (auto renamed = fs::renameFile(newPath(), jobPath(), fs::Existing::Keep); !renamed)

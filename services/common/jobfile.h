@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +82,9 @@ public:
     // The key under `status` for a listed name: the name up to its first ".".
     static QString statusKey(const QString &listedName);
     bool isSent(const QString &listedName) const;
+    // The status keys marked "SENT", case-folded, from one reading of the
+    // file (for a program that checks a whole list).
+    QSet<QString> sentKeys() const;
     Result<void> markSent(const QString &listedName);
 
     // The IMPORTED list: Count and MSG1..MSG<Count> (full paths).
@@ -91,10 +95,17 @@ private:
     ini::IniFile m_ini;
 };
 
+// Removes the job file "<JobId>.JOB" of a finished job when it holds a mail
+// password (sealed or not), so that no password outlives its job in the
+// queue. True when a file was removed; a job without a password, or one
+// already gone, is left alone (false).
+Result<bool> removeFinishedJobFile(const QString &jobQueueDir, const QString &jobId);
+
 // How the scheduler makes a job: the keys are collected and written as
 // "<JobId>.NEW" in the queue folder, which is then renamed to "<JobId>.JOB",
 // so no job program ever sees a job without all of its keys. A job file that
-// already exists is never overwritten.
+// already exists is never overwritten. A job holding a password is readable
+// by its owner only (mode 0600) from its first byte on.
 class JobFileBuilder {
 public:
     JobFileBuilder(QString jobQueueDir, QString jobId);

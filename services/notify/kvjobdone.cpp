@@ -4,5 +4,5 @@ int main(int argc, char **argv)
 {
     kv::services::Console console;
     return kv::services::runJobDone(kv::services::programArguments(argc, argv), console,
-                                    kv::services::notifierFromRegistry());
+                                    kv::services::notifierFromRegistry(), qEnvironmentVariable("KVJOBQUEUE"));
 }

@@ -1,5 +1,6 @@
 #include "notifiers.h"
 
+#include <common/jobfile.h>
 #include <common/jobprogram.h>
 #include <registry/iniregistry.h>
 
@@ -23,11 +24,16 @@ int runJobError(const QStringList &arguments, Console &console, SchedulerNotifie
     return 0;
 }
 
-int runJobDone(const QStringList &arguments, Console &console, SchedulerNotifier notifier)
+int runJobDone(const QStringList &arguments, Console &console, SchedulerNotifier notifier, const QString &jobQueue)
 {
     const QString jobId = arguments.value(0);
     console.writeLine(QStringLiteral("# Job ") + jobId + QStringLiteral(" complete"), ConsoleColour::LightGreen);
     (void)notifier.sendJobDone(jobId);
+    if (!jobQueue.trimmed().isEmpty() && !jobId.trimmed().isEmpty()) {
+        const auto removed = removeFinishedJobFile(fs::localPathFromStored(jobQueue), jobId);
+        if (!removed)
+            console.writeLine(QStringLiteral("# ") + removed.error(), ConsoleColour::LightRed);
+    }
     return 0;
 }
 

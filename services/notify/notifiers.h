@@ -17,8 +17,12 @@ int runJobError(const QStringList &arguments, Console &console, SchedulerNotifie
 QString jobErrorMessage(const QStringList &arguments);
 
 // KvJobDone: the first argument is the JobId, taken unchanged. Writes
-// "# Job <id> complete" in light green and tells the scheduler. 0 always.
-int runJobDone(const QStringList &arguments, Console &console, SchedulerNotifier notifier);
+// "# Job <id> complete" in light green and tells the scheduler. When
+// `jobQueue` names the job queue (KVJOBQUEUE of the job script), the job's
+// file goes once it holds a mail password: the job is over and no password
+// stays behind in the queue. 0 always.
+int runJobDone(const QStringList &arguments, Console &console, SchedulerNotifier notifier,
+               const QString &jobQueue = {});
 
 // The scheduler of the server folder named in the registry; a notifier that
 // drops everything when no server folder is set.

@@ -3,6 +3,7 @@
 #include <common/jobfile.h>
 #include <common/jobfilenames.h>
 #include <common/postoffice.h>
+#include <fs/fileops.h>
 #include <fs/storedpath.h>
 
 #include <QFileInfo>
@@ -24,6 +25,24 @@ int sendLimitArgument(const QString &text)
         return 1;
     return limit < 0 ? 0 : limit;
 }
+
+namespace {
+
+// Renames the ".OUT" file of each cut message back to pending ".KVE"; a
+// missing file is not reported. The folder is listed once for all of them:
+// thousands of cut messages never list it thousands of times.
+void handBack(const QString &outbox, const QStringList &cut)
+{
+    fs::FolderNames names(outbox);
+    for (const QString &name : cut) {
+        if (!isBareFileName(name))
+            continue;
+        if (const auto source = names.find(name + ext::InJob))
+            (void)fs::renameWithin(names, *source, name + ext::Pending);
+    }
+}
+
+} // namespace
 
 int runKvSendLimit(const QStringList &arguments, const SendLimitEnvironment &environment, JobProgramFrame &frame)
 {
@@ -64,22 +83,14 @@ int runKvSendLimit(const QStringList &arguments, const SendLimitEnvironment &env
                                                  "the job is not limited"),
                                   LogLevelError);
         } else if (limit < count) {
-            // The names above the limit, read before the list is cut.
-            QStringList cut;
-            for (int n = limit + 1; n <= count; ++n)
-                cut << job.ini().readString(k::Email, k::MsgPrefix + QString::number(n), QString());
-            const auto limited = job.limitMessages(limit);
-            const bool countLowered = job.messageCount() <= limit;
-            if (!limited) {
-                frame.SendToScheduler(QStringLiteral("KvSendLimit Error: ") + limited.error(), LogLevelError);
-            }
-            // Only messages the job no longer reaches go back to pending;
-            // when the count could not be lowered they stay in this job.
-            if (countLowered) {
-                const MessageFolder out(outbox);
-                for (const QString &name : cut)
-                    if (isBareFileName(name))
-                        (void)out.changeState(name, ext::InJob, ext::Pending); // a missing file is not reported
+            // One write cuts the list; the names it took off are exactly the
+            // entries the job no longer reaches, so only they go back to
+            // pending. When the write fails nothing was cut and they stay.
+            const auto cut = job.limitMessages(limit);
+            if (!cut) {
+                frame.SendToScheduler(QStringLiteral("KvSendLimit Error: ") + cut.error(), LogLevelError);
+            } else {
+                handBack(outbox, *cut);
                 frame.SendToScheduler(QStringLiteral("Limited outbound email job to %1 email messages.").arg(limit), 0);
             }
         }

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <vector>
 
@@ -64,7 +65,8 @@ private:
     std::unique_ptr<JobFile> m_job;
     QString m_host;
     QString m_user;
-    QString m_storedPassword;
+    QString m_password; // opened at start; never logged
+    bool m_hasPassword = false;
     std::vector<Prepared> m_messages;
     std::unique_ptr<net::SmtpSession> m_session;
     int m_attempted = 0;
@@ -87,13 +89,33 @@ bool SmtpJob::start(const QStringList &arguments)
         return false;
     }
     m_user = account.username;
-    m_storedPassword = account.storedPassword;
+    // The password is opened before anything else happens: a stored password
+    // that cannot be opened (a wrong or damaged key) ends the job here with
+    // the key's error, rather than the job going on to a login with some
+    // other password or none.
+    if (!account.storedPassword.isEmpty()) {
+        Result<QString> password = m_options.revealPassword ? m_options.revealPassword(account.storedPassword)
+                                                            : Result<QString>(account.storedPassword);
+        if (!password) {
+            error(smtperr::LoginFailed, QStringLiteral("The stored password of the account %1 on %2 cannot be opened. %3")
+                                            .arg(m_user, m_host, password.error()));
+            return false;
+        }
+        m_password = *password;
+        m_hasPassword = true;
+    }
 
     const MessageFolder out(fs::withTrailingSeparator(
         fs::localPathFromStored(m_job->ini().readString(k::KvSmtp, k::OutboxDir, QString()))));
+    // A message listed twice (under one name, or with and without its
+    // extension) is one message with one mark: it goes out once.
+    QSet<QString> listedKeys;
+    const QSet<QString> sent = m_job->sentKeys(); // one reading for the whole list
     for (const JobFile::ListedMessage &listed : m_job->listedMessages()) {
-        if (!isBareFileName(listed.name) || m_job->isSent(listed.name))
+        const QString key = JobFile::statusKey(listed.name).trimmed().toCaseFolded();
+        if (!isBareFileName(listed.name) || sent.contains(key) || listedKeys.contains(key))
             continue;
+        listedKeys.insert(key);
         std::optional<QString> file = out.find(listed.name, ext::InJob);
         if (!file)
             file = fs::defaultFileResolver().find(out.path(), listed.name); // a notice listed with its extension
@@ -133,17 +155,8 @@ bool SmtpJob::login()
         return false;
     }
     // Authentication when an account is given and the server offers a way.
-    if ((!m_user.isEmpty() || !m_storedPassword.isEmpty()) && !m_session->authMechanisms().isEmpty()) {
-        Result<QString> password = m_options.revealPassword ? m_options.revealPassword(m_storedPassword)
-                                                            : Result<QString>(m_storedPassword);
-        if (!password) {
-            m_transcript.add(QStringLiteral("(the stored password could not be opened)"));
-            error(smtperr::LoginFailed,
-                  QStringLiteral("Login to %1 failed.  %2").arg(m_host, password.error()));
-            m_session->disconnect();
-            return false;
-        }
-        auto authenticated = m_session->authenticate(m_user, *password);
+    if ((!m_user.isEmpty() || m_hasPassword) && !m_session->authMechanisms().isEmpty()) {
+        auto authenticated = m_session->authenticate(m_user, m_password);
         if (!authenticated) {
             const QString failure = authenticated.error();
             m_transcript.addReply(replyText(failure));

@@ -81,3 +81,31 @@ TEST(FileOps, MoveAcrossFileSystems)
     EXPECT_EQ(readText(other.filePath(QStringLiteral("x.KVE"))), QByteArray("payload"));
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files).size(), 1);
 }
+
+// Renames through one listing of the folder follow the rules of a plain
+// Keep rename: another spelling of the target blocks it, a change of case
+// alone does not, and the listing follows the renames it made.
+TEST(FileOps, RenamesWithinOneListing)
+{
+    QTemporaryDir dir;
+    writeText(dir.filePath(QStringLiteral("m1.out")), "1");
+    writeText(dir.filePath(QStringLiteral("M2.OUT")), "2");
+    writeText(dir.filePath(QStringLiteral("m2.kve")), "older");
+    FolderNames names(dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(names.find(QStringLiteral("M1.OUT")), QStringLiteral("m1.out"));
+    EXPECT_FALSE(names.find(QStringLiteral("m3.OUT")).has_value());
+
+    ASSERT_TRUE(renameWithin(names, QStringLiteral("m1.out"), QStringLiteral("m1.KVE")).ok());
+    EXPECT_EQ(readText(dir.filePath(QStringLiteral("m1.KVE"))), QByteArray("1"));
+    EXPECT_EQ(names.find(QStringLiteral("M1.kve")), QStringLiteral("m1.KVE"));
+    EXPECT_FALSE(names.find(QStringLiteral("m1.out")).has_value());
+
+    const auto blocked = renameWithin(names, QStringLiteral("M2.OUT"), QStringLiteral("M2.KVE"));
+    EXPECT_FALSE(blocked.ok());
+    EXPECT_EQ(readText(dir.filePath(QStringLiteral("m2.kve"))), QByteArray("older"));
+    EXPECT_EQ(readText(dir.filePath(QStringLiteral("M2.OUT"))), QByteArray("2"));
+
+    ASSERT_TRUE(renameWithin(names, QStringLiteral("m1.KVE"), QStringLiteral("M1.kve")).ok());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("M1.kve"))));
+    EXPECT_FALSE(renameWithin(names, QStringLiteral("gone"), QStringLiteral("x")).ok());
+}

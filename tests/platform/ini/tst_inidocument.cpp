@@ -100,3 +100,24 @@ TEST(IniDocument, LookupsFollowChanges)
               (QStringList{QStringLiteral("K1"), QStringLiteral("k2"), QStringLiteral("k3")}));
     EXPECT_EQ(doc.serialize(), QByteArray("[a]\r\nK1=again\r\nk2=2\r\nk3=3\r\n\r\n[b]\r\nx=1\r\n"));
 }
+
+// A value Windows-1252 cannot hold makes the document UTF-8 with a byte-order
+// mark instead of turning into '?'; such a file reads back as UTF-8 and stays
+// UTF-8 when written again, even once every value would fit Windows-1252.
+TEST(IniDocument, ValuesOutsideWindows1252MakeTheFileUtf8)
+{
+    kv::ini::IniDocument doc = kv::ini::IniDocument::parse("[s]\r\nname=Ren\xE9\r\n");
+    EXPECT_FALSE(doc.isUtf8());
+    EXPECT_EQ(doc.serialize(), QByteArray("[s]\r\nname=Ren\xE9\r\n"));
+    doc.setValue(QStringLiteral("s"), QStringLiteral("path"), QString::fromUtf8("/srv/Поддержка/"));
+    EXPECT_TRUE(doc.isUtf8());
+    const QByteArray written = doc.serialize();
+    EXPECT_EQ(written, QByteArray("\xEF\xBB\xBF[s]\r\nname=Ren\xC3\xA9\r\npath=/srv/\xD0\x9F\xD0\xBE\xD0\xB4\xD0\xB4\xD0\xB5\xD1\x80\xD0\xB6\xD0\xBA\xD0\xB0/\r\n"));
+
+    kv::ini::IniDocument back = kv::ini::IniDocument::parse(written);
+    EXPECT_TRUE(back.isUtf8());
+    EXPECT_EQ(back.value(QStringLiteral("s"), QStringLiteral("name")), QString::fromUtf8("René"));
+    EXPECT_EQ(back.value(QStringLiteral("S"), QStringLiteral("PATH")), QString::fromUtf8("/srv/Поддержка/"));
+    back.setValue(QStringLiteral("s"), QStringLiteral("path"), QStringLiteral("/srv/plain/"));
+    EXPECT_TRUE(back.serialize().startsWith("\xEF\xBB\xBF[s]\r\nname=Ren\xC3\xA9\r\n"));
+}

@@ -157,3 +157,51 @@ TEST(MimeBuild, RefusesABadContentType)
     ASSERT_FALSE(built.ok());
     EXPECT_TRUE(built.error().contains(QStringLiteral("nonsense")));
 }
+
+// Lines longer than 998 octets are refused by mail servers ("500 Line too
+// long"): a body with such lines is written quoted-printable or base64, and
+// every line of the message stays within the limit, plain and HTML, ASCII
+// and not, and reads back unchanged.
+TEST(MimeBuild, LongLinesAreEncoded)
+{
+    const QString asciiLine = QString(5000, QLatin1Char('a'));
+    QString wordsLine;
+    while (wordsLine.size() < 6000)
+        wordsLine += QStringLiteral("word ");
+    const QString cyrillicLine = QString(3000, QChar(0x0416));
+    struct Case {
+        const char *name;
+        QString plain;
+        QString html;
+    };
+    const Case cases[] = {
+        {"ascii, no blanks", asciiLine, QString()},
+        {"ascii words", wordsLine + QStringLiteral("\nshort line\n") + asciiLine, QString()},
+        {"non-latin", cyrillicLine, QString()},
+        {"html", QStringLiteral("short"), QStringLiteral("<p>") + asciiLine + QStringLiteral("</p>")},
+        {"exactly 998", QString(998, QLatin1Char('b')), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageDraft d;
+        d.from = {QString(), QStringLiteral("desk@example.com")};
+        d.to = {{QString(), QStringLiteral("anna@example.org")}};
+        d.subject = QStringLiteral("Long lines");
+        d.plainText = c.plain;
+        d.htmlText = c.html;
+        auto built = buildMessage(d);
+        ASSERT_TRUE(built.ok()) << built.error().toStdString();
+        const QByteArray bytes = built->toBytes();
+        for (const QByteArray &line : bytes.split('\n'))
+            ASSERT_LE(line.size(), 999) << "a line of " << line.size() << " octets";
+        auto m = MimeMessage::parse(bytes);
+        ASSERT_TRUE(m.ok());
+        // A body that is the whole message ends with a line end, as mail does.
+        QString plain = m->plainBody();
+        if (plain.endsWith(QLatin1Char('\n')) && !c.plain.endsWith(QLatin1Char('\n')))
+            plain.chop(1);
+        EXPECT_TRUE(plain == c.plain) << plain.size() << " characters read back of " << c.plain.size();
+        if (!c.html.isEmpty())
+            EXPECT_TRUE(m->htmlBody() == c.html) << m->htmlBody().size() << " characters read back of " << c.html.size();
+    }
+}

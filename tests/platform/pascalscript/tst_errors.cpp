@@ -265,3 +265,97 @@ TEST(PsGarbage, NeverCrashes)
 }
 
 } // namespace
+
+namespace {
+
+// Doubles a string and keeps every copy; once a single string reaches its own
+// cap the script catches that and keeps making new large strings, so only a
+// limit on the whole run can end it.
+const char kHoarder[] = "var Caught: Integer;\n"
+                        "procedure Grow;\n"
+                        "var s: String; L: TStringList;\n"
+                        "begin\n"
+                        "  L := TStringList.Create;\n"
+                        "  s := 'x';\n"
+                        "  while True do\n"
+                        "  begin\n"
+                        "    try\n"
+                        "      s := s + s;\n"
+                        "    except\n"
+                        "      s := Copy(s, 2, Length(s) - 1) + 'y';\n"
+                        "    end;\n"
+                        "    L.Add(s);\n"
+                        "  end;\n"
+                        "end;\n"
+                        "procedure GrowCaught; begin try Grow; except Caught := 1; end; end;\n"
+                        "function Get: Integer; begin Result := Caught; end;\n";
+
+} // namespace
+
+// A run that keeps doubling strings ends with the memory-limit error, which
+// the script cannot catch, instead of taking the machine's memory.
+TEST(PsLimits, MemoryLimitEndsStringDoubling)
+{
+    Engine e;
+    e.setMemoryLimit(qint64(256) * 1024 * 1024);
+    ASSERT_TRUE(e.compile(QString::fromLatin1(kHoarder)).ok()) << e.compileError().text().toStdString();
+    for (const char *routine : {"Grow", "GrowCaught"}) {
+        SCOPED_TRACE(routine);
+        auto r = e.call(QString::fromLatin1(routine));
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().contains(QStringLiteral("memory limit reached"))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QStringLiteral("256 MB"))) << r.error().toStdString();
+    }
+    EXPECT_EQ(e.call(QStringLiteral("Get")).value().toInt(), 0);
+    // The memory of a stopped run is given back: the next run starts afresh.
+    ASSERT_TRUE(e.compile(QStringLiteral("function Small: Integer; var s: String; begin s := StringOfChar('a', 1000000); Result := Length(s); end;")).ok());
+    EXPECT_EQ(e.call(QStringLiteral("Small")).value().toInt(), 1000000);
+}
+
+// One request larger than the limit is refused before anything is allocated,
+// also under the default limit every engine starts with.
+TEST(PsLimits, DefaultMemoryLimitRefusesAHugeArray)
+{
+    EXPECT_GT(Engine::kDefaultMemoryLimit, 0);
+    Engine e;
+    ASSERT_TRUE(e.compile(QStringLiteral("procedure Big; var a: array of String; begin SetLength(a, 60000000); end;")).ok())
+        << e.compileError().text().toStdString();
+    auto r = e.call(QStringLiteral("Big"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("memory limit reached"))) << r.error().toStdString();
+    e.setMemoryLimit(0);
+    ASSERT_TRUE(e.compile(QStringLiteral("function Some: Integer; var a: array of Integer; begin SetLength(a, 1000); Result := Length(a); end;")).ok());
+    EXPECT_EQ(e.call(QStringLiteral("Some")).value().toInt(), 1000);
+}
+
+// Doubling through a routine (every character replaced by two) is stopped as
+// it happens, by the length of one string or by the memory limit, long before
+// the step budget comes round; so is a script that keeps every result.
+TEST(PsLimits, DoublingThroughReplacementIsStopped)
+{
+    Engine e;
+    e.setMemoryLimit(qint64(64) * 1024 * 1024);
+    ASSERT_TRUE(e.compile(QStringLiteral(
+                    "procedure Double;\n"
+                    "var s: String;\n"
+                    "begin\n"
+                    "  s := 'x';\n"
+                    "  while True do s := StringReplace(s, 'x', 'xx', [rfReplaceAll]);\n"
+                    "end;\n"
+                    "procedure Keep;\n"
+                    "var s: String; L: TStringList;\n"
+                    "begin\n"
+                    "  L := TStringList.Create;\n"
+                    "  s := StringOfChar('x', 1000000);\n"
+                    "  while True do begin s := StringReplace(s, 'x', 'y', [rfReplaceAll]); s := StringReplace(s, 'y', 'x', [rfReplaceAll]); L.Add(s); end;\n"
+                    "end;\n"))
+                    .ok())
+        << e.compileError().text().toStdString();
+    auto r = e.call(QStringLiteral("Double"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("too long")) || r.error().contains(QStringLiteral("memory limit reached")))
+        << r.error().toStdString();
+    r = e.call(QStringLiteral("Keep"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("memory limit reached"))) << r.error().toStdString();
+}

@@ -376,3 +376,49 @@ TEST(RtfStoredText, storedTextGivesBackTheBytes)
 }
 
 } // namespace
+
+// A stylesheet of 40,000 named styles (and paragraphs using them) is read
+// with every style once, names compared without regard to case as the sheet
+// does, and written back with each paragraph pointing at its own style.
+TEST(RtfStyleSheets, FortyThousandStylesReadAndWriteBack)
+{
+    const int styles = 40000;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet";
+    for (int i = 1; i <= styles; ++i)
+        rtf += "{\\s" + QByteArray::number(i) + "\\qc Style " + QByteArray::number(i) + ";}";
+    rtf += "{\\s" + QByteArray::number(styles + 1) + " STYLE 7;}"; // the same name in another case
+    for (int i = 1; i <= 100; ++i)
+        rtf += "{\\*\\cs" + QByteArray::number(styles + 1 + i) + "\\additive\\b Char " + QByteArray::number(i) + ";}";
+    rtf += "}";
+    for (int i = 1; i <= styles; i += 97)
+        rtf += "\\pard\\s" + QByteArray::number(i) + " p" + QByteArray::number(i) + "\\par\n";
+    rtf += "}";
+
+    QTextDocument doc;
+    const auto read = readRtf(rtf, doc);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(read->styles.paragraphStyles.size(), styles);
+    EXPECT_EQ(read->styles.textStyles.size(), 100);
+    ASSERT_NE(read->styles.paragraphStyle(QStringLiteral("style 39999")), nullptr);
+    EXPECT_EQ(read->styles.paragraphStyle(QStringLiteral("Style 7"))->format.alignment(), Qt::AlignHCenter);
+
+    StyleSheet merged = hotTipEditorStyles();
+    merged.mergeMissing(read->styles);
+    merged.mergeMissing(read->styles);
+    EXPECT_EQ(merged.paragraphStyles.size(), 2 + styles);
+
+    RtfWriteOptions options;
+    options.styles = read->styles;
+    const QByteArray written = writeRtf(doc, options);
+    QTextDocument copy;
+    const auto again = readRtf(written, copy);
+    ASSERT_TRUE(again.ok());
+    int checked = 0;
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next()) {
+        if (b.text().isEmpty())
+            continue;
+        EXPECT_EQ(paragraphStyleName(b.blockFormat()), QStringLiteral("Style ") + b.text().mid(1)) << b.text().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, (styles + 96) / 97);
+}

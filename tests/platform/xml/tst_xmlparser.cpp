@@ -79,7 +79,6 @@ TEST(XMLParser, ReadsAndWritesDocumentsAsSpecified)
          QStringLiteral("<a n=\"1\" n=\"1\" />") + CRLF},
         {"trailing blanks of a value are lost", QStringLiteral("<a v=\"x  \"/>"), true, QStringLiteral("<a v=\"x\" />") + CRLF},
         {"a lone < at the very end ends the document", QStringLiteral("<a>x<"), true, QStringLiteral("<a>x</a>\r\n")},
-        {"an unfinished tag at the end is ignored", QStringLiteral("<a>x<b c=\"1\""), true, QStringLiteral("<a>x</a>\r\n")},
         {"end tag name is trimmed", QStringLiteral("<a>x</ a \r\n>"), true, QStringLiteral("<a>x</a>\r\n")},
         {"nested document with indentation",
          QStringLiteral("<settings>\r\n  <group name=\"G\">\r\n    <key>v</key>\r\n  </group>\r\n</settings>\r\n"), true,
@@ -109,6 +108,10 @@ TEST(XMLParser, MalformedInputRaisesTheFixedMessages)
         {"end tag before any start tag", QStringLiteral("</a>"), QStringLiteral("XML not well-formed")},
         {"end tag of another element", QStringLiteral("<a><b></a>"), QStringLiteral("Element close attempt outside parent")},
         {"end tag differing only in case", QStringLiteral("<a></A>"), QStringLiteral("Element close attempt outside parent")},
+        {"text cut inside an attribute value", QStringLiteral("<r a=\"vvvv"), QStringLiteral("Attribute value not terminated (a)")},
+        {"text cut inside a start tag", QStringLiteral("<r><b x=\"1\""), QStringLiteral("Start Element not closed")},
+        {"text cut after a start tag's name", QStringLiteral("<r"), QStringLiteral("Start Element not closed")},
+        {"text cut after an attribute", QStringLiteral("<a>x<b c=\"1\""), QStringLiteral("Start Element not closed")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,8 +290,7 @@ TEST(XMLParser, AttributeListFollowsTheStringListConventions)
 TEST(XMLParser, DeepNestingIsHandledWithoutRecursion)
 {
     // A million nested elements: parsing and destroying must not use the call
-    // stack per level. (The written form grows with the square of the depth, as
-    // every line is indented, so writing is checked on a shallower tree below.)
+    // stack per level.
     const int depth = 1000000;
     QString doc;
     doc.reserve(depth * 3 + 8);
@@ -303,6 +305,59 @@ TEST(XMLParser, DeepNestingIsHandledWithoutRecursion)
     p.Parse(doc.left(3 * 3000));
     const QString written = p.XML();
     EXPECT_TRUE(written.startsWith(QLatin1String("<a>\r\n  <a>\r\n    <a>")));
-    EXPECT_TRUE(written.contains(QString(2 * 2999, QLatin1Char(' ')) + QLatin1String("<a />\r\n")));
+    EXPECT_TRUE(written.contains(QLatin1String("\r\n") + QString(2 * 99, QLatin1Char(' ')) + QLatin1String("<a>\r\n")));
     EXPECT_TRUE(written.endsWith(QLatin1String("  </a>\r\n</a>\r\n")));
+}
+
+// Indentation stops growing at 100 levels, so the written form of a deep
+// tree grows in step with its depth (30,000 levels: about 13 million
+// characters instead of about 1,800 million) and reads back the same tree.
+TEST(XMLParser, DeepTreesAreWrittenInSizeLinearInTheirDepth)
+{
+    const int depth = 30000;
+    QString doc;
+    for (int i = 0; i < depth; ++i)
+        doc += QLatin1String("<a k=\"v\">");
+    TXMLParser p;
+    p.Parse(doc);
+    const QString written = p.XML();
+    EXPECT_LT(written.size(), qsizetype(depth) * 2 * (2 * 100 + 20));
+    EXPECT_TRUE(written.contains(QString(2 * 100, QLatin1Char(' ')) + QLatin1String("<a k=\"v\">\r\n")));
+    EXPECT_FALSE(written.contains(QString(2 * 101, QLatin1Char(' '))));
+    EXPECT_TRUE(written.endsWith(QLatin1String("</a>\r\n")));
+
+    TXMLParser again;
+    ASSERT_TRUE(again.TryParse(written).ok());
+    EXPECT_EQ(again.XML(), written);
+    int levels = 1;
+    for (const TXMLElement *e = again.RootElement(); e->Count() > 0; e = e->GetElementByIndex(0))
+        ++levels;
+    EXPECT_EQ(levels, depth);
+}
+
+// An element with 20,000 attributes, a few of them repeating a name in
+// another case: every line writes the value of the first line of its name,
+// as with a handful of attributes.
+TEST(XMLParser, ManyAttributesWriteTheFirstValueOfTheirName)
+{
+    TXMLParser p;
+    TXMLElement *root = p.RootElement();
+    root->SetName(QStringLiteral("r"));
+    for (int i = 0; i < 20000; ++i)
+        root->Attributes().Add(QStringLiteral("a%1=v%1").arg(i));
+    root->Attributes().Add(QStringLiteral("A7=later"));
+    root->Attributes().Add(QStringLiteral("novalue"));
+    const QString written = p.XML();
+    EXPECT_TRUE(written.startsWith(QLatin1String("<r a0=\"v0\" a1=\"v1\"")));
+    EXPECT_TRUE(written.contains(QLatin1String(" a19999=\"v19999\" A7=\"v7\" =\"\" />")));
+
+    TXMLParser back;
+    ASSERT_TRUE(back.TryParse(written).ok());
+    EXPECT_EQ(back.RootElement()->Attributes().Count(), 20002);
+    EXPECT_EQ(back.RootElement()->Attributes().Values(QStringLiteral("a12345")), QStringLiteral("v12345"));
+
+    TXMLElement small(QStringLiteral("s"), &p);
+    small.Attributes().Add(QStringLiteral("x=1"));
+    small.Attributes().Add(QStringLiteral("X=2"));
+    EXPECT_EQ(small.XML(), QStringLiteral("<s x=\"1\" X=\"1\" />\r\n"));
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -182,4 +183,24 @@ TEST(JobErrorMessage, WordsAfterTheCode)
               QStringLiteral("Login failed"));
     EXPECT_EQ(jobErrorMessage({QStringLiteral("EOUT")}), QString());
     EXPECT_EQ(jobErrorMessage({}), QString());
+}
+
+// When the job script's queue is known, a finished job holding a mail
+// password leaves no file behind; other jobs keep theirs.
+TEST(JobDone, RemovesAFinishedJobThatHoldsAPassword)
+{
+    QTemporaryDir queue;
+    auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(queue.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("260102100000005.JOB"),
+          "[jobinfo]\r\ntype=emailsend\r\n[kvsmtp]\r\nserver=mail\r\nusername=u\r\npassword=sealed\r\n");
+    write(QStringLiteral("260102100000006.JOB"), "[jobinfo]\r\ntype=escalation\r\n[kvsmtp]\r\nserver=mail\r\npassword=\r\n");
+    Console console;
+    for (const char *id : {"260102100000005", "260102100000006", "260102100000007"})
+        EXPECT_EQ(runJobDone({QString::fromLatin1(id)}, console, SchedulerNotifier(QString()), queue.path()), 0);
+    EXPECT_FALSE(QFile::exists(queue.filePath(QStringLiteral("260102100000005.JOB"))));
+    EXPECT_TRUE(QFile::exists(queue.filePath(QStringLiteral("260102100000006.JOB"))));
 }

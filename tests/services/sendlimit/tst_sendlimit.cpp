@@ -172,3 +172,48 @@ TEST(SendLimitProgram, TakesItsFoldersFromTheEnvironment)
     EXPECT_TRUE(job.server.exists(job.server.out() + job.listed[1] + QStringLiteral(".KVE")));
     EXPECT_TRUE(result.output.contains(QStringLiteral("Limited outbound email job to 1 email messages.")));
 }
+
+// A count of 2,000,000,000 over three entries is cut like a count of three:
+// the entries above the limit go back to pending, and nothing walks the
+// numbers up to the count.
+TEST(SendLimit, HugeCountIsCheckedAgainstTheEntries)
+{
+    Job job(3);
+    ASSERT_TRUE(job.server.job(job.jobName).ini().writeString(QStringLiteral("email"), QStringLiteral("count"),
+                                                              QStringLiteral("2000000000")).ok());
+    const RunResult result = job.run({job.jobName, QStringLiteral("1")});
+    EXPECT_EQ(result.exitCode, 0);
+    const JobFile file = job.server.job(job.jobName);
+    EXPECT_EQ(file.messageCount(), 1);
+    EXPECT_TRUE(job.server.exists(job.server.out() + job.listed[0] + QStringLiteral(".out")));
+    for (int i = 1; i < 3; ++i)
+        EXPECT_TRUE(job.server.exists(job.server.out() + job.listed[i] + QStringLiteral(".KVE"))) << i;
+    EXPECT_TRUE(result.hasNotice(QStringLiteral("Limited outbound email job to 1 email messages."), 0));
+}
+
+// A list of 5,000 is cut to 50: the 4,950 cut messages all go back to
+// pending, the 50 kept stay in the job.
+TEST(SendLimit, LongListIsCutWhole)
+{
+    ServerFolder server;
+    QStringList listed;
+    for (int i = 1; i <= 5000; ++i) {
+        const QString base = QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0')).toUpper();
+        listed << base;
+        QFile file(server.out() + base + QStringLiteral(".out"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Subject: x\r\n\r\nx\r\n");
+    }
+    const QString jobName = server.writeSendJob(listed, QStringLiteral("127.0.0.1"));
+    const SendLimitEnvironment env{server.jobQueue(), server.out()};
+    const RunResult result = server.runInProcess(
+        [&](JobProgramFrame &frame) { return runKvSendLimit({jobName, QStringLiteral("50")}, env, frame); });
+    EXPECT_EQ(result.exitCode, 0);
+    const JobFile file = server.job(jobName);
+    EXPECT_EQ(file.messageCount(), 50);
+    const QStringList files = server.files(server.out());
+    EXPECT_EQ(files.filter(QStringLiteral(".out")).size(), 50);
+    EXPECT_EQ(files.filter(QStringLiteral(".KVE")).size(), 4950);
+    EXPECT_TRUE(server.exists(server.out() + listed[49] + QStringLiteral(".out")));
+    EXPECT_TRUE(server.exists(server.out() + listed[50] + QStringLiteral(".KVE")));
+}

@@ -342,3 +342,54 @@ TEST(SmtpJob, NewSessionWhenTheServerEndsOne)
         EXPECT_TRUE(server.job(jobName).isSent(n));
     EXPECT_TRUE(transcript(server, jobName).contains(QStringLiteral("421 4.7.0")));
 }
+
+// A message listed twice in one job (in any letter case) goes out once and
+// is counted once.
+TEST(SmtpJob, MessageListedTwiceIsSentOnce)
+{
+    ServerFolder server;
+    SmtpPeer peer;
+    START_PEER(peer);
+    server.writeOutgoing({.baseName = QStringLiteral("00000000000000J1"), .to = {QStringLiteral("a@example.test")}});
+    server.writeOutgoing({.baseName = QStringLiteral("00000000000000J2"), .to = {QStringLiteral("b@example.test")}});
+    const QString jobName = server.writeSendJob({QStringLiteral("00000000000000J1"), QStringLiteral("00000000000000J2"),
+                                                 QStringLiteral("00000000000000J1"), QStringLiteral("00000000000000j1")},
+                                                peer.server());
+    const RunResult result = sendJob(server, {jobName});
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(idOf(received[0]), QStringLiteral("00000000000000J1"));
+    EXPECT_EQ(idOf(received[1]), QStringLiteral("00000000000000J2"));
+    EXPECT_TRUE(result.hasNotice(QStringLiteral("Sent 2 of 2 messages."), 3));
+    EXPECT_TRUE(server.job(jobName).isSent(QStringLiteral("00000000000000J1")));
+}
+
+// A stored password sealed under another key cannot be opened: the job ends
+// with that error before it connects, instead of logging in with some other
+// password or none, and nothing is sent.
+TEST(SmtpJob, PasswordThatCannotBeOpenedStopsTheJob)
+{
+    ServerFolder server;
+    SmtpPeer peer({.authUser = QStringLiteral("desk"), .authPassword = QStringLiteral("s3cret-Pw"), .authWithoutTls = true});
+    START_PEER(peer);
+    QTemporaryDir otherServer;
+    ASSERT_TRUE(QDir(otherServer.path()).mkpath(QStringLiteral("Configuration")));
+    auto sealedElsewhere = kv::secrets::protectSecret(otherServer.path(), QStringLiteral("s3cret-Pw"));
+    ASSERT_TRUE(sealedElsewhere.ok()) << sealedElsewhere.error().toStdString();
+    // The server folder has a key of its own, which is not the one the password was sealed with.
+    ASSERT_TRUE(kv::secrets::protectSecret(server.path(), QStringLiteral("other")).ok());
+    server.writeOutgoing({.baseName = QStringLiteral("00000000000000K1"), .to = {QStringLiteral("a@example.test")}});
+    const QString jobName = server.writeSendJob({QStringLiteral("00000000000000K1")}, peer.server(), {},
+                                                QStringLiteral("desk"), *sealedElsewhere);
+    SmtpJobOptions options;
+    options.revealPassword = secretRevealerFor(server.path());
+    const RunResult result = sendJob(server, {jobName}, options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.output.contains(QStringLiteral("* (101) The stored password of the account desk on %1 cannot be opened.")
+                                           .arg(peer.server())))
+        << result.output.toStdString();
+    EXPECT_TRUE(peer.received().isEmpty());
+    EXPECT_FALSE(server.job(jobName).isSent(QStringLiteral("00000000000000K1")));
+    EXPECT_FALSE(result.output.contains(QLatin1String("s3cret")));
+}
