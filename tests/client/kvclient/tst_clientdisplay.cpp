@@ -31,23 +31,25 @@ bool waitFor(const std::function<bool()> &condition, int ms = 30000)
 // A private X server for one test, stopped when the test ends.
 class PrivateDisplay {
 public:
+    // Xvfb chooses a free display number itself and writes it to its output,
+    // so tests that start at once never share a display.
     bool start()
     {
-        for (int n = 91; n < 191; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_server.waitForStarted(5000))
-                return false;
-            if (waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || m_server.state() == QProcess::NotRunning; }, 10000)
-                && m_server.state() == QProcess::Running) {
-                m_display = QStringLiteral(":%1").arg(n);
-                return true;
-            }
-            m_server.waitForFinished(1000); // another test took the number first
-        }
-        return false;
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(5000))
+            return false;
+        QByteArray number;
+        if (!waitFor([&] {
+                m_server.waitForReadyRead(100);
+                number += m_server.readAllStandardOutput();
+                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+            }, 15000)
+            || !number.contains('\n'))
+            return false;
+        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        return true;
     }
     ~PrivateDisplay()
     {
