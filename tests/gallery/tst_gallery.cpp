@@ -20,6 +20,9 @@
 #include <newdb/newdatabase.h>
 #include <schedulerfixture.h>
 
+#include <launcher/recordinglauncher.h>
+#include <mailview/frmemailview.h>
+#include <mailviewer/splashform.h>
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 #include <testsupport.h>
@@ -174,6 +177,23 @@ TEST(Gallery, KvDbPatchTForm1)
     kv::admin::PatchController controller({}, (*made)->writeUdl(), QStringLiteral(KV_SHIPPED_DEFINITION));
     kv::admin::TForm1 form(controller);
     save(form, QStringLiteral("KvDbPatch.TForm1"), QSize(560, 400));
+}
+
+TEST(Gallery, TfrmEmailView)
+{
+    widgetApplication();
+    kv::launch::RecordingLauncher launcher;
+    kv::prompt::ScriptedPrompter prompter;
+    kv::mailview::TfrmEmailView view(launcher, prompter);
+    ASSERT_TRUE(view.loadMessageFile(QStringLiteral(KV_MAILVIEW_DATA "/hostilenames.kve")));
+    save(view, QStringLiteral("TfrmEmailView"), QSize(820, 620));
+}
+
+TEST(Gallery, KvMailViewerTForm1)
+{
+    widgetApplication();
+    kv::mailviewer::TForm1 splash;
+    save(splash, QStringLiteral("KvMailViewer.TForm1"), QSize(360, 180));
 }
 
 // Over the test link module: a contact manager whose contacts have company records.
