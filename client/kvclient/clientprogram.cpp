@@ -1,5 +1,7 @@
 #include "clientprogram.h"
 
+#include "cmlinksneighbour.h"
+
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 #include <start/instanceguard.h>
@@ -12,6 +14,8 @@
 #include <maindata/globaldata.h>
 
 #include <foundation/exceptionclasses.h>
+#include <serverfolder/serverfolder.h>
+#include <ticket/ticket.h>
 
 #include <QApplication>
 #include <QFile>
@@ -123,9 +127,20 @@ bool ClientProgram::start()
             terminate = true;
         }
     });
-    step(QStringLiteral("TCMLinks"), [this] { m_cmLinks = std::make_unique<TStandAloneCMLinks>(); });
-    step(QStringLiteral("TMainForm"), [this] {
+    step(QStringLiteral("TCMLinks"), [this, &terminate] {
         if (!m_mainData)
+            return; // nothing to link to: the show check below reports the failed start
+        TCMLinksNeighbour::Parts parts;
+        parts.mainData = m_mainData.get();
+        parts.registry = m_options.registry;
+        parts.prompter = m_options.prompter;
+        parts.launcher = m_options.launcher;
+        // No usable contact manager: the link wizard was started and the client ends.
+        parts.terminate = [&terminate] { terminate = true; };
+        m_cmLinks = std::make_unique<TCMLinksNeighbour>(std::move(parts));
+    });
+    step(QStringLiteral("TMainForm"), [this, &terminate] {
+        if (!m_mainData || !m_cmLinks || terminate)
             return; // nothing to start on: the show check below reports the failed start
         m_instance = std::make_unique<SingleInstanceLock>(m_options.runtimeFolder);
         StartupServices services;
@@ -143,6 +158,21 @@ bool ClientProgram::start()
         services.trace = [](const QString &line) { diagnostics::DebugTrace(line); };
         m_startup = std::make_unique<MainFormStartup>(std::move(services));
         m_mainForm = std::make_unique<TMainForm>(*m_startup, *m_mainData);
+        MainWindowContext context;
+        context.prompter = m_options.prompter;
+        context.launcher = m_options.launcher;
+        context.frameworkEvents = &m_frameworkEvents;
+        context.cmLinks = m_cmLinks.get();
+        m_tickets = std::make_unique<ticket::TicketOffice>(
+            m_options.runtimeFolder.isEmpty() ? QString() : m_options.runtimeFolder + QStringLiteral("/kelvaro-tickets"));
+        context.tickets = m_tickets.get();
+        context.programFolder = m_options.programFolder;
+        context.programVersion = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("5.0.0.0")
+                                                                                  : QCoreApplication::applicationVersion();
+        context.runtimeFolder = m_options.runtimeFolder;
+        if (m_options.registry)
+            context.pathMapper = storedPathMapper(*m_options.registry);
+        m_mainForm->setContext(std::move(context));
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [] {});

@@ -6,10 +6,15 @@
 
 #include <clientprogramfixture.h>
 
+#include <mainform/about.h>
+#include <mainform/alarmdialog.h>
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 
+#include <contactswidgets/altcontactselectdlg.h>
+#include <contract/linkmodules.h>
 #include <dbpatch/patchform.h>
+#include <testlinkcontrol.h>
 #include <schedulerwindow/logindialog.h>
 #include <schedulerwindow/mainform.h>
 #include <newdb/newdatabase.h>
@@ -96,7 +101,36 @@ TEST(Gallery, TMainForm)
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
     TMainForm *form = client.program->mainForm();
     form->showNormal();
+    // The tab captions carry the operator's counts from the start.
+    EXPECT_TRUE(form->tabCaption(Page::Current).startsWith(QStringLiteral("Current (")));
     save(*form, QStringLiteral("TMainForm"), QSize(1280, 800));
+}
+
+TEST(Gallery, TAlarmDialog)
+{
+    widgetApplication();
+    TAlarmDialog dialog;
+    dialog.preparePages(alertScheduler | alertEmail);
+    save(dialog, QStringLiteral("TAlarmDialog"), QSize(480, 210));
+}
+
+TEST(Gallery, TfrmAbout)
+{
+    widgetApplication();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok());
+    kv::prompt::ScriptedPrompter prompter;
+    TStandAloneCMLinks links;
+    AboutContext context;
+    context.connection = *c;
+    context.cmLinks = &links;
+    context.prompter = &prompter;
+    context.programVersion = QStringLiteral("5.0.0.1");
+    AboutController controller(context);
+    TfrmAbout about(controller);
+    save(about, QStringLiteral("TfrmAbout"), QSize(520, 360));
 }
 
 TEST(Gallery, KvSchedulerTMainForm)
@@ -140,6 +174,23 @@ TEST(Gallery, KvDbPatchTForm1)
     kv::admin::PatchController controller({}, (*made)->writeUdl(), QStringLiteral(KV_SHIPPED_DEFINITION));
     kv::admin::TForm1 form(controller);
     save(form, QStringLiteral("KvDbPatch.TForm1"), QSize(560, 400));
+}
+
+// Over the test link module: a contact manager whose contacts have company records.
+TEST(Gallery, TAltContactSelectDlg)
+{
+    widgetApplication();
+    using namespace kv::cmlinks;
+    auto created = LinkObjectFactory::createFromLibrary(QStringLiteral(KVTEST_TESTLINK), testLinkClassId());
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    LinkRef link = *created;
+    ASSERT_TRUE(queryInterface<IOrvModuleConfiguration>(link)->SetModuleConfiguration(QString()).valueOr(false));
+    ASSERT_TRUE(queryInterface<IOrvContactManager>(link)->Login(QStringLiteral("MASTER"), QStringLiteral("secret")).valueOr(false));
+    queryInterface<ITestLinkControl>(link)->companies()[QStringLiteral("CO-1")][QStringLiteral("Phone")] = QStringLiteral("0113 496 0000");
+    TAltContactSelectDlg dialog;
+    dialog.SetContactManager(link);
+    ASSERT_TRUE(dialog.prepare(QStringLiteral("C-100")));
+    save(dialog, QStringLiteral("TAltContactSelectDlg"), QSize(560, 320));
 }
 
 } // namespace
