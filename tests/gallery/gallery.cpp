@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSaveFile>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -31,13 +32,12 @@ void writeIndex()
                     .arg(png.toHtmlEscaped(), name);
     }
     html += QStringLiteral("</body></html>\n");
-    // Written whole under another name, then put in place.
-    QFile out(dir.filePath(QStringLiteral("index.html.tmp")));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // Gallery tests run at once in several processes: each writes the index
+    // whole under a name of its own and puts it in place, the last one winning.
+    QSaveFile out(dir.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(html.toUtf8());
-    out.close();
-    QFile::remove(dir.filePath(QStringLiteral("index.html")));
-    ASSERT_TRUE(QFile::rename(out.fileName(), dir.filePath(QStringLiteral("index.html"))));
+    ASSERT_TRUE(out.commit()) << out.errorString().toStdString();
 }
 
 void save(QWidget &window, const QString &className, const QSize &size)
