@@ -71,10 +71,12 @@ Result<QString> engineColumnType(const QDomElement &field, db::SqlMode mode, boo
     case 5: base = sqlite ? "REAL" : "double precision"; break;
     case 6: base = sqlite ? "NUMERIC" : "numeric(19,4)"; break;
     case 7:
-        base = sqlite ? "TEXT" : "timestamp";
+        // As the schema declares them: the declared names are what tell a
+        // reader to hand yes/no and date-time values back typed.
+        base = sqlite ? "DATETIME" : "timestamp";
         zero = sqlite ? QStringLiteral("'1899-12-30 00:00:00'") : QStringLiteral("'1899-12-30 00:00:00'");
         break;
-    case 11: base = sqlite ? "INTEGER" : "smallint"; break;
+    case 11: base = sqlite ? "BOOLEAN" : "smallint"; break;
     case 128: base = sqlite ? "BLOB" : "bytea"; zero = sqlite ? "X''" : "''"; break;
     case 130:
         base = lengthOf(field) > 0 ? (sqlite ? "TEXT COLLATE NOCASE" : "citext") : (sqlite ? "TEXT" : "text");

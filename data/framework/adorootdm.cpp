@@ -68,6 +68,60 @@ QVariant valueForColumnType(const QVariant &stored, TFieldType type)
     }
 }
 
+QVariant valueForColumnType(QVariant &&stored, TFieldType type)
+{
+    if (!stored.isValid() || stored.isNull())
+        return valueForColumnType(std::as_const(stored), type);
+    const int id = stored.typeId();
+    if (id == QMetaType::LongLong) {
+        // SQLite hands integers over as 64-bit values.
+        const qlonglong v = *static_cast<const qlonglong *>(stored.constData());
+        switch (type) {
+        case TFieldType::ftInteger:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord: return QVariant(int(v));
+        case TFieldType::ftBoolean: return QVariant(v != 0);
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD: return QVariant(double(v));
+        default: break;
+        }
+    }
+    switch (type) {
+    case TFieldType::ftBoolean:
+        if (id == QMetaType::Bool)
+            return std::move(stored);
+        break;
+    case TFieldType::ftDateTime:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        if (id == QMetaType::QDateTime)
+            return std::move(stored);
+        break;
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+        if (id == QMetaType::Int)
+            return std::move(stored);
+        break;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+        if (id == QMetaType::Double)
+            return std::move(stored);
+        break;
+    case TFieldType::ftWideString:
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+        if (id == QMetaType::QString)
+            return std::move(stored);
+        break;
+    default:
+        return std::move(stored);
+    }
+    return valueForColumnType(std::as_const(stored), type);
+}
+
 namespace statements {
 
 QString count(const db::SqlDialect &dialect, const QString &table, const QString &where, const QString &expr)
@@ -116,19 +170,19 @@ TAdoRootDM::~TAdoRootDM() = default;
 
 void TAdoRootDM::raise(const QString &message) const { throw kv::Exception(message); }
 
-void TAdoRootDM::ExecuteSQL(const QString &sql)
+void TAdoRootDM::ExecuteSQL(const QString &sql, const db::Params &params)
 {
     m_result.reset();
     m_lastStatement = sql;
-    const QString trimmed = sql.trimmed();
-    if (trimmed.left(6).toUpper() == QLatin1String("SELECT")) {
-        auto result = m_connection->query(sql);
+    const QStringView trimmed = QStringView(sql).trimmed();
+    if (trimmed.left(6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0) {
+        auto result = m_connection->query(sql, params);
         if (!result)
             raise(result.error());
         m_result = std::move(result.value());
         m_result->first();
     } else {
-        auto result = m_connection->execute(sql);
+        auto result = m_connection->execute(sql, params);
         if (!result)
             raise(result.error());
     }
@@ -138,7 +192,12 @@ void TAdoRootDM::CloseResult() { m_result.reset(); }
 
 int TAdoRootDM::Count(const QString &where, const QString &expr)
 {
-    ExecuteSQL(statements::count(m_dialect, GetTableName(), where, expr));
+    return CountWithParams(where, {}, expr);
+}
+
+int TAdoRootDM::CountWithParams(const QString &where, const db::Params &params, const QString &expr)
+{
+    ExecuteSQL(statements::count(m_dialect, GetTableName(), where, expr), params);
     int result = 0;
     if (m_result && !m_result->eof() && m_result->fieldCount() > 0) {
         TPDField value;
@@ -152,8 +211,102 @@ int TAdoRootDM::Count(const QString &where, const QString &expr)
 IInterfaceList TAdoRootDM::Select(const QString &where, const QString &orderBy, int top, bool distinct,
                                   const QString &fields)
 {
+    return selectRows(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields), {});
+}
+
+IInterfaceList TAdoRootDM::SelectWithParams(const QString &where, const db::Params &params, const QString &orderBy,
+                                            int top, bool distinct, const QString &fields)
+{
+    return selectRows(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields), params);
+}
+
+namespace {
+
+// Where each column of `meta` stands among `fieldNames`: the first field named
+// COLUMN or TABLE.COLUMN (the working row's rule); -1 when there is none.
+std::vector<int> positionsIn(const QStringList &fieldNames, const QString &table, const TTableMeta &meta)
+{
+    const QString prefix = table + QLatin1Char('.');
+    std::vector<int> positions;
+    positions.reserve(meta.columns.size());
+    for (const TColumnMeta &column : meta.columns) {
+        const QLatin1StringView name(column.name);
+        int found = -1;
+        for (int i = 0; i < fieldNames.size() && found < 0; ++i) {
+            const QString &field = fieldNames.at(i);
+            if (field.compare(name, Qt::CaseInsensitive) == 0
+                || (field.size() == prefix.size() + name.size() && field.startsWith(prefix, Qt::CaseInsensitive)
+                    && QStringView(field).mid(prefix.size()).compare(name, Qt::CaseInsensitive) == 0))
+                found = i;
+        }
+        positions.push_back(found);
+    }
+    return positions;
+}
+
+// Makes one record per row as the engine hands the rows over: each value goes
+// from the engine's buffer into the record's field, with nothing in between.
+class RecordSink : public db::RowSink {
+public:
+    RecordSink(TAdoRootDM &module, const TTableMeta &meta, QString table)
+        : m_module(module), m_meta(meta), m_table(std::move(table))
+    {
+    }
+
+    void columns(const QList<db::RecordSet::Field> &fields, const std::function<QString(int)> &,
+                 int expectedRows) override
+    {
+        if (expectedRows > 0)
+            m_rows.reserve(size_t(expectedRows));
+        QStringList names;
+        names.reserve(fields.size());
+        for (const db::RecordSet::Field &f : fields)
+            names << f.name;
+        m_positions = positionsIn(names, m_table, m_meta);
+    }
+
+    void row(const db::RowValues &values) override
+    {
+        IInterfacePtr obj = m_module.CreateObject();
+        auto *rec = dynamic_cast<IMetaData *>(obj.get());
+        const int count = rec ? std::min(rec->FieldCount(), int(m_positions.size())) : 0;
+        for (int i = 0; i < count; ++i) {
+            const int position = m_positions[size_t(i)];
+            TPDField &field = rec->FieldByIndex(i);
+            if (position < 0)
+                field.InitValue(QVariant(), false);
+            else
+                field.InitValue(valueForColumnType(values.value(position), m_meta.columns[size_t(i)].type), true);
+        }
+        m_rows.push_back(std::move(obj));
+    }
+
+    IInterfaceList take() { return std::move(m_rows); }
+
+private:
+    TAdoRootDM &m_module;
+    const TTableMeta &m_meta;
+    QString m_table;
+    std::vector<int> m_positions;
+    IInterfaceList m_rows;
+};
+
+} // namespace
+
+IInterfaceList TAdoRootDM::selectRows(const QString &sql, const db::Params &params)
+{
+    const TTableMeta *meta = RecordMeta();
+    if (meta) {
+        m_result.reset();
+        m_lastStatement = sql;
+        RecordSink sink(*this, *meta, GetTableName());
+        if (Result<void> done = m_connection->read(sql, params, sink); !done)
+            raise(done.error());
+        return sink.take();
+    }
     IInterfaceList list;
-    ExecuteSQL(statements::select(m_dialect, GetTableName(), where, orderBy, top, distinct, fields));
+    ExecuteSQL(sql, params);
+    list.reserve(size_t(m_result->rowCount()));
     for (bool first = true; !m_result->eof(); m_result->next(), first = false) {
         IInterfacePtr obj = CreateObject();
         if (first)
@@ -169,7 +322,7 @@ IInterfaceList TAdoRootDM::Select(const QString &where, const QString &orderBy, 
 
 IInterfaceList TAdoRootDM::SelectByField(const QString &fieldName, int value, const QString &orderBy)
 {
-    return Select(fieldName + QStringLiteral(" = ") + QString::number(value), orderBy, 0, false, QStringLiteral("*"));
+    return SelectWithParams(fieldName + QStringLiteral(" = :value"), {{QStringLiteral(":value"), value}}, orderBy);
 }
 
 IInterfacePtr TAdoRootDM::Load(int key)
@@ -178,11 +331,35 @@ IInterfacePtr TAdoRootDM::Load(int key)
     IInterfacePtr obj;
     if (!m_result->eof()) {
         obj = CreateObject();
-        LoadDMFields(*m_result);
-        FieldsToObject(obj);
+        const TTableMeta *meta = RecordMeta();
+        RowToObject(*m_result, meta ? RowPositions(*m_result, *meta) : std::vector<int>(), obj);
     }
     CloseResult();
     return obj;
+}
+
+std::vector<int> TAdoRootDM::RowPositions(const db::RecordSet &ds, const TTableMeta &meta) const
+{
+    return positionsIn(ds.fieldNames(), GetTableName(), meta);
+}
+
+void TAdoRootDM::RowToObject(const db::RecordSet &ds, const std::vector<int> &positions, const IInterfacePtr &obj)
+{
+    const TTableMeta *meta = RecordMeta();
+    auto *rec = meta ? dynamic_cast<IMetaData *>(obj.get()) : nullptr;
+    if (!rec || rec->FieldCount() != int(positions.size())) {
+        LoadDMFields(ds);
+        FieldsToObject(obj);
+        return;
+    }
+    for (int i = 0; i < rec->FieldCount(); ++i) {
+        const int position = positions[size_t(i)];
+        TPDField &field = rec->FieldByIndex(i);
+        if (position < 0)
+            field.InitValue(QVariant(), false);
+        else
+            field.InitValue(valueForColumnType(ds.value(position), meta->columns[size_t(i)].type), true);
+    }
 }
 
 void TAdoRootDM::Delete(const IInterfacePtr &obj)
@@ -200,8 +377,8 @@ IInterfacePtr TAdoRootDM::CreateObjectFromDS(const db::RecordSet &ds, const QStr
     if (keyIndex < 0)
         raise(QStringLiteral("Dataset %1 does not contain %2's primary key field %3").arg(dsName, table, key));
     IInterfacePtr obj = CreateObject();
-    LoadDMFields(ds);
-    FieldsToObject(obj);
+    const TTableMeta *meta = RecordMeta();
+    RowToObject(ds, meta ? RowPositions(ds, *meta) : std::vector<int>(), obj);
     TPDField keyValue;
     keyValue.InitValue(ds.value(keyIndex), true);
     SetKeyValue(obj, keyValue.AsInteger());

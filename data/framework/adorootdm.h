@@ -46,6 +46,9 @@ bool VariantsEqual(const QVariant &a, const QVariant &b);
 // as: yes/no stored as 0/1 becomes Boolean, date-time text becomes a date-time,
 // NULL stays NULL.
 QVariant valueForColumnType(const QVariant &stored, TFieldType type);
+// The same for a value that is not needed afterwards: moved when it already
+// has the right kind.
+QVariant valueForColumnType(QVariant &&stored, TFieldType type);
 
 // The statement texts of the module in a given dialect; the module runs them
 // through the dialect of its connection, tests read them in any mode.
@@ -68,6 +71,10 @@ public:
     IInterfaceList Select(const QString &where, const QString &orderBy, int top, bool distinct,
                           const QString &fields) override;
     IInterfaceList SelectByField(const QString &fieldName, int value, const QString &orderBy) override;
+    IInterfaceList SelectWithParams(const QString &where, const db::Params &params, const QString &orderBy = QString(),
+                                    int top = 0, bool distinct = false,
+                                    const QString &fields = QStringLiteral("*")) override;
+    int CountWithParams(const QString &where, const db::Params &params, const QString &expr = QStringLiteral("*")) override;
     IInterfacePtr Load(int key) override;
     void Save(const IInterfacePtr &obj) override;
     bool Validate(const IInterfacePtr &obj) override;
@@ -90,7 +97,17 @@ public:
 protected:
     // Runs one statement: a text starting with SELECT opens a result set that
     // stays open for the caller, anything else is executed.
-    void ExecuteSQL(const QString &sql);
+    void ExecuteSQL(const QString &sql, const db::Params &params = {});
+    // The column metadata of this module's records, when it has them: rows
+    // then go straight into the record's fields without the working row.
+    virtual const TTableMeta *RecordMeta() const { return nullptr; }
+    // Fills `obj` from the current row of `ds`: straight into the fields when
+    // RecordMeta() is known (`positions` from RowPositions), else through the
+    // working row (LoadDMFields, FieldsToObject).
+    void RowToObject(const db::RecordSet &ds, const std::vector<int> &positions, const IInterfacePtr &obj);
+    // Where each column of `meta` stands in `ds`, by GetDMField's rule (the
+    // first field named COLUMN or TABLE.COLUMN; -1 when there is none).
+    std::vector<int> RowPositions(const db::RecordSet &ds, const TTableMeta &meta) const;
     const db::RecordSet *OpenResult() const { return m_result.get(); }
     void CloseResult();
 
@@ -113,6 +130,7 @@ private:
     // Refills the working row from the next row of the result whose names it
     // already holds (LoadDMFields read the first row of the same result).
     void loadRowValues(const db::RecordSet &ds);
+    IInterfaceList selectRows(const QString &sql, const db::Params &params);
     void insertRecord(const IInterfacePtr &obj);
     void updateRecord(const IInterfacePtr &obj, int key);
     [[noreturn]] void raise(const QString &message) const;
@@ -161,6 +179,7 @@ public:
         }
     }
     QString GetKeyFieldName() const override { return QString::fromLatin1(TRecord::Meta_.keyFieldName); }
+    const TTableMeta *RecordMeta() const override { return &TRecord::Meta_; }
     void SetKeyValue(const IInterfacePtr &obj, int value) override { record(obj).KeyField().SetAsInteger(value); }
     QString GetTableName() const override { return QString::fromLatin1(TRecord::Meta_.tableName); }
 

@@ -242,4 +242,11 @@ void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
     m_modified = false;
 }
 
+void TPDField::InitValue(QVariant &&newValue, bool isLoaded)
+{
+    m_value = std::move(newValue);
+    m_loaded = isLoaded;
+    m_modified = false;
+}
+
 } // namespace kv::data

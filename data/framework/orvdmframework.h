@@ -4,6 +4,7 @@
 // through which every program reads and writes rows as typed records.
 
 #include <core/exception.h>
+#include <db/connection.h>
 
 #include <QDateTime>
 #include <QString>
@@ -11,11 +12,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace kv::db {
-class Connection;
-class RecordSet;
-} // namespace kv::db
 
 namespace kv::data {
 
@@ -70,6 +66,7 @@ public:
 
     void Clear();
     void InitValue(const QVariant &newValue, bool isLoaded);
+    void InitValue(QVariant &&newValue, bool isLoaded);
 
     bool IsUnassigned() const { return !m_value.isValid(); }
     bool IsNull() const { return m_value.isValid() && m_value.isNull(); }
@@ -168,6 +165,13 @@ public:
     virtual IInterfaceList Select(const QString &where, const QString &orderBy, int top, bool distinct,
                                   const QString &fields) = 0;
     virtual IInterfaceList SelectByField(const QString &fieldName, int value, const QString &orderBy) = 0;
+    // Select and Count with the values of the WHERE text bound: write them as
+    // ":name" in `where` and pass them in `params`, never spliced into the text.
+    virtual IInterfaceList SelectWithParams(const QString &where, const db::Params &params,
+                                            const QString &orderBy = QString(), int top = 0, bool distinct = false,
+                                            const QString &fields = QStringLiteral("*")) = 0;
+    virtual int CountWithParams(const QString &where, const db::Params &params,
+                                const QString &expr = QStringLiteral("*")) = 0;
     virtual IInterfacePtr Load(int key) = 0;
     virtual IInterfacePtr CreateObject() = 0;
     virtual void Save(const IInterfacePtr &obj) = 0;

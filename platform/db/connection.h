@@ -16,6 +16,11 @@
 
 namespace kv::db {
 
+namespace detail {
+class SqliteSession;
+class PgSession;
+} // namespace detail
+
 // Bound values by name: {":name", value} (the colon is optional). An invalid
 // QVariant (unassigned) or a null one binds NULL.
 using Params = QList<std::pair<QString, QVariant>>;
@@ -24,17 +29,26 @@ using Params = QList<std::pair<QString, QVariant>>;
 enum class OpenMode { MustExist, CreateIfMissing };
 
 // One open database, opened from a data link. Not thread-safe: use it on the
-// thread that opened it. Shared through std::shared_ptr; the underlying
-// QSqlDatabase connection has a unique name and is removed on destruction.
+// thread that opened it. Shared through std::shared_ptr.
 //
-// Statements: a text without parameters is executed as it stands (no
-// prepare); parameters are written ":name" in the text and always bound, never
-// spliced. A ":word" inside a quoted literal, a quoted identifier, a [bracketed]
+// It talks to the engines through their own client libraries: sqlite3, with
+// every statement prepared once and kept per connection, and libpq, where a
+// statement with parameters is one round trip (PQexecParams: parse, bind and
+// execute in one message exchange).
+//
+// Statements: parameters are written ":name" in the text and always bound,
+// never spliced; on PostgreSQL a text without parameters runs as it stands
+// and may hold several statements. A ":word" inside a quoted literal, a quoted identifier, a [bracketed]
 // name or a comment is not a parameter, nor is a "::" cast.
 // On PostgreSQL [name] is rewritten to name (see SqlDialect::rewrite).
 //
 // Bound values: bool as 0/1; QDateTime as text 'yyyy-MM-dd hh:mm:ss[.zzz]'
 // (SQLite) or as a timestamp without time zone in local time (PostgreSQL).
+//
+// Values read: by the column's declared type where the engine tells it
+// (SQLite: a declared BOOLEAN reads as bool, DATETIME/TIMESTAMP as a local
+// QDateTime; PostgreSQL: by the column's type, timestamps as local wall-clock
+// QDateTime), otherwise by what the value is (integer, double, text, bytes).
 //
 // SQLite connections have foreign keys on, a 10 s busy timeout and WAL
 // journalling so that several processes can share one file. The data link's
@@ -52,14 +66,24 @@ public:
 
     Provider provider() const { return m_link.provider; }
     const DataLink &dataLink() const { return m_link; }
+    // A Qt Sql connection to the same database, opened on first use, for the
+    // Qt classes that need one (QSqlQueryModel). It is a second session: it
+    // does not see this connection's open transaction. Removed with this object.
     QSqlDatabase database() const;
+    // The name of that Qt Sql connection.
     QString connectionName() const { return m_name; }
+    // Notices and log lines the PostgreSQL server sent on this connection
+    // (the last hundred); empty on SQLite.
+    QStringList serverMessages() const;
 
     // Runs a statement without result set; returns the rows affected (-1 when
     // the driver does not tell).
     Result<int> execute(const QString &sql, const Params &params = {});
     // Runs a statement and fetches all of its rows.
     Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params = {});
+    // Runs a statement and hands its rows to `sink` as they are read, values
+    // made straight from the engine's buffers (no RecordSet in between).
+    Result<void> read(const QString &sql, const Params &params, RowSink &sink);
     // The first column of the first row (invalid QVariant when there is no row).
     Result<QVariant> scalar(const QString &sql, const Params &params = {});
     // Inserts one row (values bound; NULL/unassigned values are left out so
@@ -78,16 +102,16 @@ public:
 private:
     Connection(DataLink link, QString name);
     Result<void> configure();
-    Result<void> run(QSqlQuery &q, const QString &sql, const Params &params, bool forwardOnly);
-    QString prepareText(const QString &sql) const;
     QString failure(const QString &sql, const QString &driverText) const;
-    QString pgTableName(unsigned int oid);
+    void closeQtConnection();
 
     DataLink m_link;
     QString m_name;
     int m_depth = 0;
     qint64 m_lastInsertId = -1;
-    QHash<unsigned int, QString> m_pgTables; // table oid -> name, for result columns
+    std::unique_ptr<detail::SqliteSession> m_sqlite;
+    std::unique_ptr<detail::PgSession> m_pg;
+    mutable bool m_qtOpened = false;
 };
 
 // Rolls back unless commit() was called. begin() starts the transaction (or

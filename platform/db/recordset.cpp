@@ -4,6 +4,7 @@
 #include <QReadWriteLock>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv::db {
 
@@ -47,8 +48,55 @@ QString canonicalName(const QString &name)
 }
 
 RecordSet::RecordSet(QList<Field> fields, QList<QVariantList> rows)
-    : m_fields(std::move(fields)), m_rows(std::move(rows))
+    : m_fields(std::move(fields)), m_rowCount(int(rows.size()))
 {
+    const qsizetype count = m_fields.size();
+    m_values.reserve(count * rows.size());
+    for (QVariantList &row : rows) {
+        row.resize(count);
+        for (QVariant &v : row)
+            m_values.append(std::move(v));
+    }
+}
+
+RecordSet::RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount)
+    : m_fields(std::move(fields)), m_values(std::move(values)), m_rowCount(rowCount)
+{
+    if (m_values.size() != m_fields.size() * rowCount) {
+        m_values.resize(m_fields.size() * rowCount);
+    }
+}
+
+QList<RecordSet::Field> RecordSet::namedFields(const QStringList &columns, const QStringList &tables)
+{
+    const qsizetype count = columns.size();
+    QList<Field> fields;
+    fields.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        Field field;
+        field.column = canonicalName(columns.at(i));
+        field.name = field.column;
+        const QString table = i < tables.size() ? tables.at(i) : QString();
+        field.table = table.isEmpty() ? QString() : canonicalName(table);
+        fields << field;
+    }
+    auto occurrences = [&](const QString &column) {
+        int n = 0;
+        for (const Field &f : fields)
+            n += f.column.compare(column, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        return n;
+    };
+    for (Field &f : fields)
+        if (!f.table.isEmpty() && occurrences(f.column) > 1)
+            f.name = f.table + QLatin1Char('.') + f.column;
+    for (qsizetype i = 0; i < count; ++i) {
+        int seen = 0;
+        for (qsizetype j = 0; j < i; ++j)
+            seen += fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        if (seen > 0)
+            fields[i].name += QStringLiteral("_%1").arg(seen + 1);
+    }
+    return fields;
 }
 
 QString RecordSet::fieldName(int i) const
@@ -56,8 +104,32 @@ QString RecordSet::fieldName(int i) const
     return i >= 0 && i < m_fields.size() ? m_fields.at(i).name : QString();
 }
 
+bool RecordSet::hasRepeatedNames(const QStringList &columns)
+{
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (columns.at(i).compare(columns.at(j), Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+void RecordSet::resolveTables() const
+{
+    if (!m_tableLookup)
+        return;
+    const std::function<QString(int)> lookup = std::move(m_tableLookup);
+    m_tableLookup = nullptr;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_fields[i].table.isEmpty())
+            continue;
+        const QString table = lookup(i);
+        m_fields[i].table = table.isEmpty() ? QString() : canonicalName(table);
+    }
+}
+
 QString RecordSet::tableName(int i) const
 {
+    resolveTables();
     return i >= 0 && i < m_fields.size() ? m_fields.at(i).table : QString();
 }
 
@@ -77,6 +149,7 @@ int RecordSet::indexOf(const QString &name) const
             return i;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
+        resolveTables();
         const QString table = name.left(dot);
         const QString column = name.mid(dot + 1);
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -95,20 +168,20 @@ int RecordSet::indexOf(const QString &name) const
 
 void RecordSet::next()
 {
-    if (m_row < m_rows.size())
+    if (m_row < m_rowCount)
         ++m_row;
 }
 
 void RecordSet::seek(int row)
 {
-    m_row = std::clamp<qsizetype>(row, 0, m_rows.size());
+    m_row = std::clamp<qsizetype>(row, 0, m_rowCount);
 }
 
 QVariant RecordSet::value(int i) const
 {
     if (eof() || i < 0 || i >= m_fields.size())
         return {};
-    return m_rows.at(m_row).at(i);
+    return m_values.at(m_row * m_fields.size() + i);
 }
 
 QVariant RecordSet::value(const QString &name) const

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QSqlQuery;
 
 namespace kv::db {
@@ -26,6 +28,20 @@ public:
     };
 
     RecordSet(QList<Field> fields, QList<QVariantList> rows);
+    // Rows one after another in one list: row r, field i at r * fieldCount + i.
+    RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount);
+
+    // Fields from the result's column and table names as the driver gives
+    // them: canonical spellings, TABLE.COLUMN for a column name that occurs
+    // more than once, then "_2", "_3", ... where that is still not unique.
+    static QList<Field> namedFields(const QStringList &columns, const QStringList &tables);
+    // True when some column name occurs more than once (the fields then need
+    // their tables to be told apart).
+    static bool hasRepeatedNames(const QStringList &columns);
+
+    // Tables looked up only when asked for (tableName, indexOf "TABLE.COLUMN"):
+    // `lookup` answers the table of field i, empty when it does not know.
+    void setTableLookup(std::function<QString(int)> lookup) { m_tableLookup = std::move(lookup); }
 
     int fieldCount() const { return int(m_fields.size()); }
     QString fieldName(int i) const;
@@ -35,9 +51,9 @@ public:
     // "TABLE.COLUMN", and "TABLE.COLUMN" finds the field COLUMN of TABLE.
     int indexOf(const QString &name) const;
 
-    int rowCount() const { return int(m_rows.size()); }
-    bool eof() const { return m_row >= m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCount() const { return m_rowCount; }
+    bool eof() const { return m_row >= m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
     void first() { m_row = 0; }
     void next();
     int row() const { return int(m_row); }
@@ -49,9 +65,33 @@ public:
     bool isNull(const QString &name) const;
 
 private:
-    QList<Field> m_fields;
-    QList<QVariantList> m_rows;
+    void resolveTables() const;
+
+    mutable QList<Field> m_fields;
+    mutable std::function<QString(int)> m_tableLookup;
+    QList<QVariant> m_values;
+    int m_rowCount = 0;
     qsizetype m_row = 0;
+};
+
+// The values of the row a reader is at; each value is made when asked for.
+class RowValues {
+public:
+    virtual ~RowValues() = default;
+    virtual QVariant value(int i) const = 0;
+};
+
+// Receives a result row by row, without a RecordSet in between (see
+// Connection::read): the fields first, named as a RecordSet names them, then
+// each row. `tableOf` answers the table of field i where the fields do not
+// carry it yet (it may ask the database); `expectedRows` is the number of
+// rows when the engine knows it before the first (-1 otherwise).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
+                         int expectedRows) = 0;
+    virtual void row(const RowValues &values) = 0;
 };
 
 // Process-wide: result column (and table) names are reported in this spelling

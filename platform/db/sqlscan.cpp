@@ -67,7 +67,10 @@ bool isPlainIdentifier(const QString &name)
     return true;
 }
 
-PositionalSql toPositional(const QString &sql)
+namespace {
+
+template <typename Marker>
+PositionalSql replaceParameters(const QString &sql, Marker marker)
 {
     PositionalSql out;
     out.text.reserve(sql.size());
@@ -90,7 +93,7 @@ PositionalSql toPositional(const QString &sql)
                 while (j < n && isNameChar(sql.at(j)))
                     ++j;
                 out.names << sql.mid(i + 1, j - i - 1);
-                out.text += QLatin1Char('?');
+                marker(out.text, out.names.size());
                 i = j;
                 continue;
             }
@@ -99,6 +102,21 @@ PositionalSql toPositional(const QString &sql)
         ++i;
     }
     return out;
+}
+
+} // namespace
+
+PositionalSql toPositional(const QString &sql)
+{
+    return replaceParameters(sql, [](QString &text, qsizetype) { text += QLatin1Char('?'); });
+}
+
+PositionalSql toNumbered(const QString &sql)
+{
+    return replaceParameters(sql, [](QString &text, qsizetype number) {
+        text += QLatin1Char('$');
+        text += QString::number(number);
+    });
 }
 
 QString unbracketNames(const QString &sql)

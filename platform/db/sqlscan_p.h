@@ -15,6 +15,8 @@ struct PositionalSql {
 // literals, "..." or [...] names, -- and /* */ comments, $$ / $tag$ strings,
 // and "::" casts.
 PositionalSql toPositional(const QString &sql);
+// The same with PostgreSQL's numbered markers "$1", "$2", ... (one per occurrence).
+PositionalSql toNumbered(const QString &sql);
 
 // Replaces [name] by name (or "name" when it is not a plain identifier)
 // outside literals and comments. [n] with a leading digit is left alone.

@@ -39,9 +39,13 @@ HRESULT checkElementName(const QString &name)
 
 std::shared_ptr<Node> Node::find(const QString &childName) const
 {
-    for (const auto &c : children) {
-        if (c->name.compare(childName, Qt::CaseInsensitive) == 0)
-            return c;
+    // The children are kept in directory order, which compares names without
+    // regard to case: a binary search finds a name among thousands at once.
+    auto at = std::lower_bound(children.begin(), children.end(), childName,
+                               [](const std::shared_ptr<Node> &c, const QString &name) { return directoryLess(c->name, name); });
+    for (; at != children.end() && !directoryLess(childName, (*at)->name); ++at) {
+        if ((*at)->name.compare(childName, Qt::CaseInsensitive) == 0)
+            return *at;
     }
     return nullptr;
 }

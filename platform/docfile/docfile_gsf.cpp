@@ -3,6 +3,10 @@
 
 #include "docfile_p.h"
 
+#include <QThread>
+
+#include <memory>
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -107,7 +111,12 @@ HRESULT loadChildren(GsfInfile *dir, Node &node, int depth)
 
 bool saveChildren(GsfOutfile *dir, const Node &node)
 {
-    for (const auto &child : node.children) {
+    // libgsf keeps the children of a storage in a sorted list and walks it
+    // from its head for every new child. Handed over from the last in
+    // directory order to the first, each new child goes to the head at once,
+    // so a storage of 40,000 streams is written in linear time.
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+        const auto &child = *it;
         const QByteArray name = child->name.toUtf8();
         GPtr<GsfOutput> out(gsf_outfile_new_child(dir, name.constData(), child->isStorage));
         if (!out)
@@ -133,7 +142,24 @@ bool saveChildren(GsfOutfile *dir, const Node &node)
 
 } // namespace
 
+HRESULT readCompoundFileHere(const QByteArray &bytes, Node &root);
+
+// libgsf reads a directory by recursing along its sibling links, one frame
+// per element: a storage of tens of thousands of streams (an attachment
+// archive of a message with 20,000 attachments) would overflow an ordinary
+// thread's stack. The reading runs on a thread of its own whose stack is
+// large enough; the memory is only reserved, and used as deep as needed.
 HRESULT readCompoundFile(const QByteArray &bytes, Node &root)
+{
+    HRESULT hr = STG_E_READFAULT;
+    std::unique_ptr<QThread> reader(QThread::create([&] { hr = readCompoundFileHere(bytes, root); }));
+    reader->setStackSize(1024u * 1024u * 1024u);
+    reader->start();
+    reader->wait();
+    return hr;
+}
+
+HRESULT readCompoundFileHere(const QByteArray &bytes, Node &root)
 {
     ensureGsf();
     GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()), bytes.size(), FALSE));

@@ -4,9 +4,11 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
-namespace kv::net {
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
-static constexpr qsizetype MaxLineLength = 1024 * 1024;
+namespace kv::net {
 
 LineChannel::LineChannel() = default;
 LineChannel::~LineChannel() { close(); }
@@ -17,6 +19,9 @@ Result<void> LineChannel::open(const QString &host, quint16 port, const TlsSetti
     m_host = host;
     m_tls = tls;
     m_socket = std::make_unique<QSslSocket>();
+    // A server that sends faster than the reader takes it away waits instead
+    // of filling the memory.
+    m_socket->setReadBufferSize(4 * 1024 * 1024);
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     if (!tls.extraCaCertificates.isEmpty())
         config.addCaCertificates(tls.extraCaCertificates);
@@ -69,45 +74,109 @@ void LineChannel::close()
         return;
     m_socket->abort();
     m_socket.reset();
+    m_buffer.clear();
+    m_start = 0;
+    m_scanned = 0;
 }
 
 bool LineChannel::isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
 bool LineChannel::isEncrypted() const { return m_socket && m_socket->isEncrypted(); }
-qint64 LineChannel::bytesAvailable() const { return m_socket ? m_socket->bytesAvailable() : 0; }
-
-Result<QByteArray> LineChannel::readLine(int timeoutMs)
+qint64 LineChannel::bytesAvailable() const
 {
-    if (!m_socket)
-        return makeError(QStringLiteral("The connection to %1 is closed.").arg(m_host));
-    QDeadlineTimer deadline(timeoutMs);
-    while (!m_socket->canReadLine()) {
-        if (m_socket->bytesAvailable() > MaxLineLength)
-            return makeError(QStringLiteral("%1 sent a line longer than %2 bytes.").arg(m_host).arg(MaxLineLength));
-        if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
-            return makeError(QStringLiteral("%1 closed the connection.").arg(m_host));
-        if (deadline.hasExpired())
-            return makeError(QStringLiteral("No answer from %1 within %2 ms.").arg(m_host).arg(timeoutMs));
-        if (!m_socket->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            if (m_socket->canReadLine())
-                break;
-            if (m_socket->state() != QAbstractSocket::ConnectedState) {
-                // The last line may come without its line end before the close.
-                if (m_socket->bytesAvailable() > 0)
-                    return m_socket->readAll();
-                return makeError(QStringLiteral("%1 closed the connection.").arg(m_host));
-            }
-            if (deadline.hasExpired())
-                return makeError(QStringLiteral("No answer from %1 within %2 ms.").arg(m_host).arg(timeoutMs));
-        }
+    return m_socket ? m_socket->bytesAvailable() + (m_buffer.size() - m_start) : 0;
+}
+
+bool LineChannel::fill()
+{
+    const qint64 waiting = m_socket->bytesAvailable();
+    if (waiting <= 0)
+        return false;
+    // Handed-out bytes go once they are the larger part, so the buffer never
+    // holds more than about twice the line being read.
+    if (m_start > 0 && (m_start == m_buffer.size() || (m_start >= 65536 && m_start * 2 >= m_buffer.size()))) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
     }
-    QByteArray line = m_socket->readLine(MaxLineLength);
-    // Only the line end goes: a carriage return before it that belongs to
-    // the text (a message line of a careless mailer) stays.
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    const qsizetype old = m_buffer.size();
+    const qsizetype needed = old + qsizetype(waiting);
+    if (m_buffer.capacity() < needed)
+        m_buffer.reserve(std::max(needed, m_buffer.capacity() * 2));
+    m_buffer.resize(needed);
+    const qint64 got = m_socket->read(m_buffer.data() + old, waiting);
+    m_buffer.resize(old + std::max<qint64>(got, 0));
+    return got > 0;
+}
+
+Result<QByteArrayView> LineChannel::readLineView(int timeoutMs, qsizetype maxLength, QDeadlineTimer deadline)
+{
+    m_failure = ReadFailure::None;
+    if (!m_socket) {
+        m_failure = ReadFailure::Closed;
+        return makeError(QStringLiteral("The connection to %1 is closed.").arg(m_host));
+    }
+    auto fail = [this](ReadFailure why, const QString &text) -> Result<QByteArrayView> {
+        m_failure = why;
+        // The rest of the line (or of the reply) is still on its way: nothing
+        // read from this connection afterwards would be in step.
+        if (why == ReadFailure::TooLong || why == ReadFailure::Deadline || why == ReadFailure::TimedOut)
+            close();
+        return makeError(text);
+    };
+    QDeadlineTimer idle(timeoutMs);
+    for (;;) {
+        const char *begin = m_buffer.constData() + m_start;
+        const qsizetype available = m_buffer.size() - m_start;
+        if (m_scanned < available) {
+            const void *end = std::memchr(begin + m_scanned, '\n', size_t(available - m_scanned));
+            if (end) {
+                const qsizetype length = static_cast<const char *>(end) - begin;
+                qsizetype lineLength = length;
+                // Only the line end goes: a carriage return before it that
+                // belongs to the text (a careless mailer's) stays.
+                if (lineLength > 0 && begin[lineLength - 1] == '\r')
+                    --lineLength;
+                if (lineLength > maxLength)
+                    return fail(ReadFailure::TooLong,
+                                QStringLiteral("%1 sent a line longer than %2 bytes.").arg(m_host).arg(maxLength));
+                m_start += length + 1;
+                m_scanned = 0;
+                return QByteArrayView(begin, lineLength);
+            }
+            m_scanned = available;
+        }
+        if (available > maxLength + 1)
+            return fail(ReadFailure::TooLong, QStringLiteral("%1 sent a line longer than %2 bytes.").arg(m_host).arg(maxLength));
+        if (fill()) {
+            idle.setRemainingTime(timeoutMs);
+            continue;
+        }
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            if (available > 0) {
+                // The last line may come without its line end before the close.
+                m_start = m_buffer.size();
+                m_scanned = 0;
+                return QByteArrayView(begin, available);
+            }
+            m_failure = ReadFailure::Closed;
+            return makeError(QStringLiteral("%1 closed the connection.").arg(m_host));
+        }
+        if (deadline.hasExpired())
+            return fail(ReadFailure::Deadline, QStringLiteral("%1 did not finish sending in the time allowed.").arg(m_host));
+        if (idle.hasExpired())
+            return fail(ReadFailure::TimedOut, QStringLiteral("No answer from %1 within %2 ms.").arg(m_host).arg(timeoutMs));
+        const qint64 wait = std::max<qint64>(1, std::min(idle.remainingTime(), deadline.isForever()
+                                                                                   ? idle.remainingTime()
+                                                                                   : deadline.remainingTime()));
+        m_socket->waitForReadyRead(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+    }
+}
+
+Result<QByteArray> LineChannel::readLine(int timeoutMs, qsizetype maxLength, QDeadlineTimer deadline)
+{
+    auto line = readLineView(timeoutMs, maxLength, deadline);
+    if (!line)
+        return makeError(line.error());
+    return line->toByteArray();
 }
 
 Result<void> LineChannel::write(const QByteArray &bytes, int timeoutMs)

@@ -5,6 +5,8 @@
 #include <core/result.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -40,17 +42,40 @@ public:
     bool isEncrypted() const;
     qint64 bytesAvailable() const;
 
-    // One line without its CR LF. Fails on time-out, a closed connection or a
-    // line longer than 1 MiB.
-    Result<QByteArray> readLine(int timeoutMs);
+    // Why the last read failed.
+    enum class ReadFailure { None, TimedOut, Closed, TooLong, Deadline };
+
+    // A status or reply line: at most `StatusLineLimit` bytes.
+    static constexpr qsizetype StatusLineLimit = 1024 * 1024;
+
+    // One line without its CR LF, read whole however long it is up to
+    // `maxLength` bytes. `timeoutMs` limits each wait for more bytes (a
+    // server that goes quiet); `deadline` limits the whole line. A line over
+    // the limit or past the deadline leaves the connection out of step with
+    // the server, so the channel closes itself then.
+    Result<QByteArray> readLine(int timeoutMs, qsizetype maxLength = StatusLineLimit,
+                                QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // The same without a copy: the view stays valid until the next call on
+    // the channel.
+    Result<QByteArrayView> readLineView(int timeoutMs, qsizetype maxLength = StatusLineLimit,
+                                        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    ReadFailure lastReadFailure() const { return m_failure; }
     Result<void> write(const QByteArray &bytes, int timeoutMs);
 
 private:
     Result<void> checkEncrypted(int timeoutMs);
+    // Moves what the socket holds into the buffer; false when nothing came.
+    bool fill();
 
     std::unique_ptr<QSslSocket> m_socket;
     QString m_host;
     TlsSettings m_tls;
+    // Bytes received and not yet handed out start at m_start; m_scanned of
+    // them are known to hold no line feed.
+    QByteArray m_buffer;
+    qsizetype m_start = 0;
+    qsizetype m_scanned = 0;
+    ReadFailure m_failure = ReadFailure::None;
 };
 
 } // namespace kv::net

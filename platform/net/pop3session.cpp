@@ -7,6 +7,9 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace kv::net {
 
 Pop3Session::Pop3Session(Pop3Settings settings) : m_settings(std::move(settings)) {}
@@ -26,21 +29,30 @@ void Pop3Session::disconnect()
     m_channel.close();
 }
 
+Error Pop3Session::failed(Pop3Failure why, const QString &text)
+{
+    m_failure = why;
+    m_failureText = text;
+    return makeError(text);
+}
+
 Result<void> Pop3Session::readStatus(const QString &shown)
 {
+    m_lastReply.clear();
+    m_lastReplyLines.clear();
     auto line = m_channel.readLine(m_settings.timeoutMs);
-    if (!line) {
-        m_lastReply.clear();
-        m_lastReplyLines.clear();
-        return makeError(QStringLiteral("%1: %2").arg(shown, line.error()));
-    }
+    if (!line)
+        return failed(Pop3Failure::Connection, QStringLiteral("%1: %2").arg(shown, line.error()));
     m_lastReply = QString::fromUtf8(*line);
     m_lastReplyLines = {m_lastReply};
     trace(TraceDirection::Received, m_lastReply);
     if (m_lastReply.startsWith(QLatin1String("+OK"), Qt::CaseInsensitive))
         return {};
-    if (m_lastReply.startsWith(QLatin1String("-ERR"), Qt::CaseInsensitive))
+    if (m_lastReply.startsWith(QLatin1String("-ERR"), Qt::CaseInsensitive)) {
+        (void)failed(Pop3Failure::Refused, m_lastReply);
         return makeError(QStringLiteral("%1 was refused: %2").arg(shown, m_lastReply));
+    }
+    (void)failed(Pop3Failure::Refused, m_lastReply.left(200));
     return makeError(QStringLiteral("%1: the server's answer is not POP3: %2").arg(shown, m_lastReply.left(200)));
 }
 
@@ -48,11 +60,16 @@ Result<QString> Pop3Session::command(const QByteArray &line, const QString &show
 {
     // A user name or other value with a line break would smuggle in a
     // command of its own.
+    m_failure = Pop3Failure::None;
+    m_failureText.clear();
+    m_lastReply.clear();
+    m_lastReplyLines.clear();
     if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
-        return makeError(QStringLiteral("%1: a value holds a line break and is not sent.").arg(shown.section(QLatin1Char(' '), 0, 0)));
+        return failed(Pop3Failure::Local, QStringLiteral("%1: a value holds a line break and is not sent.")
+                                              .arg(shown.section(QLatin1Char(' '), 0, 0)));
     trace(TraceDirection::Sent, shown);
     if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent)
-        return makeError(QStringLiteral("%1: %2").arg(shown, sent.error()));
+        return failed(Pop3Failure::Connection, QStringLiteral("%1: %2").arg(shown, sent.error()));
     if (auto status = readStatus(shown); !status)
         return makeError(status.error());
     return m_lastReply;
@@ -65,12 +82,13 @@ Result<QStringList> Pop3Session::multiLine(const QByteArray &line, const QString
     const QString status = m_lastReply;
     QStringList lines;
     for (;;) {
-        auto next = m_channel.readLine(m_settings.timeoutMs);
+        auto next = m_channel.readLineView(m_settings.timeoutMs);
         if (!next)
-            return makeError(QStringLiteral("%1: %2").arg(shown, next.error()));
+            return failed(Pop3Failure::Connection, QStringLiteral("%1: %2").arg(shown, next.error()));
         if (*next == ".")
             break;
-        lines.append(QString::fromUtf8(dotUnstuffLine(*next)));
+        const QByteArrayView text = next->startsWith('.') ? next->sliced(1) : *next;
+        lines.append(QString::fromUtf8(text));
     }
     m_lastReplyLines = QStringList{status} + lines;
     return lines;
@@ -100,16 +118,22 @@ Result<void> Pop3Session::connectToServer()
     if (match.hasMatch())
         m_timestamp = match.captured(0);
 
-    if (implicitTls || m_settings.tls.policy == TlsPolicy::Off)
-        return {};
-    // CAPA is optional (RFC 2449): a server that refuses it offers no STLS.
+    // CAPA is optional (RFC 2449): a server that refuses it offers neither
+    // STLS nor PIPELINING.
+    m_pipelining = false;
     if (auto caps = multiLine("CAPA", QStringLiteral("CAPA")); caps) {
-        for (const QString &cap : *caps)
-            if (cap.trimmed().compare(QLatin1String("STLS"), Qt::CaseInsensitive) == 0)
+        for (const QString &cap : *caps) {
+            const QString name = cap.trimmed().section(QLatin1Char(' '), 0, 0);
+            if (name.compare(QLatin1String("STLS"), Qt::CaseInsensitive) == 0)
                 m_stlsOffered = true;
+            if (name.compare(QLatin1String("PIPELINING"), Qt::CaseInsensitive) == 0)
+                m_pipelining = true;
+        }
     } else if (!m_channel.isOpen()) {
         return makeError(caps.error());
     }
+    if (implicitTls || m_settings.tls.policy == TlsPolicy::Off)
+        return {};
     if (!m_stlsOffered) {
         if (m_settings.tls.policy == TlsPolicy::Required) {
             disconnect();
@@ -226,23 +250,59 @@ Result<QList<Pop3UidlEntry>> Pop3Session::uidl()
     return entries;
 }
 
-Result<qint64> Pop3Session::retr(int number, QIODevice &out)
+Result<qint64> Pop3Session::retr(int number, QIODevice &out, const Pop3RetrLimits &limits)
 {
     const QString shown = QStringLiteral("RETR %1").arg(number);
     if (auto status = command("RETR " + QByteArray::number(number), shown); !status)
         return makeError(status.error());
+    // Lines are collected into blocks and written a block at a time.
+    static constexpr qsizetype blockSize = 256 * 1024;
+    QByteArray block;
+    block.reserve(blockSize + 4096);
     qint64 written = 0;
+    auto flushBlock = [&]() -> bool {
+        if (block.isEmpty())
+            return true;
+        if (out.write(block) != block.size())
+            return false;
+        written += block.size();
+        block.resize(0);
+        return true;
+    };
     for (;;) {
-        auto line = m_channel.readLine(m_settings.timeoutMs);
-        if (!line)
-            return makeError(QStringLiteral("%1: %2").arg(shown, line.error()));
+        // A line may be as long as what is left of the message's allowance.
+        const qsizetype allowance = limits.maxBytes < 0
+            ? std::numeric_limits<qsizetype>::max() / 2
+            : qsizetype(std::max<qint64>(0, limits.maxBytes - written - block.size())) + 1;
+        auto line = m_channel.readLineView(m_settings.timeoutMs, allowance, limits.deadline);
+        if (!line) {
+            switch (m_channel.lastReadFailure()) {
+            case LineChannel::ReadFailure::TooLong:
+                return failed(Pop3Failure::TooLarge, QStringLiteral("%1: the message is larger than %2 bytes; the rest was not read.")
+                                                         .arg(shown)
+                                                         .arg(limits.maxBytes));
+            case LineChannel::ReadFailure::Deadline:
+                return failed(Pop3Failure::Deadline, QStringLiteral("%1: the message did not arrive in the time allowed.").arg(shown));
+            default:
+                return failed(Pop3Failure::Connection, QStringLiteral("%1: %2").arg(shown, line.error()));
+            }
+        }
         if (*line == ".")
             break;
-        const QByteArray data = dotUnstuffLine(*line) + "\r\n";
-        if (out.write(data) != data.size())
-            return makeError(QStringLiteral("%1: cannot write the message: %2").arg(shown, out.errorString()));
-        written += data.size();
+        const QByteArrayView text = line->startsWith('.') ? line->sliced(1) : *line;
+        if (limits.maxBytes >= 0 && written + block.size() + text.size() + 2 > limits.maxBytes) {
+            disconnect(); // the rest is still coming
+            return failed(Pop3Failure::TooLarge, QStringLiteral("%1: the message is larger than %2 bytes; the rest was not read.")
+                                                     .arg(shown)
+                                                     .arg(limits.maxBytes));
+        }
+        block.append(text.data(), text.size());
+        block.append("\r\n", 2);
+        if (block.size() >= blockSize && !flushBlock())
+            return failed(Pop3Failure::Local, QStringLiteral("%1: cannot write the message: %2").arg(shown, out.errorString()));
     }
+    if (!flushBlock())
+        return failed(Pop3Failure::Local, QStringLiteral("%1: cannot write the message: %2").arg(shown, out.errorString()));
     return written;
 }
 
@@ -263,6 +323,40 @@ Result<void> Pop3Session::dele(int number)
     if (auto r = command("DELE " + QByteArray::number(number), QStringLiteral("DELE %1").arg(number)); !r)
         return makeError(r.error());
     return {};
+}
+
+Result<QList<QPair<int, QString>>> Pop3Session::deleAll(const QList<int> &numbers)
+{
+    QList<QPair<int, QString>> refused;
+    if (numbers.isEmpty())
+        return refused;
+    if (!m_pipelining) {
+        for (int number : numbers) {
+            if (auto r = dele(number); !r) {
+                if (!m_channel.isOpen())
+                    return makeError(r.error());
+                refused.append({number, lastFailureText()});
+            }
+        }
+        return refused;
+    }
+    m_failure = Pop3Failure::None;
+    m_failureText.clear();
+    QByteArray commands;
+    for (int number : numbers) {
+        commands += "DELE " + QByteArray::number(number) + "\r\n";
+        trace(TraceDirection::Sent, QStringLiteral("DELE %1").arg(number));
+    }
+    if (auto sent = m_channel.write(commands, m_settings.timeoutMs); !sent)
+        return failed(Pop3Failure::Connection, QStringLiteral("DELE: %1").arg(sent.error()));
+    for (int number : numbers) {
+        if (auto status = readStatus(QStringLiteral("DELE %1").arg(number)); !status) {
+            if (m_failure == Pop3Failure::Connection)
+                return makeError(status.error());
+            refused.append({number, lastFailureText()});
+        }
+    }
+    return refused;
 }
 
 Result<void> Pop3Session::noop()
@@ -291,10 +385,10 @@ Result<void> Pop3Session::quit()
 void Pop3Session::drainPending(int timeoutMs)
 {
     while (m_channel.isOpen() && m_channel.bytesAvailable() > 0) {
-        auto line = m_channel.readLine(timeoutMs);
+        auto line = m_channel.readLineView(timeoutMs, std::numeric_limits<qsizetype>::max() / 2);
         if (!line)
             return;
-        trace(TraceDirection::Received, QString::fromUtf8(*line));
+        trace(TraceDirection::Received, QString::fromUtf8(line->first(std::min<qsizetype>(line->size(), 200))));
     }
 }
 

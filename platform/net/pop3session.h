@@ -7,6 +7,8 @@
 #include <core/result.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QPair>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,24 @@ struct Pop3UidlEntry {
     QString uid;
 };
 
+// Bounds of one RETR: a server that sends endless data or drips it is cut
+// off. Either bound reached ends the transfer and closes the connection (the
+// rest of the message is still on its way, so the session is out of step).
+struct Pop3RetrLimits {
+    qint64 maxBytes = -1; // message bytes written; -1 = no limit
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+};
+
+// Why the last command failed.
+enum class Pop3Failure {
+    None,
+    Refused,    // the server answered -ERR (or something that is not POP3)
+    Connection, // no answer in time, or the connection closed
+    TooLarge,   // RETR: the message went past its byte limit
+    Deadline,   // RETR: the message took longer than its deadline
+    Local,      // the message could not be written
+};
+
 // One POP3 (RFC 1939) client session. Every command returns an error when the
 // server answers -ERR or does not answer in time; the error text carries the
 // server's reply line. The password never appears in an error or in the trace.
@@ -72,10 +92,15 @@ public:
     // Lines whose first token is not a number are left out.
     Result<QList<Pop3UidlEntry>> uidl();
     // Streams message n into `out` with CRLF line ends, dot-stuffing undone.
+    // Lines of any length are taken whole, bounded only by `limits`.
     // Returns the number of bytes written.
-    Result<qint64> retr(int number, QIODevice &out);
+    Result<qint64> retr(int number, QIODevice &out, const Pop3RetrLimits &limits = {});
     Result<QByteArray> retr(int number);
     Result<void> dele(int number);
+    // DELE for every number, sent in one go when the server announced
+    // PIPELINING (else one by one); the numbers the server refused, each with
+    // its reply. Stops at a lost connection (the rest count as refused).
+    Result<QList<QPair<int, QString>>> deleAll(const QList<int> &numbers);
     Result<void> noop();
     Result<void> rset();
     Result<void> quit();
@@ -91,8 +116,14 @@ public:
     QString greeting() const { return m_greeting; }
     // The APOP time stamp of the greeting ("<...@...>"), or empty.
     QString timestamp() const { return m_timestamp; }
-    // The last status line of the server (starting "+OK" or "-ERR").
+    // The status line the server gave to the last command (starting "+OK" or
+    // "-ERR"); empty when that command got none. Never an earlier reply.
     QString lastReply() const { return m_lastReply; }
+    // What went wrong with the last command: the server's reply to it when it
+    // refused, else why no reply came (time-out, closed connection, limit).
+    QString lastFailureText() const { return m_failureText; }
+    Pop3Failure lastFailure() const { return m_failure; }
+    bool pipelining() const { return m_pipelining; }
     // Every line of the last reply, the status line first.
     QStringList lastReplyLines() const { return m_lastReplyLines; }
 
@@ -100,6 +131,7 @@ private:
     Result<QString> command(const QByteArray &line, const QString &shown);
     Result<QStringList> multiLine(const QByteArray &line, const QString &shown);
     Result<void> readStatus(const QString &shown);
+    Error failed(Pop3Failure why, const QString &text);
     Result<void> loginUserPass(const QString &user, const QString &password);
     Result<void> loginApop(const QString &user, const QString &password);
     void trace(TraceDirection d, const QString &line) const;
@@ -112,7 +144,10 @@ private:
     QString m_timestamp;
     QString m_lastReply;
     QStringList m_lastReplyLines;
+    QString m_failureText;
+    Pop3Failure m_failure = Pop3Failure::None;
     bool m_stlsOffered = false;
+    bool m_pipelining = false;
 };
 
 } // namespace kv::net

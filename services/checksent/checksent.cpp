@@ -40,6 +40,10 @@ private:
     bool start(const QStringList &arguments);
     void fileFailed(const QString &baseName);
     void fileSent(const QString &baseName);
+    // Whether a row for the file may exist already (a rerun of a job whose
+    // checker was cut short after moving the message).
+    enum class Existing { New, Check };
+    void recordSent(const QString &baseName, const QString &filedPath, Existing existing);
     void error(int code, const QString &text) { m_frame.errorLine(code, text); }
 
     const CheckSentOptions &m_options;
@@ -100,8 +104,13 @@ bool CheckSentJob::start(const QStringList &arguments)
 
 void CheckSentJob::fileSent(const QString &baseName)
 {
-    Console &console = m_frame.console();
     if (!m_out->find(baseName, ext::InJob)) {
+        // A run cut short after the move: the message is in the Sent folder
+        // already. Its record and the removal of its ".BCC" are finished now.
+        if (const auto filed = m_sent->find(baseName, ext::Pending)) {
+            recordSent(baseName, *filed, Existing::Check);
+            return;
+        }
         error(checkerr::SentMessageMissing, QStringLiteral("Unable to locate sent message %1.out").arg(baseName));
         return;
     }
@@ -114,19 +123,35 @@ void CheckSentJob::fileSent(const QString &baseName)
         fileFailed(baseName);
         return;
     }
+    recordSent(baseName, *moved, Existing::New);
+}
+
+void CheckSentJob::recordSent(const QString &baseName, const QString &filedPath, Existing existing)
+{
+    Console &console = m_frame.console();
     ++m_marked;
     if (const auto bcc = m_out->find(baseName, ext::Bcc))
         QFile::remove(*bcc);
 
-    auto message = mime::MimeMessage::parseFile(*moved);
+    auto message = mime::MimeMessage::parseFile(filedPath);
     const mime::MimeMessage parsed = message ? std::move(*message) : mime::MimeMessage();
     console.writeLine(QStringLiteral("TO: ") + mime::joinAddresses(parsed.to()));
     console.writeLine(QStringLiteral("SUBJ: ") + parsed.subject());
-    const SentBoxRow row = sentBoxRow(QFileInfo(*moved).fileName(), parsed, m_options.now());
+    const SentBoxRow row = sentBoxRow(QFileInfo(filedPath).fileName(), parsed, m_options.now());
     if (!m_db) {
         error(checkerr::RowNotWritten,
               QStringLiteral("Sent message %1 was filed without its record. %2").arg(baseName, m_dbFailure));
         return;
+    }
+    if (existing == Existing::Check) {
+        auto present = hasSentBoxRow(*m_db, row.fileName);
+        if (!present) {
+            error(checkerr::RowNotWritten,
+                  QStringLiteral("Sent message %1 was filed without its record. %2").arg(baseName, present.error()));
+            return;
+        }
+        if (present.value())
+            return; // recorded by the run that was cut short
     }
     if (auto inserted = insertSentBoxRow(*m_db, row); !inserted)
         error(checkerr::RowNotWritten,

@@ -48,7 +48,9 @@ struct CheckSentOptions {
 // When the move itself fails, the message becomes a failed ".KVF" with the
 // transcript beside it (error 9), so it is not sent again unless a user
 // re-submits it. Every message not marked becomes ".KVF" with the job's
-// transcript as its ".LOG" (an existing ".LOG" is kept).
+// transcript as its ".LOG" (an existing ".LOG" is kept). The checker may be
+// run again on a job whose run was cut short: a message it finds already in
+// the Sent folder gets its missing row (once) and loses a stray ".BCC".
 int runKvCheckSent(const QStringList &arguments, const CheckSentOptions &options, JobProgramFrame &frame);
 
 } // namespace kv::services

@@ -43,4 +43,13 @@ Result<qint64> insertSentBoxRow(db::Connection &connection, const SentBoxRow &ro
                               {QStringLiteral(":DATESENT"), row.dateSent}});
 }
 
+Result<bool> hasSentBoxRow(db::Connection &connection, const QString &fileName)
+{
+    auto n = connection.scalar(QStringLiteral("select count(*) from EMAILSENTBOX where FILENAME = :f"),
+                               {{QStringLiteral(":f"), fileName}});
+    if (!n)
+        return makeError(n.error());
+    return n.value().toInt() > 0;
+}
+
 } // namespace kv::services

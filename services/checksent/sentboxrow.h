@@ -43,6 +43,9 @@ QString sentBoxRecipients(const QList<mime::MailAddress> &to, const QList<mime::
 // The row of a sent message, every value cut to its column.
 SentBoxRow sentBoxRow(const QString &fileName, const mime::MimeMessage &message, const QDateTime &sent);
 
+// Whether a row names the file (FILENAME, compared as the database compares text).
+Result<bool> hasSentBoxRow(db::Connection &connection, const QString &fileName);
+
 // Appends the row; the key SENTBOX_ID is given by the database.
 Result<qint64> insertSentBoxRow(db::Connection &connection, const SentBoxRow &row);
 

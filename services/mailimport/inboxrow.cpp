@@ -7,6 +7,16 @@
 
 namespace kv::services {
 
+QString oneLine(QString text)
+{
+    // An encoded word may decode to CR or LF (or other control characters):
+    // in a list column they would break the line, so each becomes a blank.
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return text;
+}
+
 InboxRow inboxRowFor(const mime::MimeMessage &message, const QString &inboxFileName, const QDateTime &received)
 {
     InboxRow row;
@@ -14,8 +24,8 @@ InboxRow inboxRowFor(const mime::MimeMessage &message, const QString &inboxFileN
     row.dateReceived = received;
     const auto to = message.to();
     row.emailTo = to.isEmpty() ? QStringLiteral("(not specified)") : to.first().toString();
-    row.emailFrom = message.header(QStringLiteral("From"));
-    row.subject = message.subject();
+    row.emailFrom = oneLine(message.header(QStringLiteral("From")));
+    row.subject = oneLine(message.subject());
     bool attachments = message.hasUuencodedFile();
     for (const mime::MimePart &child : message.structure().children)
         attachments = attachments || child.isBinaryType();

@@ -24,8 +24,12 @@ struct InboxRow {
     QString subject;
 };
 
+// The text with every line break and other control character (one an
+// encoded word decoded to) replaced by a blank.
+QString oneLine(QString text);
+
 // The row of a message: the first To address ("(not specified)" when there is
-// none), the From header, the decoded subject, and whether it has attachments
+// none), the From header, the decoded subject (both on one line), and whether it has attachments
 // (a uuencoded file in its text, or a direct sub-part of the top part that is
 // neither text, multipart nor message).
 InboxRow inboxRowFor(const mime::MimeMessage &message, const QString &inboxFileName, const QDateTime &received);

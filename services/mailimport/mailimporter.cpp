@@ -5,10 +5,12 @@
 #include <common/jobfile.h>
 #include <common/postoffice.h>
 #include <common/schedulernotices.h>
+#include <common/splitqueue.h>
 #include <db/connection.h>
 #include <fs/fileops.h>
 #include <ini/inifile.h>
 #include <pop3/filesync.h>
+#include <pop3/maildroplock.h>
 #include <fs/storedpath.h>
 #include <mime/mimemessage.h>
 
@@ -16,8 +18,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace kv::services {
 
@@ -48,15 +57,45 @@ QString jobFilePath(const QString &serverDir, const QString &argument, QString *
 }
 
 
+// ".<base>.kve.<pid>-<random>.part": hidden, with no message extension at its
+// end, and naming the process that made it.
+QString importerTemporaryPath(const QString &inbox, const QString &base)
+{
+    return inbox + QLatin1Char('.') + base + ext::Received + QLatin1Char('.') + QString::number(::getpid())
+        + QLatin1Char('-') + QString::number(QRandomGenerator::system()->generate64(), 16) + QStringLiteral(".part");
+}
+
+// Copies an importer left behind when it was killed: a process of that id
+// no longer runs. Only the importer's own temporaries match.
+void sweepDeadImporterCopies(const QString &inbox)
+{
+    // ".<base>.kve.<pid>-<random>.part", and what a killed importer left of
+    // a split queue on its way in (".kvsplit-todo.<pid>-<random>.<suffix>").
+    static const QRegularExpression pattern(QStringLiteral("^(?:\\..+\\.kve\\.(\\d+)-[0-9a-f]+\\.part|\\.kvsplit-todo\\.(\\d+)-[0-9a-f]+\\..+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString &name : QDir(inbox).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = pid_t((match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong());
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno == EPERM)
+            continue;
+        QFile::remove(inbox + name);
+    }
+}
+
 // One drop file on its way into the Inbox.
 struct Staged {
     QString dropPath;
     QString temporaryPath; // its copy in the Inbox under a name no reader looks for
     QString inboxPath;
+    bool linked = false; // the temporary is a second name of the drop file
     InboxRow row;
 };
 
-constexpr int batchSize = 100;
+constexpr int batchSize = 500;
 
 // Copies the drop file into the Inbox under a temporary name and reads its row.
 std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox, Console &console)
@@ -66,12 +105,20 @@ std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox,
     Staged staged;
     staged.dropPath = dropPath;
     staged.inboxPath = inbox.pathFor(base, ext::Received);
-    staged.temporaryPath = inbox.path() + QStringLiteral(".") + base + ext::Received + QStringLiteral(".part");
     QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
-    QFile::remove(staged.temporaryPath);
-    if (!copyUnsynced(dropPath, staged.temporaryPath)) {
+    // A name of this run alone, created exclusively (neither a link nor a
+    // copy ever opens an existing file): no other program's copy is ever
+    // overwritten, renamed or removed by this one. On one file system the
+    // copy is a second name of the drop file, whose content the fetcher has
+    // already flushed; then deleting the drop file frees nothing either.
+    bool copied = false;
+    for (int tries = 0; tries < 8 && !copied; ++tries) {
+        staged.temporaryPath = importerTemporaryPath(inbox.path(), base);
+        staged.linked = linkFile(dropPath, staged.temporaryPath).ok();
+        copied = staged.linked || copyUnsynced(dropPath, staged.temporaryPath).ok();
+    }
+    if (!copied) {
         // The drop file stays for the next run.
-        QFile::remove(staged.temporaryPath);
         console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
         return std::nullopt;
     }
@@ -106,11 +153,20 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
     QList<QPair<QString, QString>> moves;
     for (const Staged &s : batch)
         moves.append({s.temporaryPath, QFileInfo(s.inboxPath).fileName()});
-    renameBatch(moves, inbox, fs::Existing::Replace);
-    for (const Staged &s : batch)
-        if (QFile::exists(s.temporaryPath))
+    const int renamed = renameBatch(moves, inbox, fs::Existing::Replace);
+    for (const Staged &s : batch) {
+        if (renamed != batch.size() || QFile::exists(s.temporaryPath) || !QFile::exists(s.inboxPath)) {
+            // No row without its file: the batch stops here, its drop files
+            // stay for the next run.
+            for (const Staged &t : batch)
+                QFile::remove(t.temporaryPath);
             return makeError(QStringLiteral("Cannot rename %1 to %2").arg(s.temporaryPath, s.inboxPath));
-    if (auto r = syncFolder(inbox); !r)
+        }
+    }
+    // Linked copies are as durable as their drop files already: only the new
+    // names need flushing then.
+    const bool copied = std::any_of(batch.begin(), batch.end(), [](const Staged &s) { return !s.linked; });
+    if (auto r = copied ? syncFolder(inbox) : syncFolderEntries(inbox); !r)
         return r;
     db::Transaction transaction(database);
     if (auto r = transaction.begin(); !r)
@@ -119,6 +175,14 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
         if (auto r = writeInboxRow(database, s.row); !r)
             return r;
     if (auto r = transaction.commit(); !r)
+        return r;
+    // The batch waits for the splitter in the Inbox too, not only in this
+    // job's list: a splitter that is killed or never runs leaves it to the
+    // next one.
+    QStringList queued;
+    for (const Staged &s : batch)
+        queued << inbox + s.row.emailMessage;
+    if (auto r = queueForSplitting(inbox, queued); !r)
         return r;
 
     ini::MemIniFile list(job.path());
@@ -184,6 +248,14 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
         return 1;
     }
 
+    // The drop's lock: no fetcher fills it and no other importer empties it
+    // meanwhile.
+    auto lock = MailDropLock::take(drop, env.dropLockWaitMs);
+    if (!lock) {
+        frame.errorLine(5, QStringLiteral("Invalid mail drop directory in job file") + QStringLiteral(": ") + lock.error());
+        return finish();
+    }
+    sweepDeadImporterCopies(inbox);
     const MessageFolder dropFolder(drop);
     const MessageFolder inboxFolder(inbox);
     const QStringList dropFiles = dropFolder.list(ext::Downloaded);

@@ -14,13 +14,15 @@ namespace kv::services {
 struct MailImportEnvironment {
     QString serverDir;                 // ends with '/'
     db::Connection *database = nullptr; // the frame's connection
+    int dropLockWaitMs = 10 * 60 * 1000; // how long to wait while a fetcher fills the drop
 };
 
 // KvMailImport: moves every fetched message of the mail drop into the Inbox,
 // records it in EMAILINBOX and lists it in the job file for the splitter.
 // A drop file is deleted only after its Inbox copy is complete, its row is
 // written and it is listed; a run that ends earlier leaves it to the next run,
-// which replaces the copy and updates the same row. Returns the exit code.
+// which replaces the copy and updates the same row. The run holds the drop's
+// lock, so importers never work on one drop at once. Returns the exit code.
 int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const MailImportEnvironment &environment);
 
 } // namespace kv::services

@@ -4,8 +4,10 @@
 
 #include <common/jobfile.h>
 #include <common/postoffice.h>
+#include <common/splitqueue.h>
 #include <common/maindata.h>
 #include <core/atomicfile.h>
+#include <filelock/netfilelock.h>
 #include <fs/cleanfilename.h>
 #include <fs/fileops.h>
 #include <fs/storedpath.h>
@@ -14,6 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 namespace kv::services {
 
@@ -22,11 +30,44 @@ namespace {
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // A temporary name in the message's folder that no reader of the post office
-// looks for (hidden, and with no message extension at its end).
+// looks for (hidden, and with no message extension at its end). Everything a
+// splitter writes before it is complete starts with ".kvsplit." (the files
+// the writers it uses make on their way in as well), so that a later run
+// that holds the folder's lock knows it for a dead run's leftover.
 QString temporaryPath(const QFileInfo &message, const QString &extension)
 {
-    return message.absolutePath() + QStringLiteral("/.") + messageBaseName(message.fileName()) + extension
+    return message.absolutePath() + QStringLiteral("/.kvsplit.") + messageBaseName(message.fileName()) + extension
         + QStringLiteral(".part");
+}
+
+const QString splitLockName = QStringLiteral("KVMAILSPLIT.LCK");
+
+// Leftovers of splitters that were killed: this run holds the folder's lock,
+// so no living splitter is writing them. Names of earlier versions too
+// (".<base>.kve.part", ".<base>.ATT.part").
+void sweepDeadSplitterFiles(const QString &folder)
+{
+    static const QRegularExpression older(QStringLiteral("^\\.[^.]+\\.(kve|att)\\.part$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(QLatin1String(".kvsplit.")) || name.startsWith(QLatin1String(".~.kvsplit."))
+            || older.match(name).hasMatch())
+            QFile::remove(QDir(folder).filePath(name));
+    }
+}
+
+// Takes the splitter lock of a folder, waiting while another splitter works
+// there; nullptr when it stays taken or the folder cannot hold one.
+TFileLock *lockFolder(const QString &folder, int waitMs)
+{
+    for (int waited = 0;; waited += 100) {
+        TFileLockAttempt attempt = NetFileLockTry(QDir(folder).filePath(splitLockName));
+        if (attempt.lock)
+            return attempt.lock;
+        if (attempt.failure != TFileLockFailure::HeldByOther || waited >= waitMs)
+            return nullptr;
+        QThread::msleep(100);
+    }
 }
 
 void addFile(QStringList &files, Console &console, const QString &path)
@@ -90,8 +131,13 @@ void splitMessageFile(const QString &path, Console &console, MailSplitTotals &to
         return giveUp(r.error());
     // 2. The message as received is kept as ".ORIG" (a complete copy; the
     //    message itself stays in place until its replacement is ready).
-    if (auto r = fs::copyFile(path, originalPath, fs::Existing::Replace); !r)
+    const QString originalTemp = temporaryPath(info, ext::Original);
+    if (auto r = fs::copyFile(path, originalTemp, fs::Existing::Replace); !r)
         return giveUp(r.error());
+    if (auto r = fs::renameFile(originalTemp, originalPath, fs::Existing::Replace); !r) {
+        QFile::remove(originalTemp);
+        return giveUp(r.error());
+    }
     // 3. The archive, then the message: a message without attachments is never
     //    in place before the archive that holds them.
     if (auto r = fs::renameFile(archiveTemp, archivePath, fs::Existing::Replace); !r)
@@ -112,6 +158,7 @@ int runMailSplit(const QStringList &arguments, JobProgramFrame &frame, const Mai
     frame.banner({QString::fromUtf8("þKVMAILSPLIT - Version 5.0.0.0")});
 
     QStringList files;
+    QStringList extraFolders;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments[i];
         if (argument.compare(QLatin1String("/S"), Qt::CaseInsensitive) == 0 && i + 1 < arguments.size()) {
@@ -133,16 +180,71 @@ int runMailSplit(const QStringList &arguments, JobProgramFrame &frame, const Mai
             auto located = locateJobFile(jobQueueFolder(server.value()), jobName);
             if (!located)
                 continue;
-            for (const QString &stored : JobFile(located.value()).importedFiles())
+            const JobFile job(located.value());
+            for (const QString &stored : job.importedFiles())
                 addFile(files, console, fs::localPathFromStored(stored));
+            // The job's Inbox is worked in even when this job imported nothing:
+            // earlier jobs may have left messages queued there.
+            const QString inbox = job.ini().readString(QStringLiteral("kvimpemail"), QStringLiteral("emailinbox"), QString()).trimmed();
+            if (!inbox.isEmpty())
+                extraFolders << QDir::cleanPath(QFileInfo(fs::localPathFromStored(inbox)).absoluteFilePath());
         } else {
             files << argument;
         }
     }
 
+    // Every folder the run works in: its lock is held for the run, stale
+    // temporaries of dead runs are swept, and the messages an importer queued
+    // there and no splitter finished are split as well.
+    QStringList folders;
+    for (const QString &folder : std::as_const(extraFolders))
+        if (QFileInfo(folder).isDir() && !folders.contains(folder))
+            folders << folder;
+    for (const QString &file : std::as_const(files)) {
+        const QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    std::vector<TFileLock *> locks;
+    QStringList queues;
+    QSet<QString> listed;
+    for (const QString &file : std::as_const(files))
+        listed.insert(QFileInfo(file).absoluteFilePath());
+    for (const QString &folder : std::as_const(folders)) {
+        TFileLock *lock = lockFolder(folder, environment.lockWaitMs);
+        if (!lock)
+            continue; // another splitter works there; its queue waits for the next run
+        locks.push_back(lock);
+        sweepDeadSplitterFiles(folder);
+        for (const QString &queue : splitQueuesIn(folder)) {
+            queues << queue;
+            for (const QString &queued : readSplitQueue(queue)) {
+                const QString path = QFileInfo(queued).absoluteFilePath();
+                if (listed.contains(path))
+                    continue;
+                listed.insert(path);
+                files << path;
+                console.writeLine(QStringLiteral("+File ") + quoted(QFileInfo(path).fileName()) + QStringLiteral(" added to list."));
+            }
+        }
+    }
+
     MailSplitTotals totals;
-    for (const QString &file : files)
-        splitMessageFile(file, console, totals);
+    for (const QString &file : std::as_const(files)) {
+        const QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
+        if (!QFileInfo(folder).isDir() || std::any_of(locks.begin(), locks.end(), [&](TFileLock *l) {
+                return QDir::cleanPath(QFileInfo(l->Name()).absolutePath()) == folder;
+            }))
+            splitMessageFile(file, console, totals);
+        else
+            console.writeLine(QStringLiteral("#Processing ") + QFileInfo(file).fileName()
+                              + QStringLiteral(" Another splitter works in this folder.  Skipping"));
+    }
+    // Done with every queued message (split, or nothing to split).
+    for (const QString &queue : std::as_const(queues))
+        QFile::remove(queue);
+    for (TFileLock *lock : locks)
+        lock->Release();
     if (totals.count > 0)
         frame.SendToScheduler(QStringLiteral("Extracted %1 attachments containing %2 bytes saving %3 bytes")
                                   .arg(totals.count)

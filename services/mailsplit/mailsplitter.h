@@ -14,6 +14,8 @@ struct MailSplitEnvironment {
     // The server folder (ending with '/'), read only for the /J switch; an
     // error when the registry names none.
     std::function<Result<QString>()> serverDir;
+    // How long to wait for a folder another splitter works in.
+    int lockWaitMs = 10 * 60 * 1000;
 };
 
 struct MailSplitTotals {
@@ -24,7 +26,10 @@ struct MailSplitTotals {
 
 // KvMailSplit: takes the attachments out of received messages into the
 // message's ".ATT" archive, keeps the message as received as ".ORIG" and
-// rewrites the message without them. Returns the exit code (0; 1 only when /J
+// rewrites the message without them. One splitter at a time works in a
+// folder (it holds the folder's lock); it sweeps what killed splitters left
+// there and also splits the messages the importer queued in the folder that
+// no splitter finished (see splitqueue.h). Returns the exit code (0; 1 only when /J
 // finds no server folder).
 int runMailSplit(const QStringList &arguments, JobProgramFrame &frame, const MailSplitEnvironment &environment);
 

@@ -7,9 +7,22 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::services {
+
+Result<void> syncFolderEntries(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return makeError(QStringLiteral("Cannot open the folder %1").arg(folder));
+    const int r = ::fsync(fd);
+    ::close(fd);
+    if (r != 0)
+        return makeError(QStringLiteral("Cannot flush the folder %1 to the disk").arg(folder));
+    return {};
+}
 
 Result<void> syncFolder(const QString &folder)
 {
@@ -45,7 +58,13 @@ int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &fold
             if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
                 continue;
         } else {
-            if (::rename(QFile::encodeName(from).constData(), target.constData()) != 0)
+            const QByteArray source = QFile::encodeName(from);
+            if (::rename(source.constData(), target.constData()) != 0)
+                continue;
+            // rename() leaves both names when they name one file already.
+            struct stat a, b;
+            if (::stat(source.constData(), &a) == 0 && ::stat(target.constData(), &b) == 0 && a.st_dev == b.st_dev
+                && a.st_ino == b.st_ino && ::unlink(source.constData()) != 0)
                 continue;
             for (const QString &other : present)
                 if (other != toName)
@@ -56,6 +75,13 @@ int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &fold
         ++renamed;
     }
     return renamed;
+}
+
+Result<void> linkFile(const QString &from, const QString &to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return makeError(QStringLiteral("Cannot link %1 to %2").arg(from, to));
+    return {};
 }
 
 Result<void> copyUnsynced(const QString &from, const QString &to)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QString>
 
 #include <fs/fileops.h>
@@ -11,20 +12,30 @@
 namespace kv::services {
 
 // Makes every file written so far in `folder` (and the folder's entries)
-// durable with one flush of its file system, instead of one sync per file.
-// Used at the commit points of the mail programs: a batch of message files
-// is written, flushed once, and only then recorded and renamed into place.
+// durable with one flush of its file system, instead of one sync per file
+// (each of which costs a flush of the disk's cache). Used at the commit
+// points of the mail programs: a batch of message files is written, flushed
+// once, and only then recorded and renamed into place.
 Result<void> syncFolder(const QString &folder);
+// The entries of a folder only (names made by renames or links).
+Result<void> syncFolderEntries(const QString &folder);
 
 // Renames a batch of files into `folder` (each pair: source path, target
 // file name in `folder`), reading the folder once instead of once a file.
 // Names stay unique without regard to case: with Keep a target whose name is
 // taken in any spelling is left alone (its source stays); with Replace other
-// spellings of the name are removed. Returns how many were renamed.
+// spellings of the name are removed. A source that is the target already
+// (a second name of the same file) only loses its second name. Returns how
+// many were renamed.
 int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &folder, fs::Existing existing);
 
 // Copies `from` to a new file `to` (which must not exist) without syncing it;
 // the caller makes it durable with syncFolder() at its commit point.
 Result<void> copyUnsynced(const QString &from, const QString &to);
+
+// Gives `from` the second name `to` (which must not exist) when both are on
+// one file system: no byte is copied, and the content is as durable as
+// `from` already is. Fails (nothing made) otherwise.
+Result<void> linkFile(const QString &from, const QString &to);
 
 } // namespace kv::services

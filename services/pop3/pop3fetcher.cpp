@@ -1,6 +1,7 @@
 #include "pop3fetcher.h"
 
 #include "filesync.h"
+#include "maildroplock.h"
 #include "uidledger.h"
 
 #include <common/jobfile.h>
@@ -15,7 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
+
+#include <algorithm>
+#include <utility>
 
 #include <memory>
 
@@ -43,12 +49,22 @@ QString hostOf(const QString &server)
     return parsed ? parsed.value().host : server.trimmed();
 }
 
+// One message of the server's listing: a UIDL line and the size LIST gave.
+struct Listed {
+    int number = 0;
+    QString uid;
+    qint64 size = -1;    // -1: not announced
+    bool ambiguous = false; // another message of the listing has the same id
+    int occurrence = 0;  // among the messages with this id, counting from 0
+};
+
 // One run of the fetcher over one job.
 class Fetcher {
 public:
     Fetcher(JobProgramFrame &frame, const Pop3Environment &env, Pop3JobSettings job)
         : m_frame(frame), m_console(frame.console()), m_env(env), m_job(std::move(job)),
-          m_ledger(m_job.mailDropDir, m_job.server, m_job.username)
+          m_ledger(m_job.mailDropDir, m_job.server, m_job.username),
+          m_jobDeadline(env.jobDeadlineMs)
     {
     }
 
@@ -66,12 +82,18 @@ private:
     void recoverLeftovers();
     bool login();
     bool relogin();
-    bool refreshNumbers();
-    enum class Outcome { Done, Failed, ConnectionLost };
-    Outcome fetch(const QString &uid);
-    bool attempt(int number, const QString &uid);
+    bool readListing();
+    enum class Outcome { Done, Relisted, Stop };
+    Outcome fetch(const Listed &item);
+    bool attempt(const Listed &item);
     bool recover();
     bool commit();
+    bool deleteCommitted();
+    void fetchListing();
+    static QString itemKey(const Listed &item)
+    {
+        return item.ambiguous ? item.uid + QLatin1Char('#') + QString::number(item.occurrence) : item.uid;
+    }
     void sleep(int ms) const
     {
         if (m_env.sleep)
@@ -85,20 +107,36 @@ private:
     const Pop3Environment &m_env;
     Pop3JobSettings m_job;
     UidLedger m_ledger;
+    MailDropLock m_dropLock;
     std::unique_ptr<net::Pop3Session> m_session;
     QString m_password;
-    QHash<QString, int> m_numbers; // unique id -> message number in this session
+    QList<Listed> m_listing; // of the current session
     // Downloaded and closed, still named ".TXT": the batch of the next commit.
-    QList<QPair<QString, QString>> m_pending; // unique id, base name
+    struct Pending {
+        Listed item;
+        QString baseName;
+    };
+    QList<Pending> m_pending;
+    // Numbers of the current session whose messages are stored and flushed:
+    // the DELE commands of the next commit.
+    QList<int> m_toDelete;
+    QHash<QString, int> m_attempts;        // per item key
+    QSet<QString> m_givenUp;               // item keys left on the server by this run
+    QHash<QString, int> m_storedAmbiguous; // id -> messages with that id stored by this run
+    QDeadlineTimer m_jobDeadline;
     static constexpr int batchSize = 100;
+    static constexpr qint64 batchBytes = 16 * 1024 * 1024;
+    static constexpr qint64 batchMs = 5000;
+    qint64 m_pendingBytes = 0;
+    QElapsedTimer m_batchAge;
     int m_retrieved = 0;
     int m_total = 0;
     bool m_errors = false;
     bool m_commitFailed = false;
 };
 
-// A ".TXT" is a download in progress. The fetcher runs alone on the mail drop,
-// so one found at start was left by a run that ended abruptly: complete when a
+// A ".TXT" is a download in progress. The fetcher holds the drop's lock, so
+// one found at start was left by a run that ended abruptly: complete when a
 // ledger lists its base name (only its rename is missing), otherwise partial.
 void Fetcher::recoverLeftovers()
 {
@@ -125,39 +163,58 @@ bool Fetcher::login()
     m_session = std::make_unique<net::Pop3Session>(settings);
     auto r = m_session->login(m_job.username, m_password, authMethod(m_job.authType));
     if (!r) {
-        error(101, QStringLiteral("Login to %1 failed.  %2").arg(hostOf(m_job.server), m_session->lastReply()));
+        error(101, QStringLiteral("Login to %1 failed.  %2").arg(hostOf(m_job.server), m_session->lastFailureText()));
         m_session->disconnect();
         return false;
     }
     return true;
 }
 
-bool Fetcher::refreshNumbers()
+// UIDL, then LIST for the sizes the limits are measured against (a server
+// that refuses LIST leaves only the configured maximum).
+bool Fetcher::readListing()
 {
-    auto list = m_session->uidl();
-    if (!list)
+    auto uidl = m_session->uidl();
+    if (!uidl) {
+        error(103, QStringLiteral("UIDL command failed retrieving list of messages"));
         return false;
-    m_numbers.clear();
-    for (const auto &e : list.value())
-        m_numbers.insert(e.uid, e.number);
+    }
+    QHash<int, qint64> sizes;
+    if (auto list = m_session->list(); list) {
+        for (const auto &e : list.value())
+            sizes.insert(e.number, e.size);
+    } else if (!m_session->isConnected()) {
+        error(103, QStringLiteral("UIDL command failed retrieving list of messages"));
+        return false;
+    }
+    QHash<QString, int> seen;
+    for (const auto &e : uidl.value())
+        seen[e.uid] += 1;
+    QHash<QString, int> occurrence;
+    m_listing.clear();
+    for (const auto &e : uidl.value()) {
+        Listed item{e.number, e.uid, sizes.value(e.number, -1), seen.value(e.uid) > 1, 0};
+        if (item.ambiguous)
+            item.occurrence = occurrence[e.uid]++;
+        m_listing.append(item);
+    }
     return true;
 }
 
 // A new session after the old one was lost or would not get back in step.
-// Deletions of the old session were never made final; the ledger makes the
-// next run delete those messages without fetching them again.
+// What was downloaded is committed first; the deletions the old session
+// marked were never made final and are marked again from the new listing.
 bool Fetcher::relogin()
 {
     if (!commit())
         return false;
+    m_toDelete.clear();
     m_session->disconnect();
     m_console.writeLine(QString::fromUtf8("þ Connecting to mail server"));
     if (!login())
         return false;
-    if (!refreshNumbers()) {
-        error(103, QStringLiteral("UIDL command failed retrieving list of messages"));
+    if (!readListing())
         return false;
-    }
     m_session->setTimeout(m_env.transferTimeoutMs);
     return true;
 }
@@ -179,8 +236,9 @@ bool Fetcher::recover()
     return answered;
 }
 
-bool Fetcher::attempt(int number, const QString &uid)
+bool Fetcher::attempt(const Listed &item)
 {
+    const int number = item.number;
     const MessageFolder drop(m_job.mailDropDir);
     // A name no file of the mail drop has yet (a clock set back could repeat
     // one of an earlier run): the time stamp moves on a millisecond at a time.
@@ -198,94 +256,221 @@ bool Fetcher::attempt(int number, const QString &uid)
         return false;
     }
     m_session->setTimeout(m_env.transferTimeoutMs);
-    auto r = m_session->retr(number, file);
+    net::Pop3RetrLimits limits;
+    limits.maxBytes = m_env.maxMessageBytes;
+    qint64 deadlineMs = m_env.messageDeadlineMs;
+    if (item.size >= 0) {
+        // Line ends and dot-stuffing make the stored size differ a little
+        // from the announced one; twice the size plus 1 MiB is far beyond that.
+        limits.maxBytes = std::min(limits.maxBytes, item.size * 2 + 1024 * 1024);
+        deadlineMs += item.size / 64;
+    }
+    limits.deadline = QDeadlineTimer(deadlineMs);
+    if (!m_jobDeadline.isForever() && m_jobDeadline.deadline() < limits.deadline.deadline())
+        limits.deadline = m_jobDeadline;
+    auto r = m_session->retr(number, file, limits);
     const bool written = r && file.flush();
     file.close();
     if (!written) {
-        error(104, QStringLiteral("Retrieve of message %1 failed. %2").arg(number).arg(m_session->lastReply()),
+        const QString why = r ? file.errorString() : m_session->lastFailureText();
+        error(104, QStringLiteral("Retrieve of message %1 failed. %2").arg(number).arg(why),
               JobProgramFrame::Notify::ConsoleOnly);
         QFile::remove(partPath);
         return false;
     }
     m_console.writeLine(QStringLiteral("  Retrieved Message #%1 as %2%3").arg(number).arg(base, ext::Downloaded),
                         ConsoleColour::Green);
-    m_pending.append({uid, base});
-    // DELE only marks the message; the server deletes it at QUIT, which is
-    // sent after the commit that records it.
-    if (m_job.deleteFromServer && !m_session->dele(number))
-        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(m_session->lastReply()));
-    if (m_pending.size() >= batchSize && !commit())
+    if (m_pending.isEmpty())
+        m_batchAge.start();
+    m_pending.append({item, base});
+    m_pendingBytes += r.value();
+    // A batch is committed at once when it is large or has waited a while,
+    // so that a slow mailbox records (and deletes) its messages as it goes.
+    if ((m_pending.size() >= batchSize || m_pendingBytes >= batchBytes || m_batchAge.hasExpired(batchMs)) && !commit())
         return false;
     return true;
 }
 
 // Makes the downloaded batch final: the files are flushed to the disk, then
 // recorded in the ledger (the moment a message counts as taken), then renamed
-// to ".EML". A run cut short before the ledger write leaves ".TXT" files that
-// the next start deletes (the server still has the messages: their deletion
-// was never made final); one cut short after it leaves ".TXT" files that the
-// next start renames.
+// to ".EML"; only then are the messages deleted on the server. A run cut
+// short before the ledger write leaves ".TXT" files that the next start
+// deletes (the server still has the messages: no DELE was sent for them);
+// one cut short after it leaves ".TXT" files that the next start renames.
 bool Fetcher::commit()
 {
     if (m_pending.isEmpty())
-        return true;
+        return deleteCommitted();
     const MessageFolder drop(m_job.mailDropDir);
+    QList<UidLedger::Entry> entries;
+    for (const Pending &p : std::as_const(m_pending))
+        entries.append({p.item.uid, p.baseName, p.item.ambiguous});
     Result<void> done = syncFolder(m_job.mailDropDir);
     if (done)
-        done = m_ledger.add(m_pending);
+        done = m_ledger.add(entries);
     if (!done) {
-        for (const auto &p : m_pending)
-            QFile::remove(drop.pathFor(p.second, ext::Downloading));
+        for (const Pending &p : std::as_const(m_pending))
+            QFile::remove(drop.pathFor(p.baseName, ext::Downloading));
         m_pending.clear();
+        m_pendingBytes = 0;
         m_commitFailed = true;
         error(5, QStringLiteral("Invalid mail drop directory in job file") + QStringLiteral(": ") + done.error());
         return false;
     }
     QList<QPair<QString, QString>> moves;
-    for (const auto &p : m_pending)
-        moves.append({drop.pathFor(p.second, ext::Downloading), p.second + ext::Downloaded});
+    for (const Pending &p : std::as_const(m_pending))
+        moves.append({drop.pathFor(p.baseName, ext::Downloading), p.baseName + ext::Downloaded});
     // Not flushed again: a rename lost with the power leaves a ".TXT" that
     // the ledger lists, which the next start renames.
     renameBatch(moves, m_job.mailDropDir, fs::Existing::Keep);
     m_retrieved += int(m_pending.size());
+    for (const Pending &p : std::as_const(m_pending)) {
+        if (p.item.ambiguous)
+            m_storedAmbiguous[p.item.uid] += 1;
+        m_toDelete.append(p.item.number);
+    }
     m_pending.clear();
+    m_pendingBytes = 0;
+    return deleteCommitted();
+}
+
+// DELE for the messages stored and flushed so far. DELE only marks a message;
+// the server deletes it at QUIT.
+bool Fetcher::deleteCommitted()
+{
+    if (!m_job.deleteFromServer || m_toDelete.isEmpty()) {
+        m_toDelete.clear();
+        return true;
+    }
+    const QList<int> numbers = std::exchange(m_toDelete, {});
+    if (!m_session || !m_session->isConnected())
+        return true; // a lost session: the next one marks them again
+    auto refused = m_session->deleAll(numbers);
+    if (!refused) {
+        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(numbers.first()).arg(m_session->lastFailureText()));
+        return true;
+    }
+    for (const auto &[number, reply] : refused.value())
+        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(reply));
     return true;
 }
 
-Fetcher::Outcome Fetcher::fetch(const QString &uid)
+Fetcher::Outcome Fetcher::fetch(const Listed &item)
 {
-    for (int tries = 1; tries <= m_env.maxAttempts; ++tries) {
-        const int number = m_numbers.value(uid, 0);
-        if (number <= 0)
-            return Outcome::Done; // gone from the mailbox meanwhile
-        if (attempt(number, uid))
+    const QString key = itemKey(item);
+    for (;;) {
+        const int tries = ++m_attempts[key];
+        if (attempt(item))
             return Outcome::Done;
         if (m_commitFailed)
-            return Outcome::ConnectionLost;
-        if (!recover() && !relogin())
-            return Outcome::ConnectionLost;
+            return Outcome::Stop;
+        const net::Pop3Failure failure = m_session->lastFailure();
+        if (failure == net::Pop3Failure::TooLarge || failure == net::Pop3Failure::Deadline) {
+            // Trying again would end the same way: the message stays on the
+            // server, and the others are fetched over a new connection.
+            m_givenUp.insert(key);
+            m_frame.SendToScheduler(QStringLiteral("  Message %1 left on the server: %2")
+                                        .arg(item.uid, m_session->lastFailureText()),
+                                    LogLevelError);
+            // A new session, also when the job's time is up: it deletes what
+            // is stored and ends with QUIT.
+            return relogin() ? Outcome::Relisted : Outcome::Stop;
+        }
+        bool relisted = false;
+        if (!recover()) {
+            if (!relogin())
+                return Outcome::Stop;
+            relisted = true;
+        }
         m_console.setColour(ConsoleColour::LightMagenta);
         if (tries < m_env.maxAttempts) {
             m_console.writeLine(QStringLiteral(": Retry # %1").arg(tries));
             m_console.restore();
+            if (relisted)
+                return Outcome::Relisted;
             continue;
         }
+        m_givenUp.insert(key);
         m_console.writeLine(QStringLiteral("* Retry limit exceeded"));
-        m_frame.SendToScheduler(QStringLiteral("  Retry limit exceeded for message ") + uid, LogLevelError);
+        m_frame.SendToScheduler(QStringLiteral("  Retry limit exceeded for message ") + item.uid, LogLevelError);
         m_console.restore();
+        return relisted ? Outcome::Relisted : Outcome::Done;
     }
-    return Outcome::Failed;
+}
+
+// Works through the listing line by line, each message by the number its
+// UIDL line gives. A new session (after a lost one) brings a new listing, and
+// the work goes on over that.
+void Fetcher::fetchListing()
+{
+    for (;;) {
+        bool relisted = false;
+        QHash<QString, int> ambiguousSeen;
+        const QList<Listed> listing = m_listing;
+        for (const Listed &item : listing) {
+            if (item.ambiguous) {
+                // Messages of this id stored by this run before a new session
+                // come first in the listing, as the numbers keep their order.
+                if (ambiguousSeen[item.uid]++ < m_storedAmbiguous.value(item.uid))
+                    continue;
+            } else if (m_ledger.contains(item.uid)) {
+                // Taken by an earlier run (or earlier in this one): never
+                // downloaded twice. It is stored and flushed, so it may go.
+                m_console.writeLine(QStringLiteral("  Message #%1 already retrieved as %2%3")
+                                        .arg(item.number)
+                                        .arg(m_ledger.baseNameOf(item.uid), ext::Downloaded));
+                m_toDelete.append(item.number);
+                continue;
+            }
+            if (m_givenUp.contains(itemKey(item)))
+                continue;
+            if (m_jobDeadline.hasExpired()) {
+                error(104, QStringLiteral("Retrieve of message %1 failed. The job took longer than %2 seconds; "
+                                          "the rest stays on the server.")
+                               .arg(item.number)
+                               .arg(m_env.jobDeadlineMs / 1000));
+                return;
+            }
+            const Outcome outcome = fetch(item);
+            if (outcome == Outcome::Stop) {
+                m_commitFailed = true;
+                return;
+            }
+            if (outcome == Outcome::Relisted) {
+                relisted = true;
+                break;
+            }
+        }
+        if (!relisted)
+            return;
+    }
 }
 
 void Fetcher::run()
 {
+    auto lock = MailDropLock::take(m_job.mailDropDir, m_env.dropLockWaitMs, m_env.sleep);
+    if (!lock) {
+        error(5, QStringLiteral("Invalid mail drop directory in job file") + QStringLiteral(": ") + lock.error());
+        return;
+    }
+    m_dropLock = std::move(lock).value();
     recoverLeftovers();
     if (auto r = m_ledger.load(); !r) {
         error(5, QStringLiteral("Invalid mail drop directory in job file"));
         return;
     }
-    auto password = m_env.revealSecret ? m_env.revealSecret(m_job.storedPassword) : Result<QString>(m_job.storedPassword);
-    m_password = password ? password.value() : QString();
+    if (m_env.revealSecret) {
+        auto password = m_env.revealSecret(m_job.storedPassword);
+        if (!password) {
+            // Never a log-in with an empty or wrong password instead.
+            error(101, QStringLiteral("Login to %1 failed.  The stored password cannot be opened: %2")
+                           .arg(hostOf(m_job.server), password.error()));
+            return;
+        }
+        m_password = password.value();
+    } else {
+        m_password = m_job.storedPassword;
+    }
 
     m_console.writeLine(QString::fromUtf8("þ Connecting to mail server"));
     if (!login())
@@ -301,46 +486,28 @@ void Fetcher::run()
     m_console.writeLine(QStringLiteral("  Message Size  %1").arg(stat.value().size));
     if (stat.value().count <= 0) {
         m_frame.SendToScheduler(QStringLiteral("No messages on server to retrieve"), 1);
-        (void)m_ledger.keepOnly({});
-    } else {
-        auto list = m_session->uidl();
-        if (!list) {
-            error(103, QStringLiteral("UIDL command failed retrieving list of messages"));
-        } else {
-            QStringList uids;
-            for (const auto &e : list.value()) {
-                uids << e.uid;
-                m_numbers.insert(e.uid, e.number);
-            }
-            m_total = int(list.value().size());
-            (void)m_ledger.keepOnly(uids);
-            for (const QString &uid : uids) {
-                if (m_ledger.contains(uid)) {
-                    // Taken by an earlier run: never downloaded twice. Its
-                    // deletion did not become final then, so it is made now.
-                    const int number = m_numbers.value(uid);
-                    m_console.writeLine(QStringLiteral("  Message #%1 already retrieved as %2%3")
-                                            .arg(number)
-                                            .arg(m_ledger.baseNameOf(uid), ext::Downloaded));
-                    if (m_job.deleteFromServer && !m_session->dele(number))
-                        error(105, QStringLiteral("Unable to delete message %1.  %2").arg(number).arg(m_session->lastReply()));
-                    continue;
-                }
-                if (fetch(uid) == Outcome::ConnectionLost || m_commitFailed) {
-                    // No QUIT: the server forgets the deletions of this session.
-                    (void)commit();
-                    m_session->disconnect();
-                    return;
-                }
-            }
+        (void)m_ledger.noteListing({}, m_env.clock());
+    } else if (readListing()) {
+        m_total = int(m_listing.size());
+        QStringList uids;
+        for (const Listed &item : std::as_const(m_listing))
+            uids << item.uid;
+        (void)m_ledger.noteListing(uids, m_env.clock());
+        fetchListing();
+        if (m_commitFailed) {
+            // No QUIT: the server forgets the deletions of this session, and
+            // nothing is deleted that was not stored.
+            (void)commit();
+            m_session->disconnect();
+            return;
         }
     }
     if (!commit()) {
-        m_session->disconnect(); // no QUIT: nothing is deleted that was not recorded
+        m_session->disconnect();
         return;
     }
     if (!m_session->quit())
-        error(106, QStringLiteral("Error logging off. %1").arg(m_session->lastReply()));
+        error(106, QStringLiteral("Error logging off. %1").arg(m_session->lastFailureText()));
     m_session->disconnect();
 }
 

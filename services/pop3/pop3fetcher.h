@@ -28,6 +28,16 @@ struct Pop3Environment {
     int recoveryRounds = 20;
     int drainTimeoutMs = 10000;
     int maxAttempts = 9;
+    // Bounds against a server that sends without end or drips its data: a
+    // message may exceed the size the server announced for it by its own
+    // size plus 1 MiB, and never `maxMessageBytes`; each message has
+    // `messageDeadlineMs` plus a millisecond per 64 bytes announced, and the
+    // whole job `jobDeadlineMs`. A message cut off stays on the server.
+    qint64 maxMessageBytes = qint64(512) * 1024 * 1024;
+    qint64 messageDeadlineMs = 10 * 60 * 1000;
+    qint64 jobDeadlineMs = 4 * 60 * 60 * 1000;
+    // How long a run waits for the mail drop while another program holds it.
+    int dropLockWaitMs = 30000;
 };
 
 // The job-file keys of the fetcher, section "kvpop3".
@@ -46,6 +56,9 @@ bool readDeleteFlag(const QString &value);
 
 // KvPop3: downloads every message of the job's mailbox into the mail drop as
 // one ".EML" file each and reports to the scheduler. Returns the exit code.
+// One run at a time works on a mail drop (it holds the drop's lock from
+// before it tidies the folder up to its end); a message is deleted on the
+// server only once its file is complete and flushed to the disk.
 int runPop3Fetcher(const QStringList &arguments, JobProgramFrame &frame, const Pop3Environment &environment);
 
 } // namespace kv::services

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QTimeZone>
 
 #include <unistd.h>
 
@@ -14,13 +15,15 @@ namespace kv::services {
 namespace {
 const QString ledgerPrefix = QStringLiteral("KvPop3-");
 const QString ledgerSuffix = QStringLiteral(".uidl");
+const QString stampFormat = QStringLiteral("yyyyMMddHHmmss");
 
 // A unique id is 1 to 70 printable characters (RFC 1939); one that is not
 // (a server that ignores the rule) is kept by a digest, so that it can neither
 // break the line format nor stop the mailbox from being fetched.
 bool plainUid(const QString &uid)
 {
-    if (uid.isEmpty() || uid.size() > 200 || uid.startsWith(QLatin1String("sha256:")))
+    if (uid.isEmpty() || uid.size() > 200 || uid.startsWith(QLatin1String("sha256:"))
+        || uid.startsWith(QLatin1String("dup:")))
         return false;
     for (QChar c : uid)
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
@@ -53,9 +56,16 @@ QStringList UidLedger::allLedgers(const QString &mailDropDir)
     return out;
 }
 
-static QList<QPair<QString, QString>> readEntries(const QString &path, bool *ok)
+namespace {
+struct Line {
+    QString key;
+    QString baseName;
+    QDateTime unlistedSince;
+};
+
+QList<Line> readEntries(const QString &path, bool *ok)
 {
-    QList<QPair<QString, QString>> entries;
+    QList<Line> entries;
     QFile f(path);
     *ok = true;
     if (!f.exists())
@@ -67,20 +77,34 @@ static QList<QPair<QString, QString>> readEntries(const QString &path, bool *ok)
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (const QByteArray &raw : lines) {
         const QByteArray line = raw.trimmed();
-        const int tab = line.indexOf('\t');
-        if (tab <= 0) // a torn last line of a killed run is not an entry
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 2 || fields[0].isEmpty()) // a torn last line of a killed run is not an entry
             continue;
-        entries.append({QString::fromLatin1(line.left(tab)), QString::fromLatin1(line.mid(tab + 1))});
+        Line e{QString::fromLatin1(fields[0]), QString::fromLatin1(fields[1]), {}};
+        if (fields.size() > 2) {
+            e.unlistedSince = QDateTime::fromString(QString::fromLatin1(fields[2]), stampFormat);
+            e.unlistedSince.setTimeSpec(Qt::UTC);
+        }
+        entries.append(e);
     }
     return entries;
 }
+
+QByteArray lineFor(const QString &key, const QString &baseName, const QDateTime &unlistedSince)
+{
+    QByteArray line = key.toLatin1() + '\t' + baseName.toLatin1();
+    if (unlistedSince.isValid())
+        line += '\t' + unlistedSince.toUTC().toString(stampFormat).toLatin1();
+    return line + '\n';
+}
+} // namespace
 
 QStringList UidLedger::baseNamesIn(const QString &ledgerPath)
 {
     bool ok = false;
     QStringList names;
     for (const auto &e : readEntries(ledgerPath, &ok))
-        names << e.second;
+        names << e.baseName;
     return names;
 }
 
@@ -93,14 +117,14 @@ Result<void> UidLedger::load()
     m_entries.clear();
     m_order.clear();
     for (const auto &e : entries) {
-        if (!m_entries.contains(e.first))
-            m_order << e.first;
-        m_entries.insert(e.first, e.second);
+        if (!m_entries.contains(e.key))
+            m_order << e.key;
+        m_entries.insert(e.key, {e.baseName, e.unlistedSince});
     }
     return {};
 }
 
-Result<void> UidLedger::add(const QList<QPair<QString, QString>> &entries)
+Result<void> UidLedger::add(const QList<Entry> &entries)
 {
     if (entries.isEmpty())
         return {};
@@ -108,45 +132,56 @@ Result<void> UidLedger::add(const QList<QPair<QString, QString>> &entries)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return makeError(QStringLiteral("Cannot write %1: %2").arg(m_path, f.errorString()));
     // A line torn by a kill has no line end; start on a fresh line then.
-    QByteArray line;
+    QByteArray text;
     if (f.size() > 0) {
         QFile check(m_path);
         if (check.open(QIODevice::ReadOnly) && check.seek(f.size() - 1) && check.read(1) != "\n")
-            line += '\n';
+            text += '\n';
     }
+    auto keyOf = [](const Entry &e) { return e.ambiguous ? QStringLiteral("dup:") + e.baseName : key(e.uid); };
     for (const auto &e : entries)
-        line += key(e.first).toLatin1() + '\t' + e.second.toLatin1() + '\n';
-    if (f.write(line) != line.size() || !f.flush() || ::fsync(f.handle()) != 0)
+        text += lineFor(keyOf(e), e.baseName, {});
+    if (f.write(text) != text.size() || !f.flush() || ::fsync(f.handle()) != 0)
         return makeError(QStringLiteral("Cannot write %1: %2").arg(m_path, f.errorString()));
     for (const auto &e : entries) {
-        const QString k = key(e.first);
+        const QString k = keyOf(e);
         if (!m_entries.contains(k))
             m_order << k;
-        m_entries.insert(k, e.second);
+        m_entries.insert(k, {e.baseName, {}});
     }
     return {};
 }
 
-Result<void> UidLedger::keepOnly(const QStringList &present)
+Result<void> UidLedger::noteListing(const QStringList &present, const QDateTime &now)
 {
-    QSet<QString> keep;
+    QSet<QString> listed;
     for (const QString &uid : present)
-        keep.insert(key(uid));
+        listed.insert(key(uid));
+    const QDateTime cutoff = now.toUTC().addDays(-retentionDays);
+    bool changed = false;
     QStringList order;
+    QHash<QString, Stored> entries;
     QByteArray content;
-    for (const QString &uid : m_order) {
-        if (!keep.contains(uid))
+    for (const QString &k : std::as_const(m_order)) {
+        Stored e = m_entries.value(k);
+        if (listed.contains(k)) {
+            changed = changed || e.unlistedSince.isValid();
+            e.unlistedSince = QDateTime();
+        } else if (!e.unlistedSince.isValid()) {
+            e.unlistedSince = now.toUTC();
+            changed = true;
+        } else if (e.unlistedSince < cutoff) {
+            changed = true;
             continue;
-        order << uid;
-        content += uid.toLatin1() + '\t' + m_entries.value(uid).toLatin1() + '\n';
+        }
+        order << k;
+        content += lineFor(k, e.baseName, e.unlistedSince);
+        entries.insert(k, e);
     }
-    if (order.size() == m_order.size())
+    if (!changed)
         return {};
     if (auto r = writeFileAtomically(m_path, content); !r)
         return r;
-    QHash<QString, QString> entries;
-    for (const QString &uid : order)
-        entries.insert(uid, m_entries.value(uid));
     m_entries = std::move(entries);
     m_order = std::move(order);
     return {};

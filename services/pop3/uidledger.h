@@ -2,6 +2,7 @@
 
 #include <core/result.h>
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -12,18 +13,33 @@ namespace kv::services {
 
 // The record of the messages the fetcher has taken from one mailbox, kept in
 // the mail-drop folder beside the messages: one line "<unique id> TAB <base
-// name>" per message, appended (and synced) once the message file is complete
-// and before it gets its ".EML" name. It is what makes every message arrive
+// name>" per message (a third field, "unlisted since", once the server stops
+// listing it), appended (and synced) once the message file is complete and
+// before it gets its ".EML" name. It is what makes every message arrive
 // exactly once:
 // - a message whose unique id is listed is never downloaded again (with
 //   "leave messages on server", and after a run that ended before its QUIT
 //   made the deletions final);
 // - a ".TXT" left by a run that was killed is complete when its base name is
 //   listed (it only missed its rename) and incomplete otherwise.
-// Ids the server no longer lists are dropped at each run, so the file stays
-// as small as the mailbox.
+// An id the server stops listing is kept for `retentionDays` more days, so a
+// server's one bad answer (an empty listing, "STAT 0 0") cannot make the next
+// run fetch everything again; after that it is dropped, so the file stays
+// about as small as the mailbox.
+// A message whose id the server gave to more than one message of a listing
+// (servers that make ids from the content) is recorded under a key of its
+// own ("dup:" + base name) that no id matches: such an id never proves that a
+// message was taken.
 class UidLedger {
 public:
+    static constexpr int retentionDays = 14;
+
+    struct Entry {
+        QString uid;
+        QString baseName;
+        bool ambiguous = false; // the id was not unique in the listing
+    };
+
     // The ledger of `user` at `server` in `mailDropDir` (which ends with '/').
     UidLedger(const QString &mailDropDir, const QString &server, const QString &user);
 
@@ -35,21 +51,30 @@ public:
 
     Result<void> load();
     bool contains(const QString &uid) const { return m_entries.contains(key(uid)); }
-    QString baseNameOf(const QString &uid) const { return m_entries.value(key(uid)); }
+    QString baseNameOf(const QString &uid) const { return m_entries.value(key(uid)).baseName; }
+    // When the server stopped listing it; invalid while it is listed.
+    QDateTime unlistedSince(const QString &uid) const { return m_entries.value(key(uid)).unlistedSince; }
     // How an id is written into the file: as it stands when it is made of
     // printable ASCII as it should be, else as "sha256:" and its digest.
     static QString key(const QString &uid);
     int size() const { return int(m_entries.size()); }
 
     // Appends entries and syncs them to the disk before returning.
-    Result<void> add(const QList<QPair<QString, QString>> &uidAndBaseNames);
-    Result<void> add(const QString &uid, const QString &baseName) { return add({{uid, baseName}}); }
-    // Keeps only the ids in `present` (rewritten atomically when anything goes).
-    Result<void> keepOnly(const QStringList &present);
+    Result<void> add(const QList<Entry> &entries);
+    Result<void> add(const QString &uid, const QString &baseName) { return add(QList<Entry>{{uid, baseName, false}}); }
+    // Takes note of the ids the server lists now: a listed id is kept; one
+    // not listed is marked with `now` (once), and dropped when it has not
+    // been listed for `retentionDays` days. Rewritten atomically when
+    // anything changed.
+    Result<void> noteListing(const QStringList &present, const QDateTime &now);
 
 private:
+    struct Stored {
+        QString baseName;
+        QDateTime unlistedSince;
+    };
     QString m_path;
-    QHash<QString, QString> m_entries;
+    QHash<QString, Stored> m_entries;
     QStringList m_order;
 };
 

@@ -1,111 +1,213 @@
-// Cost of the database layer over plain Qt Sql on the same SQLite file:
-// reading 10,000 rows into a record set, and bound single-row inserts.
-//   bench_platform_db --benchmark_filter=.
-#include <db/connection.h>
+// The data layer against the engines' own client libraries, in one run, on the
+// same 20,000 INQUIRY rows: reading every row into a record set, and one bound
+// insert (inside a transaction, so the engine's commit is not what is measured).
+//   bench_platform_db                       SQLite only
+//   KV_TEST_PG="host=127.0.0.1;port=5432;user=postgres" bench_platform_db   both engines
+#include "benchdatabase.h"
 
-#include <QSqlDatabase>
+#include <QDateTime>
 #include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
-constexpr int kRows = 10000;
+using kvbench::Engine;
 
-struct Fixture {
-    QTemporaryDir dir;
-    kv::db::DataLink link;
-    std::shared_ptr<kv::db::Connection> db;
-
-    Fixture()
-    {
-        link.providerName = QStringLiteral("SQLite");
-        link.dataSource = dir.filePath(QStringLiteral("bench.db"));
-        db = *kv::db::Connection::open(link, kv::db::OpenMode::CreateIfMissing);
-        (void)db->execute(QStringLiteral("CREATE TABLE T (ID integer PRIMARY KEY AUTOINCREMENT, NAME varchar(50), "
-                                         "N integer, WHEN_ datetime)"));
-        (void)db->beginTransaction();
-        for (int i = 0; i < kRows; ++i)
-            (void)db->execute(QStringLiteral("INSERT INTO T (NAME, N, WHEN_) VALUES (:n, :i, :w)"),
-                              {{QStringLiteral(":n"), QStringLiteral("name %1").arg(i)},
-                               {QStringLiteral(":i"), i},
-                               {QStringLiteral(":w"), QDateTime(QDate(2024, 1, 1), QTime(12, 0)).addSecs(i)}});
-        (void)db->commit();
-    }
-};
-
-Fixture &fixture()
+kvbench::BenchDatabase *database(benchmark::State &state, Engine engine)
 {
-    static Fixture f;
-    return f;
+    QString why;
+    kvbench::BenchDatabase *d = kvbench::benchDatabase(engine, &why);
+    if (!d)
+        state.SkipWithError(why.toUtf8().constData());
+    return d;
 }
 
-void BM_Layer_Select(benchmark::State &state)
+constexpr const char *kSelectAll = "SELECT * FROM INQUIRY";
+
+// ---- reading every row
+
+void BM_Layer_RecordSetRead(benchmark::State &state, Engine engine)
 {
-    Fixture &f = fixture();
+    kvbench::BenchDatabase *d = database(state, engine);
+    if (!d)
+        return;
     for (auto _ : state) {
-        auto rs = f.db->query(QStringLiteral("SELECT * FROM T"));
+        auto rs = d->db->query(QString::fromLatin1(kSelectAll));
+        if (!rs) {
+            state.SkipWithError(rs.error().toUtf8().constData());
+            return;
+        }
         qint64 sum = 0;
         for ((*rs)->first(); !(*rs)->eof(); (*rs)->next())
-            sum += (*rs)->value(2).toLongLong();
+            sum += (*rs)->value(0).toLongLong();
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
 }
-BENCHMARK(BM_Layer_Select)->Unit(benchmark::kMillisecond);
 
-void BM_QtSql_Select(benchmark::State &state)
+void BM_Engine_Read(benchmark::State &state, Engine engine)
 {
-    Fixture &f = fixture();
+    kvbench::BenchDatabase *d = database(state, engine);
+    if (!d)
+        return;
     for (auto _ : state) {
-        QSqlQuery q(f.db->database());
+        QList<QVariant> values; // a new list each time: the rows are handed on, as the layer's are
+        const int rows = engine == Engine::SQLite ? kvbench::rawSqliteRead(d->rawSqlite, kSelectAll, values)
+                                                  : kvbench::rawPgRead(d->rawPg, kSelectAll, values);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
+}
+
+// Qt's own SQLite driver, for reference: what the layer used before.
+void BM_QtSql_Read(benchmark::State &state)
+{
+    kvbench::BenchDatabase *d = database(state, Engine::SQLite);
+    if (!d)
+        return;
+    for (auto _ : state) {
+        QSqlQuery q(d->db->database());
         q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT * FROM T"));
-        QList<QVariantList> rows;
-        qint64 sum = 0;
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < 4; ++i)
-                row << q.value(i);
-            sum += row.at(2).toLongLong();
-            rows << row;
-        }
-        benchmark::DoNotOptimize(sum);
+        q.exec(QString::fromLatin1(kSelectAll));
+        const int count = q.record().count();
+        QList<QVariant> values;
+        while (q.next())
+            for (int i = 0; i < count; ++i)
+                values.append(q.value(i));
+        benchmark::DoNotOptimize(values.size());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
 }
-BENCHMARK(BM_QtSql_Select)->Unit(benchmark::kMillisecond);
 
-void BM_Layer_InsertBound(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    (void)f.db->beginTransaction();
-    int i = 0;
-    for (auto _ : state)
-        (void)f.db->execute(QStringLiteral("INSERT INTO T (NAME, N) VALUES (:n, :i)"),
-                            {{QStringLiteral(":n"), QStringLiteral("x")}, {QStringLiteral(":i"), ++i}});
-    (void)f.db->rollback();
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_Layer_InsertBound);
+// ---- one bound insert
 
-void BM_QtSql_InsertBound(benchmark::State &state)
+const QString kInsert = QStringLiteral(
+    "INSERT INTO INQUIRY (INQNO, CATEGORY, SDATE, FINISHED, NOTES) VALUES (:inqno, :category, :sdate, :finished, :notes)");
+const QDateTime kWhen(QDate(2025, 6, 1), QTime(9, 30));
+
+void BM_Layer_InsertBound(benchmark::State &state, Engine engine)
 {
-    Fixture &f = fixture();
-    (void)f.db->beginTransaction();
+    kvbench::BenchDatabase *d = database(state, engine);
+    if (!d)
+        return;
+    (void)d->db->beginTransaction();
     int i = 0;
     for (auto _ : state) {
-        QSqlQuery q(f.db->database());
-        q.prepare(QStringLiteral("INSERT INTO T (NAME, N) VALUES (?, ?)"));
-        q.addBindValue(QStringLiteral("x"));
-        q.addBindValue(++i);
-        q.exec();
+        ++i;
+        auto r = d->db->execute(kInsert, {{QStringLiteral(":inqno"), QStringLiteral("B-%1").arg(i)},
+                                          {QStringLiteral(":category"), QStringLiteral("Hardware")},
+                                          {QStringLiteral(":sdate"), kWhen},
+                                          {QStringLiteral(":finished"), false},
+                                          {QStringLiteral(":notes"), QStringLiteral("Inserted by the benchmark")}});
+        if (!r) {
+            state.SkipWithError(r.error().toUtf8().constData());
+            break;
+        }
     }
-    (void)f.db->rollback();
+    (void)d->db->rollback();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_QtSql_InsertBound);
+
+// The same insert through the engine's library with a statement prepared once
+// and reused (the values still made from the same Qt values each time).
+void BM_Engine_InsertPrepared(benchmark::State &state, Engine engine)
+{
+    kvbench::BenchDatabase *d = database(state, engine);
+    if (!d)
+        return;
+    const char *sqliteText =
+        "INSERT INTO INQUIRY (INQNO, CATEGORY, SDATE, FINISHED, NOTES) VALUES (?1, ?2, ?3, ?4, ?5)";
+    const char *pgText = "INSERT INTO INQUIRY (INQNO, CATEGORY, SDATE, FINISHED, NOTES) VALUES ($1, $2, $3, $4, $5)";
+    int i = 0;
+    if (engine == Engine::SQLite) {
+        sqlite3 *db = d->rawSqlite;
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v3(db, sqliteText, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        for (auto _ : state) {
+            ++i;
+            const QByteArray inqno = QStringLiteral("B-%1").arg(i).toUtf8();
+            const QByteArray category = QStringLiteral("Hardware").toUtf8();
+            const QByteArray sdate = kWhen.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+            const QByteArray notes = QStringLiteral("Inserted by the benchmark").toUtf8();
+            sqlite3_bind_text(stmt, 1, inqno.constData(), int(inqno.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, category.constData(), int(category.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 3, sdate.constData(), int(sdate.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(stmt, 4, 0);
+            sqlite3_bind_text(stmt, 5, notes.constData(), int(notes.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) != SQLITE_DONE) {
+                state.SkipWithError(sqlite3_errmsg(db));
+                break;
+            }
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        PGconn *db = d->rawPg;
+        PQclear(PQexec(db, "BEGIN"));
+        PQclear(PQprepare(db, "bench_insert", pgText, 5, nullptr));
+        for (auto _ : state) {
+            ++i;
+            const QByteArray inqno = QStringLiteral("B-%1").arg(i).toUtf8();
+            const QByteArray category = QStringLiteral("Hardware").toUtf8();
+            const QByteArray sdate = kWhen.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+            const QByteArray notes = QStringLiteral("Inserted by the benchmark").toUtf8();
+            const char *values[] = {inqno.constData(), category.constData(), sdate.constData(), "0", notes.constData()};
+            PGresult *r = PQexecPrepared(db, "bench_insert", 5, values, nullptr, nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            if (!ok) {
+                state.SkipWithError(PQerrorMessage(db));
+                break;
+            }
+        }
+        PQclear(PQexec(db, "DEALLOCATE bench_insert"));
+        PQclear(PQexec(db, "ROLLBACK"));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// PostgreSQL only: PQexecParams, the one-round-trip call the layer makes.
+void BM_Engine_InsertExecParams(benchmark::State &state)
+{
+    kvbench::BenchDatabase *d = database(state, Engine::PostgreSQL);
+    if (!d)
+        return;
+    PGconn *db = d->rawPg;
+    PQclear(PQexec(db, "BEGIN"));
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        const QByteArray inqno = QStringLiteral("B-%1").arg(i).toUtf8();
+        const QByteArray category = QStringLiteral("Hardware").toUtf8();
+        const QByteArray sdate = kWhen.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        const QByteArray notes = QStringLiteral("Inserted by the benchmark").toUtf8();
+        const char *values[] = {inqno.constData(), category.constData(), sdate.constData(), "0", notes.constData()};
+        PGresult *r = PQexecParams(db,
+                                   "INSERT INTO INQUIRY (INQNO, CATEGORY, SDATE, FINISHED, NOTES) "
+                                   "VALUES ($1, $2, $3, $4, $5)",
+                                   5, nullptr, values, nullptr, nullptr, 0);
+        PQclear(r);
+    }
+    PQclear(PQexec(db, "ROLLBACK"));
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(BM_Layer_RecordSetRead, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine_Read, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSql_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Layer_RecordSetRead, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine_Read, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Layer_InsertBound, sqlite, Engine::SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine_InsertPrepared, sqlite, Engine::SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Layer_InsertBound, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine_InsertPrepared, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine_InsertExecParams)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

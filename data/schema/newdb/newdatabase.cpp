@@ -10,7 +10,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kv::newdb {
 
@@ -216,6 +223,55 @@ Result<void> ensurePostgresDatabase(const db::DataLink &link)
     return {};
 }
 
+// A new SQLite database is made complete under a name of this run alone
+// (created exclusively, readable by its owner only: it holds password hashes
+// and sealed secrets) and then given its name with link(), which fails when
+// the name exists: of two programs creating one database at once, one wins
+// and the other fails without touching the winner's file. Nothing but this
+// run's own files is ever removed.
+Result<std::shared_ptr<db::Connection>> createSqliteFile(const db::DataLink &link, const NewDatabaseOptions &options)
+{
+    const QString temporary = link.dataSource
+        + QStringLiteral(".new-%1-%2").arg(::getpid()).arg(QRandomGenerator::system()->generate64(), 0, 16);
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return makeError(QStringLiteral("The database file %1 cannot be created: %2")
+                             .arg(temporary, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    auto removeOwn = [&] {
+        for (const char *suffix : {"-wal", "-shm", "-journal", ""})
+            QFile::remove(temporary + QLatin1String(suffix));
+    };
+    {
+        db::DataLink building = link;
+        building.dataSource = temporary;
+        auto c = db::Connection::open(building, db::OpenMode::MustExist);
+        if (!c) {
+            removeOwn();
+            return makeError(c.error());
+        }
+        if (auto r = createSchema(**c, options); !r) {
+            c->reset();
+            removeOwn();
+            return makeError(r.error());
+        }
+    } // closed: the database is whole in its one file
+    if (::link(temporaryName.constData(), QFile::encodeName(link.dataSource).constData()) != 0) {
+        const int why = errno;
+        removeOwn();
+        if (why == EEXIST)
+            return makeError(QStringLiteral("%1 was created by another program meanwhile; it is left alone.").arg(link.dataSource));
+        return makeError(QStringLiteral("The database file %1 cannot be created: %2")
+                             .arg(link.dataSource, QString::fromLocal8Bit(std::strerror(why))));
+    }
+    removeOwn();
+    auto c = db::Connection::open(link, db::OpenMode::MustExist);
+    if (!c)
+        return makeError(c.error());
+    return *c;
+}
+
 } // namespace
 
 Result<std::shared_ptr<db::Connection>> createDatabase(const db::DataLink &link, const NewDatabaseOptions &options)
@@ -230,19 +286,13 @@ Result<std::shared_ptr<db::Connection>> createDatabase(const db::DataLink &link,
         if (auto r = ensurePostgresDatabase(link); !r)
             return makeError(r.error());
     }
-    const bool newFile = link.provider == db::Provider::SQLite && !QFileInfo::exists(link.dataSource);
+    if (link.provider == db::Provider::SQLite && !QFileInfo::exists(link.dataSource))
+        return createSqliteFile(link, options);
     auto c = db::Connection::open(link, db::OpenMode::CreateIfMissing);
     if (!c)
         return makeError(c.error());
-    if (auto r = createSchema(**c, options); !r) {
-        if (newFile) {
-            // No half-made database file stays behind.
-            c->reset();
-            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(link.dataSource + QLatin1String(suffix));
-        }
+    if (auto r = createSchema(**c, options); !r)
         return makeError(r.error());
-    }
     return *c;
 }
 

@@ -4,14 +4,10 @@
 
 namespace kv::tables {
 
-QString linkTokenWhere(LinkToken token)
-{
-    return QStringLiteral("LINKTOKEN = %1").arg(int(token));
-}
-
 std::shared_ptr<kv::data::ILINKLAUNCH> findLinkKind(kv::data::IOrvRootDM &linkLaunchModule, LinkToken token)
 {
-    const auto rows = linkLaunchModule.Select(linkTokenWhere(token), QString(), 0, false, QStringLiteral("*"));
+    const auto rows = linkLaunchModule.SelectWithParams(QStringLiteral("LINKTOKEN = :token"),
+                                                        {{QStringLiteral(":token"), int(token)}});
     if (rows.empty())
         return nullptr;
     return kv::data::Supports<kv::data::ILINKLAUNCH>(rows.front());

@@ -21,9 +21,6 @@ using kv::schema::BuiltInLinkKind;
 using kv::schema::builtInLinkKinds;
 using kv::schema::LinkToken;
 
-// The selection text of the rows of one token: "LINKTOKEN = <n>".
-QString linkTokenWhere(LinkToken token);
-
 // The first LINKLAUNCH row with that token, read through the LINKLAUNCH
 // module; empty when the database has none.
 std::shared_ptr<kv::data::ILINKLAUNCH> findLinkKind(kv::data::IOrvRootDM &linkLaunchModule, LinkToken token);

@@ -91,10 +91,10 @@ TEST(ColumnTypeSql, EnginesDeclareAsANewDatabaseDoes)
     const Row rows[] = {
         {R"x(<field name="A" nullable="-1" type="130" length="50"/>)x", "TEXT COLLATE NOCASE", "citext"},
         {R"x(<field name="A" nullable="-1" type="130"/>)x", "TEXT", "text"},
-        {R"x(<field name="A" default="0" type="11"/>)x", "INTEGER NOT NULL DEFAULT 0", "smallint NOT NULL DEFAULT 0"},
-        {R"x(<field name="A" nullable="-1" type="7"/>)x", "TEXT", "timestamp"},
+        {R"x(<field name="A" default="0" type="11"/>)x", "BOOLEAN NOT NULL DEFAULT 0", "smallint NOT NULL DEFAULT 0"},
+        {R"x(<field name="A" nullable="-1" type="7"/>)x", "DATETIME", "timestamp"},
         {R"x(<field name="A" nullable="-1" default="Now()" type="7"/>)x",
-         "TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))", "timestamp DEFAULT LOCALTIMESTAMP(0)"},
+         "DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))", "timestamp DEFAULT LOCALTIMESTAMP(0)"},
         {R"x(<field name="A" nullable="-1" type="6" precision="19"/>)x", "NUMERIC", "numeric(19,4)"},
         {R"x(<field name="A" nullable="-1" type="2"/>)x", "INTEGER", "smallint"},
         {R"x(<field name="A" nullable="-1" type="128"/>)x", "BLOB", "bytea"},

@@ -278,4 +278,54 @@ TEST_P(TableModule, RegistriesReachModulesByName)
     ClearRegistries();
 }
 
+// Values of a WHERE text travel bound: quotes, colons and SQL in them are
+// data, never statement text.
+TEST_P(TableModule, SelectAndCountWithBoundParameters)
+{
+    const QString hostile = QStringLiteral("O'B'; DELETE FROM T; -- :x");
+    for (const QString &name : {hostile, QStringLiteral("plain"), QStringLiteral("Plain two")})
+        newCategory(name);
+    auto dm = categories();
+    auto rows = dm->SelectWithParams(QStringLiteral("CATNAME = :name"), {{QStringLiteral(":name"), hostile}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(As<ICATEGORY>(rows[0])->CATNAME().AsString(), hostile);
+    EXPECT_TRUE(As<ICATEGORY>(rows[0])->CATNAME().Loaded());
+    EXPECT_EQ(dm->CountWithParams(QStringLiteral("CATNAME LIKE :p"), {{QStringLiteral(":p"), QStringLiteral("%lain%")}}), 2);
+
+    // Order, row limit, distinct and a column list work as in Select.
+    auto limited = dm->SelectWithParams(QStringLiteral("CATEGORY_ID > :k"), {{QStringLiteral(":k"), 0}},
+                                        QStringLiteral("CATEGORY_ID DESC"), 2);
+    ASSERT_EQ(limited.size(), 2u);
+    EXPECT_EQ(As<ICATEGORY>(limited[0])->CATNAME().AsString(), QStringLiteral("Plain two"));
+    auto names = dm->SelectWithParams(QStringLiteral("CATEGORY_ID >= :k"), {{QStringLiteral(":k"), 1}},
+                                      QStringLiteral("CATNAME"), 0, true, QStringLiteral("CATNAME"));
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_FALSE(As<ICATEGORY>(names[0])->CATEGORY_ID().Loaded());
+
+    // A parameter without a value is an error that names it; nothing changed.
+    try {
+        dm->SelectWithParams(QStringLiteral("CATNAME = :missing"), {});
+        FAIL();
+    } catch (const kv::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String(":missing"))) << e.what();
+    }
+    EXPECT_EQ(dm->Count(QString(), QStringLiteral("*")), 3);
+}
+
+// A row with a column of the same name from a joined table fills the record
+// from its own table's column, as the working row did.
+TEST_P(TableModule, JoinedRowsFillTheRecordFromItsOwnTable)
+{
+    newCategory(QStringLiteral("own"));
+    ASSERT_TRUE(conn()->execute(QStringLiteral("INSERT INTO GLOBALSETTINGS (GlobalSettings_ID, DataKey) VALUES (1, 'k')")).ok());
+    auto rs = conn()->query(QStringLiteral("SELECT g.GlobalSettings_ID AS CATNAME, c.* FROM GLOBALSETTINGS g "
+                                           "JOIN CATEGORY c ON c.CATEGORY_ID = g.GlobalSettings_ID"));
+    ASSERT_TRUE(rs.ok()) << rs.error().toStdString();
+    ASSERT_EQ((*rs)->rowCount(), 1);
+    auto obj = categories()->CreateObjectFromDS(**rs);
+    // The repeated name is reported as TABLE.COLUMN, and CATEGORY.CATNAME is this record's.
+    EXPECT_EQ(As<ICATEGORY>(obj)->CATNAME().AsString(), QStringLiteral("own"));
+    EXPECT_EQ(As<ICATEGORY>(obj)->CATEGORY_ID().AsInteger(), 1);
+}
+
 KV_DB_INSTANTIATE(TableModule);

@@ -18,6 +18,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -175,7 +178,10 @@ TEST_P(NewDatabase, StoredTypesFlagsTextAndDates)
                           {QStringLiteral("SDATE"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))}});
     ASSERT_TRUE(id) << id.error().toStdString();
     // Yes/no columns default to 0 and are never NULL.
-    EXPECT_EQ(value(QStringLiteral("SELECT FINISHED FROM INQUIRY")), QStringLiteral("0"));
+    auto finished = db->scalar(QStringLiteral("SELECT FINISHED FROM INQUIRY"));
+    ASSERT_TRUE(finished) << finished.error().toStdString();
+    EXPECT_FALSE(finished->isNull());
+    EXPECT_EQ(finished->toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0")), QStringLiteral("1"));
     EXPECT_FALSE(db->execute(QStringLiteral("UPDATE INQUIRY SET FINISHED = NULL")));
     // Text compares without regard to case; memo is plain text.
@@ -342,6 +348,41 @@ TEST(NewSqliteDatabase, FailedCreationsLeaveNothingHalfMade)
     EXPECT_EQ(live->size(), 1) << "the failed creation was rolled back";
 }
 
+// Two creations of one new SQLite database at once: never do both succeed,
+// and one that reports success has its database whole afterwards (the other
+// never removes a file it did not make).
+TEST(NewSqliteDatabase, TwoCreationsAtOnceLeaveTheWinnersDatabase)
+{
+    for (int round = 0; round < 8; ++round) {
+        QTemporaryDir dir;
+        db::DataLink link;
+        link.provider = db::Provider::SQLite;
+        link.providerName = QStringLiteral("SQLite");
+        link.dataSource = dir.filePath(QStringLiteral("race.db"));
+        std::atomic<int> ready = 0;
+        bool ok[2] = {false, false};
+        auto create = [&](int i) {
+            ++ready;
+            while (ready < 2) {
+            }
+            auto c = newdb::createDatabase(link, options());
+            ok[i] = c.ok();
+        };
+        std::thread a(create, 0), b(create, 1);
+        a.join();
+        b.join();
+        EXPECT_FALSE(ok[0] && ok[1]) << "round " << round;
+        if (!ok[0] && !ok[1])
+            continue;
+        ASSERT_TRUE(QFileInfo::exists(link.dataSource)) << "round " << round;
+        auto c = db::Connection::open(link);
+        ASSERT_TRUE(c);
+        auto diff = schema::compareWithSchema(**c);
+        ASSERT_TRUE(diff);
+        EXPECT_TRUE(diff->isEmpty()) << "round " << round;
+    }
+}
+
 TEST(DemoServerFolder, HoldsTheDataLinkTheFoldersAndTheRegistryValue)
 {
     QTemporaryDir dir;
@@ -363,6 +404,8 @@ TEST(DemoServerFolder, HoldsTheDataLinkTheFoldersAndTheRegistryValue)
     EXPECT_EQ(link->provider, db::Provider::SQLite);
     EXPECT_EQ(link->properties.value(QStringLiteral("Data Source")), newdb::demoDataSource());
     EXPECT_TRUE(QFileInfo(link->dataSource).isFile());
+    // The database holds password hashes: its owner alone may read it.
+    EXPECT_EQ(QFileInfo(link->dataSource).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
     auto c = db::Connection::open(*link);
     ASSERT_TRUE(c);
     auto diff = schema::compareWithSchema(**c);

@@ -140,7 +140,7 @@ TEST_P(ConnectionTest, DateTimeRoundTrip)
         EXPECT_EQ(toDateTime(*tz), whole);
     } else {
         // SQLite keeps the documented text form.
-        rs = select(QStringLiteral("SELECT BORN FROM PEOPLE ORDER BY PEOPLE_ID"));
+        rs = select(QStringLiteral("SELECT CAST(BORN AS TEXT) FROM PEOPLE ORDER BY PEOPLE_ID"));
         EXPECT_EQ(rs->value(0).toString(), QStringLiteral("2024-03-05 14:07:09"));
         rs->next();
         EXPECT_EQ(rs->value(0).toString(), QStringLiteral("1999-12-31 23:59:58.120"));

@@ -83,6 +83,9 @@ TEST_P(SharedDatabaseTest, ConnectionNamesAreRemovedWithTheConnection)
         ASSERT_TRUE(c.ok());
         name = (*c)->connectionName();
         EXPECT_NE(name, db->connectionName());
+        // The Qt Sql connection opens on first use only.
+        EXPECT_FALSE(QSqlDatabase::connectionNames().contains(name));
+        EXPECT_TRUE((*c)->database().isOpen());
         EXPECT_TRUE(QSqlDatabase::connectionNames().contains(name));
     }
     EXPECT_FALSE(QSqlDatabase::connectionNames().contains(name));

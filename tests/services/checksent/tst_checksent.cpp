@@ -184,6 +184,38 @@ TEST_P(CheckSentTest, MissingSentMessageIsReported)
     EXPECT_TRUE(r.output.contains(QString::fromUtf8("þ Complete list.")));
 }
 
+// A checker killed after moving a message to Sent and before its row: a
+// rerun on the job writes the missing row (once, however often it runs) and
+// removes the stray ".BCC", instead of reporting the message as missing.
+TEST_P(CheckSentTest, RerunAfterAKilledRunFinishesTheFiledMessage)
+{
+    QString jobName;
+    const QStringList names = job(2, 2, &jobName);
+    const RunResult first = check({jobName});
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    ASSERT_EQ(rows().size(), 2);
+    // The state a kill leaves: the second message moved, its row and its
+    // ".BCC" removal not yet done.
+    ASSERT_TRUE(db->execute(QStringLiteral("delete from EMAILSENTBOX where FILENAME = :f"),
+                            {{QStringLiteral(":f"), names[1] + QStringLiteral(".KVE")}}));
+    QFile bcc(server.out() + names[1] + QStringLiteral(".BCC"));
+    ASSERT_TRUE(bcc.open(QIODevice::WriteOnly));
+    bcc.write("hidden@example.test\r\n");
+    bcc.close();
+
+    for (int run = 0; run < 2; ++run) {
+        const RunResult again = check({jobName});
+        EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+        EXPECT_FALSE(again.output.contains(QStringLiteral("Unable to locate sent message"))) << again.output.toStdString();
+        EXPECT_FALSE(inOut(names[1], QStringLiteral(".BCC")));
+        const auto list = rows();
+        ASSERT_EQ(list.size(), 2) << "run " << run;
+        QStringList files{list[0].fileName, list[1].fileName};
+        files.sort();
+        EXPECT_EQ(files, (QStringList{names[0] + QStringLiteral(".KVE"), names[1] + QStringLiteral(".KVE")}));
+    }
+}
+
 // Without a database every sent message still leaves the Out folder, so
 // none is sent again; each missing row is reported and the exit code says so.
 TEST_P(CheckSentTest, DatabaseUnavailableStillFilesSentMessages)

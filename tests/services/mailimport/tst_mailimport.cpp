@@ -167,6 +167,19 @@ TEST_P(MailImport, ImportsEveryKindOfMessage)
     EXPECT_TRUE(console.contains(QStringLiteral("  EMAILTO:       Help Desk <support@example.com>")));
 }
 
+// Encoded words that decode to line breaks reach From and Subject as blanks,
+// never as line breaks in the row.
+TEST_P(MailImport, DecodedLineBreaksInFromAndSubjectBecomeBlanks)
+{
+    dropMessage(baseFor(1), "From: =?utf-8?Q?Evil=0D=0ABcc:_x@example.org?= <evil@example.org>\r\nTo: b@example.org\r\n"
+                            "Subject: =?utf-8?B?" + QByteArray("line one\r\nline two\ttab").toBase64() + "?=\r\n\r\nbody\r\n");
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    const Row r = row(baseFor(1) + QStringLiteral(".kve"));
+    EXPECT_EQ(r.subject, QStringLiteral("line one  line two tab"));
+    EXPECT_FALSE(r.from.contains(QLatin1Char('\r')) || r.from.contains(QLatin1Char('\n'))) << r.from.toStdString();
+    EXPECT_TRUE(r.from.contains(QStringLiteral("evil@example.org"))) << r.from.toStdString();
+}
+
 TEST_P(MailImport, AttachmentFlagLooksAtDirectPartsAndUuencode)
 {
     const QByteArray forwarded =

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -267,6 +269,70 @@ TEST_F(MailIn, SplitterKilledAndRunAgain)
         ASSERT_TRUE(message.ok());
         EXPECT_TRUE(message.value().copy().takeAttachments().isEmpty()) << path.toStdString();
     }
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+// Two importers started at once on one mail drop (two retrieve jobs): each
+// message ends in the Inbox once with its file and one row, no temporary is
+// left behind, and nothing is deleted from the drop that was not imported.
+TEST_F(MailIn, TwoImportersAtOnceLoseNothing)
+{
+    constexpr int count = 200;
+    fill(count);
+    const QString first = job(QStringLiteral("261217100000006"), QStringLiteral("1"));
+    const QString second = job(QStringLiteral("261217100000007"), QStringLiteral("1"));
+    ASSERT_EQ(folders.run(kvPop3Program(), {first}).exitCode, 0);
+    ASSERT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), count);
+
+    // The output goes to files: a pipe that nobody reads while the test
+    // waits for the other program would stop the program writing to it.
+    QTemporaryDir logs;
+    QProcess a, b;
+    for (auto &[process, jobName] : {std::pair<QProcess *, QString>{&a, first}, std::pair<QProcess *, QString>{&b, second}}) {
+        process->setProcessEnvironment(folders.environment());
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setStandardOutputFile(logs.filePath(jobName));
+        process->start(kvMailImportProgram(), {jobName});
+    }
+    for (QProcess *process : {&a, &b}) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        QFile log(logs.filePath(process->arguments().first()));
+        EXPECT_EQ(process->exitCode(), 0) << (log.open(QIODevice::ReadOnly) ? log.readAll().right(3000).toStdString() : "");
+    }
+    EXPECT_EQ(countInFolder(folders.mailDrop(), QStringLiteral(".EML")), 0);
+    // Only the splitter's queue (one file a batch) may wait there; no copy.
+    QStringList hidden = QDir(folders.inbox()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    hidden = hidden.filter(QRegularExpression(QStringLiteral("^(?!\\.kvsplit-todo\\.\\d+-[0-9a-f]+$)")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+    const QString problems = inboxHoldsEachOnce(folders, count);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+// A retrieve job whose splitter never ran (the job was cut short after the
+// import): the splitter of the next job splits those messages as well.
+TEST_F(MailIn, SplitterOfTheNextJobSplitsWhatAnEarlierJobLeft)
+{
+    constexpr int count = 40;
+    fill(count, 2000);
+    const QString first = job(QStringLiteral("261217100000008"), QStringLiteral("1"));
+    ASSERT_EQ(folders.run(kvPop3Program(), {first}).exitCode, 0);
+    ASSERT_EQ(folders.run(kvMailImportProgram(), {first}).exitCode, 0);
+    ASSERT_EQ(countInFolder(folders.inbox(), QStringLiteral(".ATT")), 0);
+
+    const QString second = job(QStringLiteral("261217100000009"), QStringLiteral("1"));
+    for (const auto &[program, arguments] :
+         {std::pair{kvPop3Program(), QStringList{second}}, std::pair{kvMailImportProgram(), QStringList{second}},
+          std::pair{kvMailSplitProgram(), QStringList{QStringLiteral("/J"), second}}}) {
+        const auto run = folders.run(program, arguments);
+        ASSERT_EQ(run.exitCode, 0) << show(run);
+    }
+    int withAttachments = 0;
+    for (int seq = 0; seq < count; ++seq)
+        withAttachments += attachmentCount(seq) > 0 ? 1 : 0;
+    ASSERT_GT(withAttachments, 0);
+    EXPECT_EQ(countInFolder(folders.inbox(), QStringLiteral(".ATT")), withAttachments);
+    EXPECT_EQ(countInFolder(folders.inbox(), QStringLiteral(".ORIG")), withAttachments);
     const QString problems = inboxHoldsEachOnce(folders, count);
     EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }

@@ -7,12 +7,14 @@
 #include <recordingscheduler.h>
 
 #include <common/jobfile.h>
+#include <common/splitqueue.h>
 #include <docfile/docfile.h>
 #include <mime/mimemessage.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <capturedconsole.h>
@@ -270,4 +272,56 @@ TEST_F(MailSplit, SummaryNoticeReachesTheScheduler)
         << scheduler.logs[0].text.toStdString();
     EXPECT_EQ(runWith(plain), 0);
     EXPECT_EQ(scheduler.logs.size(), 1u);
+}
+
+// What killed splitters leave in a folder is swept by the next run there, and
+// the messages an importer queued for splitting that no splitter finished
+// are split by it too (the queue goes once they are done).
+TEST_F(MailSplit, NextRunSweepsDeadRunsAndSplitsWhatTheyLeft)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("in")));
+    put(QStringLiteral("in/.kvsplit.Q.kve.part"), "torn");
+    put(QStringLiteral("in/.kvsplit.Q.ORIG.part.a1B2c3"), "torn");
+    put(QStringLiteral("in/.~.kvsplit.Q.ATT.part.x9.tmp"), "torn");
+    const QString left = put(QStringLiteral("in/LEFT.kve"), withAttachments({{"left.zip", "left behind"}}));
+    const QString mine = put(QStringLiteral("in/MINE.kve"), withAttachments({{"mine.pdf", "this run's"}}));
+    ASSERT_TRUE(queueForSplitting(dir.filePath(QStringLiteral("in")), {left, mine}).ok());
+    ASSERT_EQ(splitQueuesIn(dir.filePath(QStringLiteral("in"))).size(), 1);
+
+    EXPECT_EQ(run({mine}), 0);
+    EXPECT_TRUE(console.contains(QStringLiteral("Found Attached File \"left.zip\""))) << console.toStdString();
+    for (const char *name : {"in/LEFT.ATT", "in/LEFT.ORIG", "in/MINE.ATT", "in/MINE.ORIG"})
+        EXPECT_TRUE(exists(QLatin1String(name))) << name;
+    EXPECT_EQ(console.count(QStringLiteral("#Processing MINE.kve")), 1) << "a message listed twice is split once";
+    const QStringList hidden = QDir(dir.filePath(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(splitQueuesIn(dir.filePath(QStringLiteral("in"))).isEmpty());
+}
+
+// 20,000 tiny attachments: every one is archived under its own name (the
+// streams are found by name as they are made, so this stays quick).
+TEST_F(MailSplit, TwentyThousandTinyAttachments)
+{
+    constexpr int n = 20000;
+    QByteArray m = "From: a@example.org\r\nTo: b@example.org\r\nSubject: many\r\nMIME-Version: 1.0\r\n"
+                   "Content-Type: multipart/mixed; boundary=\"zz\"\r\n\r\n--zz\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    for (int i = 0; i < n; ++i)
+        m += "--zz\r\nContent-Type: application/octet-stream; name=\"f" + QByteArray::number(i)
+            + ".bin\"\r\nContent-Disposition: attachment; filename=\"f" + QByteArray::number(i)
+            + ".bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\nQQ==\r\n";
+    m += "--zz--\r\n";
+    const QString path = put(QStringLiteral("MANY.kve"), m);
+    FILE *sink = std::fopen("/dev/null", "w");
+    Console quiet(sink);
+    MailSplitTotals totals;
+    splitMessageFile(path, quiet, totals);
+    std::fclose(sink);
+    EXPECT_EQ(totals.count, n);
+    auto archived = readAttachmentArchive(dir.filePath(QStringLiteral("MANY.ATT")));
+    ASSERT_TRUE(archived.ok()) << archived.error().toStdString();
+    ASSERT_EQ(archived.value().size(), n);
+    // Walked from the last part to the first: ATTACH0000 holds the last file.
+    EXPECT_EQ(archived.value().first().fileName, QStringLiteral("f%1.bin").arg(n - 1));
+    EXPECT_EQ(archived.value().last().fileName, QStringLiteral("f0.bin"));
+    EXPECT_EQ(archived.value().last().content, QByteArray("A"));
 }

@@ -7,12 +7,21 @@ Modes (all about message 2):
   fail-once    the first RETR 2 is answered -ERR
   fail-always  every RETR 2 is answered -ERR
   drop         the first RETR 2 sends half the message, then closes the connection
+  dupuidl      messages 1 and 2 share one unique id (ids made from the content)
+  longlines    message 2 holds a line just over 1 MiB, message 3 one of 10 MB
+  endless      RETR 2 sends data without end (LIST announces a small size)
+  drip         RETR 2 sends a line every 0.2 s without end
+  stall        RETR 2 waits until the file named by FAKEPOP3_RELEASE exists
+  stat0        the second session's STAT and UIDL say the mailbox is empty
+  deleerr      every DELE is refused with "-ERR mailbox locked"
 Deletions become final at QUIT only, as on a real server; the mailbox is
 kept across connections.
 """
+import os
 import socket
 import sys
 import threading
+import time
 
 MODE = sys.argv[1]
 MAILBOX = {
@@ -20,16 +29,26 @@ MAILBOX = {
     2: (b"uid-two", b"From: a@example.org\r\nTo: b@example.org\r\nSubject: two\r\n\r\n" + b"x" * 5000 + b"\r\n"),
     3: (b"uid-three", b"From: a@example.org\r\nTo: b@example.org\r\nSubject: three\r\n\r\nthird\r\n"),
 }
+if MODE == "dupuidl":
+    MAILBOX[2] = (b"uid-one", MAILBOX[2][1])
+if MODE == "longlines":
+    MAILBOX[2] = (b"uid-two", b"From: a@example.org\r\nSubject: two\r\n\r\n" + b"y" * (1024 * 1024 + 7) + b"\r\nend\r\n")
+    MAILBOX[3] = (b"uid-three", b"From: a@example.org\r\nSubject: three\r\n\r\n" + b"z" * (10 * 1000 * 1000) + b"\r\n")
 retr2 = 0
+sessions = 0
 lock = threading.Lock()
 
 
 def serve(conn):
-    global retr2
+    global retr2, sessions
     f = conn.makefile("rb")
     conn.sendall(b"+OK fake ready\r\n")
     with lock:
         numbers = sorted(MAILBOX)
+        sessions += 1
+        session_number = sessions
+    if MODE == "stat0" and session_number == 2:
+        numbers = []
     session = {i + 1: n for i, n in enumerate(numbers)}
     deleted = set()
     while True:
@@ -46,6 +65,9 @@ def serve(conn):
         elif cmd == b"STAT":
             size = sum(len(MAILBOX[n][1]) for n in session.values())
             conn.sendall(b"+OK %d %d\r\n" % (len(session), size))
+        elif cmd == b"LIST":
+            body = b"".join(b"%d %d\r\n" % (i, len(MAILBOX[n][1])) for i, n in session.items())
+            conn.sendall(b"+OK\r\n" + body + b".\r\n")
         elif cmd == b"UIDL":
             body = b"".join(b"%d %s\r\n" % (i, MAILBOX[n][0]) for i, n in session.items())
             conn.sendall(b"+OK\r\n" + body + b".\r\n")
@@ -64,7 +86,27 @@ def serve(conn):
                     conn.shutdown(socket.SHUT_RDWR)
                     conn.close()
                     return
+                if MODE == "endless":
+                    conn.sendall(b"+OK\r\n" + data)
+                    try:
+                        while True:
+                            conn.sendall(b"x" * 65536 + b"\r\n")
+                    except OSError:
+                        return
+                if MODE == "drip":
+                    conn.sendall(b"+OK\r\n")
+                    try:
+                        while True:
+                            conn.sendall(b"drip\r\n")
+                            time.sleep(0.2)
+                    except OSError:
+                        return
+                if MODE == "stall":
+                    while not os.path.exists(os.environ["FAKEPOP3_RELEASE"]):
+                        time.sleep(0.05)
             conn.sendall(b"+OK\r\n" + data + b".\r\n")
+        elif cmd == b"DELE" and arg in session and MODE == "deleerr":
+            conn.sendall(b"-ERR mailbox locked\r\n")
         elif cmd == b"DELE" and arg in session:
             deleted.add(session[arg])
             conn.sendall(b"+OK\r\n")

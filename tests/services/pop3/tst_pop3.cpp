@@ -16,12 +16,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <capturedconsole.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 using namespace kv::services;
 using kvtest::peers::DovecotPeer;
@@ -75,7 +78,8 @@ struct Folders {
         EXPECT_TRUE(path.ok());
         return QFileInfo(path.valueOr(QString())).fileName();
     }
-    Pop3Run run(const QStringList &arguments, const kv::net::TlsSettings &tls = {})
+    Pop3Run run(const QStringList &arguments, const kv::net::TlsSettings &tls = {},
+                const std::function<void(Pop3Environment &)> &adjust = {})
     {
         app();
         CapturedConsole out;
@@ -86,6 +90,9 @@ struct Folders {
         env.recoveryRounds = 3;
         env.drainTimeoutMs = 200;
         env.tls = tls;
+        env.dropLockWaitMs = 0;
+        if (adjust)
+            adjust(env);
         Pop3Run run;
         run.exitCode = runPop3Fetcher(arguments, frame, env);
         run.console = out.text();
@@ -241,8 +248,11 @@ TEST_F(Pop3Fetcher, LeftoversOfAKilledRun)
 namespace {
 
 struct FakeServer {
-    explicit FakeServer(const char *mode)
+    explicit FakeServer(const char *mode, const QString &releaseFile = {})
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FAKEPOP3_RELEASE"), releaseFile);
+        process.setProcessEnvironment(env);
         process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KV_FAKEPOP3), QString::fromLatin1(mode)});
         if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
             port = process.readLine().trimmed().toInt();
@@ -307,8 +317,9 @@ TEST(Pop3Retry, RetryLimitLeavesTheMessageOnTheServer)
 }
 
 // The connection lost in the middle of a transfer: the recovery is bounded,
-// the fetcher logs in again and goes on; the message deleted in the lost
-// session (never made final) is deleted by the next run, not fetched again.
+// the fetcher logs in again and goes on. The message stored before the loss
+// (its DELE died with the lost session) is deleted in the new session without
+// being fetched again.
 TEST(Pop3Retry, LostConnectionLogsInAgain)
 {
     app();
@@ -319,13 +330,12 @@ TEST(Pop3Retry, LostConnectionLogsInAgain)
     const auto run = folders.run({job});
     EXPECT_TRUE(run.console.contains(QStringLiteral("* (104) Retrieve of message 2 failed.")));
     EXPECT_TRUE(run.console.contains(QStringLiteral(": Retry # 1"))) << run.console.toStdString();
-    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
-    EXPECT_EQ(fake.messages(), 1);
-    const auto again = folders.run({job});
-    EXPECT_EQ(again.exitCode, 0) << again.console.toStdString();
-    EXPECT_TRUE(again.console.contains(QStringLiteral("already retrieved")));
+    EXPECT_TRUE(run.console.contains(QStringLiteral("Message #1 already retrieved"))) << run.console.toStdString();
     EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
     EXPECT_EQ(fake.messages(), 0);
+    const auto again = folders.run({job});
+    EXPECT_EQ(again.exitCode, 0) << again.console.toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
 }
 
 // The ledger keeps any id the server gives, survives a torn last line and
@@ -357,7 +367,23 @@ TEST(Pop3Ledger, KeepsReloadsAndPrunes)
     }
     EXPECT_FALSE(ledger.contains(QStringLiteral("torn-uid")));
     ASSERT_TRUE(ledger.add(QStringLiteral("after-torn"), QStringLiteral("base9")).ok());
-    ASSERT_TRUE(ledger.keepOnly({uids[1], QStringLiteral("after-torn"), QStringLiteral("never-taken")}).ok());
+    // Ids the server stops listing are kept for a while (one bad listing must
+    // not make the next run fetch everything again), then forgotten.
+    const QDateTime now(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+    const QStringList listed{uids[1], QStringLiteral("after-torn"), QStringLiteral("never-taken")};
+    ASSERT_TRUE(ledger.noteListing({}, now).ok()); // "STAT 0 0"
+    EXPECT_EQ(ledger.size(), uids.size() + 1);
+    ASSERT_TRUE(ledger.noteListing(listed, now.addDays(3)).ok());
+    {
+        UidLedger reloaded(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
+        ASSERT_TRUE(reloaded.load().ok());
+        EXPECT_EQ(reloaded.size(), uids.size() + 1);
+        EXPECT_FALSE(reloaded.unlistedSince(uids[1]).isValid());
+        EXPECT_EQ(reloaded.unlistedSince(uids[0]), now);
+    }
+    ASSERT_TRUE(ledger.noteListing(listed, now.addDays(UidLedger::retentionDays) .addSecs(-1)).ok());
+    EXPECT_EQ(ledger.size(), uids.size() + 1);
+    ASSERT_TRUE(ledger.noteListing(listed, now.addDays(UidLedger::retentionDays).addSecs(1)).ok());
     UidLedger reloaded(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
     ASSERT_TRUE(reloaded.load().ok());
     EXPECT_EQ(reloaded.size(), 2);
@@ -424,4 +450,218 @@ TEST(Pop3Tls, FetchesOverStlsWithACheckedCertificate)
     EXPECT_EQ(trusted.exitCode, 0) << trusted.console.toStdString();
     EXPECT_EQ(folders.count(QStringLiteral(".EML")), 1);
     EXPECT_EQ(peer.messageCount(user), 0);
+}
+
+// --- hostile and careless servers, against the scripted server
+
+namespace {
+
+// The subjects of the messages in the mail drop, sorted.
+QStringList subjectsIn(const Folders &folders)
+{
+    QStringList subjects;
+    for (const QString &path : MessageFolder(folders.drop()).list(QStringLiteral(".EML"))) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("Subject: "))
+                subjects << QString::fromLatin1(line.mid(9).trimmed());
+    }
+    subjects.sort();
+    return subjects;
+}
+
+QByteArray dropFileOf(const Folders &folders, int number)
+{
+    for (const QString &path : MessageFolder(folders.drop()).list(QStringLiteral(".EML")))
+        if (path.endsWith(QStringLiteral("%1.EML").arg(number, 3, 10, QLatin1Char('0')))) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                return f.readAll();
+        }
+    return {};
+}
+
+} // namespace
+
+// Two messages with one unique id: each is fetched by the number of its own
+// UIDL line, and neither is taken for the other on the next run.
+TEST(Pop3Hostile, DuplicateIdsAreFetchedByTheirNumbers)
+{
+    app();
+    FakeServer fake("dupuidl");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const QString job = folders.writeJob(fake.server(), user, password, QStringLiteral("1"));
+    const auto first = folders.run({job});
+    EXPECT_EQ(first.exitCode, 0) << first.console.toStdString();
+    const auto second = folders.run({job});
+    EXPECT_EQ(second.exitCode, 0) << second.console.toStdString();
+    EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
+    EXPECT_EQ(fake.messages(), 0);
+}
+
+// Lines longer than any line buffer arrive whole and in step: a line just
+// over 1 MiB and one of 10 MB, and the message after them.
+TEST(Pop3Hostile, LinesOfAnyLengthArriveWhole)
+{
+    app();
+    FakeServer fake("longlines");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+    EXPECT_EQ(run.exitCode, 0) << run.console.left(3000).toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+    EXPECT_EQ(dropFileOf(folders, 2),
+              "From: a@example.org\r\nSubject: two\r\n\r\n" + QByteArray(1024 * 1024 + 7, 'y') + "\r\nend\r\n");
+    EXPECT_EQ(dropFileOf(folders, 3),
+              "From: a@example.org\r\nSubject: three\r\n\r\n" + QByteArray(10 * 1000 * 1000, 'z') + "\r\n");
+    EXPECT_TRUE(dropFileOf(folders, 1).startsWith("From: a@example.org\r\nTo: b@example.org\r\nSubject: one\r\n"));
+    EXPECT_EQ(fake.messages(), 0);
+}
+
+// A server that sends without end, or drips a line at a time for ever: the
+// message is cut off (its partial file removed) and stays on the server, and
+// the others are fetched as usual.
+TEST(Pop3Hostile, EndlessOrDrippingMessageIsCutOffAndLeftOnTheServer)
+{
+    app();
+    for (const char *mode : {"endless", "drip"}) {
+        SCOPED_TRACE(mode);
+        FakeServer fake(mode);
+        ASSERT_GT(fake.port, 0);
+        Folders folders;
+        const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))}, {},
+                                     [](Pop3Environment &env) { env.messageDeadlineMs = 1500; });
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.console.contains(QStringLiteral("* (104) Retrieve of message 2 failed. RETR 2: the message")))
+            << run.console.toStdString();
+        EXPECT_TRUE(run.console.contains(QStringLiteral("Message uid-two left on the server"))) << run.console.toStdString();
+        EXPECT_FALSE(run.console.contains(QStringLiteral("Retry #"))) << run.console.toStdString();
+        EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
+        EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+        EXPECT_EQ(fake.messages(), 1);
+    }
+}
+
+// The whole job has a deadline too: what is stored by then is kept (and
+// deleted on the server), the rest stays on the server for the next job.
+TEST(Pop3Hostile, JobDeadlineKeepsWhatWasStored)
+{
+    app();
+    FakeServer fake("drip");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))}, {},
+                                 [](Pop3Environment &env) { env.jobDeadlineMs = 1500; });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.console.contains(QStringLiteral("the rest stays on the server"))) << run.console.toStdString();
+    EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one")}));
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+    EXPECT_EQ(fake.messages(), 2);
+}
+
+// One empty answer of the server ("STAT 0 0") does not erase the record of
+// the messages taken: when they are listed again they are not fetched again.
+TEST(Pop3Hostile, OneEmptyListingCausesNoDuplicates)
+{
+    app();
+    FakeServer fake("stat0");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const QString job = folders.writeJob(fake.server(), user, password, QStringLiteral("0"));
+    EXPECT_TRUE(folders.run({job}).console.contains(QStringLiteral("= Retrieved 3 of 3 messages.")));
+    EXPECT_TRUE(folders.run({job}).console.contains(QStringLiteral("No messages on server to retrieve")));
+    const auto third = folders.run({job});
+    EXPECT_TRUE(third.console.contains(QStringLiteral("= Retrieved 0 of 3 messages."))) << third.console.toStdString();
+    EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+}
+
+// Error texts quote the server's reply to the command that failed: every
+// refused DELE with its own reply, and a transfer cut off after its "+OK"
+// with what went wrong rather than that "+OK".
+TEST(Pop3Hostile, ErrorTextsQuoteTheReplyToTheFailedCommand)
+{
+    app();
+    {
+        FakeServer fake("deleerr");
+        ASSERT_GT(fake.port, 0);
+        Folders folders;
+        const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+        EXPECT_EQ(run.exitCode, 1);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(run.console.contains(QStringLiteral("* (105) Unable to delete message %1.  -ERR mailbox locked").arg(n)))
+                << run.console.toStdString();
+        EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+        EXPECT_EQ(fake.messages(), 3);
+    }
+    FakeServer fake("drop");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+    EXPECT_TRUE(run.console.contains(QStringLiteral("* (104) Retrieve of message 2 failed. RETR 2: 127.0.0.1 closed the connection.")))
+        << run.console.toStdString();
+    EXPECT_FALSE(run.console.contains(QStringLiteral("failed. +OK")));
+}
+
+// A stored password that cannot be opened stops the job before it connects,
+// instead of logging in with an empty password.
+TEST(Pop3Hostile, UnopenablePasswordStopsBeforeConnecting)
+{
+    app();
+    FakeServer fake("ok");
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, QStringLiteral("sealed-under-another-key"), QStringLiteral("1"))},
+                                 {}, [](Pop3Environment &env) {
+                                     env.revealSecret = [](const QString &) -> kv::Result<QString> {
+                                         return kv::makeError(QStringLiteral("the key of this server folder does not open it"));
+                                     };
+                                 });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.console.contains(QStringLiteral(
+        "* (101) Login to 127.0.0.1 failed.  The stored password cannot be opened: the key of this server folder does not open it")))
+        << run.console.toStdString();
+    EXPECT_FALSE(run.console.contains(QStringLiteral("Connecting to mail server")));
+    EXPECT_EQ(fake.messages(), 3);
+}
+
+// Two retrieve runs on one mail drop at once: the second finds the drop in
+// use and touches nothing, so the first one's downloads in progress survive
+// and every message arrives exactly once.
+TEST(Pop3Hostile, SecondRunOnABusyMailDropTouchesNothing)
+{
+    app();
+    QTemporaryDir gate;
+    const QString release = gate.filePath(QStringLiteral("release"));
+    FakeServer fake("stall", release);
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const QString job = folders.writeJob(fake.server(), user, password, QStringLiteral("1"));
+    const QString secondJob = folders.writeJob(fake.server(), user, password, QStringLiteral("1"));
+    Pop3Run first;
+    std::thread a([&] { first = folders.run({job}); });
+    // Wait until the first run is inside the transfer of message 2.
+    for (int i = 0; i < 400 && folders.count(QStringLiteral(".TXT")) < 2; ++i)
+        QThread::msleep(25);
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 2);
+    Pop3Run second;
+    std::atomic<bool> secondDone = false;
+    std::thread b([&] {
+        second = folders.run({secondJob});
+        secondDone = true;
+    });
+    for (int i = 0; i < 200 && !secondDone; ++i)
+        QThread::msleep(25);
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 2);
+    QFile(release).open(QIODevice::WriteOnly);
+    a.join();
+    b.join();
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.console.contains(QStringLiteral("is in use by another program"))) << second.console.toStdString();
+    EXPECT_EQ(first.exitCode, 0) << first.console.toStdString();
+    EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
+    EXPECT_EQ(fake.messages(), 0);
 }
