@@ -1,5 +1,7 @@
 #include "clientprogram.h"
 
+#include "cmlinksneighbour.h"
+
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 #include <start/instanceguard.h>
@@ -123,9 +125,20 @@ bool ClientProgram::start()
             terminate = true;
         }
     });
-    step(QStringLiteral("TCMLinks"), [this] { m_cmLinks = std::make_unique<TStandAloneCMLinks>(); });
-    step(QStringLiteral("TMainForm"), [this] {
+    step(QStringLiteral("TCMLinks"), [this, &terminate] {
         if (!m_mainData)
+            return; // nothing to link to: the show check below reports the failed start
+        TCMLinksNeighbour::Parts parts;
+        parts.mainData = m_mainData.get();
+        parts.registry = m_options.registry;
+        parts.prompter = m_options.prompter;
+        parts.launcher = m_options.launcher;
+        // No usable contact manager: the link wizard was started and the client ends.
+        parts.terminate = [&terminate] { terminate = true; };
+        m_cmLinks = std::make_unique<TCMLinksNeighbour>(std::move(parts));
+    });
+    step(QStringLiteral("TMainForm"), [this, &terminate] {
+        if (!m_mainData || !m_cmLinks || terminate)
             return; // nothing to start on: the show check below reports the failed start
         m_instance = std::make_unique<SingleInstanceLock>(m_options.runtimeFolder);
         StartupServices services;

@@ -85,6 +85,8 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale)
     fs.longTimeFormat = fromQtPattern(qtLongTime, fs.dateSeparator, fs.timeSeparator);
     fs.timeAmString = locale.amText();
     fs.timePmString = locale.pmText();
+    const QString decimal = locale.decimalPoint();
+    fs.decimalSeparator = decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.');
     return fs;
 }
 
@@ -99,6 +101,7 @@ FormatSettings FormatSettings::us()
     fs.timeSeparator = QLatin1Char(':');
     fs.timeAmString = QStringLiteral("AM");
     fs.timePmString = QStringLiteral("PM");
+    fs.decimalSeparator = QLatin1Char('.');
     return fs;
 }
 

@@ -21,6 +21,9 @@ struct FormatSettings {
     QString timePmString;
     QString shortTimeFormat; // for the "t" specifier
     QString longDateFormat;  // for the "dddddd" specifier
+    // Numbers shown to the user: the character between the whole part and the
+    // decimals (a comma in much of Europe).
+    QChar decimalSeparator = QLatin1Char('.');
 
     // Values of the system locale (QLocale::system()).
     static FormatSettings system();

@@ -9,7 +9,10 @@
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 
+#include <contactswidgets/altcontactselectdlg.h>
+#include <contract/linkmodules.h>
 #include <dbpatch/patchform.h>
+#include <testlinkcontrol.h>
 #include <schedulerwindow/logindialog.h>
 #include <schedulerwindow/mainform.h>
 #include <newdb/newdatabase.h>
@@ -306,6 +309,23 @@ TEST(Gallery, TLinkPropsDlg)
     dialog.edUrl->setText(QStringLiteral("/srv/shared/pricelist.ods"));
     dialog.applyMode();
     save(dialog, QStringLiteral("TLinkPropsDlg"), QSize(420, 140));
+}
+
+// Over the test link module: a contact manager whose contacts have company records.
+TEST(Gallery, TAltContactSelectDlg)
+{
+    widgetApplication();
+    using namespace kv::cmlinks;
+    auto created = LinkObjectFactory::createFromLibrary(QStringLiteral(KVTEST_TESTLINK), testLinkClassId());
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    LinkRef link = *created;
+    ASSERT_TRUE(queryInterface<IOrvModuleConfiguration>(link)->SetModuleConfiguration(QString()).valueOr(false));
+    ASSERT_TRUE(queryInterface<IOrvContactManager>(link)->Login(QStringLiteral("MASTER"), QStringLiteral("secret")).valueOr(false));
+    queryInterface<ITestLinkControl>(link)->companies()[QStringLiteral("CO-1")][QStringLiteral("Phone")] = QStringLiteral("0113 496 0000");
+    TAltContactSelectDlg dialog;
+    dialog.SetContactManager(link);
+    ASSERT_TRUE(dialog.prepare(QStringLiteral("C-100")));
+    save(dialog, QStringLiteral("TAltContactSelectDlg"), QSize(560, 320));
 }
 
 } // namespace

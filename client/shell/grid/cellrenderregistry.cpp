@@ -27,33 +27,33 @@ auto findName(List &list, const QString &name)
 }
 } // namespace
 
-void RegisterCellRender(const QString &Name, data::IInterfacePtr Render)
+void RegisterCellRender(const QString &name, data::IInterfacePtr render)
 {
     auto &list = registry().renders;
-    if (findName(list, Name) != list.end())
-        throw kv::Exception(QStringLiteral("The \"%1\" view cell render is already registered").arg(Name));
-    list.emplace_back(Name, std::move(Render));
+    if (findName(list, name) != list.end())
+        throw kv::Exception(QStringLiteral("The \"%1\" view cell render is already registered").arg(name));
+    list.emplace_back(name, std::move(render));
 }
 
-data::IInterfacePtr FindCellRender(const QString &Name)
+data::IInterfacePtr FindCellRender(const QString &name)
 {
     auto &list = registry().renders;
-    const auto it = findName(list, Name);
+    const auto it = findName(list, name);
     return it == list.end() ? nullptr : it->second;
 }
 
-void RegisterCellBitmapWidth(const QString &Name, int Width)
+void RegisterCellBitmapWidth(const QString &name, int width)
 {
     auto &list = registry().widths;
-    if (findName(list, Name) != list.end())
-        throw kv::Exception(QStringLiteral("The \"%1\" bitmap width is already registered").arg(Name));
-    list.emplace_back(Name, Width);
+    if (findName(list, name) != list.end())
+        throw kv::Exception(QStringLiteral("The \"%1\" bitmap width is already registered").arg(name));
+    list.emplace_back(name, width);
 }
 
-int CellBitmapWidth(const QString &Name)
+int CellBitmapWidth(const QString &name)
 {
     auto &list = registry().widths;
-    const auto it = findName(list, Name);
+    const auto it = findName(list, name);
     return it == list.end() ? 0 : it->second;
 }
 

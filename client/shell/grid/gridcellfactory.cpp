@@ -1,33 +1,47 @@
 #include "gridcellfactory.h"
 
 #include "gridlayout.h"
+#include "gridrowsource.h"
 #include "gridsortkeys.h"
 
-#include "gridrowsource.h"
 #include <foundation/dateconvert.h>
+#include <foundation/localesettings.h>
 
 #include <cmath>
+#include <optional>
 
 namespace kv::grid {
 
 namespace {
 
+kv::Error notAnInteger(const QString &text)
+{
+    return notConvertible(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
 // Dataset reads, with the conversions a dataset field makes: a text that is
 // not a number fails an integer read.
-qint64 dsInteger(const QVariant &v)
+kv::Result<qint64> dsInteger(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
-        return 0;
+        return qint64(0);
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
+        return qint64(v.toBool() ? 1 : 0);
     case QMetaType::Double:
     case QMetaType::Float:
         return qint64(std::llround(v.toDouble()));
-    case QMetaType::QString:
-        return kv::StrToIntStrict(v.toString());
+    case QMetaType::QString: {
+        // As a strict integer conversion: signs allowed, no blanks around.
+        const QString text = v.toString();
+        bool ok = false;
+        const int value = text.trimmed() == text ? text.toInt(&ok, 10) : 0;
+        if (!ok)
+            return notAnInteger(text);
+        return qint64(value);
+    }
     default:
-        return v.toLongLong();
+        return qint64(v.toLongLong());
     }
 }
 
@@ -65,7 +79,7 @@ QDateTime dsDateTime(const QVariant &v)
     case QMetaType::QDate:
         return QDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QString: {
-        // Engines without a date type hand back ISO text.
+        // A column whose type the source could not tell may still hold ISO text.
         const QString t = v.toString();
         QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
         if (!dt.isValid())
@@ -108,26 +122,27 @@ int tolerantInt(const QStringList &args, int i, int fallback)
     return ok ? v : fallback;
 }
 
+bool isScheduleStatus(const QString &status)
+{
+    return status.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0
+        || status.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+TGridContext::TGridContext() : format(CurrentFormatSettings())
+{
+}
 
 TGridContextPtr defaultGridContext()
 {
-    static const TGridContextPtr context = std::make_shared<TGridContext>();
-    return context;
-}
-
-QString defaultDateTimeText(const FormatSettings &fs, const QDateTime &moment)
-{
-    QString out = fs.formatDateTime(fs.shortDateFormat, moment);
-    if (moment.time() != QTime(0, 0))
-        out += QLatin1Char(' ') + fs.formatDateTime(fs.longTimeFormat, moment);
-    return out;
+    return std::make_shared<TGridContext>();
 }
 
 // ---- plain
 
 tGridItemFactory::tGridItemFactory(QString fieldName, TGridContextPtr context)
-    : fFieldName(std::move(fieldName)), fContext(context ? std::move(context) : defaultGridContext())
+    : m_fieldName(std::move(fieldName)), m_context(context ? std::move(context) : defaultGridContext())
 {
 }
 
@@ -135,44 +150,57 @@ tGridItemFactory::~tGridItemFactory() = default;
 
 void tGridItemFactory::Prepare(const IGridRowSource &ds)
 {
-    fColumn = ds.indexOf(fFieldName);
+    m_column = ds.indexOf(m_fieldName);
 }
 
-QVariant tGridItemFactory::valueOf(const IGridRowSource &ds, int column, const QString &name)
+kv::Result<QVariant> tGridItemFactory::valueOf(const IGridRowSource &ds, int column, const QString &name)
 {
     if (column < 0)
-        throw kv::Exception(QStringLiteral("Field '%1' not found").arg(name));
+        return missingColumn(name);
     return ds.value(column);
 }
 
-QVariant tGridItemFactory::columnValue(const IGridRowSource &ds) const
+kv::Result<QVariant> tGridItemFactory::columnValue(const IGridRowSource &ds) const
 {
-    return valueOf(ds, fColumn, fFieldName);
+    return valueOf(ds, m_column, m_fieldName);
 }
 
-data::TPDField &tGridItemFactory::recordField(data::IMetaData &data, const QString &name)
+kv::Result<qint64> tGridItemFactory::columnInteger(const IGridRowSource &ds) const
 {
-    return data.FieldByIndex(data.IndexOfField(name));
+    const auto v = columnValue(ds);
+    if (!v)
+        return v.failure();
+    return dsInteger(*v);
 }
 
-TGridCell tGridItemFactory::CreateItem(const IGridRowSource &ds) const
+kv::Result<data::TPDField *> tGridItemFactory::recordField(data::IMetaData &data, const QString &name)
 {
-    const QVariant v = columnValue(ds);
+    const int index = data.IndexOfField(name);
+    if (index < 0)
+        return unsupportedField();
+    return &data.FieldByIndex(index);
+}
+
+TGridCellResult tGridItemFactory::CreateItem(const IGridRowSource &ds) const
+{
+    const auto v = columnValue(ds);
+    if (!v)
+        return v.failure();
     TGridCell c;
-    c.value = variantText(v);
-    if (isDateVariant(v) && !v.isNull())
-        c.sortValue = variantSortKey(v);
+    c.value = displayText(*v, format());
+    if (isDateVariant(*v) && !v->isNull())
+        c.sortValue = variantSortKey(*v);
     return c;
 }
 
-TGridCell tGridItemFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridItemFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
     TGridCell c;
-    const int index = data.IndexOfField(fFieldName);
+    const int index = data.IndexOfField(m_fieldName);
     if (index < 0)
         return c;
     const data::TPDField &f = data.FieldByIndex(index);
-    c.value = f.AsString();
+    c.value = displayText(f.Value(), format());
     const data::TFieldType type = data.FieldType(index);
     c.sortValue = isDateFieldType(type) ? fieldSortKey(f, type) : c.value;
     return c;
@@ -181,24 +209,30 @@ TGridCell tGridItemFactory::CreateFrameworkItem(data::IMetaData &data) const
 // ---- imagebool
 
 tGridImageBoolFactory::tGridImageBoolFactory(QString fieldName, TGridContextPtr context, int falseIndex, int trueIndex)
-    : tGridItemFactory(std::move(fieldName), std::move(context)), fTrueIndex(trueIndex), fFalseIndex(falseIndex)
+    : tGridItemFactory(std::move(fieldName), std::move(context)), m_trueIndex(trueIndex), m_falseIndex(falseIndex)
 {
 }
 
-TGridCell tGridImageBoolFactory::CreateItem(const IGridRowSource &ds) const
+TGridCellResult tGridImageBoolFactory::CreateItem(const IGridRowSource &ds) const
 {
-    return imageCell(dsBoolean(columnValue(ds)) ? fTrueIndex : fFalseIndex);
+    const auto v = columnValue(ds);
+    if (!v)
+        return v.failure();
+    return imageCell(dsBoolean(*v) ? m_trueIndex : m_falseIndex);
 }
 
-TGridCell tGridImageBoolFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridImageBoolFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
-    return imageCell(recordField(data, fFieldName).AsBoolean() ? fTrueIndex : fFalseIndex);
+    const auto f = recordField(data, m_fieldName);
+    if (!f)
+        return f.failure();
+    return imageCell((*f)->AsBoolean() ? m_trueIndex : m_falseIndex);
 }
 
 // ---- imageint
 
 tGridImageIntFactory::tGridImageIntFactory(QString fieldName, TGridContextPtr context, QString indexMap)
-    : tGridItemFactory(std::move(fieldName), std::move(context)), fIndexMap(std::move(indexMap))
+    : tGridItemFactory(std::move(fieldName), std::move(context)), m_indexMap(std::move(indexMap))
 {
 }
 
@@ -206,7 +240,7 @@ int tGridImageIntFactory::imageOf(int v) const
 {
     if (v < 1)
         return -1;
-    const QStringList entries = fIndexMap.split(QLatin1Char(','));
+    const QStringList entries = m_indexMap.split(QLatin1Char(','));
     if (v > entries.size())
         return 0;
     bool ok = false;
@@ -214,14 +248,17 @@ int tGridImageIntFactory::imageOf(int v) const
     return ok ? image : 0;
 }
 
-TGridCell tGridImageIntFactory::CreateItem(const IGridRowSource &ds) const
+TGridCellResult tGridImageIntFactory::CreateItem(const IGridRowSource &ds) const
 {
-    return imageCell(imageOf(int(dsInteger(columnValue(ds)))));
+    const auto n = columnInteger(ds);
+    if (!n)
+        return n.failure();
+    return imageCell(imageOf(int(*n)));
 }
 
-TGridCell tGridImageIntFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridImageIntFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
-    const int index = data.IndexOfField(fFieldName);
+    const int index = data.IndexOfField(m_fieldName);
     if (index < 0) {
         TGridCell c = imageCell(-1);
         c.sortValue = QStringLiteral("0");
@@ -233,49 +270,61 @@ TGridCell tGridImageIntFactory::CreateFrameworkItem(data::IMetaData &data) const
 // ---- imageint0
 
 tGridImageIntZeroFactory::tGridImageIntZeroFactory(QString fieldName, TGridContextPtr context, int startIndex)
-    : tGridItemFactory(std::move(fieldName), std::move(context)), fStartIndex(startIndex)
+    : tGridItemFactory(std::move(fieldName), std::move(context)), m_startIndex(startIndex)
 {
 }
 
-TGridCell tGridImageIntZeroFactory::CreateItem(const IGridRowSource &ds) const
+TGridCellResult tGridImageIntZeroFactory::CreateItem(const IGridRowSource &ds) const
 {
-    return imageCell(int(dsInteger(columnValue(ds))) + fStartIndex);
+    const auto n = columnInteger(ds);
+    if (!n)
+        return n.failure();
+    return imageCell(int(*n) + m_startIndex);
 }
 
-TGridCell tGridImageIntZeroFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridImageIntZeroFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
-    return imageCell(recordField(data, fFieldName).AsInteger() + fStartIndex);
+    const auto f = recordField(data, m_fieldName);
+    if (!f)
+        return f.failure();
+    return imageCell((*f)->AsInteger() + m_startIndex);
 }
 
 // ---- sysalert
 
 tGridImageSysAlertFactory::tGridImageSysAlertFactory(QString fieldName, TGridContextPtr context, int startIndex)
-    : tGridItemFactory(std::move(fieldName), std::move(context)), fStartIndex(startIndex)
+    : tGridItemFactory(std::move(fieldName), std::move(context)), m_startIndex(startIndex)
 {
 }
 
 int tGridImageSysAlertFactory::imageOf(int v) const
 {
     switch (v) {
-    case 0x8000: return fStartIndex;
-    case 0x2000: return fStartIndex + 1;
-    case 0x4000: return fStartIndex + 2;
-    case 0xA000: return fStartIndex + 3;
-    case 0xC000: return fStartIndex + 4;
-    case 0x6000: return fStartIndex + 5;
-    case 0xE000: return fStartIndex + 6;
+    case 0x8000: return m_startIndex;
+    case 0x2000: return m_startIndex + 1;
+    case 0x4000: return m_startIndex + 2;
+    case 0xA000: return m_startIndex + 3;
+    case 0xC000: return m_startIndex + 4;
+    case 0x6000: return m_startIndex + 5;
+    case 0xE000: return m_startIndex + 6;
     default: return -1;
     }
 }
 
-TGridCell tGridImageSysAlertFactory::CreateItem(const IGridRowSource &ds) const
+TGridCellResult tGridImageSysAlertFactory::CreateItem(const IGridRowSource &ds) const
 {
-    return imageCell(imageOf(int(dsInteger(columnValue(ds)))));
+    const auto n = columnInteger(ds);
+    if (!n)
+        return n.failure();
+    return imageCell(imageOf(int(*n)));
 }
 
-TGridCell tGridImageSysAlertFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridImageSysAlertFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
-    return imageCell(imageOf(recordField(data, fFieldName).AsInteger()));
+    const auto f = recordField(data, m_fieldName);
+    if (!f)
+        return f.failure();
+    return imageCell(imageOf((*f)->AsInteger()));
 }
 
 // ---- imagedate
@@ -283,7 +332,7 @@ TGridCell tGridImageSysAlertFactory::CreateFrameworkItem(data::IMetaData &data) 
 tGridImageDateFactory::tGridImageDateFactory(QString fieldName, TGridContextPtr context, int pastIndex, int currIndex,
                                              int futrIndex)
     : tGridItemFactory(std::move(fieldName), std::move(context)),
-      fCurrIndex(currIndex), fPastIndex(pastIndex), fFutrIndex(futrIndex)
+      m_currIndex(currIndex), m_pastIndex(pastIndex), m_futrIndex(futrIndex)
 {
 }
 
@@ -294,25 +343,29 @@ int tGridImageDateFactory::imageOf(data::TDateTime d) const
     const double day = std::trunc(d);
     const double today = std::trunc(data::toTDateTime(now()));
     if (day < today)
-        return fPastIndex;
+        return m_pastIndex;
     if (day == today)
-        return fCurrIndex;
-    return fFutrIndex;
+        return m_currIndex;
+    return m_futrIndex;
 }
 
-TGridCell tGridImageDateFactory::CreateItem(const IGridRowSource &ds) const
+TGridCellResult tGridImageDateFactory::CreateItem(const IGridRowSource &ds) const
 {
-    const QVariant v = columnValue(ds);
-    TGridCell c = imageCell(imageOf(dsTDateTime(v)));
-    c.value = variantText(v);
+    const auto v = columnValue(ds);
+    if (!v)
+        return v.failure();
+    TGridCell c = imageCell(imageOf(dsTDateTime(*v)));
+    c.value = displayText(*v, format());
     return c;
 }
 
-TGridCell tGridImageDateFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridImageDateFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
-    const data::TPDField &f = recordField(data, fFieldName);
-    TGridCell c = imageCell(imageOf(f.AsDateTime()));
-    c.value = f.AsString();
+    const auto f = recordField(data, m_fieldName);
+    if (!f)
+        return f.failure();
+    TGridCell c = imageCell(imageOf((*f)->AsDateTime()));
+    c.value = displayText((*f)->Value(), format());
     return c;
 }
 
@@ -321,122 +374,151 @@ TGridCell tGridImageDateFactory::CreateFrameworkItem(data::IMetaData &data) cons
 tGridImageWhoWhatWhenFactory::tGridImageWhoWhatWhenFactory(QString fieldName, TGridContextPtr context, int startIndex,
                                                            QString whoField, QString whenField)
     : tGridItemFactory(std::move(fieldName), std::move(context)),
-      fStartIndex(startIndex), fWhoField(std::move(whoField)), fWhenField(std::move(whenField))
+      m_startIndex(startIndex), m_whoField(std::move(whoField)), m_whenField(std::move(whenField))
 {
 }
 
 void tGridImageWhoWhatWhenFactory::Prepare(const IGridRowSource &ds)
 {
     tGridItemFactory::Prepare(ds);
-    fWhoColumn = ds.indexOf(fWhoField);
-    fWhenColumn = ds.indexOf(fWhenField);
+    m_whoColumn = ds.indexOf(m_whoField);
+    m_whenColumn = ds.indexOf(m_whenField);
 }
 
 TGridCell tGridImageWhoWhatWhenFactory::finish(const QString &status, const QDateTime &when) const
 {
     TGridCell c = imageCell(-1);
-    c.value = defaultDateTimeText(fContext->format, when);
+    c.value = defaultDateTimeText(format(), when);
     const bool before = now() < when;
     if (status.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
-        c.imageIndex = before ? fStartIndex + 1 : fStartIndex + 2;
+        c.imageIndex = before ? m_startIndex + 1 : m_startIndex + 2;
     else
-        c.imageIndex = before ? fStartIndex + 3 : fStartIndex + 4;
+        c.imageIndex = before ? m_startIndex + 3 : m_startIndex + 4;
     return c;
 }
 
-static bool isScheduleStatus(const QString &status)
+TGridCellResult tGridImageWhoWhatWhenFactory::CreateItem(const IGridRowSource &ds) const
 {
-    return status.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0
-        || status.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
-}
-
-TGridCell tGridImageWhoWhatWhenFactory::CreateItem(const IGridRowSource &ds) const
-{
-    const QString who = variantText(valueOf(ds, fWhoColumn, fWhoField));
+    const auto whoValue = valueOf(ds, m_whoColumn, m_whoField);
+    if (!whoValue)
+        return whoValue.failure();
+    const QString who = displayText(*whoValue, format());
     if (!who.isEmpty()) {
-        TGridCell c = imageCell(fStartIndex);
+        TGridCell c = imageCell(m_startIndex);
         c.value = who;
         return c;
     }
-    const QString status = variantText(columnValue(ds));
+    const auto statusValue = columnValue(ds);
+    if (!statusValue)
+        return statusValue.failure();
+    const QString status = displayText(*statusValue, format());
     if (!isScheduleStatus(status))
         return imageCell(-1);
-    const QVariant when = valueOf(ds, fWhenColumn, fWhenField);
-    if (!when.isValid() || when.isNull())
+    const auto when = valueOf(ds, m_whenColumn, m_whenField);
+    if (!when)
+        return when.failure();
+    if (!when->isValid() || when->isNull())
         return imageCell(-1);
-    return finish(status, dsDateTime(when));
+    return finish(status, dsDateTime(*when));
 }
 
-TGridCell tGridImageWhoWhatWhenFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridImageWhoWhatWhenFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
-    const QString who = data.FieldByName(fWhoField).AsString();
-    if (!who.isEmpty()) {
-        TGridCell c = imageCell(fStartIndex);
-        c.value = who;
+    const auto who = recordField(data, m_whoField);
+    if (!who)
+        return who.failure();
+    if (const QString text = (*who)->AsString(); !text.isEmpty()) {
+        TGridCell c = imageCell(m_startIndex);
+        c.value = text;
         return c;
     }
-    const QString status = recordField(data, fFieldName).AsString();
-    if (!isScheduleStatus(status))
+    const auto status = recordField(data, m_fieldName);
+    if (!status)
+        return status.failure();
+    const QString statusText = (*status)->AsString();
+    if (!isScheduleStatus(statusText))
         return imageCell(-1);
-    const data::TPDField &when = data.FieldByName(fWhenField);
-    if (when.AsString().isEmpty())
+    const auto when = recordField(data, m_whenField);
+    if (!when)
+        return when.failure();
+    if ((*when)->AsString().isEmpty())
         return imageCell(-1);
-    return finish(status, data::fromTDateTime(when.AsDateTime()));
+    return finish(statusText, data::fromTDateTime((*when)->AsDateTime()));
 }
 
 // ---- imagenonzero
 
 tGridImageNonZeroFactory::tGridImageNonZeroFactory(QString fieldName, TGridContextPtr context, int imageIndex)
-    : tGridItemFactory(std::move(fieldName), std::move(context)), FImageIndex(imageIndex)
+    : tGridItemFactory(std::move(fieldName), std::move(context)), m_imageIndex(imageIndex)
 {
 }
 
-TGridCell tGridImageNonZeroFactory::CreateItem(const IGridRowSource &ds) const
+TGridCellResult tGridImageNonZeroFactory::CreateItem(const IGridRowSource &ds) const
 {
-    return imageCell(dsInteger(columnValue(ds)) != 0 ? FImageIndex : -1);
+    const auto n = columnInteger(ds);
+    if (!n)
+        return n.failure();
+    return imageCell(*n != 0 ? m_imageIndex : -1);
 }
 
-TGridCell tGridImageNonZeroFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridImageNonZeroFactory::CreateFrameworkItem(data::IMetaData &data) const
 {
-    return imageCell(recordField(data, fFieldName).AsInteger() != 0 ? FImageIndex : -1);
+    const auto f = recordField(data, m_fieldName);
+    if (!f)
+        return f.failure();
+    return imageCell((*f)->AsInteger() != 0 ? m_imageIndex : -1);
 }
 
 // ---- currency
 
 tGridCurrencyFactory::tGridCurrencyFactory(QString fieldName, TGridContextPtr context, int precision)
-    : tGridItemFactory(std::move(fieldName), std::move(context)), fPrecision(precision)
+    : tGridItemFactory(std::move(fieldName), std::move(context)), m_precision(precision)
 {
 }
 
-TGridCell tGridCurrencyFactory::fromText(const QString &text) const
+TGridCell tGridCurrencyFactory::fromAmount(double amount) const
 {
-    bool ok = false;
-    double amount = fContext->locale.toDouble(text.trimmed(), &ok);
-    if (!ok)
-        amount = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     TGridCell c;
-    c.value = fContext->locale.toCurrencyString(amount, QString(), fPrecision);
+    c.value = m_context->locale.toCurrencyString(amount, QString(), m_precision);
     c.sortValue = c.value.size() >= 25 ? c.value : c.value.rightJustified(25, QLatin1Char(' '));
     return c;
 }
 
-TGridCell tGridCurrencyFactory::CreateItem(const IGridRowSource &ds) const
+TGridCellResult tGridCurrencyFactory::fromValue(const QVariant &value, const QString &text) const
 {
-    const QVariant v = columnValue(ds);
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-        return fromText(fContext->locale.toString(v.toDouble(), 'f', 10));
-    return fromText(variantText(v));
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return fromAmount(value.toDouble());
+    default:
+        break;
+    }
+    // A text: read in the user's number format, else as the database writes numbers.
+    bool ok = false;
+    double amount = m_context->locale.toDouble(text.trimmed(), &ok);
+    if (!ok)
+        amount = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return notConvertible(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return fromAmount(amount);
 }
 
-TGridCell tGridCurrencyFactory::CreateFrameworkItem(data::IMetaData &data) const
+TGridCellResult tGridCurrencyFactory::CreateItem(const IGridRowSource &ds) const
 {
-    const data::TPDField &f = recordField(data, fFieldName);
-    const QVariant &v = f.Value();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-        return fromText(fContext->locale.toString(v.toDouble(), 'f', 10));
-    return fromText(f.AsString());
+    const auto v = columnValue(ds);
+    if (!v)
+        return v.failure();
+    return fromValue(*v, displayText(*v, format()));
+}
+
+TGridCellResult tGridCurrencyFactory::CreateFrameworkItem(data::IMetaData &data) const
+{
+    const auto f = recordField(data, m_fieldName);
+    if (!f)
+        return f.failure();
+    return fromValue((*f)->Value(), (*f)->AsString());
 }
 
 // ---- choosing a factory

@@ -1,10 +1,16 @@
 #pragma once
 
 // Cell factories: one per layout line, chosen by the line's render token.
-// Each turns a row's raw column values into the prepared cell (text, sort
-// text, image) once per load, so painting and sorting never touch the data
-// source again. Factories raise (kv::Exception and its kinds) when a column is
-// missing or a value does not convert; the grid turns that into an empty cell.
+// Each turns a row's column values into the prepared cell (text, sort text,
+// image) once per load, so painting and sorting never touch the data source
+// again. A factory does not raise: a missing column or a value that does not
+// convert comes back as an error value with its kind (gridcellresult.h),
+// which a load turns into an empty cell. Texts are made in the user's formats
+// (gridcelltext.h).
+
+#include "gridcell.h"
+#include "gridcellresult.h"
+#include "gridcelltext.h"
 
 #include <core/formatsettings.h>
 #include <framework/orvdmframework.h>
@@ -22,109 +28,103 @@ class IGridRowSource;
 
 struct TGridLayoutLine;
 
-// tGridItem / tGridImageItem in one value type: isImage marks image cells.
-struct TGridCell {
-    QString value;
-    QString sortValue;
-    int imageIndex = -1;
-    bool isImage = false;
-};
-
 // What factories need of the world: the clock (image dates, due states) and
-// the user's date and number formats.
+// the user's date, number and currency formats.
 struct TGridContext {
+    TGridContext();
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    FormatSettings format = FormatSettings::system();
-    QLocale locale;
+    FormatSettings format; // the process's locale settings unless a caller sets others
+    QLocale locale;        // currency texts
 };
 using TGridContextPtr = std::shared_ptr<const TGridContext>;
+// A context with the real clock and the formats in force now.
 TGridContextPtr defaultGridContext();
-
-// Short date, a blank, long time; the time left out when it is midnight.
-QString defaultDateTimeText(const FormatSettings &fs, const QDateTime &moment);
 
 class tGridItemFactory {
 public:
     tGridItemFactory(QString fieldName, TGridContextPtr context);
     virtual ~tGridItemFactory();
 
-    const QString &FieldName() const { return fFieldName; }
+    const QString &FieldName() const { return m_fieldName; }
 
     // Resolves the dataset's column indexes once before CreateItem runs on its rows.
     virtual void Prepare(const IGridRowSource &ds);
     // The cell of the dataset's current record.
-    virtual TGridCell CreateItem(const IGridRowSource &ds) const;
+    virtual TGridCellResult CreateItem(const IGridRowSource &ds) const;
     // The cell of a data-layer record.
-    virtual TGridCell CreateFrameworkItem(data::IMetaData &data) const;
+    virtual TGridCellResult CreateFrameworkItem(data::IMetaData &data) const;
 
 protected:
-    // The value of column fFieldName of the current record; raises when the
-    // dataset has no such column.
-    QVariant columnValue(const IGridRowSource &ds) const;
-    static QVariant valueOf(const IGridRowSource &ds, int column, const QString &name);
-    // FieldByIndex(IndexOfField(fFieldName)): raises "Unsupported field" when absent.
-    static data::TPDField &recordField(data::IMetaData &data, const QString &name);
-    QDateTime now() const { return fContext->now(); }
+    // The value of column m_fieldName of the current record.
+    kv::Result<QVariant> columnValue(const IGridRowSource &ds) const;
+    static kv::Result<QVariant> valueOf(const IGridRowSource &ds, int column, const QString &name);
+    // The column's value as a whole number; a text that is none does not convert.
+    kv::Result<qint64> columnInteger(const IGridRowSource &ds) const;
+    // FieldByIndex(IndexOfField(name)); a name the record lacks is an
+    // unsupported field.
+    static kv::Result<data::TPDField *> recordField(data::IMetaData &data, const QString &name);
+    QDateTime now() const { return m_context->now(); }
+    const FormatSettings &format() const { return m_context->format; }
 
-    QString fFieldName;
-    TGridContextPtr fContext;
-    int fColumn = -1;
+    QString m_fieldName;
+    TGridContextPtr m_context;
+    int m_column = -1;
 };
 
 class tGridImageBoolFactory : public tGridItemFactory {
 public:
     tGridImageBoolFactory(QString fieldName, TGridContextPtr context, int falseIndex, int trueIndex);
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
-    int fTrueIndex;
-    int fFalseIndex;
+    int m_trueIndex;
+    int m_falseIndex;
 };
 
 class tGridImageIntFactory : public tGridItemFactory {
 public:
     tGridImageIntFactory(QString fieldName, TGridContextPtr context, QString indexMap);
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
     int imageOf(int v) const;
-    QString fIndexMap;
+    QString m_indexMap;
 };
 
 class tGridImageIntZeroFactory : public tGridItemFactory {
 public:
     tGridImageIntZeroFactory(QString fieldName, TGridContextPtr context, int startIndex);
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
-    int fStartIndex;
+    int m_startIndex;
 };
 
 class tGridImageSysAlertFactory : public tGridItemFactory {
 public:
     tGridImageSysAlertFactory(QString fieldName, TGridContextPtr context, int startIndex);
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
     int imageOf(int v) const;
 
 private:
-    int fStartIndex;
+    int m_startIndex;
 };
 
 class tGridImageDateFactory : public tGridItemFactory {
 public:
     tGridImageDateFactory(QString fieldName, TGridContextPtr context, int pastIndex, int currIndex, int futrIndex);
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
     int imageOf(data::TDateTime d) const;
-    int fCurrIndex;
-    int fPastIndex;
-    int fFutrIndex;
+    int m_currIndex;
+    int m_pastIndex;
+    int m_futrIndex;
 };
 
 class tGridImageWhoWhatWhenFactory : public tGridItemFactory {
@@ -132,37 +132,38 @@ public:
     tGridImageWhoWhatWhenFactory(QString fieldName, TGridContextPtr context, int startIndex, QString whoField,
                                  QString whenField);
     void Prepare(const IGridRowSource &ds) override;
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
     TGridCell finish(const QString &status, const QDateTime &when) const;
-    int fStartIndex;
-    QString fWhoField;
-    QString fWhenField;
-    int fWhoColumn = -1;
-    int fWhenColumn = -1;
+    int m_startIndex;
+    QString m_whoField;
+    QString m_whenField;
+    int m_whoColumn = -1;
+    int m_whenColumn = -1;
 };
 
 class tGridImageNonZeroFactory : public tGridItemFactory {
 public:
     tGridImageNonZeroFactory(QString fieldName, TGridContextPtr context, int imageIndex);
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
-    int FImageIndex;
+    int m_imageIndex;
 };
 
 class tGridCurrencyFactory : public tGridItemFactory {
 public:
     tGridCurrencyFactory(QString fieldName, TGridContextPtr context, int precision);
-    TGridCell CreateItem(const IGridRowSource &ds) const override;
-    TGridCell CreateFrameworkItem(data::IMetaData &data) const override;
+    TGridCellResult CreateItem(const IGridRowSource &ds) const override;
+    TGridCellResult CreateFrameworkItem(data::IMetaData &data) const override;
 
 private:
-    TGridCell fromText(const QString &text) const;
-    int fPrecision;
+    TGridCellResult fromValue(const QVariant &value, const QString &text) const;
+    TGridCell fromAmount(double amount) const;
+    int m_precision;
 };
 
 // Which render kinds a factory set knows: construction knows all of them;

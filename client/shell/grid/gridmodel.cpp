@@ -328,7 +328,7 @@ int latin1ToUtf16(const char *from, int n, char16_t *to)
 }
 } // namespace
 
-void TGridModel::setFloatCell(int line, int row, double value)
+void TGridModel::setFloatCell(int line, int row, double value, QChar decimalSeparator)
 {
     char text[64];
     auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
@@ -351,6 +351,9 @@ void TGridModel::setFloatCell(int line, int row, double value)
             ++p;
         m += latin1ToUtf16(p, int(res.ptr - p), out + m);
     }
+    for (int i = 0; i < m; ++i)
+        if (out[i] == u'.')
+            out[i] = decimalSeparator.unicode();
     char digits[400];
     res = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
     n = int(res.ptr - digits);

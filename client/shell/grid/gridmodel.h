@@ -7,7 +7,7 @@
 // frees a few blocks. Painting and sorting read the prepared texts only;
 // nothing is formatted or converted after a load.
 
-#include "gridcellfactory.h"
+#include "gridcell.h"
 
 #include <QAbstractItemModel>
 
@@ -59,9 +59,10 @@ public:
     void setTextCell(int line, int row, QStringView text);
     // An integer cell: its decimal text and its fixed-width sort key.
     void setIntegerCell(int line, int row, qint64 value);
-    // A floating-point cell: its text as the data layer writes numbers
-    // (15 significant digits, exponents as 1E20) and its "%30.4f" key.
-    void setFloatCell(int line, int row, double value);
+    // A floating-point cell: its text as floatText writes it (15 significant
+    // digits, exponents as 1E20, the user's decimal separator) and its
+    // "%30.4f" key.
+    void setFloatCell(int line, int row, double value, QChar decimalSeparator = QLatin1Char('.'));
     // An image cell sorted by an integer (the column's own value).
     void setImageCell(int line, int row, int image, qint64 sortValue);
     void setRowColors(int row, const RowColors &colors);

@@ -1,13 +1,15 @@
 #pragma once
 
 // The rows a grid loads from: a dataset's current record, seen through two
-// operations, so the same factories read an in-memory record set or a
-// forward-only query that streams its rows (no copy of the whole result).
+// operations, so the same factories read any record set.
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <framework/orvdmframework.h>
+
 #include <QString>
 #include <QVariant>
+
+#include <optional>
+#include <vector>
 
 namespace kv::db {
 class RecordSet;
@@ -20,30 +22,29 @@ public:
     virtual ~IGridRowSource() = default;
     // Column index of a name (case ignored); -1 when absent.
     virtual int indexOf(const QString &name) const = 0;
-    // The current record's value of a column (invalid when out of range).
+    // The current record's value of a column (invalid when out of range),
+    // read by the column's declared type.
     virtual QVariant value(int column) const = 0;
 };
 
+// A record set's current record. Engines without a yes/no or date-time type
+// (SQLite keeps them as integers and ISO text) may hand such values over as
+// they are stored; a column whose table the schema knows is then read by its
+// declared type, so a yes/no column reads as a Boolean and a date-time column
+// as a date-time whichever engine and query produced it.
 class TRecordSetRows : public IGridRowSource {
 public:
-    explicit TRecordSetRows(const db::RecordSet &ds) : m_ds(ds) {}
+    explicit TRecordSetRows(const db::RecordSet &ds);
     int indexOf(const QString &name) const override;
     QVariant value(int column) const override;
 
 private:
     const db::RecordSet &m_ds;
+    std::vector<std::optional<data::TFieldType>> m_declared; // by column; empty: as delivered
 };
 
-// An executed query positioned by the caller with next().
-class TQueryRows : public IGridRowSource {
-public:
-    explicit TQueryRows(QSqlQuery &query) : m_query(query), m_record(query.record()) {}
-    int indexOf(const QString &name) const override { return name.isEmpty() ? -1 : m_record.indexOf(name); }
-    QVariant value(int column) const override { return m_query.value(column); }
-
-private:
-    QSqlQuery &m_query;
-    QSqlRecord m_record;
-};
+// The type the schema declares for a column of a table or view; nothing when
+// the schema does not know the table or the column.
+std::optional<data::TFieldType> declaredColumnType(const QString &table, const QString &column);
 
 } // namespace kv::grid

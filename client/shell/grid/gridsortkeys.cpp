@@ -1,5 +1,7 @@
 #include "gridsortkeys.h"
 
+#include "gridcelltext.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -75,28 +77,6 @@ static QDateTime variantDateTime(const QVariant &value)
     }
 }
 
-QString variantText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(value.toLongLong());
-    default: {
-        data::TPDField f;
-        f.InitValue(value, true);
-        return f.AsString();
-    }
-    }
-}
-
 QString variantSortKey(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -120,7 +100,9 @@ QString variantSortKey(const QVariant &value)
     case QMetaType::QByteArray:
         return QString();
     default:
-        return variantText(value);
+        // Texts, Booleans and kinds without a key of their own sort by their
+        // text, which no format setting changes.
+        return displayText(value, FormatSettings());
     }
 }
 

@@ -24,8 +24,6 @@ QString dateSortKey(const QDateTime &value);
 // The sort key of a dataset value by the kind of its value: integers, floats,
 // dates as above, binary data empty, anything else its text.
 QString variantSortKey(const QVariant &value);
-// The text a dataset shows for a value (a Boolean reads True or False).
-QString variantText(const QVariant &value);
 bool isDateVariant(const QVariant &value);
 
 // The sort key of a record's field by the declared column type.

@@ -1,24 +1,30 @@
 #pragma once
 
-// tGridSupport: the model side of the client's standard list grid. It owns the
-// layout lines, their cell factories, the header columns, the rows (loaded
-// from a dataset or from data-layer records), sorting, grouping, lookup
-// columns, row colours and the selection. The widget (gridwidgets) only shows
-// this and forwards header clicks and menu choices.
+// tGridSupport: the model side of the client's standard list grid, made of
+// four parts: the layout (TGridColumnSet: lines, factories, header columns,
+// sort column), the loading (TGridLoader: the one path by which datasets,
+// queries and record lists become rows), the grouping (TGridGrouping: group-by
+// choices, group value texts, lookup columns) and the header menu
+// (TGridHeaderMenu). This class keeps the published operations, the
+// selection and the report cursor, and ties the parts together. The widget
+// (gridwidgets) only shows this and forwards header clicks and menu choices.
 
 #include "gridcellfactory.h"
+#include "gridcolumnset.h"
+#include "gridgrouping.h"
+#include "gridheadermenu.h"
+#include "gridhooks.h"
 #include "gridlayout.h"
+#include "gridloader.h"
 #include "gridmodel.h"
 
 #include <core/result.h>
+#include <db/connection.h>
 
 #include <QItemSelectionModel>
-#include <QSqlDatabase>
 #include <QObject>
 #include <QStringList>
 
-#include <bitset>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,55 +35,14 @@ class RecordSet;
 namespace kv::grid {
 
 class IGridLayoutStore;
-class IGridRowSource;
-
-// Asked for each record of a load from a dataset; False skips the record.
-class IGridFilter {
-public:
-    virtual ~IGridFilter() = default;
-    virtual bool AcceptRecord(const IGridRowSource &Ds) = 0;
-};
-
-// Told whenever grouping is switched on or off.
-class IGridGroupNotify {
-public:
-    virtual ~IGridGroupNotify() = default;
-    virtual void GroupingChanged(bool Grouped) = 0;
-};
-
-// Offered by the grid's owner for calculated columns of record grids.
-class IGridCalcField {
-public:
-    static constexpr const char *Iid = "{DBE5CAA5-4D44-4358-9F59-09B0D13F514A}";
-    virtual ~IGridCalcField() = default;
-    virtual void CalcField(const QString &FieldName, data::IMetaData &Data, int Key, QString &Value,
-                           QString &SortValue) = 0;
-};
-
-// One group-by choice.
-struct tGridGroupBy {
-    QString fCaption;
-    QString fFields; // comma-separated, outermost first
-    int fGroupType = 0;
-};
-
-// Which header-menu items are enabled/visible for a right click on a column.
-struct TGridHeaderMenuState {
-    bool sortEnabled = false;   // Sort Ascending, Sort Decending, Remove This Column
-    bool groupByEnabled = false;
-    bool ungroupEnabled = false; // Un-Group, Expand All, Collapse All
-    bool groupItemsVisible = false;
-    bool setAsDefaultVisible = false;
-    std::vector<std::pair<QString, bool>> addColumnItems; // caption, enabled (by line index)
-};
 
 class tGridSupport : public QObject {
     Q_OBJECT
 public:
-    // Layout from the stored default named sDefaultName (through `store`),
-    // else from aColumns. `supervisor` shows Set as Default. Raises
+    // Layout from the stored default named `defaultName` (through `store`),
+    // else from `columns`. `supervisor` shows Set as Default. Raises
     // EConvertError for a render argument that must be an integer.
-    tGridSupport(const QString &aColumns, const QString &sDefaultName, IGridLayoutStore *store = nullptr,
+    tGridSupport(const QString &columns, const QString &defaultName, IGridLayoutStore *store = nullptr,
                  bool supervisor = false, TGridContextPtr context = {}, QObject *parent = nullptr);
     // Columns from XML column definitions (<grid><column fieldname=.../>...</grid>).
     static std::unique_ptr<tGridSupport> CreateFromXml(const QString &xml, TGridContextPtr context = {});
@@ -88,43 +53,45 @@ public:
 
     // ---- layout
     QString GetColumnSettings();
-    void SetColumnSettings(const QString &NewLayout);
-    void AlterFieldPrompt(const QString &sField, const QString &NewPrompt);
-    void AlterSortField(const QString &sField, const QString &altSortField);
-    void Sortfield(const QString &sFieldName, Qt::SortOrder SortDir);
-    const std::vector<TGridLayoutLine> &Lines() const { return fColumns; }
-    const tGridItemFactory &Factory(int line) const { return *fGridFactories[size_t(line)]; }
-    bool xmlGrid() const { return m_xml; }
+    void SetColumnSettings(const QString &newLayout);
+    void AlterFieldPrompt(const QString &field, const QString &newPrompt);
+    void AlterSortField(const QString &field, const QString &altSortField);
+    void Sortfield(const QString &fieldName, Qt::SortOrder sortDir);
+    const std::vector<TGridLayoutLine> &Lines() const { return m_columns.lines(); }
+    const tGridItemFactory &Factory(int line) const { return m_columns.factory(size_t(line)); }
+    bool xmlGrid() const { return m_columns.isXml(); }
 
-    // ---- loading
-    void LoadData(db::RecordSet &Ds, const QString &PrimaryKey);
-    // As LoadData, streaming the rows of a forward-only query (positional
-    // parameters bound, never spliced) without keeping the whole result:
-    // the fast way to fill a long list. The database's error comes back with
-    // the statement; a factory or key failure raises as in LoadData.
-    kv::Result<void> LoadQuery(const QSqlDatabase &database, const QString &Sql, const QVariantList &Params,
-                               const QString &PrimaryKey);
-    void LoadList(const data::IInterfaceList &List, const QString &PrimaryKey);
-    void RefreshRecord(db::RecordSet &ds, const QString &PrimaryKey);
-    void ColorizeGrid(const QString &NormalText, const QString &NormalBack, const QString &SelectedText,
-                      const QString &SelectedBack);
-    bool colorized() const { return fColorized; }
+    // ---- loading (one path: see TGridLoader)
+    void LoadData(db::RecordSet &ds, const QString &primaryKey);
+    // Runs a select through the connection (its dialect and value reading,
+    // parameters bound by name, never spliced) and loads its rows as
+    // LoadData does. The database's error comes back with the statement and
+    // its kind; a missing key column raises as in LoadData.
+    kv::Result<void> LoadQuery(const std::shared_ptr<db::Connection> &connection, const QString &sql,
+                               const db::Params &params, const QString &primaryKey);
+    void LoadList(const data::IInterfaceList &list, const QString &primaryKey);
+    // Rebuilds the rows of the dataset's keys in place; a cell that cannot be
+    // made raises (kv::Exception with the cell's message).
+    void RefreshRecord(db::RecordSet &ds, const QString &primaryKey);
+    void ColorizeGrid(const QString &normalText, const QString &normalBack, const QString &selectedText,
+                      const QString &selectedBack);
+    bool colorized() const { return m_loader.colorized(); }
 
     // ---- selection and reading
     int SelectedId() const;
     QString SelectedList() const;
-    bool SelectId(int Id);
-    QString GetDataField(const QString &FieldName) const;
+    bool SelectId(int id);
+    QString GetDataField(const QString &fieldName) const;
     QModelIndex InitReportCursor() const;
-    QModelIndex NextReportCursor(const QModelIndex &Cursor) const;
-    QModelIndex PrevReportCursor(const QModelIndex &Cursor) const;
-    int ReportCursorId(const QModelIndex &Cursor) const;
-    QString ReportCursorValue(const QModelIndex &Cursor, const QString &fieldname) const;
+    QModelIndex NextReportCursor(const QModelIndex &cursor) const;
+    QModelIndex PrevReportCursor(const QModelIndex &cursor) const;
+    int ReportCursorId(const QModelIndex &cursor) const;
+    QString ReportCursorValue(const QModelIndex &cursor, const QString &fieldName) const;
 
     // ---- sorting (header columns are model columns)
     void HeaderClick(int column);
-    int sortColumn() const { return fSortCol; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    int sortColumn() const { return m_columns.sortColumn(); }
+    Qt::SortOrder sortOrder() const { return m_columns.sortOrder(); }
 
     // ---- header menu
     TGridHeaderMenuState MenuOpened(int column);
@@ -137,23 +104,23 @@ public:
     void MenuSetAsDefault();
 
     // ---- grouping and lookups
-    // Ds is not owned and must outlive the grid (or be replaced).
-    void EnableGroupMenu(db::RecordSet *Ds, const QString &Primarykey);
+    // `ds` is not owned and must outlive the grid (or be replaced).
+    void EnableGroupMenu(db::RecordSet *ds, const QString &primaryKey);
     // The menu reloads by running the last LoadQuery again.
-    void EnableGroupMenuQuery(const QString &Primarykey);
-    int AddGroupBy(const QString &FieldName, const QString &Caption, int GroupType);
-    void SetGroupBy(int Id);
+    void EnableGroupMenuQuery(const QString &primaryKey);
+    int AddGroupBy(const QString &fieldName, const QString &caption, int groupType);
+    void SetGroupBy(int id);
     void ClearGroupby();
-    void SetGroupValueLookup(const QString &sField, const QString &NewValues);
-    void AddFrameworkLookup(const QString &Tablename, const QString &FieldName, const QString &LinkKey,
-                            const QString &PrimaryKey);
-    int CurGroupId() const { return fCurGroup; }
-    QString CurGroupFields() const { return fCurGroupFields; }
-    bool grouped() const { return fUseGroupBy; }
+    void SetGroupValueLookup(const QString &field, const QString &newValues);
+    void AddFrameworkLookup(const QString &tableName, const QString &fieldName, const QString &linkKey,
+                            const QString &primaryKey);
+    int CurGroupId() const { return m_grouping.currentId(); }
+    QString CurGroupFields() const { return m_grouping.currentFields(); }
+    bool grouped() const { return m_grouping.active(); }
 
-    int HighestPrimaryKey() const { return FHighestPrimaryKey; }
-    int RecordCount() const { return fRecordCount; }
-    int FilteredCount() const { return fFilteredCount; }
+    int HighestPrimaryKey() const { return m_loader.highestPrimaryKey(); }
+    int RecordCount() const { return m_loader.recordCount(); }
+    int FilteredCount() const { return m_loader.filteredCount(); }
     IGridFilter *FilterObj = nullptr;
     IGridGroupNotify *GridGroupNotifyObj = nullptr;
     IGridCalcField *CalcFieldObj = nullptr;
@@ -173,71 +140,28 @@ Q_SIGNALS:
     void information(const QString &text);
 
 private:
-    void loadRows(IGridRowSource &Ds, const std::function<bool()> &nextRow, int sizeHint, const QString &PrimaryKey);
+    // After a load: sorts, then focuses the row that held the focus before.
+    void finishLoad(int focusRow);
     void reloadForGroupMenu();
-    void applyConstruction(const QString &layout);
-    void buildFactories(TFactoryKinds kinds);
-    TGridModel::HeaderColumn headerFor(int line, bool rightAlignCurrency) const;
     void sortNow();
-    void startGrouping();
-    void endGrouping();
-    QString groupDisplayValue(const QString &field, const QString &valueText) const;
-    int groupRowOf(QHash<QString, int> &groups, const QString &displayPath, const QString &sortPath);
-    int groupRow(QHash<QString, int> &groups, const QStringList &display, const QStringList &sort, int n);
-    QString dsSortKey(const db::RecordSet &ds, const QString &field) const;
-    QString recordSortKey(data::IMetaData &rec, const QString &field) const;
-    QString lookupValue(data::IMetaData &rec, const QString &field, bool sort) const;
-    // The four colour column names: normal text, normal back, selected text, selected back.
-    QStringList colorNames() const;
-    int lastLineOf(const QString &field) const;
+    void groupingSwitched(bool grouped);
     int rowOf(const QModelIndex &index) const;
 
-    std::vector<TGridLayoutLine> fColumns;
-    std::vector<std::unique_ptr<tGridItemFactory>> fGridFactories;
-    TGridContextPtr m_context;
-    IGridLayoutStore *m_store = nullptr;
-    bool m_supervisor = false;
-    bool m_xml = false;
     TGridModel *m_model;
     QItemSelectionModel *m_selection;
-
-    int FHighestPrimaryKey = 0;
-    int fColumnId = 0;
-    int fSortCol = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    int fCurCol = -1;
-    bool fColorized = false;
-    QString fDefaultName;
-    QString fNormalText, fNormalBack, fSelectedText, fSelectedBack;
-    QHash<QString, QString> fSortMap; // upper-cased FIELD -> OTHERFIELD
-    std::bitset<256> fCalcCols;
-    std::vector<tGridGroupBy> fGroupByList;
-    int fCurGroup = 0;
-    QString fCurGroupFields;
-    QString fCurLeafGroup;
-    int fCurGroupType = 0;
-    bool fUseGroupBy = false;
-    QStringList fCurGroupCaptions;
-    int fAutoGroup = 0;
-    db::RecordSet *fGroupMenuDS = nullptr;
-    bool m_groupMenuQuery = false;
+    TGridColumnSet m_columns;
+    TGridGrouping m_grouping;
+    TGridLoader m_loader;
+    TGridHeaderMenu m_menu;
+    IGridLayoutStore *m_store = nullptr;
+    bool m_supervisor = false;
+    QString m_defaultName;
+    // What the group menu reloads when it runs the last query again.
     struct LastQuery {
-        QSqlDatabase database;
+        std::weak_ptr<db::Connection> connection;
         QString sql;
-        QVariantList params;
+        db::Params params;
     } m_lastQuery;
-    QString fGroupMenuPk;
-    bool fEnableGroupMenu = false;
-    int fFilteredCount = 0;
-    QHash<QString, QHash<QString, QString>> fGroupValueLookups; // upper FIELD -> value -> text
-    int fRecordCount = 0;
-
-    struct Lookup {
-        QString link;
-        QHash<QString, QString> display; // key text -> value (first wins)
-        QHash<QString, QString> sort;
-    };
-    QHash<QString, Lookup> fLookupList; // upper-cased F
 };
 
 } // namespace kv::grid

@@ -246,27 +246,27 @@ void TOrvRootDecorator::read()
     m_lastOrder = orderText();
     // The old rows go before the read: the model must not point at them.
     m_model->setRows(nullptr, {});
-    FRows = GetJoinDM()->Select(m_filter, m_lastOrder, 0, false, QStringLiteral("*"));
+    m_rows = GetJoinDM()->Select(m_filter, m_lastOrder, 0, false, QStringLiteral("*"));
     m_rowsRead = true;
     RefreshRows();
 }
 
-void TOrvRootDecorator::OpenView(const QString &Filter, int SortColumn, bool Ascending)
+void TOrvRootDecorator::OpenView(const QString &filter, int sortColumn, bool ascending)
 {
-    m_filter = Filter;
-    if (SortColumn != -1) {
-        m_sortColumn = SortColumn;
-        m_ascending = Ascending;
+    m_filter = filter;
+    if (sortColumn != -1) {
+        m_sortColumn = sortColumn;
+        m_ascending = ascending;
     }
     read();
 }
 
-void TOrvRootDecorator::SortBy(int SortColumn, bool Ascending)
+void TOrvRootDecorator::SortBy(int sortColumn, bool ascending)
 {
-    if (SortColumn != -1)
-        m_sortColumn = SortColumn;
+    if (sortColumn != -1)
+        m_sortColumn = sortColumn;
     if (m_sortColumn != -1)
-        m_ascending = Ascending;
+        m_ascending = ascending;
     read();
 }
 
@@ -275,11 +275,11 @@ void TOrvRootDecorator::RefreshRows()
     if (!m_rowsRead)
         throw kv::Exception(QStringLiteral("FRows is unassigned"));
     std::vector<int> visible;
-    visible.reserve(FRows.size());
-    for (size_t i = 0; i < FRows.size(); ++i)
-        if (!OnFilterRecord || OnFilterRecord(FRows[i]))
+    visible.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!OnFilterRecord || OnFilterRecord(m_rows[i]))
             visible.push_back(int(i));
-    m_model->setRows(&FRows, std::move(visible));
+    m_model->setRows(&m_rows, std::move(visible));
 }
 
 std::shared_ptr<data::IMetaData> TOrvRootDecorator::GetSelectedRow() const
@@ -299,17 +299,17 @@ int TOrvRootDecorator::SelectedKey() const
     return row ? m_model->recordKey(row) : -1;
 }
 
-void TOrvRootDecorator::SelectKey(int Key)
+void TOrvRootDecorator::SelectKey(int key)
 {
     m_selection->clearCurrentIndex();
     m_selection->clearSelection();
-    if (Key == -1)
+    if (key == -1)
         return;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const data::IInterfacePtr record = m_model->rowRecord(r);
         if (!std::dynamic_pointer_cast<data::IMetaData>(record))
             throw kv::Exception(QStringLiteral("Item does not support IMetaData interface"));
-        if (m_model->recordKey(record) == Key) {
+        if (m_model->recordKey(record) == key) {
             m_selection->setCurrentIndex(m_model->index(r, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             return;

@@ -80,11 +80,11 @@ public:
     // Empty: the view's own default column set.
     void SetViewData(std::shared_ptr<data::IViewData> viewData);
 
-    void OpenView(const QString &Filter, int SortColumn = -1, bool Ascending = true);
-    void SortBy(int SortColumn, bool Ascending);
+    void OpenView(const QString &filter, int sortColumn = -1, bool ascending = true);
+    void SortBy(int sortColumn, bool ascending);
     int SelectedKey() const;
     std::shared_ptr<data::IMetaData> GetSelectedRow() const;
-    void SelectKey(int Key);
+    void SelectKey(int key);
 
     bool Colorize() const { return m_colorize; }
     void SetColorize(bool value);
@@ -101,7 +101,7 @@ public:
     bool ascending() const { return m_ascending; }
     // The ORDER BY text of the last read.
     const QString &lastOrder() const { return m_lastOrder; }
-    const data::IInterfaceList &Rows() const { return FRows; }
+    const data::IInterfaceList &Rows() const { return m_rows; }
     bool rowsRead() const { return m_rowsRead; }
 
     TOrvViewModel *model() const { return m_model; }
@@ -133,7 +133,7 @@ private:
     std::shared_ptr<data::IJoinData> m_joinData;
     std::shared_ptr<data::IMetaData> m_columnData;
     std::shared_ptr<data::IViewData> m_viewData;
-    data::IInterfaceList FRows;
+    data::IInterfaceList m_rows;
     TOrvViewModel *m_model;
     QItemSelectionModel *m_selection;
 };

@@ -1,6 +1,9 @@
 #include "viewcellrender.h"
 
+#include "gridcelltext.h"
 #include "viewcellimages.h"
+
+#include <foundation/localesettings.h>
 
 #include <QPainter>
 
@@ -56,6 +59,10 @@ bool userLocked(data::IMetaData &meta)
 }
 } // namespace
 
+TCellRenderContext::TCellRenderContext() : format(CurrentFormatSettings())
+{
+}
+
 TCellRenderBase::TCellRenderBase(TCellRenderContextPtr context)
     : m_context(context ? std::move(context) : std::make_shared<TCellRenderContext>())
 {
@@ -72,45 +79,46 @@ QPoint TCellRenderBase::centred(const QRect &cell)
     return QPoint(x, cell.top());
 }
 
-void TStringRender::GetText(const data::TPDField &Field, const data::IInterfacePtr &, QString &Text) const
+void TStringRender::GetText(const data::TPDField &field, const data::IInterfacePtr &, QString &text) const
 {
-    Text = isSet(Field) ? Field.AsString() : QString();
+    // The text every grid shows for the value: dates, yes/no and decimals in the user's formats.
+    text = isSet(field) ? displayText(field.Value(), ctx().format) : QString();
 }
 
-void TDateRender::GetText(const data::TPDField &Field, const data::IInterfacePtr &, QString &Text) const
+void TDateRender::GetText(const data::TPDField &field, const data::IInterfacePtr &, QString &text) const
 {
-    Text = isSet(Field) ? ctx().format.formatDateTime(ctx().format.shortDateFormat, dateTimeOf(Field)) : QString();
+    text = isSet(field) ? ctx().format.formatDateTime(ctx().format.shortDateFormat, dateTimeOf(field)) : QString();
 }
 
-void TDateTimeRender::GetText(const data::TPDField &Field, const data::IInterfacePtr &, QString &Text) const
+void TDateTimeRender::GetText(const data::TPDField &field, const data::IInterfacePtr &, QString &text) const
 {
-    Text.clear();
-    if (!isSet(Field))
+    text.clear();
+    if (!isSet(field))
         return;
-    const QDateTime dt = dateTimeOf(Field);
-    Text = ctx().format.formatDateTime(ctx().format.shortDateFormat, dt);
+    const QDateTime dt = dateTimeOf(field);
+    text = ctx().format.formatDateTime(ctx().format.shortDateFormat, dt);
     if (dt.time() != QTime(0, 0))
-        Text += QLatin1Char(' ') + ctx().format.formatDateTime(ctx().format.longTimeFormat, dt);
+        text += QLatin1Char(' ') + ctx().format.formatDateTime(ctx().format.longTimeFormat, dt);
 }
 
-void TDateDetailsRender::GetText(const data::TPDField &Field, const data::IInterfacePtr &, QString &Text) const
+void TDateDetailsRender::GetText(const data::TPDField &field, const data::IInterfacePtr &, QString &text) const
 {
-    Text.clear();
-    if (!isSet(Field) || Field.AsDateTime() <= 0)
+    text.clear();
+    if (!isSet(field) || field.AsDateTime() <= 0)
         return;
-    const QDateTime dt = dateTimeOf(Field);
+    const QDateTime dt = dateTimeOf(field);
     const FormatSettings &fs = ctx().format;
-    Text = fs.formatDateTime(fs.shortDateFormat, dt) + QStringLiteral(" - ") + fs.formatDateTime(fs.shortTimeFormat, dt);
+    text = fs.formatDateTime(fs.shortDateFormat, dt) + QStringLiteral(" - ") + fs.formatDateTime(fs.shortTimeFormat, dt);
 }
 
-void TDateDetailsRender::GetHint(const data::TPDField &Field, const data::IInterfacePtr &, QString &Text) const
+void TDateDetailsRender::GetHint(const data::TPDField &field, const data::IInterfacePtr &, QString &text) const
 {
-    Text.clear();
-    if (!isSet(Field) || Field.AsDateTime() <= 0)
+    text.clear();
+    if (!isSet(field) || field.AsDateTime() <= 0)
         return;
-    const QDateTime dt = dateTimeOf(Field);
+    const QDateTime dt = dateTimeOf(field);
     const FormatSettings &fs = ctx().format;
-    Text = fs.formatDateTime(fs.longDateFormat, dt) + QStringLiteral("\r\n") + fs.formatDateTime(fs.longTimeFormat, dt)
+    text = fs.formatDateTime(fs.longDateFormat, dt) + QStringLiteral("\r\n") + fs.formatDateTime(fs.longTimeFormat, dt)
         + QStringLiteral("\r\n") + ctx().locale.dayName(dt.date().dayOfWeek(), QLocale::LongFormat);
 }
 
@@ -143,19 +151,19 @@ QString overdueText(const QDateTime &when, const QDateTime &now)
     return out;
 }
 
-void TInquiryWhen::GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const
+void TInquiryWhen::GetText(const data::TPDField &field, const data::IInterfacePtr &row, QString &text) const
 {
-    Text.clear();
-    auto meta = metaOf(Row);
-    if (!isSet(Field) || !meta)
+    text.clear();
+    auto meta = metaOf(row);
+    if (!isSet(field) || !meta)
         return;
     if (userLocked(*meta)) {
         const data::TPDField *who = rowField(*meta, "UserLockedOperId");
-        Text = who ? who->AsString() : QString();
+        text = who ? who->AsString() : QString();
         return;
     }
     const data::TPDField *sched = rowField(*meta, "WhenSched");
-    const QString state = Field.AsString();
+    const QString state = field.AsString();
     if (!sched || !holdsDate(*sched) || state.isEmpty())
         return;
     const QChar c = state.at(0).toUpper();
@@ -164,18 +172,18 @@ void TInquiryWhen::GetText(const data::TPDField &Field, const data::IInterfacePt
     const FormatSettings &fs = ctx().format;
     if (c == QLatin1Char('S')) {
         if (when >= now)
-            Text = fs.formatDateTime(fs.shortDateFormat, when) + QLatin1Char(' ') + fs.formatDateTime(fs.shortTimeFormat, when);
+            text = fs.formatDateTime(fs.shortDateFormat, when) + QLatin1Char(' ') + fs.formatDateTime(fs.shortTimeFormat, when);
         else
-            Text = overdueText(when, now);
+            text = overdueText(when, now);
     } else if (c == QLatin1Char('V') || c == QLatin1Char('W')) {
-        Text = fs.formatDateTime(fs.shortDateFormat, when);
+        text = fs.formatDateTime(fs.shortDateFormat, when);
     }
 }
 
-int TInquiryWhen::PictureOf(const data::TPDField &Field, const data::IInterfacePtr &Row) const
+int TInquiryWhen::PictureOf(const data::TPDField &field, const data::IInterfacePtr &row) const
 {
-    auto meta = metaOf(Row);
-    if (!isSet(Field) || !meta)
+    auto meta = metaOf(row);
+    if (!isSet(field) || !meta)
         return -1;
     if (userLocked(*meta))
         return 4;
@@ -192,60 +200,60 @@ int TInquiryWhen::PictureOf(const data::TPDField &Field, const data::IInterfaceP
     return -1;
 }
 
-void TInquiryWhen::Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-                         const QRect &CellRect) const
+void TInquiryWhen::Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+                         const QRect &cellRect) const
 {
-    images().Draw(Canvas, TCellImageList::InquiryWhen, PictureOf(Field, Row), CellRect.topLeft());
+    images().Draw(canvas, TCellImageList::InquiryWhen, PictureOf(field, row), cellRect.topLeft());
 }
 
-void TInquirySysFlag::Paint(const data::TPDField &Field, const data::IInterfacePtr &, QPainter &Canvas,
-                            const QRect &CellRect) const
+void TInquirySysFlag::Paint(const data::TPDField &field, const data::IInterfacePtr &, QPainter &canvas,
+                            const QRect &cellRect) const
 {
-    if (!isNumber(Field.Value()))
+    if (!isNumber(field.Value()))
         return;
-    const int v = Field.AsInteger();
+    const int v = field.AsInteger();
     if (v & 0x2000)
-        images().Draw(Canvas, TCellImageList::SysFlags, 1, centred(CellRect));
+        images().Draw(canvas, TCellImageList::SysFlags, 1, centred(cellRect));
     if (v & 0x8000)
-        images().Draw(Canvas, TCellImageList::SysFlags, 0, centred(CellRect));
+        images().Draw(canvas, TCellImageList::SysFlags, 0, centred(cellRect));
 }
 
-void TUserFlag::Paint(const data::TPDField &Field, const data::IInterfacePtr &, QPainter &Canvas,
-                      const QRect &CellRect) const
+void TUserFlag::Paint(const data::TPDField &field, const data::IInterfacePtr &, QPainter &canvas,
+                      const QRect &cellRect) const
 {
-    if (!isSet(Field))
+    if (!isSet(field))
         return;
-    const int v = Field.AsInteger();
+    const int v = field.AsInteger();
     if (v >= 0 && v <= 6)
-        images().Draw(Canvas, TCellImageList::UserFlags, v, centred(CellRect));
+        images().Draw(canvas, TCellImageList::UserFlags, v, centred(cellRect));
 }
 
-void TBooleanCheckRender::Paint(const data::TPDField &Field, const data::IInterfacePtr &, QPainter &Canvas,
-                                const QRect &CellRect) const
+void TBooleanCheckRender::Paint(const data::TPDField &field, const data::IInterfacePtr &, QPainter &canvas,
+                                const QRect &cellRect) const
 {
-    if (isSet(Field) && Field.AsBoolean())
-        images().Draw(Canvas, TCellImageList::Misc, 0, centred(CellRect));
+    if (isSet(field) && field.AsBoolean())
+        images().Draw(canvas, TCellImageList::Misc, 0, centred(cellRect));
 }
 
-void TInquiryRequired::Paint(const data::TPDField &Field, const data::IInterfacePtr &, QPainter &Canvas,
-                             const QRect &CellRect) const
+void TInquiryRequired::Paint(const data::TPDField &field, const data::IInterfacePtr &, QPainter &canvas,
+                             const QRect &cellRect) const
 {
-    if (Field.Value().typeId() == QMetaType::Int && !Field.IsNull() && Field.AsInteger() > 0)
-        images().Draw(Canvas, TCellImageList::Misc, 2, centred(CellRect));
+    if (field.Value().typeId() == QMetaType::Int && !field.IsNull() && field.AsInteger() > 0)
+        images().Draw(canvas, TCellImageList::Misc, 2, centred(cellRect));
 }
 
-void TBugTypeFlag::Paint(const data::TPDField &Field, const data::IInterfacePtr &, QPainter &Canvas,
-                         const QRect &CellRect) const
+void TBugTypeFlag::Paint(const data::TPDField &field, const data::IInterfacePtr &, QPainter &canvas,
+                         const QRect &cellRect) const
 {
-    if (isSet(Field))
-        images().Draw(Canvas, TCellImageList::Bugs, Field.AsInteger(), centred(CellRect));
+    if (isSet(field))
+        images().Draw(canvas, TCellImageList::Bugs, field.AsInteger(), centred(cellRect));
 }
 
-void TEMailAttachments::Paint(const data::TPDField &Field, const data::IInterfacePtr &, QPainter &Canvas,
-                              const QRect &CellRect) const
+void TEMailAttachments::Paint(const data::TPDField &field, const data::IInterfacePtr &, QPainter &canvas,
+                              const QRect &cellRect) const
 {
-    if (Field.Value().typeId() == QMetaType::Bool && !Field.IsNull() && Field.AsBoolean())
-        images().Draw(Canvas, TCellImageList::Misc, 1, centred(CellRect));
+    if (field.Value().typeId() == QMetaType::Bool && !field.IsNull() && field.AsBoolean())
+        images().Draw(canvas, TCellImageList::Misc, 1, centred(cellRect));
 }
 
 void RegisterStandardCellRenders(TCellRenderContextPtr context)

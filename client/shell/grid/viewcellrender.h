@@ -20,8 +20,9 @@ namespace kv::grid {
 class TdmViewCellImages;
 
 struct TCellRenderContext {
+    TCellRenderContext();
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    FormatSettings format = FormatSettings::system();
+    FormatSettings format; // the process's locale settings unless a caller sets others
     QLocale locale;
     const TdmViewCellImages *images = nullptr; // null: dmViewCellImages()
 };
@@ -46,78 +47,78 @@ private:
 class TStringRender : public TCellRenderBase, public ICellTextRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+    void GetText(const data::TPDField &field, const data::IInterfacePtr &row, QString &text) const override;
 };
 
 class TDateRender : public TCellRenderBase, public ICellTextRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+    void GetText(const data::TPDField &field, const data::IInterfacePtr &row, QString &text) const override;
 };
 
 class TDateTimeRender : public TCellRenderBase, public ICellTextRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+    void GetText(const data::TPDField &field, const data::IInterfacePtr &row, QString &text) const override;
 };
 
 class TDateDetailsRender : public TCellRenderBase, public ICellTextRender, public ICellHintRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
-    void GetHint(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+    void GetText(const data::TPDField &field, const data::IInterfacePtr &row, QString &text) const override;
+    void GetHint(const data::TPDField &field, const data::IInterfacePtr &row, QString &text) const override;
 };
 
 class TInquiryWhen : public TCellRenderBase, public ICellPaintRender, public ICellTextRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-               const QRect &CellRect) const override;
-    void GetText(const data::TPDField &Field, const data::IInterfacePtr &Row, QString &Text) const override;
+    void Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+               const QRect &cellRect) const override;
+    void GetText(const data::TPDField &field, const data::IInterfacePtr &row, QString &text) const override;
     // The picture Paint draws (-1: none).
-    int PictureOf(const data::TPDField &Field, const data::IInterfacePtr &Row) const;
+    int PictureOf(const data::TPDField &field, const data::IInterfacePtr &row) const;
 };
 
 class TInquirySysFlag : public TCellRenderBase, public ICellPaintRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-               const QRect &CellRect) const override;
+    void Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+               const QRect &cellRect) const override;
 };
 
 class TUserFlag : public TCellRenderBase, public ICellPaintRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-               const QRect &CellRect) const override;
+    void Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+               const QRect &cellRect) const override;
 };
 
 class TBooleanCheckRender : public TCellRenderBase, public ICellPaintRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-               const QRect &CellRect) const override;
+    void Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+               const QRect &cellRect) const override;
 };
 
 class TInquiryRequired : public TCellRenderBase, public ICellPaintRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-               const QRect &CellRect) const override;
+    void Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+               const QRect &cellRect) const override;
 };
 
 class TBugTypeFlag : public TCellRenderBase, public ICellPaintRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-               const QRect &CellRect) const override;
+    void Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+               const QRect &cellRect) const override;
 };
 
 class TEMailAttachments : public TCellRenderBase, public ICellPaintRender {
 public:
     using TCellRenderBase::TCellRenderBase;
-    void Paint(const data::TPDField &Field, const data::IInterfacePtr &Row, QPainter &Canvas,
-               const QRect &CellRect) const override;
+    void Paint(const data::TPDField &field, const data::IInterfacePtr &row, QPainter &canvas,
+               const QRect &cellRect) const override;
 };
 
 // The overdue text of a moment that is past: "OverDue:" and its parts.

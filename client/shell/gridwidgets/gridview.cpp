@@ -26,9 +26,9 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     if (!image.isValid())
         return;
     const int i = image.toInt();
-    if (i < 0 || size_t(i) >= images.size())
+    if (i < 0 || size_t(i) >= m_images.size())
         return;
-    const QImage &img = images[size_t(i)];
+    const QImage &img = m_images[size_t(i)];
     painter->drawImage(QPoint(rect.left() + (rect.width() - img.width()) / 2, rect.top() + (rect.height() - img.height()) / 2),
                        img);
 }
@@ -87,7 +87,7 @@ void TGridView::setCellImages(std::vector<QImage> images)
 
 void TGridView::setHeaderImages(std::vector<QImage> images)
 {
-    m_header->images = std::move(images);
+    m_header->setImages(std::move(images));
     m_header->viewport()->update();
 }
 

@@ -28,10 +28,13 @@ class TGridHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit TGridHeader(QWidget *parent = nullptr);
-    std::vector<QImage> images;
+    void setImages(std::vector<QImage> images) { m_images = std::move(images); }
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    std::vector<QImage> m_images;
 };
 
 class TGridView : public QTreeView {

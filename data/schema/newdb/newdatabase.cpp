@@ -58,6 +58,12 @@ QList<SettingsGroup> initialSettings()
         // The scheduler's plans and the escalation service start switched off.
         {"SCHEDULER", group({"ScheduleAdvanced=False", "ScheduleHolidays=False"})},
         {"ESCSERVER", group({"UseEscSvr=False", "EMailNotification=0"})},
+        // Contacts start in the built-in contact manager over the Contacts table.
+        {"CONTACTMGR", group({"ContactManager=STD"})},
+        {"CMLINK.SA", group({"MAP_ContactId=CONTACTS_ID", "MAP_ConName=CONTACT", "MAP_ConCompany=COMPANY",
+                             "MAP_conAddr1=ADDR1", "MAP_conAddr2=ADDR2", "MAP_conCity=CITY", "MAP_conState=STATE",
+                             "MAP_conZip=ZIP", "MAP_conCountry=COUNTRY", "MAP_conPhone=PHONE", "MAP_conFax=FAX",
+                             "MAP_conEmail=EMAIL", "MAP_conNotepad=NOTES"})},
     };
 }
 

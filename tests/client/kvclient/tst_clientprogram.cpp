@@ -14,6 +14,7 @@
 #include <maindata/globaldata.h>
 #include <start/remotecontrol.h>
 
+#include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 
@@ -88,6 +89,42 @@ TEST(ClientProgram, ABrokenConnectionFileIsReportedAndTheProgramEnds)
     EXPECT_TRUE(prompter.prompts().first().text.startsWith(QLatin1String("Unable to connect to the Quenlix Kelvaro database.")))
         << prompter.prompts().first().text.toStdString();
     EXPECT_EQ(program.mainForm(), nullptr);
+}
+
+// The contact-manager step: a code the link client does not know starts the
+// configuration utility's link wizard and ends the client before any login.
+TEST(ClientProgram, AnUnknownContactManagerStartsTheLinkWizardAndEnds)
+{
+    widgetApplication();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_TRUE(server);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE((*c)->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = 'ContactManager=std' WHERE DataKey = 'CONTACTMGR'")).ok());
+    kv::registry::IniRegistry registry;
+    kv::prompt::ScriptedPrompter prompter;
+    kv::launch::RecordingLauncher launcher;
+    ClientProgramOptions options;
+    options.programFolder = server->programFolder();
+    options.arguments = QStringList{QStringLiteral("ADMIN")};
+    options.prompter = &prompter;
+    options.launcher = &launcher;
+    options.registry = &registry;
+    options.localDataFolder = server->dataFolder() + QStringLiteral("/QNKV4");
+    bool loginShown = false;
+    options.loginShown = [&loginShown](TLoginFrm &dialog) {
+        loginShown = true;
+        dialog.reject();
+    };
+    ClientProgram program(options);
+    EXPECT_FALSE(program.start());
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(loginShown);
+    ASSERT_FALSE(prompter.texts().isEmpty());
+    EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("The contact manager is not configured properly.")));
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_TRUE(launcher.records().first().target.endsWith(QStringLiteral("/Configuration/KvConfig")));
+    EXPECT_EQ(launcher.records().first().arguments, QStringList{QStringLiteral("/CMLINKWIZARD")});
 }
 
 TEST(ClientProgram, TheSwitchHMShowsTheMemoryCountersInTheCaption)

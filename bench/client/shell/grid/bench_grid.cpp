@@ -1,5 +1,5 @@
 // Loading, sorting and grouping 100,000 rows of one SQLite table: our list
-// grid (forward-only query -> tGridSupport::LoadQuery -> TGridView; header
+// grid (query through the database layer -> tGridSupport::LoadQuery -> TGridView; header
 // click; Group By through the header menu) against Qt's own QSqlQueryModel + QTableView on the
 // same table (every row fetched; sorted through a QSortFilterProxyModel, Qt's
 // own way to sort that model in the window). Each step ends with the window
@@ -44,6 +44,8 @@ struct Fixture {
     QTemporaryDir dir;
     QString file;
     std::shared_ptr<kv::db::Connection> connection;
+    // Qt's own connection to the same file, for Qt's model and the raw read.
+    QSqlDatabase qt;
 
     Fixture()
     {
@@ -61,28 +63,38 @@ struct Fixture {
         QRandomGenerator rng(42);
         static const char *words[] = {"printer", "Laptop", "mail", "Network", "office", "Server", "phone",
                                       "Backup", "licence", "Screen", "keyboard", "VPN"};
-        exec(QStringLiteral("BEGIN"));
-        QSqlQuery q(connection->database());
-        q.prepare(QStringLiteral("INSERT INTO BENCH VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        kv::db::Transaction transaction(*connection);
+        if (!transaction.begin())
+            qFatal("begin failed");
+        const QString insert = QStringLiteral("INSERT INTO BENCH VALUES (:id, :cat, :name, :amount, :created, :status, "
+                                              ":flag, :notes)");
         for (int i = 1; i <= kRows; ++i) {
-            q.bindValue(0, i);
-            q.bindValue(1, QStringLiteral("Category %1").arg(rng.bounded(20)));
-            q.bindValue(2, QStringLiteral("%1 %2 %3").arg(QLatin1String(words[rng.bounded(12)]),
-                                                          QLatin1String(words[rng.bounded(12)])).arg(rng.bounded(100000)));
-            q.bindValue(3, rng.bounded(100000) / 100.0);
-            q.bindValue(4, QDateTime(QDate(2020, 1, 1).addDays(rng.bounded(2000)), QTime(rng.bounded(24), rng.bounded(60)))
-                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-            q.bindValue(5, rng.bounded(5));
-            q.bindValue(6, rng.bounded(2));
-            q.bindValue(7, QStringLiteral("Customer called about item %1").arg(rng.bounded(1000)));
-            if (!q.exec())
-                qFatal("insert failed");
+            const QString category = QStringLiteral("Category %1").arg(rng.bounded(20));
+            const QString name = QStringLiteral("%1 %2 %3")
+                                     .arg(QLatin1String(words[rng.bounded(12)]), QLatin1String(words[rng.bounded(12)]))
+                                     .arg(rng.bounded(100000));
+            const double amount = rng.bounded(100000) / 100.0;
+            const QString created = QDateTime(QDate(2020, 1, 1).addDays(rng.bounded(2000)),
+                                              QTime(rng.bounded(24), rng.bounded(60)))
+                                        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            const int status = rng.bounded(5);
+            const int flag = rng.bounded(2);
+            const QString notes = QStringLiteral("Customer called about item %1").arg(rng.bounded(1000));
+            exec(insert, {{QStringLiteral(":id"), i}, {QStringLiteral(":cat"), category}, {QStringLiteral(":name"), name},
+                          {QStringLiteral(":amount"), amount}, {QStringLiteral(":created"), created},
+                          {QStringLiteral(":status"), status}, {QStringLiteral(":flag"), flag},
+                          {QStringLiteral(":notes"), notes}});
         }
-        exec(QStringLiteral("COMMIT"));
+        if (!transaction.commit())
+            qFatal("commit failed");
+        qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-qt"));
+        qt.setDatabaseName(file);
+        if (!qt.open())
+            qFatal("Qt cannot open the bench file");
     }
-    void exec(const QString &sql)
+    void exec(const QString &sql, const kv::db::Params &params = {})
     {
-        auto r = connection->execute(sql);
+        auto r = connection->execute(sql, params);
         if (!r)
             qFatal("%s", qPrintable(r.error()));
     }
@@ -104,7 +116,7 @@ void settle(QWidget &w)
 
 void qtLoad(QSqlQueryModel &model)
 {
-    model.setQuery(QStringLiteral("SELECT * FROM BENCH"), fixture().connection->database());
+    model.setQuery(QStringLiteral("SELECT * FROM BENCH"), fixture().qt);
     while (model.canFetchMore())
         model.fetchMore();
 }
@@ -143,10 +155,11 @@ void BM_Qt_LoadSort(benchmark::State &state)
 
 // ---- our grid
 
-// Streaming: the rows go from the forward-only query straight into cells.
+// The query runs through the database layer's connection; its record set
+// goes into cells.
 void gridLoad(kv::grid::tGridSupport &grid)
 {
-    const auto loaded = grid.LoadQuery(fixture().connection->database(), QStringLiteral("SELECT * FROM BENCH"), {},
+    const auto loaded = grid.LoadQuery(fixture().connection, QStringLiteral("SELECT * FROM BENCH"), {},
                                        QStringLiteral("BENCH_ID"));
     if (!loaded)
         qFatal("%s", qPrintable(loaded.error()));
@@ -187,7 +200,7 @@ void BM_Grid_QueryOnly(benchmark::State &state)
 void BM_RawForwardOnly(benchmark::State &state)
 {
     for (auto _ : state) {
-        QSqlQuery q(fixture().connection->database());
+        QSqlQuery q(fixture().qt);
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT * FROM BENCH"));
         qint64 n = 0;

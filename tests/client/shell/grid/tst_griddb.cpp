@@ -103,14 +103,14 @@ TEST_P(GridDb, StoredDefaultLayoutRoundTrip)
     EXPECT_TRUE(again.GetColumnSettings().startsWith(QStringLiteral("INQNO=Inquiry #;90;String;1;1\r\n")));
 }
 
-TEST_P(GridDb, StreamingLoadFromAQuery)
+TEST_P(GridDb, LoadFromAQueryThroughTheConnection)
 {
     fillView();
     tGridSupport g(QStringLiteral("INTAKEFORM_ID=Id;40;String;1\r\nCATNAME=Category;90;String;1\r\n"
                                   "FORMNAME=Form;90;String;1\r\nSTAMP=Changed;90;imagedate[1,2,3];1"),
                    QString());
-    const QString sql = QStringLiteral("SELECT * FROM VIEWTEST WHERE REPORTTYPE = ?");
-    ASSERT_TRUE(g.LoadQuery(db->database(), sql, {QStringLiteral("I")}, QStringLiteral("INTAKEFORM_ID")));
+    const QString sql = QStringLiteral("SELECT * FROM VIEWTEST WHERE REPORTTYPE = :type");
+    ASSERT_TRUE(g.LoadQuery(db, sql, {{QStringLiteral(":type"), QStringLiteral("I")}}, QStringLiteral("INTAKEFORM_ID")));
     EXPECT_EQ(g.RecordCount(), 3);
     EXPECT_EQ(g.HighestPrimaryKey(), 4);
     g.HeaderClick(2);
@@ -123,9 +123,42 @@ TEST_P(GridDb, StreamingLoadFromAQuery)
     ASSERT_EQ(g.model()->rowCount(), 2); // hardware and Software
     EXPECT_EQ(g.model()->rowCount(g.model()->index(0, 0)) + g.model()->rowCount(g.model()->index(1, 0)), 3);
     // A bad statement comes back as an error naming it.
-    const auto bad = g.LoadQuery(db->database(), QStringLiteral("SELECT * FROM NOSUCHVIEW"), {}, QStringLiteral("ID"));
+    const auto bad = g.LoadQuery(db, QStringLiteral("SELECT * FROM NOSUCHVIEW"), {}, QStringLiteral("ID"));
     ASSERT_FALSE(bad);
     EXPECT_TRUE(bad.error().contains(QStringLiteral("NOSUCHVIEW")));
+}
+
+TEST_P(GridDb, GroupMenuReloadNeedsTheQuerysConnection)
+{
+    fillView();
+    tGridSupport g(QStringLiteral("INTAKEFORM_ID=Id;40;String;1\r\nCATNAME=Category;90;String;1"), QString());
+    g.EnableGroupMenuQuery(QStringLiteral("INTAKEFORM_ID"));
+    // Before any query the grouping items have nothing to reload.
+    g.MenuOpened(1);
+    g.MenuGroupBy();
+    EXPECT_TRUE(g.grouped());
+    EXPECT_EQ(g.model()->rowCount(), 0);
+    g.MenuUnGroupBy();
+
+    auto other = kv::db::Connection::open(db->dataLink());
+    ASSERT_TRUE(other) << other.error().toStdString();
+    std::shared_ptr<kv::db::Connection> connection = std::move(other).value();
+    const QString sql = QStringLiteral("SELECT * FROM VIEWTEST");
+    ASSERT_TRUE(g.LoadQuery(connection, sql, {}, QStringLiteral("INTAKEFORM_ID")));
+    EXPECT_EQ(g.RecordCount(), 5);
+    // The grid does not keep the connection open; once it is closed the
+    // reload says so instead of showing an empty list.
+    connection.reset();
+    g.MenuOpened(1);
+    try {
+        g.MenuGroupBy();
+        ADD_FAILURE() << "the reload went on without its connection";
+    } catch (const kv::Exception &e) {
+        EXPECT_TRUE(e.message().contains(sql)) << e.message().toStdString();
+    }
+    // A load without a connection is an error, not an empty list.
+    const auto none = g.LoadQuery(nullptr, sql, {}, QStringLiteral("INTAKEFORM_ID"));
+    EXPECT_TRUE(none.failedWith(kv::ErrorKind::NotConfigured));
 }
 
 TEST_P(GridDb, LookupColumnsShowAndSortByTheOtherTable)

@@ -5,6 +5,7 @@
 
 #include <foundation/dateconvert.h>
 #include <grid/gridcellfactory.h>
+#include <grid/gridcelltext.h>
 #include <grid/gridlayout.h>
 #include <grid/gridrowsource.h>
 
@@ -32,8 +33,15 @@ std::unique_ptr<tGridItemFactory> factory(const char *line, TFactoryKinds kinds 
     return makeGridFactory(parseLayoutLine(QString::fromUtf8(line)), kinds, fixedContext());
 }
 
-// The cell of one dataset value in column V.
-TGridCell dsCell(const char *line, const QVariant &value)
+// The cell a factory made; a failure fails the test and gives an empty cell.
+TGridCell made(TGridCellResult result)
+{
+    EXPECT_TRUE(result.ok()) << qPrintable(result.ok() ? QString() : result.failure().message);
+    return std::move(result).valueOr(TGridCell{});
+}
+
+// The result for one dataset value in column V.
+TGridCellResult dsResult(const char *line, const QVariant &value)
 {
     auto f = factory(line);
     auto ds = makeDataset({QStringLiteral("V")}, {{value}});
@@ -42,10 +50,15 @@ TGridCell dsCell(const char *line, const QVariant &value)
     return f->CreateItem(TRecordSetRows(ds));
 }
 
+TGridCell dsCell(const char *line, const QVariant &value)
+{
+    return made(dsResult(line, value));
+}
+
 TGridCell recCell(const char *line, const QVariant &value, kv::data::TFieldType type)
 {
     auto rec = gridtest::record({{QStringLiteral("V"), type, value}});
-    return factory(line)->CreateFrameworkItem(*rec);
+    return made(factory(line)->CreateFrameworkItem(*rec));
 }
 
 struct ImageCase {
@@ -107,7 +120,7 @@ TEST(GridFactories, ImageDateWithoutDateShowsNone)
 TEST(GridFactories, ImageIntOnARecordWithoutTheField)
 {
     auto rec = gridtest::record({{QStringLiteral("OTHER"), ftInteger, 1}});
-    const TGridCell c = factory("V=A;20;imageint[1,2];1")->CreateFrameworkItem(*rec);
+    const TGridCell c = made(factory("V=A;20;imageint[1,2];1")->CreateFrameworkItem(*rec));
     EXPECT_EQ(c.imageIndex, -1);
     EXPECT_EQ(c.sortValue, QStringLiteral("0"));
 }
@@ -144,14 +157,14 @@ TEST(GridFactories, WhoWhatWhen)
                               {{c.state, c.who, c.when}});
         f->Prepare(TRecordSetRows(ds));
         ds.first();
-        TGridCell cell = f->CreateItem(TRecordSetRows(ds));
+        TGridCell cell = made(f->CreateItem(TRecordSetRows(ds)));
         EXPECT_EQ(cell.value, c.text);
         EXPECT_EQ(cell.imageIndex, c.image);
 
         auto rec = gridtest::record({{QStringLiteral("STATE"), ftWideString, c.state},
                                      {QStringLiteral("USERLOCKEDOPERID"), ftWideString, c.who},
                                      {QStringLiteral("WhenSched"), ftDateTime, c.when}});
-        cell = f->CreateFrameworkItem(*rec);
+        cell = made(f->CreateFrameworkItem(*rec));
         EXPECT_EQ(cell.value, c.text);
         EXPECT_EQ(cell.imageIndex, c.image);
     }
@@ -172,21 +185,38 @@ TEST(GridFactories, PlainCells)
     EXPECT_EQ(c.sortValue, QStringLiteral("10"));
     // A record without the field gives an empty cell, no failure.
     auto rec = gridtest::record({{QStringLiteral("OTHER"), ftInteger, 1}});
-    c = factory("V=A;20;String;1")->CreateFrameworkItem(*rec);
+    c = made(factory("V=A;20;String;1")->CreateFrameworkItem(*rec));
     EXPECT_TRUE(c.value.isEmpty());
 }
 
-TEST(GridFactories, MissingColumnsRaise)
+TEST(GridFactories, MissingColumnsAndBadValuesComeBackAsFailuresOfTheirKind)
 {
     auto f = factory("NOPE=A;20;imagebool[0,1];1");
     auto ds = makeDataset({QStringLiteral("V")}, {{1}});
     f->Prepare(TRecordSetRows(ds));
     ds.first();
-    EXPECT_THROW(f->CreateItem(TRecordSetRows(ds)), kv::Exception);
+    const TGridCellResult noColumn = f->CreateItem(TRecordSetRows(ds));
+    ASSERT_FALSE(noColumn.ok());
+    EXPECT_EQ(noColumn.errorKind(), kv::ErrorKind::NotFound);
+    EXPECT_EQ(noColumn.failure().message, QStringLiteral("Field 'NOPE' not found"));
     auto rec = gridtest::record({{QStringLiteral("V"), ftInteger, 1}});
-    EXPECT_THROW(f->CreateFrameworkItem(*rec), kv::Exception);
+    const TGridCellResult noField = f->CreateFrameworkItem(*rec);
+    ASSERT_FALSE(noField.ok());
+    EXPECT_EQ(noField.errorKind(), kv::ErrorKind::NotFound);
+    EXPECT_EQ(noField.error(), QStringLiteral("Unsupported field"));
     // A text that is not an integer in an integer kind.
-    EXPECT_THROW(dsCell("V=A;20;imageint0[0];1", QStringLiteral("abc")), kv::EConvertError);
+    const TGridCellResult notInteger = dsResult("V=A;20;imageint0[0];1", QStringLiteral("abc"));
+    ASSERT_FALSE(notInteger.ok());
+    EXPECT_EQ(notInteger.errorKind(), kv::ErrorKind::InvalidInput);
+    EXPECT_EQ(notInteger.failure().message, QStringLiteral("'abc' is not a valid integer value"));
+    // whowhatwhen reads three columns: any one missing is a failure.
+    auto who = factory("STATE=W;110;whowhatwhen[14,USERLOCKEDOPERID,WhenSched];1");
+    auto partial = makeDataset({QStringLiteral("STATE"), QStringLiteral("USERLOCKEDOPERID")}, {{QStringLiteral("S"), QString()}});
+    who->Prepare(TRecordSetRows(partial));
+    partial.first();
+    const TGridCellResult noWhen = who->CreateItem(TRecordSetRows(partial));
+    ASSERT_FALSE(noWhen.ok());
+    EXPECT_EQ(noWhen.failure().message, QStringLiteral("Field 'WhenSched' not found"));
 }
 
 TEST(GridFactories, Currency)
@@ -195,8 +225,11 @@ TEST(GridFactories, Currency)
     EXPECT_EQ(c.value, QStringLiteral("$1,234.50"));
     EXPECT_EQ(c.sortValue, QString(25 - c.value.size(), QLatin1Char(' ')) + c.value);
     EXPECT_EQ(recCell("V=Amount;60;currency[0];1", QStringLiteral("12"), ftWideString).value, QStringLiteral("$12"));
-    EXPECT_THROW(dsCell("V=Amount;60;currency[2];1", QStringLiteral("")), kv::Exception);
-    EXPECT_THROW(dsCell("V=Amount;60;currency[2];1", QStringLiteral("abc")), kv::Exception);
+    for (const QString &bad : {QStringLiteral(""), QStringLiteral("abc")}) {
+        const TGridCellResult r = dsResult("V=Amount;60;currency[2];1", bad);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.errorKind(), kv::ErrorKind::InvalidInput);
+    }
     // Precision not a number: 2.
     EXPECT_EQ(dsCell("V=Amount;60;currency[x];1", 1.0).value, QStringLiteral("$1.00"));
 }
@@ -208,9 +241,79 @@ TEST(GridFactories, ApplyingALayoutKnowsOnlyTheImageKinds)
     auto ds = makeDataset({QStringLiteral("V")}, {{1234.5}});
     later->Prepare(TRecordSetRows(ds));
     ds.first();
-    EXPECT_EQ(later->CreateItem(TRecordSetRows(ds)).value, QStringLiteral("1234.5"));
+    EXPECT_EQ(made(later->CreateItem(TRecordSetRows(ds))).value, QStringLiteral("1234.5"));
     const TGridLayoutLine nonzero = parseLayoutLine(QStringLiteral("V=N;20;imagenonzero[3];1"));
     auto plain = makeGridFactory(nonzero, TFactoryKinds::ImageKindsOnly, fixedContext());
     plain->Prepare(TRecordSetRows(ds));
-    EXPECT_FALSE(plain->CreateItem(TRecordSetRows(ds)).isImage);
+    EXPECT_FALSE(made(plain->CreateItem(TRecordSetRows(ds))).isImage);
+}
+
+TEST(GridFactories, DisplayTextsFollowTheUsersFormats)
+{
+    const kv::FormatSettings german = kv::FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    const kv::FormatSettings us = kv::FormatSettings::us();
+    const QDateTime moment(QDate(2012, 12, 3), QTime(3, 39, 36));
+    struct Case {
+        const char *name;
+        QVariant value;
+        const char *german;
+        const char *us;
+    } cases[] = {
+        {"date-time", moment, "03.12.12 03:39:36", "12/3/2012 3:39:36 AM"},
+        {"midnight shows the date only", QDateTime(QDate(2012, 12, 3), QTime(0, 0)), "03.12.12", "12/3/2012"},
+        {"date", QDate(2012, 12, 3), "03.12.12", "12/3/2012"},
+        {"decimal", 1234.5, "1234,5", "1234.5"},
+        {"small decimal with exponent", 1.5e-7, "1,5E-7", "1.5E-7"},
+        {"whole double", 3.0, "3", "3"},
+        {"yes", true, "True", "True"},
+        {"no", false, "False", "False"},
+        {"integer", 42, "42", "42"},
+        {"text", QStringLiteral("a.b"), "a.b", "a.b"},
+        {"null", QVariant(QMetaType::fromType<double>()), "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(displayText(c.value, german), QString::fromUtf8(c.german));
+        EXPECT_EQ(displayText(c.value, us), QString::fromUtf8(c.us));
+    }
+}
+
+TEST(GridFactories, PlainCellsUnderAGermanLocale)
+{
+    auto context = std::make_shared<TGridContext>();
+    context->now = [] { return kNow; };
+    context->format = kv::FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    context->locale = QLocale(QLocale::German, QLocale::Germany);
+    const auto plain = makeGridFactory(parseLayoutLine(QStringLiteral("V=A;20;String;1")), TFactoryKinds::All, context);
+    const auto dated = makeGridFactory(parseLayoutLine(QStringLiteral("V=A;20;imagedate[1,2,3];1")), TFactoryKinds::All, context);
+    const QDateTime moment(QDate(2012, 12, 3), QTime(3, 39, 36));
+    struct Case {
+        const char *name;
+        const tGridItemFactory &factory;
+        QVariant value;
+        kv::data::TFieldType type;
+        const char *text;
+    } cases[] = {
+        {"plain date-time", *plain, moment, ftDateTime, "03.12.12 03:39:36"},
+        {"plain decimal", *plain, 2.25, ftFloat, "2,25"},
+        {"plain yes/no", *plain, true, ftBoolean, "True"},
+        {"imagedate text", *dated, moment, ftDateTime, "03.12.12 03:39:36"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeDataset({QStringLiteral("V")}, {{c.value}});
+        const_cast<tGridItemFactory &>(c.factory).Prepare(TRecordSetRows(ds));
+        ds.first();
+        EXPECT_EQ(made(c.factory.CreateItem(TRecordSetRows(ds))).value, QString::fromUtf8(c.text)) << "dataset";
+        auto rec = gridtest::record({{QStringLiteral("V"), c.type, c.value}});
+        EXPECT_EQ(made(c.factory.CreateFrameworkItem(*rec)).value, QString::fromUtf8(c.text)) << "record";
+    }
+    // Money in the locale's currency format.
+    const auto money = makeGridFactory(parseLayoutLine(QStringLiteral("V=A;60;currency[2];1")), TFactoryKinds::All, context);
+    auto ds = makeDataset({QStringLiteral("V")}, {{1234.5}});
+    money->Prepare(TRecordSetRows(ds));
+    ds.first();
+    EXPECT_EQ(made(money->CreateItem(TRecordSetRows(ds))).value,
+              QLocale(QLocale::German, QLocale::Germany).toCurrencyString(1234.5, QString(), 2));
+    EXPECT_TRUE(made(money->CreateItem(TRecordSetRows(ds))).value.startsWith(QStringLiteral("1.234,50")));
 }

@@ -2,14 +2,9 @@
 // key, so two known issues of one priority (the known-issue view's key column)
 // are told apart.
 
-#include <dbfixture.h>
-#include <framework/framework.h>
-#include <grid/cellrenderregistry.h>
+#include "realschema.h"
+
 #include <grid/orvdecorator.h>
-#include <grid/viewcellrender.h>
-#include <newdb/newdatabase.h>
-#include <schema/schemacheck.h>
-#include <tables/kelvarodm.h>
 
 #include <gtest/gtest.h>
 
@@ -17,27 +12,14 @@ using namespace kv::grid;
 
 namespace {
 
-class GridRealViews : public kvtest::DbTest {
+class GridRealViews : public gridtest::RealSchemaTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        RealSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        kv::newdb::NewDatabaseOptions options;
-        options.supervisorPassword = QStringLiteral("first-secret");
-        auto created = kv::newdb::createSchema(*db, options);
-        ASSERT_TRUE(created.ok()) << created.error().toStdString();
-        kv::data::ClearRegistries();
-        kv::data::RegisterKelvaroTypes(db);
-        ClearCellRenderRegistry();
         RegisterStandardCellRenders();
-    }
-    void TearDown() override
-    {
-        kv::data::ClearRegistries();
-        ClearCellRenderRegistry();
-        DbTest::TearDown();
     }
 };
 

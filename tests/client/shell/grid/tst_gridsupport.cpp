@@ -3,6 +3,7 @@
 
 #include "gridtestutil.h"
 
+#include <grid/gridcelltext.h>
 #include <grid/gridroles.h>
 #include <grid/gridrowsource.h>
 #include <grid/gridsortkeys.h>
@@ -373,6 +374,46 @@ TEST(GridSupport, RefreshRecordRebuildsRowsInPlace)
     EXPECT_EQ(g.SelectedId(), 1);
 }
 
+TEST(GridSupport, RefreshRecordStopsAtACellThatCannotBeMade)
+{
+    // A load shows a cell that cannot be made empty; a refresh raises its message.
+    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nNAME=Flag;40;imageint0[0];1"), QString());
+    auto ds = makeDataset({QStringLiteral("ID"), QStringLiteral("NAME")}, {{1, 3}, {2, 4}});
+    g.LoadData(ds, QStringLiteral("ID"));
+    EXPECT_EQ(g.model()->index(1, 1).data(ImageIndexRole).toInt(), 4);
+    auto fresh = makeDataset({QStringLiteral("ID"), QStringLiteral("NAME")}, {{1, 5}, {2, QStringLiteral("abc")}});
+    try {
+        g.RefreshRecord(fresh, QStringLiteral("ID"));
+        ADD_FAILURE() << "the refresh went on past a cell that cannot be made";
+    } catch (const kv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'abc' is not a valid integer value"));
+    }
+    EXPECT_EQ(g.model()->index(0, 1).data(ImageIndexRole).toInt(), 5); // refreshed before the failure
+    EXPECT_EQ(g.model()->dataRowCount(), 2);
+}
+
+TEST(GridSupport, RecordCellsThatCannotBeMadeAreEmptyAndTheLoadGoesOn)
+{
+    // An image line whose field the record lacks, and an image line whose
+    // sort field the record lacks: both cells are empty, the other cells and
+    // rows are made.
+    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nMISSING=M;40;imagebool[0,1];1\r\n"
+                                  "FLAG=Flag;40;imagebool[0,1];1\r\nNAME=Name;40;String;1"),
+                   QString());
+    g.AlterSortField(QStringLiteral("FLAG"), QStringLiteral("NOSUCH"));
+    kv::data::IInterfaceList list;
+    for (int id : {1, 2})
+        list.push_back(gridtest::record({{QStringLiteral("ID"), ftInteger, id},
+                                         {QStringLiteral("FLAG"), ftBoolean, true},
+                                         {QStringLiteral("NAME"), ftWideString, QStringLiteral("n%1").arg(id)}}));
+    g.LoadList(list, QStringLiteral("ID"));
+    ASSERT_EQ(g.model()->dataRowCount(), 2);
+    EXPECT_EQ(g.model()->index(1, 0).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(g.model()->index(1, 1).data(ImageIndexRole), QVariant());
+    EXPECT_EQ(g.model()->index(1, 2).data(ImageIndexRole), QVariant());
+    EXPECT_EQ(g.model()->index(1, 3).data().toString(), QStringLiteral("n2"));
+}
+
 TEST(GridSupport, ColoursFromRowColumns)
 {
     tGridSupport g(QStringLiteral("ID=Id;40;String;1"), QString());
@@ -478,22 +519,29 @@ TEST(GridSupport, SortOrderMatchesTheTextComparisonOnManyTexts)
 TEST(GridSupport, CellsWrittenStraightFromTheRowMatchTheGeneralRules)
 {
     // Numbers, texts and image keys written directly into the cell store must
-    // read exactly as the general text and sort-key rules make them.
+    // read exactly as the general text and sort-key rules make them, in the
+    // C formats and in German ones (decimal comma).
     const QList<QVariant> values{3.5, 1234.5, 1e20, 1.5e-7, -2.25, 0.0, 100.0, 0.1, 42, -7, qint64(1) << 40,
                                  QStringLiteral("abc"), QString(), QVariant(QMetaType(QMetaType::Int))};
     QList<QVariantList> rows;
     int id = 0;
     for (const QVariant &v : values)
         rows.push_back({++id, v, id % 2});
-    auto ds = makeDataset({QStringLiteral("ID"), QStringLiteral("V"), QStringLiteral("F")}, rows);
-    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nV=Value;60;String;1\r\nF=Flag;20;imagebool[-1,3];1"), QString());
-    g.LoadData(ds, QStringLiteral("ID"));
-    for (int r = 0; r < int(values.size()); ++r) {
-        SCOPED_TRACE(values[r].toString().toStdString());
-        EXPECT_EQ(g.model()->index(r, 1).data().toString(), variantText(values[r]));
-        EXPECT_EQ(g.model()->index(r, 1).data(SortKeyRole).toString(), variantSortKey(values[r]));
-        EXPECT_EQ(g.model()->index(r, 2).data(SortKeyRole).toString(), integerSortKey((r + 1) % 2));
-        EXPECT_EQ(g.model()->index(r, 2).data(ImageIndexRole).toInt(), (r + 1) % 2 ? 3 : -1);
+    auto german = std::make_shared<TGridContext>();
+    german->format = kv::FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    for (const TGridContextPtr &context : {defaultGridContext(), TGridContextPtr(german)}) {
+        SCOPED_TRACE(QString(context->format.decimalSeparator).toStdString());
+        auto ds = makeDataset({QStringLiteral("ID"), QStringLiteral("V"), QStringLiteral("F")}, rows);
+        tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nV=Value;60;String;1\r\nF=Flag;20;imagebool[-1,3];1"),
+                       QString(), nullptr, false, context);
+        g.LoadData(ds, QStringLiteral("ID"));
+        for (int r = 0; r < int(values.size()); ++r) {
+            SCOPED_TRACE(values[r].toString().toStdString());
+            EXPECT_EQ(g.model()->index(r, 1).data().toString(), displayText(values[r], context->format));
+            EXPECT_EQ(g.model()->index(r, 1).data(SortKeyRole).toString(), variantSortKey(values[r]));
+            EXPECT_EQ(g.model()->index(r, 2).data(SortKeyRole).toString(), integerSortKey((r + 1) % 2));
+            EXPECT_EQ(g.model()->index(r, 2).data(ImageIndexRole).toInt(), (r + 1) % 2 ? 3 : -1);
+        }
     }
 }
 

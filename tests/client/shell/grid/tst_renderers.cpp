@@ -120,6 +120,10 @@ TEST_F(Renderers, TextRenderers)
         {"date time at midnight", "DateTime", QDateTime(QDate(2012, 12, 3), QTime(0, 0)), QStringLiteral("12/3/2012")},
         {"date details", "DateDetails", dt, QStringLiteral("12/3/2012 - 3:39 AM")},
         {"date details null", "DateDetails", QVariant(QMetaType(QMetaType::QDateTime)), QString()},
+        // The plain renderer shows any value as every grid does: in the user's formats.
+        {"string of a date-time", "String", dt, QStringLiteral("12/3/2012 3:39:36 AM")},
+        {"string of a decimal", "String", 2.5, QStringLiteral("2.5")},
+        {"string of a yes/no", "String", true, QStringLiteral("True")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +135,22 @@ TEST_F(Renderers, TextRenderers)
     EXPECT_TRUE(h.endsWith(QStringLiteral("\r\nMonday"))) << h.toStdString();
     hint->GetHint(field(QVariant()), nullptr, h);
     EXPECT_TRUE(h.isEmpty());
+}
+
+TEST_F(Renderers, TextRenderersUnderAGermanLocale)
+{
+    ClearCellRenderRegistry();
+    auto c = std::make_shared<TCellRenderContext>();
+    c->format = kv::FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    c->locale = QLocale(QLocale::German, QLocale::Germany);
+    c->images = &images;
+    RegisterStandardCellRenders(c);
+    const QDateTime dt(QDate(2012, 12, 3), QTime(3, 39, 36));
+    EXPECT_EQ(text("String", dt), QStringLiteral("03.12.12 03:39:36"));
+    EXPECT_EQ(text("String", 2.5), QStringLiteral("2,5"));
+    EXPECT_EQ(text("String", false), QStringLiteral("False"));
+    EXPECT_EQ(text("Date", dt), QStringLiteral("03.12.12"));
+    EXPECT_EQ(text("DateTime", dt), QStringLiteral("03.12.12 03:39:36"));
 }
 
 TEST_F(Renderers, InquiryWhenTextAndPicture)
