@@ -14,6 +14,8 @@
 #include <maindata/globaldata.h>
 
 #include <foundation/exceptionclasses.h>
+#include <serverfolder/serverfolder.h>
+#include <ticket/ticket.h>
 
 #include <QApplication>
 #include <QFile>
@@ -156,6 +158,21 @@ bool ClientProgram::start()
         services.trace = [](const QString &line) { diagnostics::DebugTrace(line); };
         m_startup = std::make_unique<MainFormStartup>(std::move(services));
         m_mainForm = std::make_unique<TMainForm>(*m_startup, *m_mainData);
+        MainWindowContext context;
+        context.prompter = m_options.prompter;
+        context.launcher = m_options.launcher;
+        context.frameworkEvents = &m_frameworkEvents;
+        context.cmLinks = m_cmLinks.get();
+        m_tickets = std::make_unique<ticket::TicketOffice>(
+            m_options.runtimeFolder.isEmpty() ? QString() : m_options.runtimeFolder + QStringLiteral("/kelvaro-tickets"));
+        context.tickets = m_tickets.get();
+        context.programFolder = m_options.programFolder;
+        context.programVersion = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("5.0.0.0")
+                                                                                  : QCoreApplication::applicationVersion();
+        context.runtimeFolder = m_options.runtimeFolder;
+        if (m_options.registry)
+            context.pathMapper = storedPathMapper(*m_options.registry);
+        m_mainForm->setContext(std::move(context));
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [] {});

@@ -30,6 +30,9 @@ class Launcher;
 namespace kv::registry {
 class Registry;
 }
+namespace kv::ticket {
+class TicketOffice;
+}
 namespace kv::diagnostics {
 class TdmCodeSiteManager;
 class THeapMonitor;
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<TMainForm> m_mainForm;
     TdmFrameworkEvents m_frameworkEvents;
     std::unique_ptr<RemoteControlService> m_remote;
+    std::unique_ptr<ticket::TicketOffice> m_tickets;
     std::unique_ptr<diagnostics::THeapMonitor> m_heapMonitor;
 };
 

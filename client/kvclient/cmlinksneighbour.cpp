@@ -1,6 +1,8 @@
 #include "cmlinksneighbour.h"
 
+#include <contract/linkinterfaces.h>
 #include <contract/linkmodules.h>
+#include <contract/orvunknown.h>
 #include <standalone/orvstandalonecmlink.h>
 
 #include <maindata/globaldata.h>
@@ -36,5 +38,15 @@ TCMLinksNeighbour::TCMLinksNeighbour(Parts parts)
 }
 
 TCMLinksNeighbour::~TCMLinksNeighbour() = default;
+
+std::optional<ICMLinks::ModuleInfo> TCMLinksNeighbour::LinkModuleInfo() const
+{
+    auto *info = cmlinks::queryInterface<cmlinks::IOrvModuleInfo>(m_links->CMLink());
+    if (!info)
+        return std::nullopt;
+    // A part the link cannot tell stays empty; the report says what it knows.
+    return ModuleInfo{info->Get_ModuleName().valueOr(QString()), info->Get_ModuleDescription().valueOr(QString()),
+                      info->Get_ModuleVersion().valueOr(QString())};
+}
 
 } // namespace kv::client

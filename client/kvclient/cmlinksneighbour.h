@@ -43,6 +43,7 @@ public:
     void Initialize() override { m_links->Initialize(); }
     void Login(const QString &userId, const QString &password) override { m_links->Login(userId, password); }
     QString LinkTypeName() const override { return m_links->CMLinkName(); }
+    std::optional<ModuleInfo> LinkModuleInfo() const override;
 
     cmlinks::TCMLinks &links() { return *m_links; }
 

@@ -6,6 +6,8 @@
 
 #include <clientprogramfixture.h>
 
+#include <mainform/about.h>
+#include <mainform/alarmdialog.h>
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 
@@ -112,7 +114,36 @@ TEST(Gallery, TMainForm)
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
     TMainForm *form = client.program->mainForm();
     form->showNormal();
+    // The tab captions carry the operator's counts from the start.
+    EXPECT_TRUE(form->tabCaption(Page::Current).startsWith(QStringLiteral("Current (")));
     save(*form, QStringLiteral("TMainForm"), QSize(1280, 800));
+}
+
+TEST(Gallery, TAlarmDialog)
+{
+    widgetApplication();
+    TAlarmDialog dialog;
+    dialog.preparePages(alertScheduler | alertEmail);
+    save(dialog, QStringLiteral("TAlarmDialog"), QSize(480, 210));
+}
+
+TEST(Gallery, TfrmAbout)
+{
+    widgetApplication();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok());
+    kv::prompt::ScriptedPrompter prompter;
+    TStandAloneCMLinks links;
+    AboutContext context;
+    context.connection = *c;
+    context.cmLinks = &links;
+    context.prompter = &prompter;
+    context.programVersion = QStringLiteral("5.0.0.1");
+    AboutController controller(context);
+    TfrmAbout about(controller);
+    save(about, QStringLiteral("TfrmAbout"), QSize(520, 360));
 }
 
 TEST(Gallery, KvSchedulerTMainForm)

@@ -1,20 +1,42 @@
 #include "mainform.h"
 
+#include "about.h"
+#include "alarmdialog.h"
 #include "pageseams.h"
 
 #include <maindata/globaldata.h>
 
+#include <tables/kelvarodm.h>
+
+#include <start/actionrules.h>
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace kv::client {
+
+namespace {
+
+// The hourglass for the length of a page change, restored also on error.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+const QColor kAlertRed(255, 0, 0);
+const QColor kAlertBlink(255, 255, 0);
+
+} // namespace
 
 TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QWidget *parent)
     : QMainWindow(parent), m_startup(startup), m_mainData(mainData)
@@ -28,32 +50,77 @@ TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QW
     toolBar->setObjectName(QStringLiteral("tbMain"));
     m_actions->populate(menuBar(), toolBar);
     m_actions->onTrigger(QStringLiteral("act_Exit"), [this] { act_ExitExecute(); });
+    m_actions->onTrigger(QStringLiteral("act_About"), [this] { act_AboutExecute(); });
+    wirePrograms();
 
-    pgMain = new QTabWidget(this);
+    pgMain = new TPageControl(this);
     pgMain->setObjectName(QStringLiteral("pgMain"));
     for (int i = 0; i < kPageCount; ++i) {
         const Page p = Page(i);
         auto *container = new QWidget(pgMain);
         container->setObjectName(pageTabName(p));
+        auto *layout = new QVBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
         m_pages[size_t(i)] = container;
         pgMain->addTab(container, pageCaption(p));
     }
     setCentralWidget(pgMain);
+    connect(pgMain, &QTabWidget::currentChanged, this, [this] { page_QueueChange(); });
 
     lbl_UserInfo = new QLabel(this);
     lbl_UserInfo->setObjectName(QStringLiteral("lbl_UserInfo"));
     statusBar()->addWidget(lbl_UserInfo, 1);
+    AlertPane = new QLabel(this);
+    AlertPane->setObjectName(QStringLiteral("AlertPane"));
+    AlertPane->setAlignment(Qt::AlignCenter);
+    AlertPane->setMinimumWidth(80);
+    AlertPane->installEventFilter(this);
+    statusBar()->addPermanentWidget(AlertPane);
 
     tmrRefreshTabs = new QTimer(this);
     tmrRefreshTabs->setInterval(30000);
     connect(tmrRefreshTabs, &QTimer::timeout, this, &TMainForm::tmrRefreshTabsTimer);
+    // The action list's update event: whenever the application goes idle.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::actlst_MainUpdate);
+    m_blink = new QTimer(this);
+    m_blink->setSingleShot(true);
+    connect(m_blink, &QTimer::timeout, this, &TMainForm::blink);
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }
 
+void TMainForm::setContext(MainWindowContext context)
+{
+    m_context = std::move(context);
+    m_programs.reset();
+    m_about.reset();
+}
+
+void TMainForm::setPageFactory(Page page, PageFactory factory) { m_factories[size_t(page)] = std::move(factory); }
+
 int TMainForm::tabIndex(Page page) const { return pgMain->indexOf(m_pages[size_t(page)]); }
 
 bool TMainForm::isTabVisible(Page page) const { return pgMain->isTabVisible(tabIndex(page)); }
+
+QString TMainForm::tabCaption(Page page) const { return pgMain->tabText(tabIndex(page)); }
+
+QColor TMainForm::tabColour(Page page) const { return pgMain->pageTabBar()->tabColour(tabIndex(page)); }
+
+QString TMainForm::operId() const
+{
+    auto user = m_mainData.CurrentUser();
+    return user ? user->OPERID().AsString() : QString();
+}
+
+void TMainForm::guarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        if (m_context.prompter)
+            m_context.prompter->error(starttexts::appTitle(), QString::fromUtf8(e.what()));
+    }
+}
 
 void TMainForm::FormCreate()
 {
@@ -66,38 +133,207 @@ void TMainForm::FormCreate()
     QApplication::restoreOverrideCursor();
     m_splash.reset();
     applyState();
-    if (m_outcome == MainFormStartup::Outcome::Ready)
-        tmrRefreshTabs->start();
+    if (m_outcome != MainFormStartup::Outcome::Ready)
+        return;
+    // The captions, the alerts and the first page come with the window; the
+    // timer keeps them current from here on.
+    m_alerts = std::make_unique<AlertMonitor>(m_mainData.Settings(), m_context.pathMapper);
+    guarded([this] {
+        RefreshCurrentCount();
+        RefreshEmailCount();
+        RefreshTasksCount();
+    });
+    runCheckAlerts();
+    page_QueueChange();
+    tmrRefreshTabs->start();
 }
 
 void TMainForm::createCurrentQueueForm()
 {
     QWidget *container = m_pages[size_t(Page::Current)];
-    auto *queue = new TfrmMainCurrentQueue(m_mainData.Connection(), container);
-    auto *layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(queue);
-    m_currentQueue = queue;
+    QWidget *queue = m_factories[size_t(Page::Current)] ? m_factories[size_t(Page::Current)](container)
+                                                        : new TfrmMainCurrentQueue(m_mainData.Connection(), container);
+    container->layout()->addWidget(queue);
+    m_forms[size_t(Page::Current)] = queue;
+}
+
+QWidget *TMainForm::ensurePageForm(Page page)
+{
+    QPointer<QWidget> &form = m_forms[size_t(page)];
+    if (form)
+        return form;
+    QWidget *container = m_pages[size_t(page)];
+    if (page == Page::Current) {
+        createCurrentQueueForm();
+        return form;
+    }
+    form = m_factories[size_t(page)] ? m_factories[size_t(page)](container) : new TPageSeam(pageFormName(page), container);
+    container->layout()->addWidget(form);
+    form->show();
+    return form;
 }
 
 void TMainForm::applyState()
 {
     const MainFormState &state = m_startup.state();
-    if (state.ready && !m_currentQueue)
+    // The current queue is made by the start-up; the other pages wait for their first activation.
+    if (state.ready && !m_forms[size_t(Page::Current)])
         createCurrentQueueForm();
-    for (int i = 0; i < kPageCount; ++i) {
-        const Page p = Page(i);
-        pgMain->setTabVisible(tabIndex(p), state.isVisible(p));
-        // Pages of later issues show their seam once they become visible.
-        if (p != Page::Current && state.isVisible(p) && !m_pages[size_t(i)]->layout()) {
-            auto *layout = new QVBoxLayout(m_pages[size_t(i)]);
-            layout->addWidget(new TPageSeam(pageFormName(p), m_pages[size_t(i)]));
-        }
-    }
+    // No page change while the tabs are set up: the start-up's end runs it once.
+    const QSignalBlocker blocker(pgMain);
+    for (int i = 0; i < kPageCount; ++i)
+        pgMain->setTabVisible(tabIndex(Page(i)), state.isVisible(Page(i)));
     if (state.activePage)
         pgMain->setCurrentIndex(tabIndex(*state.activePage));
     lbl_UserInfo->setText(state.userInfo);
     m_actions->apply(state);
+}
+
+void TMainForm::page_QueueChange()
+{
+    if (!m_startup.state().ready || m_destroyed)
+        return;
+    const int index = pgMain->currentIndex();
+    std::optional<Page> active;
+    for (int i = 0; i < kPageCount; ++i) {
+        if (tabIndex(Page(i)) == index)
+            active = Page(i);
+    }
+    if (!active)
+        return;
+    WaitCursor wait;
+    guarded([&] {
+        QWidget *form = ensurePageForm(*active);
+        if (auto *page = dynamic_cast<IPageForm *>(form))
+            page->activatePage();
+    });
+}
+
+void TMainForm::actlst_MainUpdate()
+{
+    if (!m_startup.state().ready || m_destroyed)
+        return;
+    auto focused = [this](Page page) {
+        if (pgMain->currentIndex() != tabIndex(page))
+            return false;
+        auto *form = dynamic_cast<IPageForm *>(m_forms[size_t(page)].data());
+        return form && form->hasFocusedRow();
+    };
+    InquiryActionInput input;
+    input.currentRow = focused(Page::Current);
+    input.historyRow = focused(Page::History);
+    if (auto user = m_mainData.CurrentUser()) {
+        input.mayDelete = user->SEC_DELETE_INQUIRY().AsBoolean();
+        input.mayRefer = user->SEC_REFER_INQUIRY().AsBoolean();
+        input.mayAdd = user->SEC_ADD_INQUIRY().AsBoolean();
+    }
+    const QHash<QString, bool> enabled = inquiryActionsEnabled(input);
+    for (auto it = enabled.cbegin(); it != enabled.cend(); ++it) {
+        if (QAction *action = m_actions->action(it.key()))
+            action->setEnabled(it.value());
+    }
+}
+
+void TMainForm::RefreshCurrentCount()
+{
+    if (!isTabVisible(Page::Current))
+        return;
+    pgMain->setTabText(tabIndex(Page::Current), TabCounter(operId(), m_context.clock).currentCaption());
+}
+
+void TMainForm::RefreshEmailCount()
+{
+    if (!isTabVisible(Page::Email))
+        return;
+    pgMain->setTabText(tabIndex(Page::Email), TabCounter(operId(), m_context.clock).emailCaption());
+}
+
+void TMainForm::RefreshTasksCount()
+{
+    if (!isTabVisible(Page::Tasks))
+        return;
+    const int index = tabIndex(Page::Tasks);
+    pgMain->pageTabBar()->setTabColour(index, QColor());
+    const TasksCaption caption = TabCounter(operId(), m_context.clock).tasksCaption();
+    pgMain->setTabText(index, caption.caption);
+    if (caption.overdue)
+        pgMain->pageTabBar()->setTabColour(index, QColor::fromRgb(TabCounter::kOverdueColour));
+}
+
+int TMainForm::RefreshBulletinBoards()
+{
+    // The bulletin-board button has not become visible: no boards to watch.
+    return 0;
+}
+
+void TMainForm::BuildLaunchMenu() {}
+
+void TMainForm::tmrRefreshTabsTimer()
+{
+    guarded([this] {
+        RefreshCurrentCount();
+        RefreshEmailCount();
+        RefreshTasksCount();
+    });
+    runCheckAlerts();
+}
+
+void TMainForm::runCheckAlerts()
+{
+    if (!m_alerts)
+        return;
+    bool changed = false;
+    guarded([&] { changed = m_alerts->check(); });
+    if (changed)
+        showAlertState();
+}
+
+void TMainForm::showAlertState()
+{
+    if (m_alerts->flags() != 0) {
+        AlertPane->setText(QStringLiteral("ALERT"));
+        AlertPane->setAutoFillBackground(true);
+        m_blinkRed = true;
+        AlertPane->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; }").arg(kAlertRed.name()));
+        m_blink->start(1000);
+    } else {
+        m_blink->stop();
+        AlertPane->setText(QString());
+        AlertPane->setAutoFillBackground(false);
+        AlertPane->setStyleSheet(QString());
+    }
+}
+
+void TMainForm::blink()
+{
+    m_blinkRed = !m_blinkRed;
+    const QColor colour = m_blinkRed ? kAlertRed : kAlertBlink;
+    AlertPane->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; }")
+                                 .arg(colour.name(), m_blinkRed ? QStringLiteral("white") : QStringLiteral("black")));
+    m_blink->start(m_blinkRed ? 1000 : 250);
+}
+
+bool TMainForm::alertBlinking() const { return m_blink->isActive(); }
+
+void TMainForm::AlertPaneClick()
+{
+    if (alertFlags() == 0)
+        return;
+    // The pane stays red with its caption; only the blinking stops.
+    m_blink->stop();
+    m_blinkRed = true;
+    AlertPane->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; }").arg(kAlertRed.name()));
+    TAlarmDialog dialog(this);
+    dialog.ShowAlerts(alertFlags());
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == AlertPane && event->type() == QEvent::MouseButtonRelease) {
+        AlertPaneClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TMainForm::FormShow()
@@ -113,22 +349,112 @@ void TMainForm::FormDestroy()
         return;
     m_destroyed = true;
     tmrRefreshTabs->stop();
+    m_blink->stop();
     m_startup.shutdown();
 }
 
 void TMainForm::act_ExitExecute() { close(); }
 
-void TMainForm::tmrRefreshTabsTimer()
+AboutController &TMainForm::about()
 {
-    if (auto *queue = qobject_cast<TfrmMainCurrentQueue *>(m_currentQueue.data()); queue && m_startup.state().atQueueScreen)
-        queue->actRefreshExecute();
+    if (!m_about) {
+        AboutContext context;
+        context.connection = m_mainData.Connection();
+        context.settings = &m_mainData.Settings();
+        context.cmLinks = m_context.cmLinks;
+        context.launcher = m_context.launcher;
+        context.prompter = m_context.prompter;
+        context.currentUser = [this] { return m_mainData.CurrentUser(); };
+        context.programVersion = m_context.programVersion;
+        context.askProblem = m_context.askProblem ? m_context.askProblem : [this] { return TfrmAbout::askProblemDetails(this); };
+        context.clock = m_context.clock;
+        m_about = std::make_unique<AboutController>(std::move(context));
+    }
+    return *m_about;
+}
+
+void TMainForm::act_AboutExecute()
+{
+    TfrmAbout dialog(about(), this);
+    dialog.exec();
+}
+
+ProgramStarter &TMainForm::programs()
+{
+    if (!m_programs) {
+        ProgramStarterContext context;
+        context.launcher = m_context.launcher;
+        context.prompter = m_context.prompter;
+        context.settings = &m_mainData.Settings();
+        context.tickets = m_context.tickets;
+        context.currentUser = [this] { return m_mainData.CurrentUser(); };
+        context.programFolder = m_context.programFolder;
+        context.runtimeFolder = m_context.runtimeFolder;
+        m_programs = std::make_unique<ProgramStarter>(std::move(context));
+    }
+    return *m_programs;
+}
+
+void TMainForm::wirePrograms()
+{
+    // Without a launcher or a prompter there is nothing to start with.
+    auto start = [this](auto body) {
+        return [this, body] {
+            if (m_context.launcher && m_context.prompter)
+                guarded([&] { body(programs()); });
+        };
+    };
+    using Mode = ProgramStarter::TemplateMode;
+    using Web = ProgramStarter::WebPage;
+    m_actions->onTrigger(QStringLiteral("Configuration Utility"), start([](ProgramStarter &p) { p.startConfiguration(); }));
+    m_actions->onTrigger(QStringLiteral("act_TemplateManagerTemplates"),
+                         start([](ProgramStarter &p) { p.startTemplateDesigner(Mode::Templates); }));
+    m_actions->onTrigger(QStringLiteral("act_TemplateManagerSignatures"),
+                         start([](ProgramStarter &p) { p.startTemplateDesigner(Mode::Signatures); }));
+    m_actions->onTrigger(QStringLiteral("Kelvaro Quick Update"), start([](ProgramStarter &p) { p.startQuickUpdate(); }));
+    m_actions->onTrigger(QStringLiteral("act_Contents"), start([](ProgramStarter &p) { p.openUsersGuide(); }));
+    m_actions->onTrigger(QStringLiteral("act_WebSite"), start([](ProgramStarter &p) { p.openWebPage(Web::Maker); }));
+    m_actions->onTrigger(QStringLiteral("Kelvaro Support Website"), start([](ProgramStarter &p) { p.openWebPage(Web::Support); }));
+    m_actions->onTrigger(QStringLiteral("Version Release Notes"),
+                         start([](ProgramStarter &p) { p.openWebPage(Web::ReleaseNotes); }));
+}
+
+MainFormServices TMainForm::services()
+{
+    MainServicesContext context;
+    context.mainData = &m_mainData;
+    context.prompter = m_context.prompter;
+    context.frameworkEvents = m_context.frameworkEvents;
+    context.refreshCurrentQueue = [this] {
+        if (auto *queue = dynamic_cast<IPageForm *>(m_forms[size_t(Page::Current)].data()))
+            queue->activatePage();
+    };
+    return MainFormServices(std::move(context));
 }
 
 void TMainForm::NewInquiryForContact(const QByteArray &contactId)
 {
     m_startup.NewInquiryForContact(contactId);
-    if (auto *queue = qobject_cast<TfrmMainCurrentQueue *>(m_currentQueue.data()))
-        queue->actRefreshExecute();
+    if (auto *queue = dynamic_cast<IPageForm *>(m_forms[size_t(Page::Current)].data()))
+        queue->activatePage();
+}
+
+void TMainForm::OpenInquiryByNumber(const QString &InqNo) { services().OpenInquiryByNumber(InqNo); }
+
+void TMainForm::OpenTask(int TaskId) { services().OpenTask(TaskId); }
+
+void TMainForm::RelinkInquiry(int InquiryId) { services().RelinkInquiry(InquiryId); }
+
+bool TMainForm::GetUser(std::shared_ptr<data::IUSERS> &user) const
+{
+    user = m_mainData.CurrentUser();
+    return user != nullptr;
+}
+
+bool TMainForm::GetSettings(IKelvaroSettings *&settings) const
+{
+    settings = &m_mainData.Settings();
+    return true;
 }
 
 bool TMainForm::event(QEvent *event)

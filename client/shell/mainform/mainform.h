@@ -2,48 +2,116 @@
 
 // TMainForm: the client's main window. Its creation runs the start-up of
 // MainFormStartup and shows the result: the tabs the user may see, the status
-// line, the actions and menus by the user's rights. The pages that other
-// issues build appear as their seams (a page that names itself).
+// line, the actions and menus by the user's rights. Its pages are created on
+// their first activation and refreshed at each; the 30-second timer counts
+// the operator's open work into the tab captions and checks the alerts. It
+// answers the interfaces the rest of the client asks it for (relink, tab
+// counts, bulletin-board state) and starts the suite's other programs.
 
 #include "mainformactions.h"
+#include "pagetabbar.h"
 
+#include <start/alerts.h>
 #include <start/mainformstartup.h>
+#include <start/mainservices.h>
+#include <start/programstarter.h>
+#include <start/techsupport.h>
 
+#include <fs/storedpath.h>
+#include <launcher/launcher.h>
+
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
-class QTabWidget;
 class QTimer;
 
+namespace kv {
+class IKelvaroSettings;
+}
 namespace kv::maindata {
 class TMainData;
+}
+namespace kv::ticket {
+class TicketOffice;
 }
 
 namespace kv::client {
 
 class TSplashForm;
 
-class TMainForm : public QMainWindow {
+// What the window receives besides the start-up: all borrowed, all optional
+// (a window without a launcher starts nothing, without a prompter shows nothing).
+struct MainWindowContext {
+    prompt::Prompter *prompter = nullptr;
+    launch::Launcher *launcher = nullptr;
+    IFrameworkEvents *frameworkEvents = nullptr;
+    ICMLinks *cmLinks = nullptr;
+    const ticket::TicketOffice *tickets = nullptr;
+    QString programFolder;
+    QString programVersion;
+    QString runtimeFolder; // where running programs hold their locks; empty: the user's
+    fs::StoredPathMapper pathMapper; // the installation's rules for stored folders (the outbox)
+    std::function<QDateTime()> clock; // empty: now
+    // The problem description of the support report; empty: the "Problem Details" dialog.
+    std::function<std::optional<QString>()> askProblem;
+};
+
+class TMainForm : public QMainWindow, public IInquiryRelink, public IMainTabCounts, public IBulletinBoardState {
     Q_OBJECT
 public:
     TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    QTabWidget *pgMain = nullptr;
+    // Before FormCreate.
+    void setContext(MainWindowContext context);
+    // The form of a page, made inside `container` at the page's first
+    // activation; it should answer IPageForm. Pages without a factory show
+    // their seam.
+    using PageFactory = std::function<QWidget *(QWidget *container)>;
+    void setPageFactory(Page page, PageFactory factory);
+
+    TPageControl *pgMain = nullptr;
     QLabel *lbl_UserInfo = nullptr;
+    QLabel *AlertPane = nullptr;
     QTimer *tmrRefreshTabs = nullptr;
 
     TMainFormActions &actions() { return *m_actions; }
     QWidget *page(Page page) const { return m_pages[size_t(page)]; }
+    // The page's form once its tab was activated; empty before.
+    QWidget *pageForm(Page page) const { return m_forms[size_t(page)]; }
     int tabIndex(Page page) const;
     bool isTabVisible(Page page) const;
+    QString tabCaption(Page page) const;
+    QColor tabColour(Page page) const;
     MainFormStartup::Outcome outcome() const { return m_outcome; }
     // The "Current" tab's page (empty until start-up creates it).
-    QWidget *currentQueueForm() const { return m_currentQueue; }
+    QWidget *currentQueueForm() const { return m_forms[size_t(Page::Current)]; }
 
-    // TMainForm.NewInquiryForContact: the remote control's request.
+    int alertFlags() const { return m_alerts ? m_alerts->flags() : 0; }
+    bool alertBlinking() const;
+
+    // The published operations.
     void NewInquiryForContact(const QByteArray &contactId);
+    void OpenInquiryByNumber(const QString &InqNo);
+    void OpenTask(int TaskId);
+    bool GetUser(std::shared_ptr<data::IUSERS> &user) const;
+    bool GetSettings(IKelvaroSettings *&settings) const;
+    void BuildLaunchMenu();
+
+    // IInquiryRelink, IMainTabCounts, IBulletinBoardState.
+    void RelinkInquiry(int InquiryId) override;
+    void RefreshCurrentCount() override;
+    void RefreshEmailCount() override;
+    void RefreshTasksCount() override;
+    int RefreshBulletinBoards() override;
+
+    ProgramStarter &programs();
+    AboutController &about();
 
 public Q_SLOTS:
     // The creation sequence; returns through outcome().
@@ -53,21 +121,44 @@ public Q_SLOTS:
     bool FormShow();
     void FormDestroy();
     void act_ExitExecute();
+    void act_AboutExecute();
+    void page_QueueChange();
     void tmrRefreshTabsTimer();
+    void AlertPaneClick();
+    // Enables the inquiry actions from the focused row of the page shown;
+    // runs whenever the application goes idle.
+    void actlst_MainUpdate();
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createCurrentQueueForm();
     void applyState();
+    QWidget *ensurePageForm(Page page);
+    void runCheckAlerts();
+    void showAlertState();
+    void blink();
+    QString operId() const;
+    // Runs a step; an error is shown as the application's exception reporting would.
+    void guarded(const std::function<void()> &body);
+    MainFormServices services();
+    void wirePrograms();
 
     MainFormStartup &m_startup;
     maindata::TMainData &m_mainData;
+    MainWindowContext m_context;
     TMainFormActions *m_actions = nullptr;
     std::array<QWidget *, kPageCount> m_pages{};
-    QPointer<QWidget> m_currentQueue;
+    std::array<QPointer<QWidget>, kPageCount> m_forms{};
+    std::array<PageFactory, kPageCount> m_factories{};
     std::unique_ptr<TSplashForm> m_splash;
+    std::unique_ptr<AlertMonitor> m_alerts;
+    std::unique_ptr<ProgramStarter> m_programs;
+    std::unique_ptr<AboutController> m_about;
+    QTimer *m_blink = nullptr;
+    bool m_blinkRed = true;
     MainFormStartup::Outcome m_outcome = MainFormStartup::Outcome::Failed;
     bool m_destroyed = false;
 };

@@ -1,6 +1,7 @@
 #include "mainformactions.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -26,6 +27,22 @@ TMainFormActions::TMainFormActions(QObject *parent) : QObject(parent)
     add(QStringLiteral("Template Maker"), QStringLiteral("Template Maker"));
     add(QStringLiteral("Configuration Utility"), QStringLiteral("Configuration Utility"));
     add(QStringLiteral("Configure Reports"), QStringLiteral("Configure Reports"));
+    add(QStringLiteral("act_OpenInquiry"), QStringLiteral("&Open"));
+    add(QStringLiteral("act_DeleteInquiry"), QStringLiteral("&Delete"));
+    add(QStringLiteral("act_Refer"), QStringLiteral("&Refer"));
+    add(QStringLiteral("actSchedule"), QStringLiteral("S&chedule"));
+    add(QStringLiteral("act_TimeLog"), QStringLiteral("&Time Log"));
+    add(QStringLiteral("act_Links"), QStringLiteral("&Links"));
+    add(QStringLiteral("P&hone Line"), QStringLiteral("P&hone Line"));
+    add(QStringLiteral("actPrint"), QStringLiteral("&Print"));
+    add(QStringLiteral("act_TemplateManagerTemplates"), QStringLiteral("Templates"));
+    add(QStringLiteral("act_TemplateManagerSignatures"), QStringLiteral("Signatures"));
+    add(QStringLiteral("act_Contents"), QStringLiteral("User's Guide"))->setShortcut(QKeySequence(Qt::Key_F1));
+    add(QStringLiteral("act_WebSite"), QStringLiteral("Orvanel"));
+    add(QStringLiteral("Kelvaro Support Website"), QStringLiteral("Kelvaro Support Website"));
+    add(QStringLiteral("Version Release Notes"), QStringLiteral("Version Release Notes"));
+    add(QStringLiteral("Kelvaro Quick Update"), QStringLiteral("Kelvaro Quick Update"));
+    add(QStringLiteral("act_About"), QStringLiteral("About"));
     add(QStringLiteral("RzSpacer2"), QString()); // the supervisor's toolbar spacer
     m_actions.value(QStringLiteral("RzSpacer2"))->setSeparator(true);
 }
@@ -60,13 +77,23 @@ void TMainFormActions::populate(QMenuBar *menuBar, QToolBar *toolBar)
         m_menus.insert(name, m);
     };
     menu(QStringLiteral("&File"), QStringLiteral("&File"), {"act_Mail", "", "act_Exit"});
-    menu(QStringLiteral("Inquiry"), QStringLiteral("&Inquiry"), {"act_NewInquiry", "act_Search", "act_Goto", "act_Lookup"});
+    menu(QStringLiteral("Inquiry"), QStringLiteral("&Inquiry"),
+         {"act_NewInquiry", "act_OpenInquiry", "", "act_DeleteInquiry", "", "act_Goto", "act_Lookup", "act_Search", "", "act_Refer",
+          "actSchedule", "act_TimeLog", "act_Links", "P&hone Line", "actPrint"});
     menu(QStringLiteral("&Tools"), QStringLiteral("&Tools"), {"act_HotTipsAdmin", "act_KnownIssues", "act_InfoBase", "actRMA", "actStats"});
     menu(QStringLiteral("Reports"), QStringLiteral("&Reports"), {"Configure Reports"});
     menu(QStringLiteral("Launch"), QStringLiteral("&Launch"), {});
     menu(QStringLiteral("&Options"), QStringLiteral("&Options"),
          {"Hot Tips Maintenance", "&Intake Forms Administration", "Template Maker", "", "Configuration Utility"});
-    menu(QStringLiteral("&Help"), QStringLiteral("&Help"), {"actAdminGuide"});
+    menu(QStringLiteral("&Help"), QStringLiteral("&Help"),
+         {"act_Contents", "actAdminGuide", "act_WebSite", "Kelvaro Support Website", "Version Release Notes", "Kelvaro Quick Update", "",
+          "act_About"});
+    // "Template Maker" opens the designer in either of its modes.
+    auto *templates = new QMenu(QStringLiteral("Template Maker"), menuBar);
+    templates->setObjectName(QStringLiteral("mnuTemplateMaker"));
+    templates->addAction(m_actions.value(QStringLiteral("act_TemplateManagerTemplates")));
+    templates->addAction(m_actions.value(QStringLiteral("act_TemplateManagerSignatures")));
+    m_actions.value(QStringLiteral("Template Maker"))->setMenu(templates);
     for (const char *name : {"act_NewInquiry", "act_Search", "act_Goto", "act_Mail", "RzSpacer2", "actStats"})
         toolBar->addAction(m_actions.value(QLatin1String(name)));
 }

@@ -72,6 +72,8 @@ void TfrmMainCurrentQueue::actRefreshExecute()
     grdQueue->resizeColumnsToContents();
 }
 
+bool TfrmMainCurrentQueue::hasFocusedRow() const { return grdQueue->currentRow() >= 0 && grdQueue->rowCount() > 0; }
+
 TPageSeam::TPageSeam(const QString &formName, QWidget *parent) : QWidget(parent)
 {
     setObjectName(formName);

@@ -18,6 +18,17 @@ class Connection;
 
 namespace kv::client {
 
+// A page form of the main window: created on the page's first activation,
+// then refreshed at each (the current queue's actRefresh, the history's
+// actRefreshView, the dashboard's and the tasks page's RefreshPage, ...).
+class IPageForm {
+public:
+    virtual ~IPageForm() = default;
+    virtual void activatePage() = 0;
+    // True when the page's list has a focused row (the inquiry actions act on it).
+    virtual bool hasFocusedRow() const { return false; }
+};
+
 // TSplashForm: the borderless picture window of the start-up.
 class TSplashForm : public QLabel {
     Q_OBJECT
@@ -27,13 +38,15 @@ public:
 
 // TfrmMainCurrentQueue, as far as it is built: the open inquiries, most
 // important first.
-class TfrmMainCurrentQueue : public QWidget {
+class TfrmMainCurrentQueue : public QWidget, public IPageForm {
     Q_OBJECT
 public:
     TfrmMainCurrentQueue(std::shared_ptr<db::Connection> connection, QWidget *parent = nullptr);
     QTableWidget *grdQueue = nullptr;
     // Reads the list again; an error is shown in the list's place.
     void actRefreshExecute();
+    void activatePage() override { actRefreshExecute(); }
+    bool hasFocusedRow() const override;
 
 private:
     std::shared_ptr<db::Connection> m_connection;
@@ -41,10 +54,16 @@ private:
 };
 
 // A page whose form is built by a later issue.
-class TPageSeam : public QWidget {
+class TPageSeam : public QWidget, public IPageForm {
     Q_OBJECT
 public:
     TPageSeam(const QString &formName, QWidget *parent = nullptr);
+    void activatePage() override { ++m_activations; }
+    // How often the page was activated since it was created.
+    int activations() const { return m_activations; }
+
+private:
+    int m_activations = 0;
 };
 
 } // namespace kv::client

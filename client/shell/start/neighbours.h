@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace kv::data {
 class IINQUIRY;
@@ -31,6 +32,15 @@ public:
     virtual void Login(const QString &userId, const QString &password) = 0;
     // The link type's name ("KvStandAloneLink" for the built-in link).
     virtual QString LinkTypeName() const = 0;
+
+    // What the link object tells of itself (IOrvModuleInfo); empty when the
+    // link object offers no module information.
+    struct ModuleInfo {
+        QString name;
+        QString description;
+        QString version;
+    };
+    virtual std::optional<ModuleInfo> LinkModuleInfo() const = 0;
 };
 
 inline QString standAloneLinkName() { return QStringLiteral("KvStandAloneLink"); }
@@ -42,6 +52,10 @@ public:
     void Initialize() override { m_initialized = true; }
     void Login(const QString &userId, const QString &) override { m_loggedInAs = userId; }
     QString LinkTypeName() const override { return standAloneLinkName(); }
+    std::optional<ModuleInfo> LinkModuleInfo() const override
+    {
+        return ModuleInfo{standAloneLinkName(), QStringLiteral("Kelvaro Stand Alone Contact Manager"), QStringLiteral("5.0")};
+    }
 
     bool initialized() const { return m_initialized; }
     QString loggedInAs() const { return m_loggedInAs; }
@@ -78,6 +92,12 @@ public:
                                                                   const QByteArray &contactId, bool autoSearch,
                                                                   const QString &searchField) = 0;
     virtual int OpenInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry, bool isNew) = 0;
+    // Opens the inquiry window at one of the inquiry's tasks.
+    virtual int OpenInquiryTask(const std::shared_ptr<data::IINQUIRY> &inquiry, int taskId, bool isNew) = 0;
+    // The new-inquiry window in its relink form: the user picks another
+    // contact for the inquiry, which the window writes into the record (not
+    // saved). False when the user cancels.
+    virtual bool RelinkInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry) = 0;
 };
 
 // Until the new-inquiry window exists: the request is kept (the main window
@@ -94,11 +114,30 @@ public:
         m_requests.append({caption, contactId});
         return nullptr;
     }
-    int OpenInquiry(const std::shared_ptr<data::IINQUIRY> &, bool) override { return 0; }
+    int OpenInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry, bool) override
+    {
+        m_opened.append({inquiry, 0});
+        return 0;
+    }
+    int OpenInquiryTask(const std::shared_ptr<data::IINQUIRY> &inquiry, int taskId, bool) override
+    {
+        m_opened.append({inquiry, taskId});
+        return 0;
+    }
+    // Until the new-inquiry window exists a relink is cancelled.
+    bool RelinkInquiry(const std::shared_ptr<data::IINQUIRY> &) override { return false; }
+
+    struct OpenRequest {
+        std::shared_ptr<data::IINQUIRY> inquiry;
+        int taskId = 0;
+    };
     const QList<NewInquiryRequest> &requests() const { return m_requests; }
+    // The inquiries asked to open, with the task when opened at one.
+    const QList<OpenRequest> &opened() const { return m_opened; }
 
 private:
     QList<NewInquiryRequest> m_requests;
+    QList<OpenRequest> m_opened;
 };
 
 } // namespace kv::client

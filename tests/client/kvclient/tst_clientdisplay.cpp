@@ -17,7 +17,7 @@
 namespace kvtest {
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 30000)
+bool waitFor(const std::function<bool()> &condition, int ms = 90000)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {

@@ -27,6 +27,7 @@ LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, 
     options.programFolder = server.programFolder();
     options.arguments = QStringList{operId} + extraArguments;
     options.prompter = &prompter;
+    options.launcher = &launcher;
     options.registry = &registry;
     options.localDataFolder = server.dataFolder() + QStringLiteral("/QNKV4");
     const QString password = server.password();

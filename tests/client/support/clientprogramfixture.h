@@ -4,6 +4,7 @@
 
 #include <clientprogram.h>
 
+#include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 
@@ -25,6 +26,7 @@ struct LoggedInClient {
     LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments = {});
     kv::registry::IniRegistry registry;
     kv::prompt::ScriptedPrompter prompter;
+    kv::launch::RecordingLauncher launcher; // what the client starts is recorded, nothing runs
     std::unique_ptr<kv::client::ClientProgram> program;
 };
 

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <clientprogramfixture.h>
+
 #include <gtest/gtest.h>
 
 using namespace kv::client;
@@ -24,15 +26,8 @@ using namespace kv::client;
 namespace kvtest {
 namespace {
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "tst_loginform";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: Qt's database statics are gone before a static application's destructor would run.
-    static QApplication *a = new QApplication(argc, argv);
-    return *a;
-}
+// The one widget application of this test program.
+QApplication &app() { return widgetApplication(); }
 
 class LoginFormTest : public ::testing::Test {
 protected:

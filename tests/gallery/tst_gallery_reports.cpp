@@ -1,0 +1,224 @@
+// The report windows in the window gallery: KvReports' main page, its
+// parameter editor and default-date dialog, the designer, the report
+// parameters dialog and a preview page.
+#include <reports/mainform.h>
+#include <reports/paramedit.h>
+#include <reports/reportdesigner.h>
+
+#include <db/connection.h>
+#include <prompter/scriptedprompter.h>
+#include <registry/iniregistry.h>
+#include <reportpreview/getrptparamsdlg.h>
+#include <reportpreview/reportpreviewwindow.h>
+#include <testsupport.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace kvtest {
+namespace {
+
+QString reportsGalleryFolder()
+{
+    const QString folder = binaryDir() + QStringLiteral("/gallery");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The same index the other gallery tests write: every picture present.
+void rewriteIndex()
+{
+    QDir dir(reportsGalleryFolder());
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kelvaro 5 window gallery</title>"
+                                  "<style>body{font-family:sans-serif} figure{display:inline-block;margin:1em;vertical-align:top}"
+                                  "img{border:1px solid #888;max-width:640px}</style></head><body>\n<h1>Kelvaro 5 window gallery</h1>\n");
+    for (const QString &png : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QString name = png.chopped(4).toHtmlEscaped();
+        html += QStringLiteral("<figure><a href=\"%1\"><img src=\"%1\" alt=\"%2\"></a><figcaption>%2</figcaption></figure>\n")
+                    .arg(png.toHtmlEscaped(), name);
+    }
+    html += QStringLiteral("</body></html>\n");
+    QFile out(dir.filePath(QStringLiteral("index.html.tmp")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(html.toUtf8());
+    out.close();
+    QFile::remove(dir.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(QFile::rename(out.fileName(), dir.filePath(QStringLiteral("index.html"))));
+}
+
+void shoot(QWidget &window, const QString &name, const QSize &size)
+{
+    window.resize(size);
+    window.show();
+    QApplication::processEvents();
+    const QString path = reportsGalleryFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+    EXPECT_EQ(QImage(path).size(), size);
+    rewriteIndex();
+}
+
+void application()
+{
+    static int argc = 1;
+    static char name[] = "tst_gallery";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+// A server folder with a catalogue, two designs and a small database.
+struct ReportsServer {
+    QTemporaryDir dir;
+    QString server;
+    std::shared_ptr<kv::db::Connection> db;
+    std::unique_ptr<kv::registry::IniRegistry> registry;
+    kv::prompt::ScriptedPrompter prompter;
+
+    ReportsServer()
+    {
+        application();
+        server = dir.filePath(QStringLiteral("server")) + u'/';
+        QDir().mkpath(server + QStringLiteral("REPORTS"));
+        kv::db::DataLink link;
+        link.providerName = QStringLiteral("SQLite");
+        link.dataSource = dir.filePath(QStringLiteral("db.sqlite"));
+        db = *kv::db::Connection::open(link, kv::db::OpenMode::CreateIfMissing);
+        (void)db->execute(QStringLiteral("CREATE TABLE USERS (USERS_ID INTEGER PRIMARY KEY, OPERID TEXT, SUPERVISOR INTEGER, "
+                                         "SEC_REPORT_CONF INTEGER, OPPASS TEXT, OPPASSHASH TEXT)"));
+        (void)db->execute(QStringLiteral("INSERT INTO USERS VALUES (1, 'BOSS', 1, 0, NULL, NULL)"));
+        (void)db->execute(QStringLiteral("CREATE TABLE INQ (ID INTEGER, INQNO TEXT, CATEGORY TEXT, DESCR TEXT, AMOUNT REAL)"));
+        for (int i = 1; i <= 40; ++i)
+            (void)db->execute(QStringLiteral("INSERT INTO INQ VALUES (:i, :n, :c, :d, :a)"),
+                              {{QStringLiteral(":i"), i}, {QStringLiteral(":n"), QStringLiteral("Q%1").arg(i, 5, 10, QLatin1Char('0'))},
+                               {QStringLiteral(":c"), i <= 15 ? QStringLiteral("Hardware") : QStringLiteral("Software")},
+                               {QStringLiteral(":d"), QStringLiteral("Printer on floor %1 does not print").arg(i % 7)},
+                               {QStringLiteral(":a"), i * 1.25}});
+        write(server + QStringLiteral("KVREPORTS.XML"),
+              "<kelvaro-reports version=\"1.0\"><engines><engine name=\"standard\" caption=\"Kelvaro Standard Reports\" "
+              "canedit=\"false\" alterparams=\"true\" preview=\"true\" print=\"true\" contype=\"internal\"/></engines>"
+              "<main-menu-reports>"
+              "<report id=\"A\" engine=\"standard\" name=\"Inquiries by category\" filename=\"bycat.xml\" title=\"Inquiries\"/>"
+              "<report id=\"B\" engine=\"standard\" name=\"Time logged per operator\" filename=\"time.xml\" title=\"Time\"/>"
+              "<report id=\"C\" engine=\"standard\" name=\"Old summary\" filename=\"old.xml\" title=\"Old\" enabled=\"False\"/>"
+              "</main-menu-reports><inquiry-reports>"
+              "<report id=\"D\" engine=\"standard\" name=\"Inquiry sheet\" filename=\"sheet.xml\" title=\"Inquiry\"/>"
+              "</inquiry-reports><rma-reports/><known-issue-reports/></kelvaro-reports>");
+        write(server + QStringLiteral("REPORTS/bycat.xml"), designXml());
+        registry = std::make_unique<kv::registry::IniRegistry>(dir.filePath(QStringLiteral("registry.ini")));
+    }
+
+    static QByteArray designXml()
+    {
+        return "<report-design name=\"Inquiries by category\" margin=\"12\">\n"
+               "  <variable name=\"Title\" category=\"Parameters\" value=\"Inquiries by category\"/>\n"
+               "  <dataset name=\"inq\">SELECT * FROM INQ ORDER BY CATEGORY, ID</dataset>\n"
+               "  <band type=\"page-header\" name=\"Header\" height=\"14\">\n"
+               "    <text width=\"186\" height=\"9\" size=\"16\" bold=\"true\">[Title]</text>\n"
+               "    <line top=\"11\" width=\"186\" height=\"0\" line-width=\"0.5\"/>\n"
+               "  </band>\n"
+               "  <band type=\"group-header\" name=\"Cat\" condition=\"CATEGORY\" height=\"9\">\n"
+               "    <box width=\"186\" height=\"7\" fill=\"#dde6f0\"/>\n"
+               "    <text left=\"2\" top=\"1\" width=\"120\" bold=\"true\">[CATEGORY]</text>\n"
+               "  </band>\n"
+               "  <band type=\"master\" name=\"Row\" dataset=\"inq\" height=\"6\">\n"
+               "    <text width=\"25\">[INQNO]</text><text left=\"25\" width=\"120\">[DESCR]</text>\n"
+               "    <text left=\"150\" width=\"36\" align=\"right\" format=\"%2.2f\">[AMOUNT]</text>\n"
+               "  </band>\n"
+               "  <band type=\"page-footer\" name=\"Footer\" height=\"8\">\n"
+               "    <text width=\"186\" size=\"8\" align=\"center\">Page [Page#] of [TotalPages#]</text>\n"
+               "  </band>\n"
+               "</report-design>\n";
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+};
+
+TEST(GalleryReports, KvReportsTMainForm)
+{
+    ReportsServer s;
+    kv::reports::ReportManager manager(s.server, s.db, *s.registry, s.prompter);
+    kv::reports::TFastReportsEngine engine(s.server, s.db);
+    kv::reports::TMainForm form(manager, engine, s.prompter);
+    form.applyCommandLine(QStringLiteral("BOSS"));
+    form.tree()->setCurrentItem(form.tree()->topLevelItem(0)->child(0));
+    shoot(form, QStringLiteral("KvReports.TMainForm"), QSize(720, 480));
+}
+
+TEST(GalleryReports, KvReportsTfrmParamEdit)
+{
+    application();
+    kv::reports::TfrmParamEdit dialog(kv::FormatSettings::us());
+    dialog.setParameter({QStringLiteral("Status"), QStringLiteral("Inquiry status"), QStringLiteral("String"),
+                         QStringLiteral("Open"), true, {QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("Waiting")},
+                         false, true});
+    shoot(dialog, QStringLiteral("KvReports.TfrmParamEdit"), QSize(300, 360));
+}
+
+TEST(GalleryReports, KvReportsTDefaultDateDlg)
+{
+    application();
+    kv::reports::TDefaultDateDlg dialog(kv::FormatSettings::us());
+    shoot(dialog, QStringLiteral("KvReports.TDefaultDateDlg"), QSize(258, 235));
+}
+
+TEST(GalleryReports, KvReportsTReportDesigner)
+{
+    ReportsServer s;
+    kv::reports::ReportManager manager(s.server, s.db, *s.registry, s.prompter);
+    ASSERT_TRUE(manager.loginVerified(QStringLiteral("BOSS")));
+    kv::reports::TFastReportsEngine engine(s.server, s.db);
+    kv::reports::TReportDesigner designer(engine, manager.reports()[0][0].element, s.prompter);
+    designer.preview()->state().setZoom(0.6);
+    designer.preview()->refresh();
+    shoot(designer, QStringLiteral("KvReports.TReportDesigner"), QSize(1200, 800));
+}
+
+TEST(GalleryReports, TGetRptParamsDlg)
+{
+    application();
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral(
+        "<report title=\"Calls from [From] to [To]\">"
+        "<parameter name=\"From\" caption=\"From date\" datatype=\"Date\" default=\"THISMONTH\" fixed=\"0\"/>"
+        "<parameter name=\"To\" caption=\"To date\" datatype=\"EndDate\" default=\"TODAY\" fixed=\"0\"/>"
+        "<parameter name=\"Operator\" caption=\"Operator\" datatype=\"String\" default=\"ANN\" fixed=\"0\"/>"
+        "<parameter name=\"Status\" caption=\"Status\" datatype=\"String\" default=\"Open\" fixed=\"0\">"
+        "<value>Open</value><value>Closed</value></parameter>"
+        "<parameter name=\"Billable\" caption=\"Billable only\" datatype=\"Boolean\" default=\"True\" fixed=\"0\"/>"
+        "</report>")));
+    kv::reports::TGetRptParamsDlg dialog{kv::reports::ReportParamsModel(
+        kv::FormatSettings::us(), QDateTime(QDate(2026, 3, 4), QTime(9, 0)))};
+    ASSERT_TRUE(dialog.RenderParams(doc.documentElement()).ok());
+    shoot(dialog, QStringLiteral("TGetRptParamsDlg"), QSize(369, 355));
+}
+
+TEST(GalleryReports, ReportPreviewWindow)
+{
+    ReportsServer s;
+    kv::report::ReportEngine engine;
+    auto design = kv::report::parseDesign(ReportsServer::designXml());
+    ASSERT_TRUE(design.ok());
+    engine.setDesign(*design);
+    engine.setConnection(s.db);
+    auto model = engine.prepare();
+    ASSERT_TRUE(model.ok()) << model.error().toStdString();
+    kv::report::ReportPreviewWindow window(s.prompter);
+    window.setReport(std::move(*model));
+    window.state().setZoom(0.9);
+    window.refresh();
+    shoot(window, QStringLiteral("ReportPreviewWindow"), QSize(900, 1000));
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,48 @@
+#include "machineregistry.h"
+
+#include "trustedpath.h"
+
+#include <registry/iniregistry.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kv::tools {
+
+QString machineRegistryFilePath()
+{
+    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    QString first = dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts).value(0);
+    if (first.isEmpty())
+        first = QStringLiteral("/etc/xdg");
+    return first + QStringLiteral("/Orvanel/Kelvaro 5.ini");
+}
+
+std::unique_ptr<registry::Registry> openMachineRegistry(const QString &filePath, QString *why)
+{
+    if (!QFileInfo(filePath).isFile()) {
+        if (why)
+            *why = QStringLiteral("%1 does not exist.").arg(filePath);
+        return nullptr;
+    }
+    if (auto trusted = checkNotReplaceable(filePath); !trusted) {
+        if (why)
+            *why = trusted.error();
+        return nullptr;
+    }
+    return std::make_unique<registry::IniRegistry>(filePath);
+}
+
+QString machineServerDir(const registry::Registry &machine)
+{
+    const auto value = machine.readString(registry::productKey(), registry::serverDirValue());
+    if (!value || value->trimmed().isEmpty())
+        return {};
+    QString dir = value->trimmed();
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+} // namespace kv::tools

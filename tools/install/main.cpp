@@ -1,0 +1,60 @@
+// KvInstall: carries the server installation program and the guides.
+#include "installform.h"
+#include "installwrapper.h"
+
+#include <common/machineregistry.h>
+#include <launcher/launcher.h>
+#include <common/trustedpath.h>
+#include <prompter/widgetprompter.h>
+#include <registry/registry.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace kv::install;
+
+namespace {
+
+// A PDF reader is registered when the desktop names a handler for PDF files.
+bool pdfReaderPresent()
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return false;
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+    if (!process.waitForFinished(10000))
+        return false;
+    return !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KvInstall"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quenlix Kelvaro 4.1.1 Installation"));
+    kv::prompt::WidgetPrompter prompter;
+    kv::launch::DesktopLauncher launcher;
+    const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());
+
+    InstallWrapperSetup setup;
+    setup.machine = machine.get();
+    setup.resources = [](const QString &name) -> std::optional<QByteArray> {
+        QFile resource(QStringLiteral(":/payload/") + name);
+        if (!resource.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return resource.readAll();
+    };
+    setup.pdfReaderPresent = pdfReaderPresent;
+    setup.readerDownloadPage = QUrl(QStringLiteral("https://get.adobe.com/reader/"));
+    setup.makeFolder = [] { return kv::tools::makePrivateFolder(QStringLiteral("KvInstall")); };
+    InstallWrapper wrapper(setup, prompter, launcher);
+    TForm1 form(wrapper, launcher, {QStringLiteral("sales@orvanel.com"), QStringLiteral("support@orvanel.com")});
+    prompter.setParent(&form);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <core/result.h>
+#include <ini/inidocument.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace kv::quickupdate {
+
+// The publisher's signatures. The update list must end with the line
+//     ;signature=<base64 of the Ed25519 signature of every byte before that line>
+// (a comment to INI readers), so nothing in the list (file names, dates, the
+// commands run afterwards) can be altered on the way. Each listed file is
+// signed the same way: section "signatures", item key = base64 of the
+// signature of the file's bytes as downloaded (for a ZIP item, of the archive).
+// Signatures are checked against the publisher's public key (32 bytes), with
+// libsodium's crypto_sign_verify_detached.
+class PublisherKey {
+public:
+    // Empty optional when the text is not a base64 public key.
+    static std::optional<PublisherKey> fromBase64(const QString &text);
+    bool verify(const QByteArray &message, const QByteArray &signature) const;
+    const QByteArray &bytes() const { return m_key; }
+
+private:
+    QByteArray m_key;
+};
+
+// The update list as downloaded; fails (naming why) when it is not signed by
+// the publisher. The text before the signature line is parsed as INI.
+Result<ini::IniDocument> readSignedList(const QByteArray &bytes, const PublisherKey &key);
+
+// For the publisher's side and the tests: the list's text with its signature line.
+QByteArray signList(const QByteArray &text, const QByteArray &secretKey);
+QByteArray signBytes(const QByteArray &bytes, const QByteArray &secretKey);
+
+// Dates as the list writes them: days since 30 December 1899 with the time of
+// day as the fraction, in local time, at whole seconds.
+double toDayNumber(const QDateTime &time);
+QDateTime fromDayNumber(double days);
+// A day number as the list gives it ("46148.5" or, in the machine's notation, "46148,5").
+std::optional<double> parseDayNumber(const QString &text);
+// Whole seconds since the day number's origin (the unit dates are compared in).
+qint64 daySeconds(double days);
+
+} // namespace kv::quickupdate
