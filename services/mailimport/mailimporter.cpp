@@ -165,8 +165,11 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
     }
     // Linked copies are as durable as their drop files already: only the new
     // names need flushing then.
-    const bool copied = std::any_of(batch.begin(), batch.end(), [](const Staged &s) { return !s.linked; });
-    if (auto r = copied ? syncFolder(inbox) : syncFolderEntries(inbox); !r)
+    QStringList copies;
+    for (const Staged &s : batch)
+        if (!s.linked)
+            copies.append(s.inboxPath);
+    if (auto r = syncFiles(copies, inbox); !r)
         return r;
     db::Transaction transaction(database);
     if (auto r = transaction.begin(); !r)

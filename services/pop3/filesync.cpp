@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,21 +28,44 @@ Result<void> syncFolderEntries(const QString &folder)
     return {};
 }
 
-Result<void> syncFolder(const QString &folder)
+Result<void> syncFiles(const QStringList &paths, const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return makeError(QStringLiteral("Cannot open the folder %1").arg(folder));
+    // One flush after another waits for the disk's cache once per file; the
+    // flushes of several threads at once are merged into far fewer.
+    std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> failedAt{-1};
+    auto work = [&] {
+        for (qsizetype i = next++; i < paths.size() && failedAt.load() < 0; i = next++) {
+            const int fd = ::open(QFile::encodeName(paths.at(i)).constData(), O_RDONLY | O_CLOEXEC);
+            const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (!flushed) {
+                qsizetype none = -1;
+                failedAt.compare_exchange_strong(none, i);
+            }
+        }
+    };
+    const qsizetype threads = std::min<qsizetype>(16, paths.size());
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (const qsizetype i = failedAt.load(); i >= 0)
+        return makeError(QStringLiteral("Cannot flush %1 to the disk").arg(paths.at(i)));
+    return syncFolderEntries(folder);
+}
+
+void startWriteback(int fd)
+{
 #ifdef __linux__
-    const int r = ::syncfs(fd);
+    if (fd >= 0)
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
-    ::sync();
-    const int r = ::fsync(fd);
+    (void)fd;
 #endif
-    ::close(fd);
-    if (r != 0)
-        return makeError(QStringLiteral("Cannot flush the folder %1 to the disk").arg(folder));
-    return {};
 }
 
 int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &folder, fs::Existing existing)
@@ -108,6 +135,7 @@ Result<void> copyUnsynced(const QString &from, const QString &to)
         QFile::remove(to);
         return makeError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
     }
+    startWriteback(out.handle());
     return {};
 }
 

@@ -11,12 +11,16 @@
 
 namespace kv::services {
 
-// Makes every file written so far in `folder` (and the folder's entries)
-// durable with one flush of its file system, instead of one sync per file
-// (each of which costs a flush of the disk's cache). Used at the commit
-// points of the mail programs: a batch of message files is written, flushed
-// once, and only then recorded and renamed into place.
-Result<void> syncFolder(const QString &folder);
+// Makes the given files of `folder` (their data and size) and the folder's
+// entries durable. Only these files are flushed: a flush of the whole file
+// system would also wait for every other program's writes. Used at the
+// commit points of the mail programs: a batch of message files is written,
+// flushed here, and only then recorded and renamed into place. The data of
+// files handed to startWriteback() earlier is mostly on the disk already.
+Result<void> syncFiles(const QStringList &paths, const QString &folder);
+// Starts writing a just-written file's data to the disk without waiting, so
+// that a later syncFiles() finds little left to do.
+void startWriteback(int fd);
 // The entries of a folder only (names made by renames or links).
 Result<void> syncFolderEntries(const QString &folder);
 
@@ -30,7 +34,7 @@ Result<void> syncFolderEntries(const QString &folder);
 int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &folder, fs::Existing existing);
 
 // Copies `from` to a new file `to` (which must not exist) without syncing it;
-// the caller makes it durable with syncFolder() at its commit point.
+// the caller makes it durable with syncFiles() at its commit point.
 Result<void> copyUnsynced(const QString &from, const QString &to);
 
 // Gives `from` the second name `to` (which must not exist) when both are on

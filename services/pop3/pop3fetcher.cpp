@@ -270,6 +270,8 @@ bool Fetcher::attempt(const Listed &item)
         limits.deadline = m_jobDeadline;
     auto r = m_session->retr(number, file, limits);
     const bool written = r && file.flush();
+    if (written)
+        startWriteback(file.handle());
     file.close();
     if (!written) {
         const QString why = r ? file.errorString() : m_session->lastFailureText();
@@ -303,9 +305,12 @@ bool Fetcher::commit()
         return deleteCommitted();
     const MessageFolder drop(m_job.mailDropDir);
     QList<UidLedger::Entry> entries;
-    for (const Pending &p : std::as_const(m_pending))
+    QStringList written;
+    for (const Pending &p : std::as_const(m_pending)) {
         entries.append({p.item.uid, p.baseName, p.item.ambiguous});
-    Result<void> done = syncFolder(m_job.mailDropDir);
+        written.append(drop.pathFor(p.baseName, ext::Downloading));
+    }
+    Result<void> done = syncFiles(written, m_job.mailDropDir);
     if (done)
         done = m_ledger.add(entries);
     if (!done) {

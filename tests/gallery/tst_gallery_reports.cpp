@@ -21,47 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include "gallery.h"
+
 namespace kvtest {
 namespace {
 
-QString reportsGalleryFolder()
-{
-    const QString folder = binaryDir() + QStringLiteral("/gallery");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// The same index the other gallery tests write: every picture present.
-void rewriteIndex()
-{
-    QDir dir(reportsGalleryFolder());
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kelvaro 5 window gallery</title>"
-                                  "<style>body{font-family:sans-serif} figure{display:inline-block;margin:1em;vertical-align:top}"
-                                  "img{border:1px solid #888;max-width:640px}</style></head><body>\n<h1>Kelvaro 5 window gallery</h1>\n");
-    for (const QString &png : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
-        const QString name = png.chopped(4).toHtmlEscaped();
-        html += QStringLiteral("<figure><a href=\"%1\"><img src=\"%1\" alt=\"%2\"></a><figcaption>%2</figcaption></figure>\n")
-                    .arg(png.toHtmlEscaped(), name);
-    }
-    html += QStringLiteral("</body></html>\n");
-    QFile out(dir.filePath(QStringLiteral("index.html.tmp")));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(html.toUtf8());
-    out.close();
-    QFile::remove(dir.filePath(QStringLiteral("index.html")));
-    ASSERT_TRUE(QFile::rename(out.fileName(), dir.filePath(QStringLiteral("index.html"))));
-}
-
-void shoot(QWidget &window, const QString &name, const QSize &size)
-{
-    window.resize(size);
-    window.show();
-    QApplication::processEvents();
-    const QString path = reportsGalleryFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
-    EXPECT_EQ(QImage(path).size(), size);
-    rewriteIndex();
-}
 
 void application()
 {
@@ -152,7 +116,7 @@ TEST(GalleryReports, KvReportsTMainForm)
     kv::reports::TMainForm form(manager, engine, s.prompter);
     form.applyCommandLine(QStringLiteral("BOSS"));
     form.tree()->setCurrentItem(form.tree()->topLevelItem(0)->child(0));
-    shoot(form, QStringLiteral("KvReports.TMainForm"), QSize(720, 480));
+    save(form, QStringLiteral("KvReports.TMainForm"), QSize(720, 480));
 }
 
 TEST(GalleryReports, KvReportsTfrmParamEdit)
@@ -162,14 +126,14 @@ TEST(GalleryReports, KvReportsTfrmParamEdit)
     dialog.setParameter({QStringLiteral("Status"), QStringLiteral("Inquiry status"), QStringLiteral("String"),
                          QStringLiteral("Open"), true, {QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("Waiting")},
                          false, true});
-    shoot(dialog, QStringLiteral("KvReports.TfrmParamEdit"), QSize(300, 360));
+    save(dialog, QStringLiteral("KvReports.TfrmParamEdit"), QSize(300, 360));
 }
 
 TEST(GalleryReports, KvReportsTDefaultDateDlg)
 {
     application();
     kv::reports::TDefaultDateDlg dialog(kv::FormatSettings::us());
-    shoot(dialog, QStringLiteral("KvReports.TDefaultDateDlg"), QSize(258, 235));
+    save(dialog, QStringLiteral("KvReports.TDefaultDateDlg"), QSize(258, 235));
 }
 
 TEST(GalleryReports, KvReportsTReportDesigner)
@@ -181,7 +145,7 @@ TEST(GalleryReports, KvReportsTReportDesigner)
     kv::reports::TReportDesigner designer(engine, manager.reports()[0][0].element, s.prompter);
     designer.preview()->state().setZoom(0.6);
     designer.preview()->refresh();
-    shoot(designer, QStringLiteral("KvReports.TReportDesigner"), QSize(1200, 800));
+    save(designer, QStringLiteral("KvReports.TReportDesigner"), QSize(1200, 800));
 }
 
 TEST(GalleryReports, TGetRptParamsDlg)
@@ -200,7 +164,7 @@ TEST(GalleryReports, TGetRptParamsDlg)
     kv::reports::TGetRptParamsDlg dialog{kv::reports::ReportParamsModel(
         kv::FormatSettings::us(), QDateTime(QDate(2026, 3, 4), QTime(9, 0)))};
     ASSERT_TRUE(dialog.RenderParams(doc.documentElement()).ok());
-    shoot(dialog, QStringLiteral("TGetRptParamsDlg"), QSize(369, 355));
+    save(dialog, QStringLiteral("TGetRptParamsDlg"), QSize(369, 355));
 }
 
 TEST(GalleryReports, ReportPreviewWindow)
@@ -217,7 +181,7 @@ TEST(GalleryReports, ReportPreviewWindow)
     window.setReport(std::move(*model));
     window.state().setZoom(0.9);
     window.refresh();
-    shoot(window, QStringLiteral("ReportPreviewWindow"), QSize(900, 1000));
+    save(window, QStringLiteral("ReportPreviewWindow"), QSize(900, 1000));
 }
 
 } // namespace
