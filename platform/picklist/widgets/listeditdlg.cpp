@@ -1,0 +1,182 @@
+#include "listeditdlg.h"
+
+#include "itemeditdlg.h"
+#include "listeditcnfgdlg.h"
+
+#include <picklist/listeditdlgcontroller.h>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kv::picklist {
+
+TListEditDlg::TListEditDlg(ListEditDlgController &controller, QWidget *parent)
+    : QDialog(parent, Qt::Tool), m_controller(controller)
+{
+    setObjectName(QStringLiteral("ListEditDlg"));
+    setMinimumSize(250, 230);
+    setSizeGripEnabled(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *toolbar = new QToolBar(this);
+    auto action = [&](const QString &name, const QString &hint, QStyle::StandardPixmap icon) {
+        QAction *a = toolbar->addAction(style()->standardIcon(icon), hint);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setEnabled(false);
+        return a;
+    };
+    m_insert = action(QStringLiteral("BtnDbinsert"), QStringLiteral("Insert"), QStyle::SP_FileIcon);
+    m_edit = action(QStringLiteral("BtnDbedit"), QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);
+    m_delete = action(QStringLiteral("BtnDbdelete"), QStringLiteral("Delete"), QStyle::SP_TrashIcon);
+    m_options = action(QStringLiteral("BtnOptions"), QStringLiteral("Options"), QStyle::SP_FileDialogInfoView);
+    m_default = action(QStringLiteral("rzBtnDefault"), QStringLiteral("Toggle the Current Item as Default"),
+                       QStyle::SP_DialogApplyButton);
+    connect(m_insert, &QAction::triggered, this, &TListEditDlg::BtnDbinsertClick);
+    connect(m_edit, &QAction::triggered, this, &TListEditDlg::BtnDbeditClick);
+    connect(m_delete, &QAction::triggered, this, &TListEditDlg::BtnDbdeleteClick);
+    connect(m_options, &QAction::triggered, this, &TListEditDlg::BtnOptionsClick);
+    connect(m_default, &QAction::triggered, this, &TListEditDlg::rzBtnDefaultClick);
+    layout->addWidget(toolbar);
+
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("vstListItems"));
+    m_tree->setRootIsDecorated(false);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setHeaderLabels({QStringLiteral("Item Value"), QStringLiteral("Item Description")});
+    m_tree->header()->setMinimumSectionSize(70);
+    m_tree->setColumnWidth(0, 125);
+    m_tree->setColumnWidth(1, 218);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &TListEditDlg::currentChanged);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TListEditDlg::doubleClicked);
+    layout->addWidget(m_tree);
+
+    auto *buttons = new QDialogButtonBox(this);
+    auto *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    refresh();
+}
+
+void TListEditDlg::refresh()
+{
+    m_filling = true;
+    m_tree->clear();
+    setWindowTitle(m_controller.caption());
+    const QIcon mark = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    for (const PickListItem &item : m_controller.items()) {
+        auto *node = new QTreeWidgetItem(m_tree, {item.value, item.description});
+        if (item.isDefault && m_controller.defaultVisible())
+            node->setIcon(1, mark);
+    }
+    if (m_controller.focused() >= 0)
+        m_tree->setCurrentItem(m_tree->topLevelItem(m_controller.focused()));
+    m_tree->resizeColumnToContents(0);
+    if (m_tree->columnWidth(0) < 125)
+        m_tree->setColumnWidth(0, 125);
+    m_filling = false;
+    updateActions();
+}
+
+void TListEditDlg::currentChanged()
+{
+    if (m_filling)
+        return;
+    m_controller.setFocused(m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1);
+    updateActions();
+}
+
+void TListEditDlg::doubleClicked()
+{
+    if (m_controller.focusedItem())
+        accept();
+    else
+        reject();
+}
+
+void TListEditDlg::updateActions()
+{
+    m_insert->setEnabled(m_controller.canInsert());
+    m_edit->setEnabled(m_controller.canEdit());
+    m_delete->setEnabled(m_controller.canDelete());
+    m_options->setEnabled(m_controller.canChangeOptions());
+    m_default->setVisible(m_controller.defaultVisible());
+    m_default->setEnabled(m_controller.canToggleDefault());
+}
+
+void TListEditDlg::showFailure(const QString &message)
+{
+    // A failed change leaves the list as it was read last.
+    m_controller.prompter().error(QStringLiteral("Error"), message);
+}
+
+void TListEditDlg::BtnDbinsertClick()
+{
+    if (!m_controller.canInsert())
+        return;
+    TItemEditDlg dialog(this);
+    dialog.setValueMaxLength(m_controller.valueMaxLength());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (auto added = m_controller.addItem(dialog.value(), dialog.description()); !added)
+        showFailure(added.error());
+    refresh();
+}
+
+void TListEditDlg::BtnDbeditClick()
+{
+    const PickListItem *item = m_controller.focusedItem();
+    if (!m_controller.canEdit() || !item)
+        return;
+    TItemEditDlg dialog(this);
+    dialog.setValueMaxLength(m_controller.valueMaxLength());
+    dialog.setValues(item->value, item->description);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (auto saved = m_controller.editItem(dialog.value(), dialog.description()); !saved)
+        showFailure(saved.error());
+    refresh();
+}
+
+void TListEditDlg::BtnDbdeleteClick()
+{
+    if (!m_controller.canDelete())
+        return;
+    if (auto deleted = m_controller.deleteItem(); !deleted)
+        showFailure(deleted.error());
+    refresh();
+}
+
+void TListEditDlg::BtnOptionsClick()
+{
+    if (!m_controller.canChangeOptions())
+        return;
+    TListEditCnfgDlg dialog(m_controller.prompter(), this);
+    const PickListInfo &list = *m_controller.list();
+    dialog.setValues(list.title, list.allowBlank, list.validEntry);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (auto saved = m_controller.saveOptions(dialog.caption(), dialog.allowBlank(), dialog.validEntry()); !saved)
+        showFailure(saved.error());
+    setWindowTitle(m_controller.caption());
+}
+
+void TListEditDlg::rzBtnDefaultClick()
+{
+    if (!m_controller.canToggleDefault())
+        return;
+    if (auto toggled = m_controller.toggleDefault(); !toggled)
+        showFailure(toggled.error());
+    refresh();
+}
+
+} // namespace kv::picklist
