@@ -53,23 +53,6 @@ ValueKind kindOfType(Oid type)
     }
 }
 
-QMetaType nullTypeOf(ValueKind kind)
-{
-    switch (kind) {
-    case ValueKind::Boolean: return QMetaType::fromType<bool>();
-    case ValueKind::Integer: return QMetaType::fromType<int>();
-    case ValueKind::BigInteger: return QMetaType::fromType<qlonglong>();
-    case ValueKind::Double: return QMetaType::fromType<double>();
-    case ValueKind::DateTime: return QMetaType::fromType<QDateTime>();
-    case ValueKind::Date: return QMetaType::fromType<QDate>();
-    case ValueKind::Time: return QMetaType::fromType<QTime>();
-    case ValueKind::Bytes: return QMetaType::fromType<QByteArray>();
-    case ValueKind::Any:
-    case ValueKind::Text: break;
-    }
-    return QMetaType::fromType<QString>();
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')

@@ -8,6 +8,7 @@
 #include "connection.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QStringList>
 
 #include <memory>
@@ -23,6 +24,9 @@ namespace kv::db::detail {
 // How a column's values are read: by the type the column was declared with,
 // else by what each value is.
 enum class ValueKind { Any, Boolean, Integer, BigInteger, Double, DateTime, Date, Time, Text, Bytes };
+
+// The type of a NULL read from a column of this kind (a null QVariant keeps it).
+QMetaType nullTypeOf(ValueKind kind);
 
 // Collects rows into a RecordSet (what query() returns).
 class RecordSetSink : public RowSink {

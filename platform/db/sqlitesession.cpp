@@ -54,23 +54,6 @@ ValueKind kindOfDeclaredType(const char *declared)
     return ValueKind::Text;
 }
 
-QMetaType nullTypeOf(ValueKind kind)
-{
-    switch (kind) {
-    case ValueKind::Boolean: return QMetaType::fromType<bool>();
-    case ValueKind::Integer: return QMetaType::fromType<int>();
-    case ValueKind::BigInteger: return QMetaType::fromType<qlonglong>();
-    case ValueKind::Double: return QMetaType::fromType<double>();
-    case ValueKind::DateTime: return QMetaType::fromType<QDateTime>();
-    case ValueKind::Date: return QMetaType::fromType<QDate>();
-    case ValueKind::Time: return QMetaType::fromType<QTime>();
-    case ValueKind::Bytes: return QMetaType::fromType<QByteArray>();
-    case ValueKind::Any:
-    case ValueKind::Text: break;
-    }
-    return QMetaType::fromType<QString>();
-}
-
 QVariant readColumn(sqlite3_stmt *stmt, int i, ValueKind kind, QMetaType nullType)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -363,6 +346,23 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
     if (rc != SQLITE_DONE)
         return makeError(lastError());
     return {};
+}
+
+QMetaType nullTypeOf(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Boolean: return QMetaType::fromType<bool>();
+    case ValueKind::Integer: return QMetaType::fromType<int>();
+    case ValueKind::BigInteger: return QMetaType::fromType<qlonglong>();
+    case ValueKind::Double: return QMetaType::fromType<double>();
+    case ValueKind::DateTime: return QMetaType::fromType<QDateTime>();
+    case ValueKind::Date: return QMetaType::fromType<QDate>();
+    case ValueKind::Time: return QMetaType::fromType<QTime>();
+    case ValueKind::Bytes: return QMetaType::fromType<QByteArray>();
+    case ValueKind::Any:
+    case ValueKind::Text: break;
+    }
+    return QMetaType::fromType<QString>();
 }
 
 void RecordSetSink::columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
