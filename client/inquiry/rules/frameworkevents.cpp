@@ -147,7 +147,8 @@ std::shared_ptr<IINQUIRY> TdmFrameworkEvents::NewInquiry(const QString &contactI
         if (std::unique_ptr<IDefaultsLogic> logic = m_services.defaultsLogic()) {
             logic->SetContactId(contactId);
             logic->SetAltContactId(altContactId);
-            inquiry->PRIORITY_ID().SetAsInteger(logic->GetDefaultPriority());
+            if (const std::optional<int> priority = logic->GetDefaultPriority())
+                inquiry->PRIORITY_ID().SetAsInteger(*priority);
             inquiry->BILLABLE().SetAsBoolean(logic->GetDefaultBillable());
         }
     }

@@ -61,7 +61,9 @@ public:
     virtual ~IDefaultsLogic() = default;
     virtual void SetContactId(const QString &contactId) = 0;
     virtual void SetAltContactId(const QString &altContactId) = 0;
-    virtual int GetDefaultPriority() = 0;
+    // Empty when the default could not be worked out (a script that failed,
+    // reported to the operator): the inquiry keeps the priority it has.
+    virtual std::optional<int> GetDefaultPriority() = 0;
     virtual bool GetDefaultBillable() = 0;
 };
 

@@ -21,7 +21,7 @@ struct FixedDefaults final : kv::inquiry::IDefaultsLogic {
     explicit FixedDefaults(QStringList *log) : calls(log) {}
     void SetContactId(const QString &id) override { *calls << QStringLiteral("contact ") + id; }
     void SetAltContactId(const QString &id) override { *calls << QStringLiteral("alt ") + id; }
-    int GetDefaultPriority() override { return 3; }
+    std::optional<int> GetDefaultPriority() override { return 3; }
     bool GetDefaultBillable() override { return true; }
 };
 
