@@ -31,7 +31,7 @@ QString lastSearchField; // survives from one new-inquiry window to the next
 
 QString warningCaption() { return QStringLiteral("Warning"); }
 
-// USERLOCKED as a holder: 0 for null, 0 or a value that is no number.
+// The USERS_ID holding the lock; 0 (unlocked) for a null or unassigned USERLOCKED.
 int lockHolder(IINQUIRY &inquiry)
 {
     return inquiry.USERLOCKED().IsNull() || inquiry.USERLOCKED().IsUnassigned() ? 0 : inquiry.USERLOCKED().AsInteger();

@@ -697,6 +697,19 @@ TEST_P(ContractObjects, MappingsAndTheirErrors)
               QStringLiteral("ContactId is an empty string"));
 }
 
+// A write the contact manager refuses is reported, not taken for saved.
+TEST_P(ContractObjects, RefusedWriteBackIsRaised)
+{
+    auto links = tracked(QStringLiteral("MAP_CT_Balance=KVGMLINK.PRIEMAIL\r\n"));
+    setFields(*links, {{"Active", "Y"}, {"Type", "I"}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}, {"Bought", "5"}, {"Used", "1"}});
+    auto incident = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QString(), false));
+    ASSERT_TRUE(incident);
+    incident->AddUsed(1);
+    const QString message = raised<EContactManagerException>([&] { incident->Update(); });
+    EXPECT_TRUE(message.startsWith(QLatin1String("Unable to update the contract tracking field KVGMLINK.PRIEMAIL."))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("can only be performed from within"))) << message.toStdString();
+}
+
 // Fields of the company level are read from and written to the company
 // record when there is one; with a blank company id, from the contact.
 TEST_P(ContractObjects, AlternateLevel)
