@@ -69,6 +69,25 @@ TEST_P(Scripts, GeneratedWorkflowFormsRun)
     EXPECT_EQ(inquiryRow(), before);
 }
 
+// The other generated forms: a salesperson read straight from the contact
+// field (mapping mode 1), and an event without actions (three lines).
+TEST_P(Scripts, GeneratedFormsWithoutLookupOrActions)
+{
+    setGroup(QStringLiteral("WORKFLOW"), QStringLiteral("USEWORKFLOW=-1\r\nSPMAPPING=EMAIL\r\nSPMAPTYPE=1"));
+    exec(QStringLiteral("UPDATE CONTACTS SET EMAIL = 'rep@sales.test' WHERE CONTACTS_ID = :id"), {{QStringLiteral(":id"), contactId.toInt()}});
+    setGroup(QStringLiteral("WF.REOPEN"), QStringLiteral("procedure onReopen;\r\nbegin\r\n"
+                                                         "if (ConfirmEmail('Send E-Mail template \"Back\" to Sales Person?')) then begin\r\n"
+                                                         "  EmailTemplateId(8,'Reopened %INQNO%',CMFieldAsString('EMAIL',''));\r\n  end;\r\n"
+                                                         "end;\r\n"));
+    setGroup(QStringLiteral("WF.ONECALL"), QStringLiteral("procedure onOneCall;\r\nbegin\r\nend;\r\n"));
+    prompter.answer(Answer::Yes);
+    auto l = logic();
+    l->RunReopenScript();
+    l->RunOneCallScript();
+    EXPECT_EQ(sender.sent, QStringList({"8|rep@sales.test|Reopened 1-0012"}));
+    EXPECT_EQ(prompter.texts(), QStringList({"Send E-Mail template \"Back\" to Sales Person?"}));
+}
+
 TEST_P(Scripts, EveryEventRunsItsProcedure)
 {
     setGroup(QStringLiteral("WORKFLOW"), QStringLiteral("USEWORKFLOW=1"));
