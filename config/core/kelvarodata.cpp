@@ -4,6 +4,7 @@
 
 #include <contract/linkinterfaces.h>
 #include <contract/linkmodules.h>
+#include <foundation/kernel.h>
 #include <fs/fileresolver.h>
 #include <passwords/userpasswords.h>
 #include <registry/registry.h>
@@ -175,11 +176,58 @@ Result<LoginResult> TKelvaroData::ValidLogin(const QString &userName, const QStr
     if (!checked)
         return checked.failure();
     if (*checked != PasswordCheck::Accepted) {
+        auto legacy = acceptLegacyPassword(usersId, userName, password);
+        if (!legacy)
+            return legacy.failure();
+        if (legacy.value())
+            return acceptUser(usersId);
         if (m_options.report)
             m_options.report(datatexts::invalidPassword());
         return LoginResult::WrongPassword;
     }
     return acceptUser(usersId);
+}
+
+namespace {
+// Letters A to Z compare without regard to case, nothing else does.
+bool equalIgnoringAsciiCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QChar x = a.at(i), y = b.at(i);
+        if (x.unicode() < 128)
+            x = x.toUpper();
+        if (y.unicode() < 128)
+            y = y.toUpper();
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+Result<bool> TKelvaroData::acceptLegacyPassword(qint64 usersId, const QString &userName, const QString &password)
+{
+    // The configuration utility took an older stored password in either letter
+    // case, and a password stored unscrambled as it stands. Such a value is
+    // accepted once more and replaced by a hash now.
+    auto rows = query(QStringLiteral("select OPPASS, OPPASSHASH from users where USERS_ID = :id"), {{QStringLiteral(":id"), usersId}});
+    if (!rows)
+        return rows.failure();
+    if ((*rows)->isEmpty() || !(*rows)->value(1).toString().isEmpty())
+        return false;
+    const QString stored = (*rows)->value(0).toString();
+    if (stored.isEmpty())
+        return false;
+    QString decoded = ScrambleText(stored, userName, false);
+    const bool match = equalIgnoringAsciiCase(decoded, password) || stored == password;
+    decoded.fill(QChar(0));
+    if (!match)
+        return false;
+    if (auto hashed = SetUserPassword(*m_connection, usersId, password); !hashed)
+        return hashed.failure();
+    return true;
 }
 
 Result<LoginResult> TKelvaroData::LoginByTicket(const ticket::TicketOffice &office, const QString &ticketPath,

@@ -153,6 +153,7 @@ private:
     void traceStatement(const QString &sql) const;
     void createMarker(const QString &fileName, const QStringList &codes);
     Result<LoginResult> acceptUser(qint64 usersId);
+    Result<bool> acceptLegacyPassword(qint64 usersId, const QString &userName, const QString &password);
 
     Options m_options;
     std::shared_ptr<db::Connection> m_connection;
