@@ -133,10 +133,11 @@ void WizardHost::ShowPage(const QString &requested, bool remember)
         m_next.visible = true;
         m_back.visible = false;
     }
-    Q_EMIT pageShown(&page);
     page.SetWizardManager(*this);
     if (page.hasState())
         page.LoadState();
+    // The view is made over the page as its entry left it.
+    Q_EMIT pageShown(&page);
     Q_EMIT buttonsChanged();
     if (!m_releaseQueued && !m_released.empty()) {
         m_releaseQueued = true;

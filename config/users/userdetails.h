@@ -34,7 +34,7 @@ public:
         QString address;
         bool allowed = false;
     };
-    enum Tab { General = 0, Profile = 1, SecurityRights = 2, EMail = 3, EMailAccounts = 4 };
+    enum Tab { General = 0, SecurityRights = 1, EMail = 2, EMailAccounts = 3 };
 
     explicit TUserDetails(const PageContext &context);
 

@@ -5,6 +5,9 @@
 #include "configfixture.h"
 
 #include <core/cmcodes.h>
+#include <contract/linkmodules.h>
+#include <registry/iniregistry.h>
+#include <testlinkcontrol.h>
 #include <foundation/kernel.h>
 #include <passwords/userpasswords.h>
 #include <secrets/secretbox.h>
@@ -201,4 +204,66 @@ TEST(KelvaroDataStart, ADatabaseThatCannotBeOpenedEndsTheStart)
     auto noFolder = TKelvaroData::create(none);
     ASSERT_FALSE(noFolder);
     EXPECT_EQ(noFolder.error(), QStringLiteral("Unable to configure from this machine.  Please install a Kelvaro client first"));
+}
+
+namespace {
+// A data module whose registry names the test link module as the standalone link.
+struct LinkedData {
+    explicit LinkedData(kvtest::config::ConfigFolders &f) : registry(dir.filePath(QStringLiteral("registry.ini")))
+    {
+        (void)kv::cmlinks::registerInprocLinkModule(registry, QStringLiteral("KvStandAloneLink"), kvtest::testLinkClassId(),
+                                                    QStringLiteral(KVTEST_TESTLINK));
+        TKelvaroData::Options o;
+        o.serverFolder = kv::ServerFolder::fromStored(f.serverDir());
+        o.registry = &registry;
+        auto made = TKelvaroData::create(o, f.database());
+        if (made)
+            data = std::move(made.value());
+    }
+    QTemporaryDir dir;
+    kv::registry::IniRegistry registry;
+    std::unique_ptr<TKelvaroData> data;
+};
+} // namespace
+
+TEST_P(KelvaroDataTest, TheStandaloneLinkGetsOneDatabaseLineAndIsCached)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    f->setGroup(QStringLiteral("CMLINK.SA"), QStringLiteral("cmdb_path=old\r\nOther=1\r\nCMDB_Path=older"));
+    LinkedData linked(*f);
+    ASSERT_NE(linked.data, nullptr);
+    auto &d = *linked.data;
+    d.TestCMUserPass(QStringLiteral("cmuser"), QStringLiteral("secret"));
+    auto link = d.LoadCurrentCMLink(true);
+    ASSERT_TRUE(link) << link.error().toStdString();
+    auto *control = kv::cmlinks::queryInterface<kvtest::ITestLinkControl>(link.value());
+    ASSERT_NE(control, nullptr);
+    const QStringList lines = control->configuration().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral("CMDB_Path"), Qt::CaseInsensitive).size(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("CMDB_Path=FILE NAME=") + d.KelvaroDB().dataLink().fileName));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Other=1")));
+    // Cached: the same object, nothing configured again.
+    auto again = d.LoadCurrentCMLink(true);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.value(), link.value());
+    d.UnloadCMLink();
+    EXPECT_FALSE(d.linkLoaded());
+}
+
+TEST_P(KelvaroDataTest, ARefusedContactManagerLoginIsReported)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    LinkedData linked(*f);
+    ASSERT_NE(linked.data, nullptr);
+    auto &d = *linked.data;
+    d.TestCMUserPass(QStringLiteral("cmuser"), QStringLiteral("wrong"));
+    auto link = d.LoadCurrentCMLink(true);
+    ASSERT_FALSE(link);
+    EXPECT_TRUE(link.error().contains(QStringLiteral("The contact manager refused the login of cmuser.")));
+    EXPECT_TRUE(link.error().contains(QStringLiteral("Login refused for cmuser.")));
+    EXPECT_FALSE(d.linkLoaded());
+    // Without the login the object is made and kept; a later login asks no more.
+    auto plain = d.LoadCurrentCMLink(false);
+    ASSERT_TRUE(plain) << plain.error().toStdString();
+    EXPECT_TRUE(d.LoadCurrentCMLink(true));
 }
