@@ -6,7 +6,9 @@
 #include <core/wizardhost.h>
 #include <launcher/launcher.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +22,9 @@ TfrmMainForm::TfrmMainForm(WizardHost &host, const QString &serverDir, launch::L
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(starttexts::windowCaption());
     setFixedSize(538, 428);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TfrmMainForm::escapePressed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_panel = new QWidget(this);
@@ -82,6 +87,22 @@ void TfrmMainForm::updateButtons()
 {
     applyButton(m_next, m_host.nextButton());
     applyButton(m_back, m_host.backButton());
+}
+
+void TfrmMainForm::escapePressed()
+{
+    // Esc presses the button that carries the cancel image.
+    if (m_host.nextHasBackRole() ? m_host.nextButton().isCancel && m_next->isEnabled()
+                                 : m_host.backButton().isCancel && m_back->isVisible() && m_back->isEnabled())
+        m_host.btnPrevClick();
+}
+
+void TfrmMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_host.closeRequested())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TfrmMainForm::btnNextClick() { m_host.btnNextClick(); }

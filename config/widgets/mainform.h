@@ -37,7 +37,13 @@ public Q_SLOTS:
     void btnPrevClick();
     void btnHelpClick();
 
+protected:
+    // The title bar's close box is off; the window closes only when the
+    // program ends through a page (the hub's Exit, the login's Cancel).
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void escapePressed();
     void showPage(kv::config::WizardPage *page);
     void updateButtons();
     static void applyButton(QPushButton *button, const ButtonState &state);

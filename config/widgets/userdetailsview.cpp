@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,11 +49,16 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
     auto *active = new QCheckBox(QStringLiteral("Active User"), general);
     active->setObjectName(QStringLiteral("cbActiveUser"));
     active->setChecked(page.active());
-    gf->addRow(QStringLiteral("User Id"), userId);
+    auto *idRow = new QHBoxLayout;
+    idRow->addWidget(userId, 1);
+    idRow->addWidget(password);
+    gf->addRow(QStringLiteral("User Id"), idRow);
     gf->addRow(QStringLiteral("Full Name"), userName);
-    gf->addRow(QString(), password);
-    gf->addRow(QString(), supervisor);
-    gf->addRow(QString(), active);
+    auto *flags = new QHBoxLayout;
+    flags->addWidget(supervisor);
+    flags->addWidget(active);
+    flags->addStretch(1);
+    gf->addRow(QString(), flags);
     auto *profile = new QGroupBox(QStringLiteral("Profile"), general);
     auto *pf = new QFormLayout(profile);
     auto *depts = new QComboBox(profile);
@@ -62,10 +68,10 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
     depts->setCurrentIndex(page.department());
     auto *title = new QLineEdit(page.userTitle(), profile);
     auto *ext = new QLineEdit(page.extension(), profile);
+    pf->setRowWrapPolicy(QFormLayout::WrapLongRows);
     pf->addRow(QStringLiteral("Department:"), depts);
     pf->addRow(QStringLiteral("Title:"), title);
     pf->addRow(QStringLiteral("Extension:"), ext);
-    gf->addRow(profile);
     auto *cm = new QGroupBox(QStringLiteral("Contact Manager Connection"), general);
     cm->setEnabled(page.cmGroupEnabled());
     auto *cf = new QFormLayout(cm);
@@ -73,10 +79,14 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
     auto *cmPassword = new QLineEdit(page.cmPassword(), cm);
     cmPassword->setEchoMode(QLineEdit::Password);
     auto *cmTest = new QPushButton(QStringLiteral("&Test Contact Manager Connection"), cm);
+    cf->setRowWrapPolicy(QFormLayout::WrapAllRows);
     cf->addRow(QStringLiteral("Contact Manager User Id:"), cmUser);
     cf->addRow(QStringLiteral("Contact Manager Password:"), cmPassword);
     cf->addRow(QString(), cmTest);
-    gf->addRow(cm);
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(profile, 1);
+    groups->addWidget(cm, 1);
+    gf->addRow(groups);
     tabs->addTab(general, QStringLiteral("General"));
 
     // Security Rights

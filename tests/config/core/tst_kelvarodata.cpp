@@ -5,6 +5,7 @@
 #include "configfixture.h"
 
 #include <core/cmcodes.h>
+#include <framework/framework.h>
 #include <contract/linkmodules.h>
 #include <registry/iniregistry.h>
 #include <testlinkcontrol.h>
@@ -266,4 +267,11 @@ TEST_P(KelvaroDataTest, ARefusedContactManagerLoginIsReported)
     auto plain = d.LoadCurrentCMLink(false);
     ASSERT_TRUE(plain) << plain.error().toStdString();
     EXPECT_TRUE(d.LoadCurrentCMLink(true));
+}
+
+TEST_P(KelvaroDataTest, TableModulesAreRegisteredByNameInAnyCase)
+{
+    for (const char *name : {"reports", "bbspost", "CMTRANSLATE", "QUEUE_VIEWS", "USERSETTINGS", "Rates"})
+        EXPECT_NE(kv::data::GetObjectType(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_GE(kv::data::RegisteredObjectTypes().size(), 50);
 }

@@ -110,8 +110,13 @@ TEST_P(ConfigWindowTest, LoginViewRefusesAndEmptiesTheFields)
     EXPECT_EQ(f->prompter().texts(), QStringList{QStringLiteral("Invalid Login")});
     EXPECT_TRUE(child<QLineEdit>(QStringLiteral("edOperId"))->text().isEmpty());
     EXPECT_FALSE(window->nextButton()->isEnabled());
-    click(window->backButton());
-    EXPECT_FALSE(window->isVisible()); // Cancel ends the program
+    // The close box does not end the program; Esc presses Cancel, which does.
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_P(ConfigWindowTest, HubAreasAndTheirPages)
@@ -138,6 +143,20 @@ TEST_P(ConfigWindowTest, HubAreasAndTheirPages)
     }
     clickNext();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_P(ConfigWindowTest, ConfigSelectOpensTheChosenArea)
+{
+    login();
+    f->host().ShowPage(pages::configSelect(), true);
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    auto *list = view()->findChild<QListWidget *>();
+    ASSERT_NE(list, nullptr);
+    list->setCurrentRow(1);
+    clickNext();
+    EXPECT_EQ(f->host().currentClassName(), pages::scheduleMain());
+    clickNext(); // back to the marked select page
+    EXPECT_EQ(f->host().currentClassName(), pages::configSelect());
 }
 
 TEST_P(ConfigWindowTest, DepartmentPageRefusesATakenIdAndSaves)
