@@ -55,6 +55,7 @@ int main(int argc, char **argv)
     kv::launch::DesktopLauncher launcher;
     kv::config::TfrmMainForm window(host, folder->path(), &launcher);
     prompter.setParent(&window);
+    window.setPrompter(&prompter);
 
     kv::ticket::TicketOffice tickets;
     const QString first = kv::config::chooseFirstPage(**data, kv::config::parseCommandLine(app.arguments().mid(1)), &tickets, prompter);

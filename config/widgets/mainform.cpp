@@ -5,6 +5,7 @@
 #include <core/startup.h>
 #include <core/wizardhost.h>
 #include <launcher/launcher.h>
+#include <prompter/prompter.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -113,7 +114,9 @@ void TfrmMainForm::btnHelpClick()
 {
     if (!m_launcher)
         return;
-    (void)m_launcher->openDocument(m_serverDir + manualPath());
+    auto opened = m_launcher->openDocument(m_serverDir + manualPath());
+    if (!opened && m_prompter)
+        m_prompter->error(windowTitle(), QStringLiteral("Unable to display online help.\r\n\r\n") + opened.error());
 }
 
 } // namespace kv::config

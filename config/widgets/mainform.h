@@ -13,6 +13,9 @@ class QVBoxLayout;
 namespace kv::launch {
 class Launcher;
 }
+namespace kv::prompt {
+class Prompter;
+}
 
 namespace kv::config {
 
@@ -26,6 +29,8 @@ public:
     // `launcher` opens the administrator manual; may be null (no Help).
     TfrmMainForm(WizardHost &host, const QString &serverDir, launch::Launcher *launcher, QWidget *parent = nullptr);
 
+    // Where a failed Help is reported; may stay unset.
+    void setPrompter(prompt::Prompter *prompter) { m_prompter = prompter; }
     QWidget *pageView() const { return m_view; }
     QPushButton *nextButton() const { return m_next; }
     QPushButton *backButton() const { return m_back; }
@@ -51,6 +56,7 @@ private:
     WizardHost &m_host;
     QString m_serverDir;
     launch::Launcher *m_launcher;
+    prompt::Prompter *m_prompter = nullptr;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QWidget *m_view = nullptr;

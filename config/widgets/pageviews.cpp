@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QHash>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -337,8 +338,23 @@ QWidget *templateDetailsView(TTemplateDetails &page, QWidget *parent)
 
 } // namespace
 
+namespace {
+QHash<QString, PageViewFactory> &registeredViews()
+{
+    static QHash<QString, PageViewFactory> views;
+    return views;
+}
+} // namespace
+
+void registerPageView(const QString &className, PageViewFactory factory)
+{
+    registeredViews().insert(className.toUpper(), std::move(factory));
+}
+
 QWidget *createPageView(WizardPage &page, QWidget *parent)
 {
+    if (auto it = registeredViews().constFind(page.className().toUpper()); it != registeredViews().constEnd())
+        return (*it)(page, parent);
     if (auto *p = qobject_cast<TfrmLoginKelvaro *>(&page))
         return loginView(*p, parent);
     if (auto *p = qobject_cast<TEntryMenuForm *>(&page))

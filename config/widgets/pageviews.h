@@ -7,9 +7,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace kv::config {
 
 class WizardPage;
+
+// A folder that builds a page registers its view here under the page's class
+// name (compared without regard to case); it is used before the views below.
+using PageViewFactory = std::function<QWidget *(WizardPage &page, QWidget *parent)>;
+void registerPageView(const QString &className, PageViewFactory factory);
 
 // Makes the view of `page` as a child of `parent`.
 QWidget *createPageView(WizardPage &page, QWidget *parent);

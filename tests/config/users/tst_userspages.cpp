@@ -94,6 +94,9 @@ TEST_P(UsersPagesTest, DeleteRefusalsAndConfirmations)
     f->addPriority(QStringLiteral("Urgent"), QString(), QStringLiteral("#CURRENT\r\nROUTED"));
     ASSERT_TRUE(f->database()->insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
                                       {{QStringLiteral("USERS_ID"), joe}, {QStringLiteral("KEY"), QStringLiteral("X")}}));
+    const qint64 tmpl = f->database()->insert(QStringLiteral("USERS"), QStringLiteral("USERS_ID"), {{QStringLiteral("OPNAME"), QStringLiteral("Old template")}}).valueOr(-1);
+    ASSERT_TRUE(f->database()->execute(QStringLiteral("UPDATE USERS SET TEMPLATE_ID = :t, SEC_ADD_INQUIRY = 1 WHERE USERS_ID = :id"),
+                                       {{QStringLiteral(":t"), tmpl}, {QStringLiteral(":id"), ann}}));
     auto *page = usersPage();
     ASSERT_NE(page, nullptr);
     page->setShowDisabled(true);
@@ -108,6 +111,7 @@ TEST_P(UsersPagesTest, DeleteRefusalsAndConfirmations)
         {TUsersDeptsMain::Department, routed, userstexts::namedByPriorities().arg(QStringLiteral("department"), QStringLiteral("Urgent"))},
         {TUsersDeptsMain::User, ann, userstexts::userHasInquiries()},
         {TUsersDeptsMain::User, joe, QString()}, // finished inquiries do not block
+        {TUsersDeptsMain::Template, tmpl, QString()},
     };
     for (const Case &c : cases) {
         f->prompter().clear();
@@ -126,6 +130,9 @@ TEST_P(UsersPagesTest, DeleteRefusalsAndConfirmations)
         }
     }
     EXPECT_EQ(f->scalar(QStringLiteral("SELECT COUNT(*) FROM USERSETTINGS WHERE USERS_ID = :id"), {{QStringLiteral(":id"), joe}}).toInt(), 0);
+    // The template's users keep their rights; their reference now names no template.
+    EXPECT_TRUE(right(ann, "SEC_ADD_INQUIRY"));
+    EXPECT_EQ(column(ann, "TEMPLATE_ID").toLongLong(), tmpl);
 }
 
 TEST_P(UsersPagesTest, DepartmentIdChangeCarriesItsInquiriesAndPriorities)

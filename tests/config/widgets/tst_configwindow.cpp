@@ -12,6 +12,8 @@
 #include <users/usersdeptsmain.h>
 #include <widgets/changepassworddlg.h>
 #include <widgets/mainform.h>
+#include <widgets/pageviews.h>
+#include <launcher/recordinglauncher.h>
 #include <widgets/rightstreewidget.h>
 
 #include <tables/kelvarodm.h>
@@ -145,6 +147,29 @@ TEST_P(ConfigWindowTest, HubAreasAndTheirPages)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_P(ConfigWindowTest, APageBuiltElsewhereReplacesItsSeamAndBringsItsView)
+{
+    // A settings area registered after the seams, with a view of its own.
+    f->registry().add(pages::advanced(), [](const PageContext &c) {
+        struct Advanced : WizardPage {
+            explicit Advanced(const PageContext &c) : WizardPage(pages::advanced(), c) {}
+            bool hasNextPage() const override { return true; }
+            void NextPageEvent() override { manager().BackToPage(pages::hub()); }
+        };
+        return std::make_unique<Advanced>(c);
+    });
+    registerPageView(pages::advanced(), [](WizardPage &, QWidget *parent) {
+        auto *w = new QWidget(parent);
+        w->setObjectName(QStringLiteral("AdvancedView"));
+        return w;
+    });
+    login();
+    click(button(QStringLiteral("Advanced Settings")));
+    EXPECT_EQ(view()->objectName(), QStringLiteral("AdvancedView"));
+    clickNext();
+    EXPECT_EQ(f->host().currentClassName(), pages::hub());
+}
+
 TEST_P(ConfigWindowTest, ConfigSelectOpensTheChosenArea)
 {
     login();
@@ -274,3 +299,20 @@ TEST_P(ConfigWindowTest, AdministratorWalkGivesANewUserTheTemplateRights)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConfigWindowTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());
+
+TEST(ConfigWindowHelp, HelpOpensTheManualAndReportsAFailure)
+{
+    kvtest::config::ConfigFolders f;
+    ASSERT_TRUE(f.valid()) << f.error().toStdString();
+    kv::launch::RecordingLauncher launcher;
+    TfrmMainForm window(f.host(), f.serverDir(), &launcher);
+    window.setPrompter(&f.prompter());
+    f.host().ShowPage(pages::login(), false);
+    window.btnHelpClick();
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_EQ(launcher.records().first().target, f.serverDir() + QStringLiteral("documentation/kvAdmin40.pdf"));
+    launcher.failNext(QStringLiteral("no PDF reader"));
+    window.btnHelpClick();
+    ASSERT_EQ(f.prompter().texts().size(), 1);
+    EXPECT_TRUE(f.prompter().texts().first().startsWith(QStringLiteral("Unable to display online help.")));
+}
