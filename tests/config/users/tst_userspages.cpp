@@ -133,6 +133,12 @@ TEST_P(UsersPagesTest, DeleteRefusalsAndConfirmations)
     // The template's users keep their rights; their reference now names no template.
     EXPECT_TRUE(right(ann, "SEC_ADD_INQUIRY"));
     EXPECT_EQ(column(ann, "TEMPLATE_ID").toLongLong(), tmpl);
+    f->data().SetSession(QStringLiteral("USERDEPTID"), QString::number(ann));
+    auto *annPage = f->show<TUserDetails>(pages::userDetails(), true);
+    ASSERT_NE(annPage, nullptr);
+    EXPECT_EQ(annPage->templates().value(annPage->templateChoice()).text, TUserDetails::customRights());
+    EXPECT_TRUE(annPage->rightsEditable());
+    EXPECT_EQ(annPage->rights().node(annPage->rights().find(QStringLiteral("Create New Inquiry"))).state, RightsTree::State::Checked);
 }
 
 TEST_P(UsersPagesTest, DepartmentIdChangeCarriesItsInquiriesAndPriorities)
