@@ -1,0 +1,53 @@
+#include "linkserverprogram.h"
+
+#include <contract/linkmodules.h>
+#include <registry/registry.h>
+
+#include <QCoreApplication>
+
+namespace kv::cmlinks {
+
+LinkServerMode linkServerMode(const QStringList &arguments)
+{
+    LinkServerMode mode = LinkServerMode::Interactive;
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(QLatin1Char('/')) && !argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QString name = argument.mid(1).toUpper();
+        if (name == QLatin1String("REGSERVER"))
+            return LinkServerMode::Register;
+        if (name == QLatin1String("UNREGSERVER"))
+            return LinkServerMode::Unregister;
+        if (name == QLatin1String("EMBEDDING") || name == QLatin1String("AUTOMATION"))
+            mode = LinkServerMode::Serve;
+    }
+    return mode;
+}
+
+Result<void> registerLinkServer(registry::Registry &registry, const LinkServerDescription &description,
+                                const QString &programPath)
+{
+    return registerLocalLinkServer(registry, description.linkName, description.classId, programPath);
+}
+
+Result<void> unregisterLinkServer(registry::Registry &registry, const LinkServerDescription &description)
+{
+    if (auto removed = registry.deleteKey(classKey(description.classId)); !removed)
+        return removed;
+    return registry.deleteValue(registry::modulesKey(), description.linkName);
+}
+
+Result<bool> startServing(LinkHostServer &server, const LinkServerDescription &description, LinkServerMode mode,
+                          int idleMs)
+{
+    auto listening = server.listen(linkServerSocketPath(description.classId));
+    if (!listening)
+        return listening.failedWith(ErrorKind::Conflict) ? Result<bool>(false) : Result<bool>(listening.failure());
+    if (mode == LinkServerMode::Serve) {
+        server.setIdleTimeout(idleMs);
+        QObject::connect(&server, &LinkHostServer::idle, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
+    return true;
+}
+
+} // namespace kv::cmlinks

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "linkhostserver.h"
+
+#include <QStringList>
+#include <QUuid>
+
+namespace kv::registry {
+class Registry;
+}
+
+namespace kv::cmlinks {
+
+// What a link server program registers.
+struct LinkServerDescription {
+    QString linkName; // its value name under the `Modules` key
+    QUuid classId;
+};
+
+// How the program was asked to run, from its switches (after "/" or "-", in any case).
+enum class LinkServerMode {
+    Register,   // REGSERVER: write the registrations and end
+    Unregister, // UNREGSERVER: remove them and end
+    Serve,      // AUTOMATION or EMBEDDING: started by a caller; ends when the last object is released
+    Interactive // started by a user: serves until the user ends it
+};
+
+LinkServerMode linkServerMode(const QStringList &arguments);
+
+// Writes or removes the program's registrations (its class under the class
+// key, pointing at `programPath`, and its `Modules` value).
+Result<void> registerLinkServer(registry::Registry &registry, const LinkServerDescription &description,
+                                const QString &programPath);
+Result<void> unregisterLinkServer(registry::Registry &registry, const LinkServerDescription &description);
+
+// The serving part of a link server program: listens for the class and, in
+// Serve mode, quits the application once no caller has held an object for
+// `idleMs`. Returns false (and the program should end at once) when another
+// process of the class already serves.
+Result<bool> startServing(LinkHostServer &server, const LinkServerDescription &description, LinkServerMode mode,
+                          int idleMs = 5000);
+
+} // namespace kv::cmlinks
