@@ -36,7 +36,7 @@ Result<LinkRef> connectOnce(const QUuid &classId, const QString &program, const 
             return Error{QStringLiteral("The link server %1 is not installed.").arg(program), ErrorKind::NotFound};
         // Several callers may start the program at once: only one of them
         // becomes the server, the others end at once.
-        if (!QProcess::startDetached(program, {embeddingSwitch()}))
+        if (!QProcess::startDetached(program, {embeddingSwitch(), classId.toString(QUuid::WithBraces)}))
             return Error{QStringLiteral("The link server %1 could not be started.").arg(program), ErrorKind::Failed};
         QElapsedTimer waited;
         waited.start();

@@ -11,7 +11,8 @@ struct LinkServerConnectOptions {
     int callTimeoutMs = -1;     // per call; -1: as long as the server lives
 };
 
-// The switch with which a caller starts a link server program to serve objects.
+// The switch with which a caller starts a link server program to serve
+// objects; the class id follows it (a program serving one class ignores it).
 inline QString embeddingSwitch() { return QStringLiteral("-Embedding"); }
 
 // A new object of the link class `classId`, served by `program`: connects to

@@ -37,6 +37,14 @@ Result<void> unregisterLinkServer(registry::Registry &registry, const LinkServer
     return registry.deleteValue(registry::modulesKey(), description.linkName);
 }
 
+Result<void> registerSurrogateLinkServer(registry::Registry &registry, const QString &linkName, const QUuid &classId,
+                                         const QString &modulePath, const QString &surrogatePath)
+{
+    if (auto written = registry.writeString(classKey(classId), surrogateModuleValue(), modulePath); !written)
+        return written;
+    return registerLocalLinkServer(registry, linkName, classId, surrogatePath);
+}
+
 Result<bool> startServing(LinkHostServer &server, const LinkServerDescription &description, LinkServerMode mode,
                           int idleMs)
 {

@@ -33,6 +33,13 @@ Result<void> registerLinkServer(registry::Registry &registry, const LinkServerDe
                                 const QString &programPath);
 Result<void> unregisterLinkServer(registry::Registry &registry, const LinkServerDescription &description);
 
+// An in-process link module served out of process by the surrogate program
+// KvLinkHost: the class is registered as a local server (the surrogate) and
+// names its module, so the module runs apart from its callers.
+inline QString surrogateModuleValue() { return QStringLiteral("SurrogateModule"); }
+Result<void> registerSurrogateLinkServer(registry::Registry &registry, const QString &linkName, const QUuid &classId,
+                                         const QString &modulePath, const QString &surrogatePath);
+
 // The serving part of a link server program: listens for the class and, in
 // Serve mode, quits the application once no caller has held an object for
 // `idleMs`. Returns false (and the program should end at once) when another
