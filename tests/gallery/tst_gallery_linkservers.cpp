@@ -4,6 +4,7 @@
 
 #include <clientprogramfixture.h>
 
+#include <kvgmlink/aboutform.h>
 #include <kvgmxlink/aboutform.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,14 @@ TEST(GalleryLinkServers, KvGmxLinkAbout)
     widgetApplication();
     kv::cmlinks::gmx::TAboutForm about(QStringLiteral("5.0.0.1389"));
     save(about, QStringLiteral("KvGmxLink.TAboutForm"), QSize(360, 200));
+}
+
+TEST(GalleryLinkServers, KvGmLinkAbout)
+{
+    widgetApplication();
+    kv::cmlinks::gm::TAboutForm about(QStringLiteral("5.0.0.1389"));
+    about.setSessionText(QStringLiteral("3 sessions, 2 active"));
+    save(about, QStringLiteral("KvGmLink.TAboutForm"), QSize(360, 200));
 }
 
 } // namespace kvtest
