@@ -36,17 +36,7 @@ TKvActLink::TKvActLink(Result<LinkRef> proxy, QString version) : m_proxy(std::mo
 
 void *TKvActLink::QueryInterface(const QUuid &iid)
 {
-    if (iid == IOrvContactManager::iid())
-        return static_cast<IOrvContactManager *>(this);
-    if (iid == IOrvContactEmailSearch::iid())
-        return static_cast<IOrvContactEmailSearch *>(this);
-    if (iid == IOrvModuleInfo::iid())
-        return static_cast<IOrvModuleInfo *>(this);
-    if (iid == IOrvModuleConfiguration::iid())
-        return static_cast<IOrvModuleConfiguration *>(this);
-    if (iid == iKvActLinkIid())
-        return static_cast<IOrvUnknown *>(this);
-    return nullptr;
+    return iid == iKvActLinkIid() ? static_cast<IOrvUnknown *>(this) : LinkObject::QueryInterface(iid);
 }
 
 Result<IOrvActProxy *> TKvActLink::proxy()

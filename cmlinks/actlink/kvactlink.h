@@ -14,11 +14,8 @@ inline QString kvActLinkName() { return QStringLiteral("KVACTLINK"); }
 
 // The ACT! link: a thin adapter that forwards every contact operation to the
 // ACT! proxy and turns its answers into the contract's lists and texts.
-class TKvActLink final : public IOrvUnknown,
-                         public IOrvContactManager,
-                         public IOrvContactEmailSearch,
-                         public IOrvModuleInfo,
-                         public IOrvModuleConfiguration {
+class TKvActLink final
+    : public LinkObject<IOrvContactManager, IOrvContactEmailSearch, IOrvModuleInfo, IOrvModuleConfiguration> {
 public:
     // The proxy, or why there is none (every call then fails with that text).
     explicit TKvActLink(Result<LinkRef> proxy, QString version = QString());

@@ -142,23 +142,7 @@ TKvGmLinkObj::~TKvGmLinkObj() { m_process.releaseSession(m_session); }
 
 void *TKvGmLinkObj::QueryInterface(const QUuid &iid)
 {
-    if (iid == IOrvContactManager::iid())
-        return static_cast<IOrvContactManager *>(this);
-    if (iid == IOrvContactEmailSearch::iid())
-        return static_cast<IOrvContactEmailSearch *>(this);
-    if (iid == IOrvModuleInfo::iid())
-        return static_cast<IOrvModuleInfo *>(this);
-    if (iid == IOrvModuleConfiguration::iid())
-        return static_cast<IOrvModuleConfiguration *>(this);
-    if (iid == IOrvContactManagerDatabase::iid())
-        return static_cast<IOrvContactManagerDatabase *>(this);
-    if (iid == IOrvSecondaryContacts::iid())
-        return static_cast<IOrvSecondaryContacts *>(this);
-    if (iid == IOrvContactActivity::iid())
-        return static_cast<IOrvContactActivity *>(this);
-    if (iid == iKvGmLinkObjIid())
-        return static_cast<IOrvUnknown *>(this);
-    return nullptr;
+    return iid == iKvGmLinkObjIid() ? static_cast<IOrvUnknown *>(this) : LinkObject::QueryInterface(iid);
 }
 
 Result<QString> TKvGmLinkObj::Get_ModuleUpdateUrl()

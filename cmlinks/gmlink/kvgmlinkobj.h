@@ -67,14 +67,9 @@ public:
 };
 
 // The GoldMine link through GoldMine's client library.
-class TKvGmLinkObj final : public IOrvUnknown,
-                           public IOrvContactManager,
-                           public IOrvContactEmailSearch,
-                           public IOrvModuleInfo,
-                           public IOrvModuleConfiguration,
-                           public IOrvContactManagerDatabase,
-                           public IOrvSecondaryContacts,
-                           public IOrvContactActivity {
+class TKvGmLinkObj final
+    : public LinkObject<IOrvContactManager, IOrvContactEmailSearch, IOrvModuleInfo, IOrvModuleConfiguration,
+                        IOrvContactManagerDatabase, IOrvSecondaryContacts, IOrvContactActivity> {
 public:
     TKvGmLinkObj(GmProcess &process, QString version, std::function<QDateTime()> now = {},
                  FormatSettings format = FormatSettings::system());

@@ -79,33 +79,11 @@ TKvGmxLinkObj::~TKvGmxLinkObj()
 
 void *TKvGmxLinkObj::QueryInterface(const QUuid &iid)
 {
-    if (iid == IOrvContactManager::iid())
-        return static_cast<IOrvContactManager *>(this);
-    if (iid == IOrvContactEmailSearch::iid())
-        return static_cast<IOrvContactEmailSearch *>(this);
-    if (iid == IOrvModuleInfo::iid())
-        return static_cast<IOrvModuleInfo *>(this);
-    if (iid == IOrvModuleConfiguration::iid())
-        return static_cast<IOrvModuleConfiguration *>(this);
-    if (iid == IOrvContactManagerDatabase::iid())
-        return static_cast<IOrvContactManagerDatabase *>(this);
-    if (iid == IOrvSecondaryContacts::iid())
-        return static_cast<IOrvSecondaryContacts *>(this);
-    if (iid == IOrvContactActivity::iid())
-        return static_cast<IOrvContactActivity *>(this);
-    if (iid == IOrvContactManagerSessions::iid())
-        return static_cast<IOrvContactManagerSessions *>(&m_sessionTwins);
-    if (iid == IOrvContactEmailSearchSessions::iid())
-        return static_cast<IOrvContactEmailSearchSessions *>(&m_sessionTwins);
-    if (iid == IOrvContactActivitySessions::iid())
-        return static_cast<IOrvContactActivitySessions *>(&m_sessionTwins);
-    if (iid == IOrvContactManagerDatabaseSessions::iid())
-        return static_cast<IOrvContactManagerDatabaseSessions *>(&m_sessionTwins);
-    if (iid == IOrvSecondaryContactsSessions::iid())
-        return static_cast<IOrvSecondaryContactsSessions *>(&m_sessionTwins);
     if (iid == iKvGmxLinkObjIid())
         return static_cast<IOrvUnknown *>(this);
-    return nullptr;
+    if (void *own = LinkObject::QueryInterface(iid))
+        return own;
+    return m_sessionTwins.QueryInterface(iid); // the session-indexed twins
 }
 
 Result<QString> TKvGmxLinkObj::Get_ModuleUpdateUrl()

@@ -42,11 +42,9 @@ struct GmxFetchOptions {
 
 // The session-indexed twins: each makes the session current and runs the
 // method of the same name. Only sessions this object logged in are reachable.
-class TKvGmxLinkSessions final : public IOrvContactManagerSessions,
-                                 public IOrvContactEmailSearchSessions,
-                                 public IOrvContactActivitySessions,
-                                 public IOrvContactManagerDatabaseSessions,
-                                 public IOrvSecondaryContactsSessions {
+class TKvGmxLinkSessions final
+    : public LinkObject<IOrvContactManagerSessions, IOrvContactEmailSearchSessions, IOrvContactActivitySessions,
+                        IOrvContactManagerDatabaseSessions, IOrvSecondaryContactsSessions> {
 public:
     explicit TKvGmxLinkSessions(TKvGmxLinkObj &link) : m_link(link) {}
 
@@ -78,14 +76,9 @@ private:
 
 // The GoldMine link through GoldMine's XML API: every operation is a short
 // conversation of request and response documents with the API object.
-class TKvGmxLinkObj final : public IOrvUnknown,
-                            public IOrvContactManager,
-                            public IOrvContactEmailSearch,
-                            public IOrvModuleInfo,
-                            public IOrvModuleConfiguration,
-                            public IOrvContactManagerDatabase,
-                            public IOrvSecondaryContacts,
-                            public IOrvContactActivity {
+class TKvGmxLinkObj final
+    : public LinkObject<IOrvContactManager, IOrvContactEmailSearch, IOrvModuleInfo, IOrvModuleConfiguration,
+                        IOrvContactManagerDatabase, IOrvSecondaryContacts, IOrvContactActivity> {
 public:
     explicit TKvGmxLinkObj(GmxEnvironment environment);
     ~TKvGmxLinkObj() override;

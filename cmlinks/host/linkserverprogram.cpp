@@ -4,6 +4,7 @@
 #include <registry/registry.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace kv::cmlinks {
 
@@ -22,6 +23,33 @@ LinkServerMode linkServerMode(const QStringList &arguments)
             mode = LinkServerMode::Serve;
     }
     return mode;
+}
+
+std::optional<int> runRegistration(LinkServerMode mode, registry::Registry &registry,
+                                   const LinkServerDescription &description)
+{
+    if (mode != LinkServerMode::Register && mode != LinkServerMode::Unregister)
+        return std::nullopt;
+    auto done = mode == LinkServerMode::Register
+                    ? registerLinkServer(registry, description, QCoreApplication::applicationFilePath())
+                    : unregisterLinkServer(registry, description);
+    if (!done)
+        qWarning("%s", qPrintable(done.error()));
+    return done ? 0 : 1;
+}
+
+int serverIdleTimeoutMs()
+{
+    return qEnvironmentVariableIsSet("KV_LINKSERVER_IDLE_MS") ? qEnvironmentVariableIntValue("KV_LINKSERVER_IDLE_MS")
+                                                              : 5000;
+}
+
+QString programVersionText()
+{
+    QFile file(QCoreApplication::applicationFilePath() + QStringLiteral(".version"));
+    if (file.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(file.readLine()).trimmed();
+    return QStringLiteral("5.0.0.0");
 }
 
 Result<void> registerLinkServer(registry::Registry &registry, const LinkServerDescription &description,

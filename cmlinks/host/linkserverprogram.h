@@ -3,6 +3,8 @@
 #include "linkhostserver.h"
 
 #include <QStringList>
+
+#include <optional>
 #include <QUuid>
 
 namespace kv::registry {
@@ -26,6 +28,16 @@ enum class LinkServerMode {
 };
 
 LinkServerMode linkServerMode(const QStringList &arguments);
+
+// For the switches REGSERVER and UNREGSERVER: does the registration and
+// gives the program's exit code; nullopt for the other modes.
+std::optional<int> runRegistration(LinkServerMode mode, registry::Registry &registry,
+                                   const LinkServerDescription &description);
+// How long a server started by a caller stays after its last caller:
+// KV_LINKSERVER_IDLE_MS, else 5 seconds.
+int serverIdleTimeoutMs();
+// The program's version, from the ".version" file beside it.
+QString programVersionText();
 
 // Writes or removes the program's registrations (its class under the class
 // key, pointing at `programPath`, and its `Modules` value).

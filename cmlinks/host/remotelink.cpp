@@ -113,37 +113,9 @@ void *RemoteLink::QueryInterface(const QUuid &iid)
 {
     if (!m_answered.contains(iid))
         return nullptr;
-    if (iid == IOrvContactManager::iid())
-        return static_cast<IOrvContactManager *>(this);
-    if (iid == IOrvContactEmailSearch::iid())
-        return static_cast<IOrvContactEmailSearch *>(this);
-    if (iid == IOrvModuleInfo::iid())
-        return static_cast<IOrvModuleInfo *>(this);
-    if (iid == IOrvModuleConfiguration::iid())
-        return static_cast<IOrvModuleConfiguration *>(this);
-    if (iid == IOrvContactManagerDatabase::iid())
-        return static_cast<IOrvContactManagerDatabase *>(this);
-    if (iid == IOrvSecondaryContacts::iid())
-        return static_cast<IOrvSecondaryContacts *>(this);
-    if (iid == IOrvContactActivity::iid())
-        return static_cast<IOrvContactActivity *>(this);
-    if (iid == IOrvContactFieldPrompt::iid())
-        return static_cast<IOrvContactFieldPrompt *>(this);
-    if (iid == IOrvAlternateContacts::iid())
-        return static_cast<IOrvAlternateContacts *>(this);
-    if (iid == IOrvContactMultiLevel::iid())
-        return static_cast<IOrvContactMultiLevel *>(this);
-    if (iid == IOrvContactManagerSessions::iid())
-        return static_cast<IOrvContactManagerSessions *>(&m_sessions);
-    if (iid == IOrvContactEmailSearchSessions::iid())
-        return static_cast<IOrvContactEmailSearchSessions *>(&m_sessions);
-    if (iid == IOrvContactActivitySessions::iid())
-        return static_cast<IOrvContactActivitySessions *>(&m_sessions);
-    if (iid == IOrvContactManagerDatabaseSessions::iid())
-        return static_cast<IOrvContactManagerDatabaseSessions *>(&m_sessions);
-    if (iid == IOrvSecondaryContactsSessions::iid())
-        return static_cast<IOrvSecondaryContactsSessions *>(&m_sessions);
-    return nullptr;
+    if (void *own = LinkObject::QueryInterface(iid))
+        return own;
+    return m_sessions.QueryInterface(iid); // the session-indexed twins
 }
 
 Result<bool> RemoteLink::Login(const QString &user, const QString &password)

@@ -12,11 +12,9 @@ namespace kv::cmlinks {
 
 // The session-indexed twins of a remote link (their Login returns a session
 // index, so they cannot share a class with the plain interfaces).
-class RemoteLinkSessions final : public IOrvContactManagerSessions,
-                                 public IOrvContactEmailSearchSessions,
-                                 public IOrvContactActivitySessions,
-                                 public IOrvContactManagerDatabaseSessions,
-                                 public IOrvSecondaryContactsSessions {
+class RemoteLinkSessions final
+    : public LinkObject<IOrvContactManagerSessions, IOrvContactEmailSearchSessions, IOrvContactActivitySessions,
+                        IOrvContactManagerDatabaseSessions, IOrvSecondaryContactsSessions> {
 public:
     explicit RemoteLinkSessions(LinkChannel &channel) : m_channel(channel) {}
 
@@ -49,17 +47,10 @@ private:
 // the connection and comes back with the server object's result or error.
 // It answers for the interfaces the server object answers for, no more.
 // Releasing it closes the connection, and the server releases its object.
-class RemoteLink final : public IOrvUnknown,
-                         public IOrvContactManager,
-                         public IOrvContactEmailSearch,
-                         public IOrvModuleInfo,
-                         public IOrvModuleConfiguration,
-                         public IOrvContactManagerDatabase,
-                         public IOrvSecondaryContacts,
-                         public IOrvContactActivity,
-                         public IOrvContactFieldPrompt,
-                         public IOrvAlternateContacts,
-                         public IOrvContactMultiLevel {
+class RemoteLink final
+    : public LinkObject<IOrvContactManager, IOrvContactEmailSearch, IOrvModuleInfo, IOrvModuleConfiguration,
+                        IOrvContactManagerDatabase, IOrvSecondaryContacts, IOrvContactActivity, IOrvContactFieldPrompt,
+                        IOrvAlternateContacts, IOrvContactMultiLevel> {
 public:
     // Asks the server which interfaces its object answers for.
     static Result<LinkRef> open(std::unique_ptr<LinkChannel> channel);

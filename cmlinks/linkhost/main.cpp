@@ -34,10 +34,7 @@ int main(int argc, char **argv)
         return 1;
     }
     LinkHostServer server([module, classId] { return LinkObjectFactory::createFromLibrary(module, classId); });
-    const int idleMs = qEnvironmentVariableIsSet("KV_LINKSERVER_IDLE_MS")
-                           ? qEnvironmentVariableIntValue("KV_LINKSERVER_IDLE_MS")
-                           : 5000;
-    auto serving = startServing(server, LinkServerDescription{QString(), classId}, mode, idleMs);
+    auto serving = startServing(server, LinkServerDescription{QString(), classId}, mode, serverIdleTimeoutMs());
     if (!serving) {
         qWarning("%s", qPrintable(serving.error()));
         return 1;

@@ -6,6 +6,7 @@
 #include <contract/linkmodules.h>
 #include <registry/iniregistry.h>
 
+#include <goldminesubject.h>
 #include <linkconformance.h>
 
 #include <QFile>
@@ -29,10 +30,7 @@ class ActEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("KV_LINKSERVER_IDLE_MS", "500");
+        useOwnRuntimeAndRegistry(m_dir.path());
         kv::registry::IniRegistry registry;
         ASSERT_TRUE(registerActProxy(registry, kProxyClass, QStringLiteral(KVTEST_ACTPROXY)).ok());
     }

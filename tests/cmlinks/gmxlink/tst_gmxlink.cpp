@@ -6,7 +6,7 @@
 #include <contract/linkmodules.h>
 #include <registry/iniregistry.h>
 
-#include <goldminefixture.h>
+#include <goldminesubject.h>
 #include <linkconformance.h>
 
 #include <QDir>
@@ -390,10 +390,7 @@ class ProgramEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("KV_LINKSERVER_IDLE_MS", "500");
+        useOwnRuntimeAndRegistry(m_dir.path());
         kv::registry::IniRegistry registry;
         ASSERT_TRUE(registry.writeString(classKey(goldMineDataClassId()), inprocServerValue(),
                                          QStringLiteral(KVTEST_GMXAPI))
@@ -424,19 +421,7 @@ std::unique_ptr<ConformanceSubject> makeProgramSubject()
     auto s = std::make_unique<GmxProgramSubject>();
     s->factory = std::make_unique<LinkObjectFactory>(s->registry);
     installLinkServerConnector(*s->factory);
-    s->configuration = s->gm.configuration();
-    s->user = QStringLiteral("master");
-    s->password = QStringLiteral("secret");
-    s->wrongPassword = QStringLiteral("guess");
-    s->knownContactId = QStringLiteral("A1");
-    s->missingContactId = QStringLiteral("NOPE");
-    s->knownField = QStringLiteral("Contact1.Phone1");
-    s->knownValue = QStringLiteral("555-0100");
-    s->writableField = QStringLiteral("Contact1.City");
-    s->writeValue = QStringLiteral("Galway");
-    s->searchField = 1;
-    s->searchText = QStringLiteral("o'hara");
-    s->knownEmail = QStringLiteral("ann@example.com");
+    describeGoldMine(*s, s->gm);
     return s;
 }
 

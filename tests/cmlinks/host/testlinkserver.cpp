@@ -1,7 +1,7 @@
 // A link server program for tests: serves the test link module's class as
-// the link server programs serve theirs. "--trace=<file>" appends a line per
-// object made and released (with the process id), "--idle-ms=<n>" sets how
-// long the server stays after its last caller.
+// the link server programs serve theirs. The file named by
+// KVTEST_LINKHOST_TRACE gets a line per object made and released (with the
+// process id).
 
 #include <host/linkserverprogram.h>
 
@@ -31,34 +31,19 @@ int main(int argc, char **argv)
     using namespace kv::cmlinks;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    QString tracePath;
-    int idleMs = 5000;
-    for (const QString &argument : arguments) {
-        if (argument.startsWith(QLatin1String("--trace=")))
-            tracePath = argument.mid(8);
-        else if (argument.startsWith(QLatin1String("--idle-ms=")))
-            idleMs = argument.mid(10).toInt();
-    }
-    if (tracePath.isEmpty())
-        tracePath = qEnvironmentVariable("KVTEST_LINKHOST_TRACE");
-    if (qEnvironmentVariableIsSet("KVTEST_LINKHOST_IDLE_MS"))
-        idleMs = qEnvironmentVariableIntValue("KVTEST_LINKHOST_IDLE_MS");
+    const QString tracePath = qEnvironmentVariable("KVTEST_LINKHOST_TRACE");
 
     const LinkServerDescription description{QStringLiteral("KvTestLink"), kvtest::testLinkClassId()};
     const LinkServerMode mode = linkServerMode(arguments);
-    if (mode == LinkServerMode::Register || mode == LinkServerMode::Unregister) {
-        kv::registry::IniRegistry registry;
-        auto done = mode == LinkServerMode::Register
-                        ? registerLinkServer(registry, description, QCoreApplication::applicationFilePath())
-                        : unregisterLinkServer(registry, description);
-        return done ? 0 : 1;
-    }
+    kv::registry::IniRegistry registry;
+    if (auto registered = runRegistration(mode, registry, description))
+        return *registered;
 
     LinkHostServer server([] { return LinkObjectFactory::createFromLibrary(QStringLiteral(KVTEST_TESTLINK),
                                                                            kvtest::testLinkClassId()); });
     QObject::connect(&server, &LinkHostServer::objectCreated, [&] { trace(tracePath, "created"); });
     QObject::connect(&server, &LinkHostServer::objectReleased, [&] { trace(tracePath, "released"); });
-    auto serving = startServing(server, description, mode, idleMs);
+    auto serving = startServing(server, description, mode, serverIdleTimeoutMs());
     if (!serving) {
         qWarning("%s", qPrintable(serving.error()));
         return 1;

@@ -49,7 +49,7 @@ public:
             qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
             qputenv("KVTEST_LINKHOST_TRACE", m_dir.filePath(QStringLiteral("trace.log")).toLocal8Bit());
         }
-        qputenv("KVTEST_LINKHOST_IDLE_MS", "500");
+        qputenv("KV_LINKSERVER_IDLE_MS", "500");
     }
 
 private:
