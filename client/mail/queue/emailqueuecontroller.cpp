@@ -26,6 +26,29 @@ QStringList flagCaptions(const std::function<QString(const QString &)> &setting)
     return captions;
 }
 
+QString inboxSelect(const std::vector<grid::TGridLayoutLine> &lines)
+{
+    // Every row of the view, but only the columns the grid can show: the
+    // view has twice as many as the default layout, and reading the others
+    // for 50,000 messages would only be thrown away. A layout line naming
+    // no column of the view stays empty, as it would with every column read.
+    static const QStringList columns{
+        QStringLiteral("EMAILINBOX_ID"), QStringLiteral("FLAG"),          QStringLiteral("EMAILMESSAGE"),
+        QStringLiteral("ATTACHMENTS"),   QStringLiteral("EMAILFROM"),     QStringLiteral("DATERECEIVED"),
+        QStringLiteral("PROCESSED"),     QStringLiteral("DATEPROCESSED"), QStringLiteral("SUBJECT"),
+        QStringLiteral("CONID"),         QStringLiteral("CONCOM"),        QStringLiteral("CONNAME"),
+        QStringLiteral("USERLOCKED"),    QStringLiteral("USERLOCKEDID"),  QStringLiteral("EMAILTO"),
+        QStringLiteral("USERFLAG"),      QStringLiteral("SYSFLAG")};
+    QStringList chosen{QStringLiteral("EMAILINBOX_ID"), QStringLiteral("FLAG"), QStringLiteral("EMAILMESSAGE")};
+    for (const grid::TGridLayoutLine &line : lines) {
+        for (const QString &column : columns) {
+            if (column.compare(line.field.trimmed(), Qt::CaseInsensitive) == 0 && !chosen.contains(column))
+                chosen << column;
+        }
+    }
+    return QStringLiteral("SELECT %1 FROM VIEWEMAILINBOX").arg(chosen.join(QStringLiteral(", ")));
+}
+
 EmailQueueController::EmailQueueController(EmailQueueContext context)
     : m_context(std::move(context)), m_page(m_context.supervisor)
 {
@@ -57,7 +80,7 @@ Result<void> EmailQueueController::load()
     case MailFolder::Inbox: {
         if (!m_context.connection)
             return makeError(ErrorKind::NotConfigured, QStringLiteral("The E-mail page has no database connection."));
-        return m_grid->LoadQuery(m_context.connection, QStringLiteral("SELECT * FROM VIEWEMAILINBOX"), {}, layout.keyField);
+        return m_grid->LoadQuery(m_context.connection, inboxSelect(m_grid->Lines()), {}, layout.keyField);
     }
     case MailFolder::Outbox:
     case MailFolder::Deleted: {

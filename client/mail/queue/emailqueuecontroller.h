@@ -16,9 +16,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kv::db { class Connection; }
 namespace kv::grid {
+struct TGridLayoutLine;
 class IGridLayoutStore;
 class tGridSupport;
 } // namespace kv::grid
@@ -44,6 +46,10 @@ QStringList defaultFlagCaptions();
 // The captions from the PROMPTS settings group (`setting` answers a key; a
 // blank value keeps the default).
 QStringList flagCaptions(const std::function<QString(const QString &)> &setting);
+
+// The Inbox listing's statement: every row of VIEWEMAILINBOX with the key,
+// FLAG, EMAILMESSAGE and the view's columns that `lines` name.
+QString inboxSelect(const std::vector<grid::TGridLayoutLine> &lines);
 
 class EmailQueueController {
 public:

@@ -300,3 +300,23 @@ TEST(InboxSound, PlaysTheUsersChoiceThroughTheDesktopPlayer)
     EXPECT_EQ(launcher.records().first().target, QStringLiteral("/usr/bin/paplay"));
     EXPECT_EQ(launcher.records().first().arguments, QStringList{wave});
 }
+
+TEST(EmailQueueFiles, InboxReadsOnlyTheColumnsItsLayoutShows)
+{
+    kv::grid::ClearCellRenderRegistry();
+    kv::grid::RegisterStandardCellRenders();
+    struct Row { const char *name; QString layout; const char *sql; };
+    const Row rows[] = {
+        {"default layout", folderLayout(MailFolder::Inbox).columns,
+         "SELECT EMAILINBOX_ID, FLAG, EMAILMESSAGE, SYSFLAG, USERFLAG, ATTACHMENTS, DATERECEIVED, EMAILTO, EMAILFROM, "
+         "SUBJECT, USERLOCKEDID FROM VIEWEMAILINBOX"},
+        {"a stored layout with another column, a repeated one and one the view does not have",
+         QStringLiteral("conname=Contact;100;String;1\nSUBJECT=Subject;300;String;1\nNOSUCH=X;50;String;1\n"
+                        "FLAG=Flag;40;String;0"),
+         "SELECT EMAILINBOX_ID, FLAG, EMAILMESSAGE, CONNAME, SUBJECT FROM VIEWEMAILINBOX"},
+    };
+    for (const Row &r : rows) {
+        kv::grid::tGridSupport grid(r.layout, QString());
+        EXPECT_EQ(inboxSelect(grid.Lines()), QLatin1String(r.sql)) << r.name;
+    }
+}
