@@ -106,6 +106,13 @@ std::vector<QImage> emailCellImages()
     return images;
 }
 
+std::vector<QImage> emailHeaderImages()
+{
+    std::vector<QImage> images = emailCellImages();
+    images[1] = paperclip(); // the Attachment Flag column's header
+    return images;
+}
+
 TfrmEmailInboxQueue::TfrmEmailInboxQueue(EmailQueueContext context, prompt::Prompter *prompter, QWidget *parent)
     : QWidget(parent), m_controller(std::move(context)), m_prompter(prompter)
 {
@@ -255,7 +262,7 @@ void TfrmEmailInboxQueue::rebuildView()
     m_view->setObjectName(QStringLiteral("grdMail"));
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setCellImages(emailCellImages());
-    m_view->setHeaderImages(emailCellImages());
+    m_view->setHeaderImages(emailHeaderImages());
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TfrmEmailInboxQueue::showListMenu);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT commandRequested(QStringLiteral("Open")); });

@@ -89,5 +89,7 @@ private:
 // The pictures of the page's image cells, by index: 0 attachment, 2 unread,
 // 3..10 no flag and the seven colour flags, 10..12 the Outbox states.
 std::vector<QImage> emailCellImages();
+// The pictures of the image headers: 1 attachment, 2 unread, 8 flag.
+std::vector<QImage> emailHeaderImages();
 
 } // namespace kv::mail

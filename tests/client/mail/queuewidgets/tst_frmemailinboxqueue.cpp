@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -115,6 +117,24 @@ TEST_P(EmailPage, FoldersShowTheirControls)
         ASSERT_NE(page.gridView(), nullptr);
         EXPECT_EQ(page.gridView()->grid(), page.controller().grid()) << "the view shows the folder's new grid";
     }
+}
+
+TEST_P(EmailPage, ImageHeadersShowTheirPictures)
+{
+    TfrmEmailInboxQueue page(context(true), &prompter);
+    page.resize(1000, 400);
+    page.show();
+    QHeaderView *header = page.gridView()->header();
+    // The Read Flag column's header (IMG2) shows the closed envelope: its
+    // paper colour is somewhere in the middle of the section.
+    const QImage grabbed = header->grab().toImage();
+    const int left = header->sectionViewportPosition(0);
+    const QColor paper = emailHeaderImages()[2].pixelColor(8, 8);
+    bool found = false;
+    for (int x = left; x < left + header->sectionSize(0) && !found; ++x)
+        for (int y = 0; y < grabbed.height() && !found; ++y)
+            found = grabbed.pixelColor(x, y) == paper;
+    EXPECT_TRUE(found);
 }
 
 TEST_P(EmailPage, NonSupervisorHasNoDeletedFolderNorDelete)
