@@ -263,6 +263,10 @@ public:
         for (const db::RecordSet::Field &f : fields)
             names << f.name;
         m_positions = positionsIn(names, m_table, m_meta);
+        m_readyTypes.clear();
+        m_readyTypes.reserve(m_meta.columns.size());
+        for (const TColumnMeta &column : m_meta.columns)
+            m_readyTypes.push_back(readyTypeOf(column.type));
     }
 
     void row(const db::RowValues &values) override
@@ -285,19 +289,48 @@ public:
     IInterfaceList take() { return std::move(m_rows); }
 
 private:
+    // The type a value of a column of this type has when the engine already
+    // read it as valueForColumnType would make it (0: always converted).
+    static int readyTypeOf(TFieldType type)
+    {
+        switch (type) {
+        case TFieldType::ftBoolean: return QMetaType::Bool;
+        case TFieldType::ftDateTime:
+        case TFieldType::ftDate:
+        case TFieldType::ftTime: return QMetaType::QDateTime;
+        case TFieldType::ftInteger:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord: return QMetaType::Int;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD: return QMetaType::Double;
+        case TFieldType::ftWideString:
+        case TFieldType::ftString:
+        case TFieldType::ftMemo: return QMetaType::QString;
+        default: return 0;
+        }
+    }
+
     void fill(TPDField &field, const db::RowValues &values, size_t i) const
     {
         const int position = m_positions[i];
-        if (position < 0)
+        if (position < 0) {
             field.InitValue(QVariant(), false);
+            return;
+        }
+        QVariant value = values.value(position);
+        // Most values come typed as the column is: they go in as they are.
+        if (value.typeId() == m_readyTypes[i] && m_readyTypes[i] != 0 && !value.isNull())
+            field.InitValue(std::move(value), true);
         else
-            field.InitValue(valueForColumnType(values.value(position), m_meta.columns[i].type), true);
+            field.InitValue(valueForColumnType(std::move(value), m_meta.columns[i].type), true);
     }
 
     const TTableMeta &m_meta;
     QString m_table;
     std::function<IInterfacePtr(std::span<TPDField> &)> m_create;
     std::vector<int> m_positions;
+    std::vector<int> m_readyTypes; // by column: readyTypeOf its type
     IInterfaceList m_rows;
 };
 
