@@ -133,6 +133,10 @@ private:
     // commands: the next message is already coming while one is written.
     static constexpr int retrsAhead = 8;
     qsizetype m_sentThrough = -1; // listing index of the last RETR sent ahead
+    // Cleared when a session ends while RETR replies were still coming (a
+    // server that announces PIPELINING may still mishandle it): the rest of
+    // the run asks for one message at a time.
+    bool m_sendAhead = true;
     qint64 m_pendingBytes = 0;
     QElapsedTimer m_batchAge;
     int m_retrieved = 0;
@@ -316,7 +320,8 @@ bool Fetcher::commitDue() const
 // their way and never past the end of the current batch.
 void Fetcher::sendAhead(const QList<Listed> &listing, qsizetype index, QHash<QString, int> ambiguousSeen)
 {
-    if (!m_session->pipelining() || !m_session->isConnected() || commitDue() || m_jobDeadline.hasExpired())
+    if (!m_sendAhead || !m_session->pipelining() || !m_session->isConnected() || commitDue()
+        || m_jobDeadline.hasExpired())
         return;
     const int room = std::min<qsizetype>(retrsAhead - m_session->retrsAhead(),
                                           batchSize - m_pending.size() - m_session->retrsAhead());
@@ -412,8 +417,11 @@ Fetcher::Outcome Fetcher::fetch(const Listed &item)
     const QString key = itemKey(item);
     for (;;) {
         const int tries = ++m_attempts[key];
+        const int aheadBefore = m_session->retrsAhead();
         if (attempt(item))
             return Outcome::Done;
+        if (aheadBefore > 1 && !m_session->isConnected())
+            m_sendAhead = false;
         if (m_commitFailed)
             return Outcome::Stop;
         const net::Pop3Failure failure = m_session->lastFailure();

@@ -14,6 +14,8 @@ Modes (all about message 2):
   stall        RETR 2 waits until the file named by FAKEPOP3_RELEASE exists
   stat0        the second session's STAT and UIDL say the mailbox is empty
   deleerr      every DELE is refused with "-ERR mailbox locked"
+  nopipe       a RETR with further commands already waiting behind it closes
+               the connection (a server that announces PIPELINING and breaks)
 A mode may end in "+pipelining": CAPA then announces PIPELINING (otherwise
 CAPA is refused). When FAKEPOP3_LOG names a file, the server appends
 "pipelined" to it whenever a RETR arrives with the next command already
@@ -92,6 +94,10 @@ def serve(conn):
         if cmd == b"RETR" and LOG and f.more_waiting():
             with lock, open(LOG, "a") as log:
                 log.write("pipelined\n")
+        if cmd == b"RETR" and MODE == "nopipe" and f.more_waiting():
+            conn.shutdown(socket.SHUT_RDWR)
+            conn.close()
+            return
         if cmd == b"CAPA" and PIPELINING:
             conn.sendall(b"+OK\r\nUIDL\r\nPIPELINING\r\n.\r\n")
         elif cmd in (b"USER", b"PASS", b"NOOP", b"RSET"):

@@ -818,3 +818,23 @@ TEST(Pop3Pipelining, EveryEarlyExitStaysInStep)
         EXPECT_EQ(fake.messages(), c.left);
     }
 }
+
+// A server that announces PIPELINING and drops the connection when commands
+// do come pipelined: after the first lost session the run asks for one
+// message at a time, and every message arrives once.
+TEST(Pop3Pipelining, ServerThatBreaksOnPipeliningGetsOneRetrAtATime)
+{
+    app();
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("log"));
+    FakeServer fake("nopipe+pipelining", {}, log);
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+    EXPECT_EQ(run.console.count(QStringLiteral("Retry #")), 1) << run.console.toStdString();
+    EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
+    EXPECT_EQ(dropFileOf(folders, 1), fakeFirst);
+    EXPECT_EQ(dropFileOf(folders, 3), fakeThird);
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+    EXPECT_EQ(fake.messages(), 0);
+}
