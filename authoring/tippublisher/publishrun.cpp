@@ -12,7 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QMutex>
+#include <QThreadPool>
+
+#include <optional>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kv::tippublisher {
 
@@ -20,16 +26,73 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// Writes a page under a temporary name in its folder and renames it into
+// place, so a web server never serves half a page. The pages are made again
+// by every run, so they are not flushed to the disk one by one.
 Result<void> writePage(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    const QString temporary = path + QStringLiteral(".tmp~");
+    QFile file(temporary);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot create file \"%1\". %2").arg(path, why));
+    }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), error);
+    if (error) {
+        QFile::remove(temporary);
+        return makeError(ErrorKind::Io,
+                         QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromStdString(error.message())));
+    }
     return {};
 }
+
+// Writes pages on a few threads while the next ones are made: creating and
+// renaming thousands of small files waits on the file system far more than
+// it computes. The first failure is kept and reported by finish().
+class PageWriter {
+public:
+    PageWriter() { m_pool.setMaxThreadCount(8); }
+    ~PageWriter() { m_pool.waitForDone(); }
+    void write(const QString &path, const QString &text)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_failed)
+                return;
+        }
+        m_pool.start([this, path, bytes = text] {
+            auto written = writePage(path, bytes);
+            if (!written) {
+                QMutexLocker lock(&m_mutex);
+                if (!m_failed)
+                    m_failed = written.failure();
+            }
+        });
+    }
+    Result<void> finish()
+    {
+        m_pool.waitForDone();
+        QMutexLocker lock(&m_mutex);
+        if (m_failed)
+            return *m_failed;
+        return {};
+    }
+    bool failed()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_failed.has_value();
+    }
+
+private:
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    std::optional<Error> m_failed;
+};
 
 // Copies the files of `from` into `to`, sub-folders alike; existing files stay.
 Result<void> copyTree(const QString &from, const QString &to)
@@ -245,6 +308,7 @@ Result<PublishSummary> PublishRun::run(const PublishSettings &settings)
         return fillTemplate(*pageTemplate, {{QStringLiteral("BODY"), body}, {QStringLiteral("BODYONLOAD"), onload}});
     };
     PublishSummary summary;
+    PageWriter writer;
     QList<ListedTip> listed;
     const QStringList tagged = tips.entries();
     for (int i = 0; i < tagged.size(); ++i) {
@@ -271,8 +335,9 @@ Result<PublishSummary> PublishRun::run(const PublishSettings &settings)
         tip.position = i;
         const ExportedTip exported = exportTipText(tip.tipId, tip.memo);
         const QString page = fillPage(tipPageBody(tip.tipId, tip.description, exported, links), QString());
-        if (auto w = writePage(QDir(pageFolder).filePath(tipFileName(tip.tipId) + QStringLiteral(".htm")), page); !w)
-            return w.failure();
+        writer.write(QDir(pageFolder).filePath(tipFileName(tip.tipId) + QStringLiteral(".htm")), page);
+        if (writer.failed())
+            return writer.finish().failure();
         ++summary.pagesWritten;
         progress(QStringLiteral("Progress: Converting Hot Tips"));
         listed << tip;
@@ -294,16 +359,16 @@ Result<PublishSummary> PublishRun::run(const PublishSettings &settings)
                                               std::tuple{&textIndex, promptText, QStringLiteral("0indexD.htm")}}) {
         const QString script = fillTemplate(*searchScript, {{QStringLiteral("SEARCHKEYWORDS"), scriptData(tagged, *index)}});
         const QString form = fillTemplate(*searchForm, {{QStringLiteral("KEYWORDORTEXT"), htmlEscape(prompt)}});
-        if (auto w = writePage(QDir(pageFolder).filePath(file), fillPage(script + kCrLf + form + table, onload) + kCrLf); !w)
-            return w.failure();
+        writer.write(QDir(pageFolder).filePath(file), fillPage(script + kCrLf + form + table, onload) + kCrLf);
     }
     for (const auto &[prefixName, order] : {std::pair{QStringLiteral("0indexA"), listed},
                                             std::pair{QStringLiteral("0indexB"), byDescription(listed)}}) {
         for (const IndexPage &p : indexPages(prefixName, order, tipsPerPage, settings.formatString)) {
-            if (auto w = writePage(QDir(pageFolder).filePath(p.fileName), fillPage(p.body, QString()) + kCrLf); !w)
-                return w.failure();
+            writer.write(QDir(pageFolder).filePath(p.fileName), fillPage(p.body, QString()) + kCrLf);
         }
     }
+    if (auto written = writer.finish(); !written)
+        return written.failure();
     progress(QStringLiteral("Progress: Done"));
     QDir().mkpath(QDir(m_serverFolder).filePath(QStringLiteral("Publish/UserData")));
 
