@@ -243,7 +243,8 @@ TfrmMainForm::TfrmMainForm(PublisherContext context, QWidget *parent)
     m_tips = new QTreeWidget(splitter);
     m_tips->setRootIsDecorated(false);
     m_tips->setHeaderLabels({tr("Tag"), tr("Tip ID"), tr("Description"), tr("Product"), tr("Start Date"), tr("Keywords"), tr("Hits")});
-    m_tips->setColumnWidth(0, 25);
+    for (const auto &[column, width] : {std::pair{0, 25}, {1, 100}, {2, 280}, {3, 120}, {4, 110}, {5, 160}})
+        m_tips->setColumnWidth(column, width);
     auto *lower = new QSplitter(splitter);
     m_text = new QTextBrowser(lower);
     m_attachments = new QTreeWidget(lower);
