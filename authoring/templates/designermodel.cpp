@@ -300,6 +300,21 @@ Result<void> DesignerModel::insertPicture(PictureFetcher &fetcher, const QString
     return {};
 }
 
+Result<void> DesignerModel::loadBackgroundPicture(PictureFetcher &fetcher)
+{
+    if (!m_background.contains(QLatin1String("http:"), Qt::CaseInsensitive)
+        && !m_background.contains(QLatin1String("https:"), Qt::CaseInsensitive))
+        return {}; // kept in the body tag, not fetched
+    auto bytes = fetcher.fetch(m_background);
+    if (!bytes)
+        return bytes.failure();
+    QImage image;
+    if (!image.loadFromData(*bytes))
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("Unable to load from stream image ") + m_background);
+    m_backgroundPicture = image;
+    return {};
+}
+
 QStringList DesignerModel::fetchDocumentPictures(PictureFetcher &fetcher)
 {
     QStringList failed;

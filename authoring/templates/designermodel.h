@@ -86,6 +86,10 @@ public:
     // Loads HTML into the editor after reading its body attributes.
     void loadHtml(const QString &html);
 
+    // Fetches the background picture of the address set (on the user's
+    // request); only an http address is fetched.
+    Result<void> loadBackgroundPicture(PictureFetcher &fetcher);
+    const QImage &backgroundPicture() const { return m_backgroundPicture; }
     QString backgroundAddress() const { return m_background; }
     void setBackgroundAddress(const QString &address) { m_background = address; }
     // nullopt: the system window colour (no bgcolor written).
@@ -131,6 +135,7 @@ private:
     DesignerPage m_page = DesignerPage::Edit;
     DesignerPage m_previewOrigin = DesignerPage::Edit;
     QString m_background;
+    QImage m_backgroundPicture;
     std::optional<ColorValue> m_pageColor = 0xFFFFFF; // white
 };
 

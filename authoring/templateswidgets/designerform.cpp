@@ -206,8 +206,14 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
         if (dialog.exec() != QDialog::Accepted)
             return;
         m_model.setBackgroundAddress(dialog.address());
+        if (auto loaded = m_model.loadBackgroundPicture(m_fetcher); !loaded)
+            m_prompter.error(kCaption, loaded.error());
+        applyPageColor();
     });
-    connect(picture->addAction(tr("C&lear")), &QAction::triggered, this, [this] { m_model.setBackgroundAddress(QString()); });
+    connect(picture->addAction(tr("C&lear")), &QAction::triggered, this, [this] {
+        m_model.setBackgroundAddress(QString());
+        applyPageColor();
+    });
     connect(background->addAction(tr("&Color...")), &QAction::triggered, this, [this] {
         ColorValue v = m_model.pageColor().value_or(0xFFFFFF);
         const QColor c = QColorDialog::getColor(QColor(QLatin1Char('#') + webColor(v)), this);
@@ -290,6 +296,12 @@ void TfrmDesigner::applyPageColor()
     QPalette p = m_editor->palette();
     const auto color = m_model.pageColor();
     p.setColor(QPalette::Base, color ? QColor(QLatin1Char('#') + webColor(*color)) : palette().color(QPalette::Base));
+    // The background picture, scaled by the screen's resolution over 96, behind the text.
+    if (!m_model.backgroundAddress().isEmpty() && !m_model.backgroundPicture().isNull()) {
+        const qreal scale = logicalDpiX() / 96.0;
+        const QImage &picture = m_model.backgroundPicture();
+        p.setBrush(QPalette::Base, QBrush(QPixmap::fromImage(picture.scaled(picture.size() * scale))));
+    }
     m_editor->setPalette(p);
 }
 

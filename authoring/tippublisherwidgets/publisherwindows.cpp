@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -276,12 +277,42 @@ TfrmMainForm::TfrmMainForm(PublisherContext context, QWidget *parent)
         item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
     connect(m_attachments, &QTreeWidget::itemChanged, this, &TfrmMainForm::attachmentItemChanged);
+    m_tips->installEventFilter(this);
+    // Tip ID, Description and Product sort; a second click on the same column reverses it.
+    m_tips->header()->setSectionsClickable(true);
+    connect(m_tips->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column < 1 || column > 3)
+            return;
+        m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        m_sortColumn = column;
+        m_tips->sortItems(column, m_sortOrder);
+        if (m_tips->topLevelItemCount() > 0)
+            m_tips->setCurrentItem(m_tips->topLevelItem(0));
+    });
     connect(m_attachments, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
         const QString path = item->text(1);
         QDesktopServices::openUrl(path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
     });
     if (auto tags = m_selection.loadTags(); !tags)
         m_context.prompter->error(kCaption, tags.error());
+}
+
+bool TfrmMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space tags or untags the focused tip and moves on to the next one.
+    if (watched == m_tips && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        if (QTreeWidgetItem *item = m_tips->currentItem()) {
+            item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            const int next = m_tips->indexOfTopLevelItem(item) + 1;
+            if (next < m_tips->topLevelItemCount())
+                m_tips->setCurrentItem(m_tips->topLevelItem(next));
+        }
+        return true;
+    }
+    if (watched == m_tips && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
+        return true; // the release does the work
+    return QDialog::eventFilter(watched, event);
 }
 
 Result<void> TfrmMainForm::loadTips()

@@ -97,6 +97,9 @@ public Q_SLOTS:
     void btnTagAllClick();
     void btnUntagAllClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fillTips();
     void showTip();
@@ -111,6 +114,8 @@ private:
     QTextBrowser *m_text;
     QTreeWidget *m_attachments;
     bool m_filling = false;
+    int m_sortColumn = 1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 // Tag All... and Untag All...: three choices each.

@@ -8,6 +8,9 @@
 #include <templates/styletext.h>
 
 #include <QBuffer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextCursor>
@@ -203,6 +206,15 @@ TEST_P(DesignerTest, PicturesAreFetchedOnlyOnRequest)
     EXPECT_EQ(fetcher.asked.last(), "http://example.test/pic.png");
     ASSERT_TRUE(d->save().ok());
     EXPECT_TRUE(stored(DocumentKind::Template, id).contains("src=\"http://example.test/pic.png\""));
+
+    // A background is fetched when chosen; one without http stays only in the body tag.
+    d->setBackgroundAddress("paper.png");
+    ASSERT_TRUE(d->loadBackgroundPicture(fetcher).ok());
+    EXPECT_TRUE(d->backgroundPicture().isNull());
+    d->setBackgroundAddress("http://example.test/paper.png");
+    ASSERT_TRUE(d->loadBackgroundPicture(fetcher).ok());
+    EXPECT_FALSE(d->backgroundPicture().isNull());
+    EXPECT_EQ(fetcher.asked.last(), "http://example.test/paper.png");
 }
 
 TEST_P(DesignerTest, NoSelectedRowSavesNothing)
@@ -225,6 +237,45 @@ TEST(DesignerBody, ReadsAttributesAsStored)
     EXPECT_FALSE(readBodyAttributes("<html>no body</html>").background.has_value());
     EXPECT_EQ(completeHttpAddress(" HTTP://x/y "), "HTTP://x/y");
     EXPECT_EQ(completeHttpAddress("x/y"), "http://x/y");
+}
+
+} // namespace
+} // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// The real fetcher against a web server on 127.0.0.1.
+TEST(HttpPictureFetcherTest, FetchesFromALocalServerAndReportsMissingPictures)
+{
+    application();
+    QTemporaryDir dir;
+    QImage image(3, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(dir.filePath("logo.png")));
+    QProcess server;
+    server.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", dir.path()});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    ASSERT_TRUE(server.waitForReadyRead(10000));
+    const QString banner = QString::fromLatin1(server.readLine());
+    const QRegularExpression port(" port (\\d+)");
+    const auto match = port.match(banner);
+    ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(match.captured(1));
+
+    HttpPictureFetcher fetcher(10000);
+    auto bytes = fetcher.fetch(base + "logo.png");
+    ASSERT_TRUE(bytes.ok()) << bytes.error().toStdString();
+    QImage read;
+    EXPECT_TRUE(read.loadFromData(*bytes));
+    EXPECT_EQ(read.size(), QSize(3, 3));
+    auto missing = fetcher.fetch(base + "nothing.png");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().startsWith("Unable to load image " + base + "nothing.png"));
+    // Only web addresses are fetched.
+    EXPECT_FALSE(fetcher.fetch("file:///etc/passwd").ok());
+    server.kill();
+    server.waitForFinished();
 }
 
 } // namespace

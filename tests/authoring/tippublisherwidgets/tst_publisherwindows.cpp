@@ -75,6 +75,15 @@ TEST_P(PublisherWindowsTest, SelectionTagsTipsAndAttachments)
     first->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(selection.selection().isTagged("TIP0000001"));
 
+    // Space tags the focused tip and moves to the next one.
+    selection.tipList()->setCurrentItem(first);
+    QTest::keyClick(selection.tipList(), Qt::Key_Space);
+    EXPECT_TRUE(selection.selection().isTagged("TIP0000001"));
+    EXPECT_EQ(selection.tipList()->currentItem()->text(1), "TIP0000002");
+    QTest::keyClick(selection.tipList(), Qt::Key_Space);
+    EXPECT_TRUE(selection.selection().isTagged("TIP0000002"));
+    selection.selection().untagAllTips();
+
     selection.findEdit()->setText("toner");
     selection.btnFindClick();
     ASSERT_EQ(selection.tipList()->topLevelItemCount(), 1);
