@@ -5,6 +5,9 @@
 #include <tippublisher/pageproducer.h>
 #include <tippublisher/publishsettings.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace kv::tippublisher;
@@ -124,6 +127,32 @@ TEST(KbEscaping, TipTextsAreShownAsTextAndNamesStayInTheFolder)
     EXPECT_FALSE(row.contains("<script>", Qt::CaseInsensitive));
     EXPECT_TRUE(row.contains("href=\"_b_.htm\">&lt;b&gt;</a>"));
     EXPECT_EQ(resultTable({{"X\"Y", "<i>d</i>", {}, {}, 0}}).count("<i>"), 0);
+}
+
+// Tip ids and descriptions that once went into the pages unescaped: each one
+// stays text in every place it is written.
+TEST(KbEscaping, SavedHostileTextsStayText)
+{
+    QFile file(QStringLiteral(KV_TIPPUBLISHER_TESTDATA) + "/hostile-tip-texts.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    for (QString text : lines) {
+        text.replace("\\u2028", QString(QChar(0x2028)));
+        SCOPED_TRACE(text.toStdString());
+        const ListedTip tip{text, text, {}, {}, 0};
+        const QString pages = indexRow(PublishSettings::defaultFormatString(), text, text) + resultTable({tip})
+                              + tipPageBody(text, text, ExportedTip{}, {{text, text}});
+        EXPECT_FALSE(pages.contains("<script", Qt::CaseInsensitive));
+        EXPECT_FALSE(pages.contains("<img"));
+        EXPECT_FALSE(pages.contains("<!--"));
+        const QString script = scriptString(text);
+        EXPECT_FALSE(script.contains('<'));
+        EXPECT_FALSE(script.contains(QChar(0x2028)));
+        EXPECT_FALSE(script.mid(1, script.size() - 2).contains(QRegularExpression("(^|[^\\\\])\"")));
+        EXPECT_FALSE(tipFileName(text).contains('/'));
+        EXPECT_FALSE(tipFileName(text).contains('.'));
+    }
 }
 
 TEST(KbPageProducer, TagsFormatsAndLinks)
