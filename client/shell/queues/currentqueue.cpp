@@ -71,7 +71,7 @@ void CurrentQueuePage::create()
 int CurrentQueuePage::refreshIntervalMs() const
 {
     bool ok = false;
-    const int seconds = m_context.settings->GetSetting(QStringLiteral("Options"), QStringLiteral("QueueRefreshRate")).trimmed().toInt(&ok);
+    const int seconds = settingOr(*m_context.settings, QStringLiteral("Options"), QStringLiteral("QueueRefreshRate")).trimmed().toInt(&ok);
     return (ok ? seconds : 360) * 1000;
 }
 
@@ -192,7 +192,8 @@ void CurrentQueuePage::playQueueChangedSound()
 {
     if (!soundEnabled || !m_context.userRegistry)
         return;
-    const auto file = m_context.userRegistry->readString(soundKey(), QString());
+    // The key's default value, as the registry stand-in names it.
+    const auto file = m_context.userRegistry->readString(soundKey(), QStringLiteral("(Default)"));
     if (!file || file->isEmpty())
         return;
     ++m_soundsPlayed;
@@ -247,7 +248,7 @@ CurrentQueuePopup CurrentQueuePage::popupState() const
     CurrentQueuePopup popup;
     const bool relinkRight = m_context.user.relink;
     popup.relinkVisible =
-        relinkRight && StrToBoolDef(m_context.settings->GetSetting(QStringLiteral("Options"), QStringLiteral("AllowRelinking")), false);
+        relinkRight && StrToBoolDef(settingOr(*m_context.settings, QStringLiteral("Options"), QStringLiteral("AllowRelinking")), false);
     const int key = SelectedInquiryId();
     if (key == -1)
         return popup;
@@ -260,7 +261,7 @@ CurrentQueuePopup CurrentQueuePage::popupState() const
 
 QString CurrentQueuePage::flagCaption(int n, const QString &own) const
 {
-    return m_context.settings->GetSettingDef(QStringLiteral("PROMPTS"), QStringLiteral("Flag%1Prompt").arg(n), own);
+    return settingOr(*m_context.settings, QStringLiteral("PROMPTS"), QStringLiteral("Flag%1Prompt").arg(n), own);
 }
 
 void CurrentQueuePage::setFlag(int value)

@@ -53,8 +53,8 @@ HistoryQueuePage::HistoryQueuePage(HistoryQueueContext context, QObject *parent)
                  {QStringLiteral("Start Date"), QStringLiteral("SDATE")},
                  {QStringLiteral("Status"), QStringLiteral("STATUS")}};
     for (int i = 1; i <= 7; ++i)
-        m_columns.append({m_context.settings->GetSettingDef(QStringLiteral("PROMPTS"), QStringLiteral("User%1Prompt").arg(i),
-                                                            QStringLiteral("User %1").arg(i)),
+        m_columns.append({settingOr(*m_context.settings, QStringLiteral("PROMPTS"), QStringLiteral("User%1Prompt").arg(i),
+                                    QStringLiteral("User %1").arg(i)),
                           QStringLiteral("CONUSRFLD%1").arg(i)});
     toDate = m_context.today ? m_context.today() : QDate::currentDate();
     fromDate = toDate.addDays(-7);

@@ -42,10 +42,19 @@ QString completeSavedView(const QString &viewData)
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+QString settingOr(IKelvaroSettings &settings, const QString &group, const QString &name, const QString &fallback)
+{
+    try {
+        return settings.GetSettingDef(group, name, fallback);
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
 void applyUserPrompts(grid::tGridSupport &grid, IKelvaroSettings &settings)
 {
     for (int i = 1; i <= 7; ++i) {
-        const QString prompt = settings.GetSetting(QStringLiteral("PROMPTS"), QStringLiteral("User%1Prompt").arg(i));
+        const QString prompt = settingOr(settings, QStringLiteral("PROMPTS"), QStringLiteral("User%1Prompt").arg(i));
         if (!prompt.isEmpty())
             grid.AlterFieldPrompt(QStringLiteral("CONUSRFLD%1").arg(i), prompt);
     }
@@ -71,7 +80,7 @@ QStringList CurrentViews::load()
     return m_names;
 }
 
-QString CurrentViews::defaultName() { return m_settings.GetSettingDef(kOptions, kDefCurrentView, QStringLiteral("Default")); }
+QString CurrentViews::defaultName() { return settingOr(m_settings, kOptions, kDefCurrentView, QStringLiteral("Default")); }
 
 QString CurrentViews::initialSelection()
 {

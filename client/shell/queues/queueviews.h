@@ -33,6 +33,10 @@ inline QString hiddenDaysOpenLine() { return QStringLiteral("DAYS_OPEN=Days Open
 // A saved view's text as applied: lines sorted, a hidden DAYS_OPEN line added
 // when it has none.
 QString completeSavedView(const QString &viewData);
+// A global setting, or `fallback` when its group or value is missing (the
+// store raises for a missing group).
+QString settingOr(IKelvaroSettings &settings, const QString &group, const QString &name, const QString &fallback = {});
+
 // Column captions CONUSRFLD1..7 from "PROMPTS" / "User1Prompt".."User7Prompt";
 // an empty prompt keeps the caption.
 void applyUserPrompts(grid::tGridSupport &grid, IKelvaroSettings &settings);

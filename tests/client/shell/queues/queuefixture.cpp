@@ -49,7 +49,7 @@ std::unique_ptr<kv::maindata::TMainData> QueueTest::workstation(const QString &o
     auto md = std::make_unique<kv::maindata::TMainData>(connection.value(), options);
     md->Settings().ForceServerPath(serverFolder.path());
     auto users = kv::data::TUSERSDM::Create(connection.value())
-                     ->Select(QStringLiteral("OPERID = '") + operId + QLatin1Char('\''), QString(), 0, false, QStringLiteral("*"));
+                     ->Select(QStringLiteral("OPERID = ") + kv::queues::q(operId), QString(), 0, false, QStringLiteral("*"));
     EXPECT_FALSE(users.empty()) << operId.toStdString();
     if (!users.empty())
         md->SetCurrentUser(kv::data::As<kv::data::IUSERS>(users.front()));
@@ -99,7 +99,13 @@ int QueueTest::addInquiry(const QString &inqNo, const QString &noper, const kv::
                           {QStringLiteral("PRIORITY_ID"), 1},
                           {QStringLiteral("SDATE"), clockNow.addDays(-2)},
                           {QStringLiteral("STATE"), QStringLiteral("O")}};
-    values.append(more);
+    for (const auto &[name, value] : more) {
+        auto same = std::find_if(values.begin(), values.end(), [&](const auto &v) { return v.first.compare(name, Qt::CaseInsensitive) == 0; });
+        if (same != values.end())
+            same->second = value;
+        else
+            values.append({name, value});
+    }
     auto key = db->insert(QStringLiteral("INQUIRY"), QStringLiteral("INQUIRY_ID"), values);
     EXPECT_TRUE(key.ok()) << key.error().toStdString();
     return key.ok() ? int(*key) : 0;
