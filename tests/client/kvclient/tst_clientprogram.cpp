@@ -22,6 +22,7 @@
 #include <db/connection.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
