@@ -3,6 +3,7 @@
 // dialog.
 #include <clientprogramfixture.h>
 
+#include <gridwidgets/gridview.h>
 #include <mainform/mainform.h>
 #include <queues/changeline.h>
 #include <queueswidgets/changelinedialog.h>
@@ -12,8 +13,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -55,6 +58,9 @@ TEST(Gallery, QueuePages)
     // Each page on its own, at the size of the main window's page area.
     for (QWidget *page : std::initializer_list<QWidget *>{queue, history, tasks})
         page->setParent(nullptr);
+    // The pictures start at the first column.
+    for (kv::gridwidgets::TGridView *grid : {queue->vstCurrent, history->vstHistory, tasks->vstTasks})
+        grid->horizontalScrollBar()->setValue(0);
     save(*queue, QStringLiteral("TfrmMainCurrentQueue"), QSize(1240, 700));
     save(*history, QStringLiteral("TfrmMainQueueHistory"), QSize(1240, 700));
     save(*tasks, QStringLiteral("TFrmMainTasks"), QSize(1240, 600));

@@ -56,11 +56,7 @@ void CurrentQueuePage::create()
     m_display = m_filters.indexOf(m_context.user.operId) >= 0 ? m_context.user.operId : QString();
     m_views->load();
     m_view = m_views->initialSelection();
-    m_views->apply(m_view);
-    m_grid->AlterSortField(QStringLiteral("STATE"), QStringLiteral("WhenSched"));
-    m_grid->AlterSortField(QStringLiteral("Priority"), QStringLiteral("NumericImportance"));
-    m_grid->AlterSortField(QStringLiteral("ESCDESC"), QStringLiteral("NumericImportance"));
-    m_grid->Sortfield(QStringLiteral("ESCDESC"), Qt::DescendingOrder);
+    viewChanged(m_view);
     m_grid->ColorizeGrid(QStringLiteral("NormalText"), QStringLiteral("NormalBack"), QStringLiteral("HighText"),
                          QStringLiteral("HighBack"));
     // The first refresh plays no sound, whatever the alert rows.
@@ -93,12 +89,24 @@ void CurrentQueuePage::viewChanged(const QString &name)
 {
     m_view = name;
     m_views->apply(name);
+    sortByPriority();
 }
 
 void CurrentQueuePage::restoreFactoryDefault()
 {
     m_views->restoreFactoryDefault();
     m_view.clear();
+    sortByPriority();
+}
+
+void CurrentQueuePage::sortByPriority()
+{
+    // A layout applied anew has its own sort fields: the queue keeps the
+    // special ones and shows the most important inquiries first.
+    m_grid->AlterSortField(QStringLiteral("STATE"), QStringLiteral("WhenSched"));
+    m_grid->AlterSortField(QStringLiteral("Priority"), QStringLiteral("NumericImportance"));
+    m_grid->AlterSortField(QStringLiteral("ESCDESC"), QStringLiteral("NumericImportance"));
+    m_grid->Sortfield(QStringLiteral("ESCDESC"), Qt::DescendingOrder);
 }
 
 void CurrentQueuePage::saveCurrentViewAs()

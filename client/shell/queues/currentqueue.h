@@ -146,6 +146,7 @@ Q_SIGNALS:
 
 private:
     QDateTime now() const;
+    void sortByPriority();
     void updateSchedulerStatus();
     void indexRows();
 

@@ -338,8 +338,12 @@ void TfrmMainCurrentQueue::actRefreshExecute()
         m_page->refresh();
         showBars();
         const QModelIndex focused = vstCurrent->selectionModel()->currentIndex();
-        if (focused.isValid())
+        if (focused.isValid()) {
+            // Centred vertically; the columns stay where the operator scrolled them.
+            const int columns = vstCurrent->horizontalScrollBar()->value();
             vstCurrent->scrollTo(focused, QAbstractItemView::PositionAtCenter);
+            vstCurrent->horizontalScrollBar()->setValue(columns);
+        }
     });
     tmr_Refresh->start();
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace kv::queues;
 
 namespace kvtest {
@@ -168,6 +170,16 @@ TEST_P(CurrentQueueTest, DisplayBoxDaysOpenAndRefreshRate)
     EXPECT_EQ(r->page->displayChanged(QStringLiteral("--users--")), QStringLiteral("All Inquiries"));
     EXPECT_EQ(r->page->displayChanged(QStringLiteral("--departments--")), QStringLiteral("All Inquiries"));
     EXPECT_EQ(r->page->grid().RecordCount(), scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0")).toInt());
+    // The most important inquiries first, also after the view was applied again.
+    r->page->viewChanged(r->page->view());
+    r->page->refresh();
+    EXPECT_EQ(r->page->grid().sortOrder(), Qt::DescendingOrder);
+    int previous = INT_MAX;
+    for (QModelIndex c = r->page->grid().InitReportCursor(); c.isValid(); c = r->page->grid().NextReportCursor(c)) {
+        const int importance = r->page->rowValue(r->page->grid().ReportCursorId(c), QStringLiteral("NumericImportance")).toInt();
+        EXPECT_LE(importance, previous);
+        previous = importance;
+    }
     EXPECT_EQ(r->page->displayChanged(QStringLiteral("Scheduled")), QStringLiteral("Scheduled"));
     EXPECT_EQ(r->page->grid().RecordCount(),
               scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0 AND (STATE = 'S' OR (STATE = 'W' AND WHENSCHED >= :d))"),
