@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -212,7 +213,10 @@ void TfrmMainQueueHistory::actRefreshViewExecute()
         m_page->filterKind = rzcbxFilterKind->currentIndex() == 1 ? queues::QuickFilterKind::Contains
                                                                    : queues::QuickFilterKind::BeginsWith;
         m_page->filterText = rzedtFilter->text();
+        // A load centres the focused row; the columns stay where they were scrolled.
+        const int columns = vstHistory->horizontalScrollBar()->value();
         m_page->refresh();
+        vstHistory->horizontalScrollBar()->setValue(columns);
         if (rzcbxHistUser->currentIndex() != m_page->displayIndex) {
             m_loading = true;
             rzcbxHistUser->setCurrentIndex(m_page->displayIndex);
@@ -231,7 +235,10 @@ void TfrmMainQueueHistory::actApplyFilterExecute()
         m_page->filterKind = rzcbxFilterKind->currentIndex() == 1 ? queues::QuickFilterKind::Contains
                                                                    : queues::QuickFilterKind::BeginsWith;
         m_page->filterText = rzedtFilter->text();
+        // A load centres the focused row; the columns stay where they were scrolled.
+        const int columns = vstHistory->horizontalScrollBar()->value();
         m_page->applyFilter();
+        vstHistory->horizontalScrollBar()->setValue(columns);
     });
 }
 

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -201,7 +202,10 @@ void TFrmMainTasks::btn_RefreshClick()
         m_page->startDate = edStartDate->date();
         m_page->endDate = edEndDate->date();
         m_page->alsoPending = cbPendingTasks->isChecked();
+        // A load centres the focused row; the columns stay where they were scrolled.
+        const int columns = vstTasks->horizontalScrollBar()->value();
         m_page->load();
+        vstTasks->horizontalScrollBar()->setValue(columns);
         vstTasksFocusChanged();
     });
 }
