@@ -25,6 +25,21 @@ const QString kKey = QStringLiteral("INQUIRY_ID");
 
 QString soundKey() { return QStringLiteral("\\AppEvents\\Schemes\\Apps\\QNKV\\Inquiry Queue Change\\.Current"); }
 
+// The same columns and values in the same order.
+bool sameRows(db::RecordSet &a, db::RecordSet &b)
+{
+    if (a.rowCount() != b.rowCount() || a.fieldCount() != b.fieldCount() || a.fieldNames() != b.fieldNames())
+        return false;
+    const int columns = a.fieldCount();
+    for (a.first(), b.first(); !a.eof(); a.next(), b.next()) {
+        for (int c = 0; c < columns; ++c) {
+            if (a.value(c) != b.value(c))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Turns the sound off for one scope and back to what it was.
 class QuietScope {
 public:
@@ -90,6 +105,7 @@ void CurrentQueuePage::viewChanged(const QString &name)
     m_view = name;
     m_views->apply(name);
     sortByPriority();
+    m_layoutChanged = true;
 }
 
 void CurrentQueuePage::restoreFactoryDefault()
@@ -97,6 +113,7 @@ void CurrentQueuePage::restoreFactoryDefault()
     m_views->restoreFactoryDefault();
     m_view.clear();
     sortByPriority();
+    m_layoutChanged = true;
 }
 
 void CurrentQueuePage::sortByPriority()
@@ -133,15 +150,24 @@ void CurrentQueuePage::refresh()
     m_lastSql = sql;
     if (!rows)
         throw kv::Exception(rows.error());
-    // The grid keeps a pointer to the data set for its group menu: hand it the
-    // new one before the old one goes.
-    std::unique_ptr<db::RecordSet> previous = std::move(m_rows);
-    m_rows = std::move(*rows);
-    m_grid->EnableGroupMenu(m_rows.get(), kKey);
-    m_rows->first();
-    m_grid->LoadData(*m_rows, kKey);
-    indexRows();
-    previous.reset();
+    // Nothing changed since the last read (the timer's usual case): the grid
+    // keeps its rows, so the selection, the scroll position and the expanded
+    // groups stay as they are, and no cell is made again.
+    if (m_rows && !m_layoutChanged && sameRows(*m_rows, **rows)) {
+        rows->reset();
+    } else {
+        // The grid keeps a pointer to the data set for its group menu: hand it
+        // the new one before the old one goes.
+        std::unique_ptr<db::RecordSet> previous = std::move(m_rows);
+        m_rows = std::move(*rows);
+        m_grid->EnableGroupMenu(m_rows.get(), kKey);
+        m_rows->first();
+        m_grid->LoadData(*m_rows, kKey);
+        indexRows();
+        previous.reset();
+        m_layoutChanged = false;
+        ++m_loads;
+    }
 
     // Alert check: rows referred since the previous refresh.
     QStringList alerts;

@@ -111,6 +111,9 @@ public:
     void refreshButton();
     int refreshIntervalMs() const;
     QString lastSql() const { return m_lastSql; }
+    // How often the grid was filled anew (a refresh that finds nothing
+    // changed leaves it as it is).
+    int gridLoads() const { return m_loads; }
     // The queue-change sound; off while the page itself asks for quiet refreshes.
     bool soundEnabled = true;
     void playQueueChangedSound();
@@ -166,6 +169,8 @@ private:
     bool m_schedulerMissing = false;
     BulletinBar m_bulletin;
     int m_soundsPlayed = 0;
+    int m_loads = 0;
+    bool m_layoutChanged = true; // a view was applied: the next read fills the grid
 };
 
 } // namespace kv::queues

@@ -149,6 +149,12 @@ TEST_P(CurrentQueueTest, HideWaitingFollowsTheClock)
     clockNow = clockNow.addSecs(2 * 3600);
     r->page->refresh();
     EXPECT_EQ(shown(*r->page, due), 1);
+    // A refresh that finds nothing changed leaves the grid as it is.
+    ASSERT_TRUE(r->page->grid().SelectId(past));
+    const int loads = r->page->gridLoads();
+    r->page->refresh();
+    EXPECT_EQ(r->page->gridLoads(), loads);
+    EXPECT_EQ(r->page->SelectedInquiryId(), past);
     // Line Only: rows on a phone line only.
     exec(QStringLiteral("UPDATE INQUIRY SET LINE = 'L2' WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), open}});
     r->page->lineOnly = true;
@@ -170,9 +176,12 @@ TEST_P(CurrentQueueTest, DisplayBoxDaysOpenAndRefreshRate)
     EXPECT_EQ(r->page->displayChanged(QStringLiteral("--users--")), QStringLiteral("All Inquiries"));
     EXPECT_EQ(r->page->displayChanged(QStringLiteral("--departments--")), QStringLiteral("All Inquiries"));
     EXPECT_EQ(r->page->grid().RecordCount(), scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0")).toInt());
-    // The most important inquiries first, also after the view was applied again.
+    // The most important inquiries first, also after the view was applied again
+    // (which fills the grid anew even when the rows are the same).
+    const int loads = r->page->gridLoads();
     r->page->viewChanged(r->page->view());
     r->page->refresh();
+    EXPECT_EQ(r->page->gridLoads(), loads + 1);
     EXPECT_EQ(r->page->grid().sortOrder(), Qt::DescendingOrder);
     int previous = INT_MAX;
     for (QModelIndex c = r->page->grid().InitReportCursor(); c.isValid(); c = r->page->grid().NextReportCursor(c)) {
