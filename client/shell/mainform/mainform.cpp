@@ -10,9 +10,12 @@
 
 #include <start/actionrules.h>
 
+#include <diagnostics/debug.h>
 #include <queueswidgets/currentqueueform.h>
 #include <queueswidgets/historyqueueform.h>
 #include <queueswidgets/tasksform.h>
+#include <reports/kvreportsdm.h>
+#include <reports/reportsmenu.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -149,6 +153,7 @@ void TMainForm::FormCreate()
     applyState();
     if (m_outcome != MainFormStartup::Outcome::Ready)
         return;
+    loadReports();
     // The captions, the alerts and the first page come with the window; the
     // timer keeps them current from here on.
     m_alerts = std::make_unique<AlertMonitor>(m_mainData.Settings(), m_context.pathMapper);
@@ -493,6 +498,41 @@ void TMainForm::wirePrograms()
     m_actions->onTrigger(QStringLiteral("Kelvaro Support Website"), start([](ProgramStarter &p) { p.openWebPage(Web::Support); }));
     m_actions->onTrigger(QStringLiteral("Version Release Notes"),
                          start([](ProgramStarter &p) { p.openWebPage(Web::ReleaseNotes); }));
+}
+
+void TMainForm::loadReports()
+{
+    if (!m_context.registry || !m_context.prompter)
+        return;
+    auto user = m_mainData.CurrentUser();
+    guarded([&] {
+        auto dm = std::make_unique<reports::TKvReportsDm>(m_mainData.Connection(), *m_context.registry);
+        dm->SetServerDir(m_mainData.Settings().GetServerPath());
+        dm->setExchangeFolder(m_context.reportExchangeFolder.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KVREPORTS")
+                                  : m_context.reportExchangeFolder);
+        if (!dm->ConfigExists())
+            return; // the older menu stays
+        diagnostics::DebugTrace(QStringLiteral("Using KVREPORTS Engine"));
+        m_reportsDm = std::move(dm);
+        m_reportsMenu = new reports::ReportsMenu(*m_reportsDm, *m_context.prompter, this);
+        // "Configure" waits for the report manager; the menu is read again afterwards.
+        m_reportsMenu->setConfigureHandler([this] {
+            if (m_context.launcher)
+                programs().startReportManager();
+        });
+        const bool supervisor = user && user->SUPERVISOR().AsBoolean();
+        if (auto built = m_reportsMenu->BuildMenu(m_actions->menu(QStringLiteral("Reports")), supervisor); !built)
+            m_context.prompter->error(starttexts::appTitle(), built.error());
+    });
+}
+
+bool TMainForm::PrintSingleReport(QChar kind, int recordId)
+{
+    if (!m_reportsMenu)
+        return false;
+    m_reportsMenu->PrintSingleReport(kind, recordId, operId());
+    return true;
 }
 
 MainFormServices TMainForm::services()
