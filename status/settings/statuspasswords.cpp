@@ -36,22 +36,21 @@ Result<QString> decodeHexPassword(const QString &stored)
 
 QString encodeLegacyPassword(const QString &plain)
 {
-    QString masked;
-    for (QChar c : plain)
-        masked += QChar(ushort(c.unicode() ^ legacyPasswordMask));
-    return QString::fromLatin1(toAnsi(masked).toBase64());
+    QByteArray bytes = toAnsi(plain);
+    for (char &b : bytes)
+        b = char(uchar(b) ^ legacyPasswordMask);
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 Result<QString> decodeLegacyPassword(const QString &stored)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return makeError(ErrorKind::InvalidInput, QStringLiteral("A stored password is damaged (not Base64)."));
-    const QString masked = fromAnsi(*decoded);
-    QString out;
-    for (QChar c : masked)
-        out += QChar(ushort(c.unicode() ^ legacyPasswordMask));
-    return out;
+    QByteArray bytes = *decoded;
+    for (char &b : bytes)
+        b = char(uchar(b) ^ legacyPasswordMask);
+    return fromAnsi(bytes);
 }
 
 Result<QString> readStoredPassword(const QString &stored, int flags, const secrets::SecretBox *box)

@@ -23,7 +23,7 @@ Result<QString> encodeHexPassword(const QString &plain);
 // Two digits at a time; a text of odd length or with a non-hex pair is an error.
 Result<QString> decodeHexPassword(const QString &stored);
 
-// The older form: every character code xor the mask, as Windows-1252 bytes,
+// The older form: the Windows-1252 byte of every character xor the mask,
 // in Base64. Kept so that files of that form still read.
 inline constexpr unsigned char legacyPasswordMask = 0xA7;
 QString encodeLegacyPassword(const QString &plain);
