@@ -389,7 +389,7 @@ Result<void> TWorkThread::BuildInquiryPage()
     if (auto r = writePage(QStringLiteral("inq") + key + QStringLiteral(".htm"), renderTemplate(m_page)); !r)
         return r;
     const QString blank = buildDir() + blankImageName();
-    const QString frameScript = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
+    const QString frameScript = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><link rel=\"icon\" href=\"data:,\">\n"
                                                "<script>\nif (parent.document.logon && parent.document.logon.emailaddr.value != '')\n"
                                                "    parent.location.href = parent.document.logon.emailaddr.value + '.htm';\n"
                                                "</script></head><body></body></html>\n");
@@ -401,7 +401,7 @@ Result<void> TWorkThread::BuildInquiryPage()
             return makeError(ErrorKind::Io, QStringLiteral("Cannot write the marker %1.gif").arg(k));
         return writePage(QStringLiteral("e") + k + QStringLiteral(".htm"),
                          withScript ? frameScript.arg(k)
-                                    : QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body></body></html>\n").arg(k));
+                                    : QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><link rel=\"icon\" href=\"data:,\"></head><body></body></html>\n").arg(k));
     };
     const QString email = m_inquiries->value(QStringLiteral("CONEMAIL")).toString().trimmed();
     const QString phone = m_inquiries->value(QStringLiteral("CONPHONE")).toString();
