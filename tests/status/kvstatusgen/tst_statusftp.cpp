@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -40,13 +41,21 @@ struct FtpPeer {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
-            process.collectOutput();
-            if (process.output().contains(QStringLiteral("READY")))
+            if (output().contains(QStringLiteral("READY")))
                 return true;
-            QThread::msleep(50);
+            if (process.process()->state() == QProcess::NotRunning)
+                break;
         }
         return false;
     }
+    // What the server printed so far.
+    QString output()
+    {
+        process.process()->waitForReadyRead(200);
+        m_seen += QString::fromUtf8(process.process()->readAll());
+        return m_seen;
+    }
+    QString m_seen;
 };
 
 void useFtp(StatusServer &s, TXMLParser &settings, quint16 port, const QString &password)
@@ -83,6 +92,14 @@ void expectSiteMatchesBuild(const QString &serverFolder, const QString &build)
     EXPECT_EQ(listed, built);
 }
 
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
 TEST(StatusFtp, PublishesRefusesAWrongPasswordAndRepairsADroppedUpload)
@@ -98,7 +115,7 @@ TEST(StatusFtp, PublishesRefusesAWrongPasswordAndRepairsADroppedUpload)
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("not ours");
     }
-    ASSERT_TRUE(peer.start(home, QStringLiteral("ftp-secret"), 7)) << peer.process.output().toStdString();
+    ASSERT_TRUE(peer.start(home, QStringLiteral("ftp-secret"), 7)) << peer.output().toStdString();
     auto settings = s.defaultSettings();
     const QString build = s.rootDir + QStringLiteral("build");
 
@@ -113,7 +130,13 @@ TEST(StatusFtp, PublishesRefusesAWrongPasswordAndRepairsADroppedUpload)
         ASSERT_FALSE(errors.isEmpty());
         EXPECT_EQ(errors.last(), QStringLiteral("Unable to logon"));
         EXPECT_FALSE(QFile::exists(home + QStringLiteral("/status/searchinquiry.htm")));
-        EXPECT_TRUE(QFile::exists(s.rootDir + QStringLiteral("StatusGenReport.pdf")));
+        // The report's FTP page quotes the transcript with the password hidden.
+        const QString report = pdfText(s.rootDir + QStringLiteral("StatusGenReport.pdf"));
+        EXPECT_TRUE(report.contains(QStringLiteral("FTP Publishing Report"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral(">> USER publisher")));
+        EXPECT_TRUE(report.contains(QStringLiteral(">> PASS *****")));
+        EXPECT_TRUE(report.contains(QStringLiteral("Error Unable to logon")));
+        EXPECT_FALSE(report.contains(QStringLiteral("PASS wrong")));
     }
 
     // The connection drops in the middle of the 7th upload.
@@ -121,11 +144,14 @@ TEST(StatusFtp, PublishesRefusesAWrongPasswordAndRepairsADroppedUpload)
     {
         RecordingStatus status;
         EXPECT_FALSE(RunStatusGeneration(s.environment(nullptr), status));
-        peer.process.collectOutput();
-        EXPECT_TRUE(peer.process.output().contains(QStringLiteral("DROPPED"))) << peer.process.output().toStdString();
+        const QString said = peer.output();
+        EXPECT_TRUE(said.contains(QStringLiteral("DROPPED"))) << said.toStdString();
         // Every other file arrived, and the list names them all, the cut one too.
         QStringList listed = kv::status::decompressPublishedList(fileBytes(home + QStringLiteral("/status/qnkvispfl.dat")));
         EXPECT_EQ(listed.size(), QDir(build).entryList(QDir::Files).size());
+        // The failed upload is counted and reported as a failure.
+        const QString report = pdfText(s.rootDir + QStringLiteral("StatusGenReport.pdf"));
+        EXPECT_TRUE(report.contains(QStringLiteral("could not be deleted or published."))) << report.toStdString();
     }
 
     // The next run deletes what the list names and uploads the whole site again.
