@@ -216,12 +216,7 @@ QString TWorkThread::renderTemplate(const PageProducer &producer)
 
 Result<void> TWorkThread::writePage(const QString &name, const QString &html)
 {
-    QFile file(buildDir() + name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write the page %1: %2").arg(name, file.errorString()));
-    const QByteArray bytes = withCrlf(html).toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write the page %1: %2").arg(name, file.errorString()));
+    m_writer.write(buildDir() + name, withCrlf(html).toUtf8());
     return {};
 }
 
@@ -274,18 +269,24 @@ Result<void> TWorkThread::CopyTemplateFiles()
                                     "<br><div style=\"text-align:center\"><a href=\"%2\">Search Again</a></div>")
                          .arg(QString::fromLatin1(n[1]), QString::fromLatin1(n[2]));
         // A search page that is not built is not linked to.
-        if (!QFileInfo::exists(buildDir() + QString::fromLatin1(n[2])))
+        const QString again = QString::fromLatin1(n[2]);
+        const bool built = again == QLatin1String("searchinquiry.htm")
+                           || (again == QLatin1String("searchemail.htm") && option(QStringLiteral("emailindex")))
+                           || (again == QLatin1String("searchphone.htm") && option(QStringLiteral("phoneindex")));
+        if (!built)
             m_bodyHtml.replace(QString::fromLatin1(n[2]), QStringLiteral("searchinquiry.htm"));
         if (auto r = writePage(QString::fromLatin1(n[0]), renderTemplate(m_page)); !r)
             return r;
     }
     const QString blank = findInFolder(findInFolder(m_env.rootDir, themesFolderName()), blankImageName());
-    QFile::remove(buildDir() + blankImageName());
-    if (!QFile::copy(blank, buildDir() + blankImageName()))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot copy %1").arg(QDir::toNativeSeparators(blank)));
+    QFile blankFile(blank);
+    if (!blankFile.open(QIODevice::ReadOnly))
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(blank)));
+    m_blankImage = blankFile.readAll();
+    m_writer.write(buildDir() + blankImageName(), m_blankImage);
     m_bodyHtml.clear();
     m_pageTitle.clear();
-    return {};
+    return m_writer.wait();
 }
 
 Result<int> TWorkThread::LoadInquiries()
@@ -313,14 +314,19 @@ Result<int> TWorkThread::LoadInquiries()
 bool TWorkThread::EvaluateOneContact(const QString &contactId)
 {
     m_filter->setLastOper(1);
-    const bool result = m_filter->EvaluateOneContact(contactId);
-    if (!m_filter->lastFailed()) {
-        QByteArray text;
-        for (const QString &line : m_filter->trace())
-            text += line.toUtf8() + "\r\n";
-        (void)writeFileAtomically(m_env.rootDir + QStringLiteral("stacklog.txt"), text);
-    }
-    return result;
+    return m_filter->EvaluateOneContact(contactId);
+}
+
+void TWorkThread::saveTrace()
+{
+    // The trace of the last contact evaluated; written once when the contacts
+    // are done rather than for every contact (the file holds the same).
+    if (!m_filter || m_filter->trace().isEmpty())
+        return;
+    QByteArray text;
+    for (const QString &line : m_filter->trace())
+        text += line.toUtf8() + "\r\n";
+    (void)writeFileAtomically(m_env.rootDir + QStringLiteral("stacklog.txt"), text);
 }
 
 Result<int> TWorkThread::EvaluateContacts()
@@ -358,6 +364,9 @@ Result<int> TWorkThread::EvaluateContacts()
             if (auto r = m_companySort->add(raw("CONCOM"), inqNo); !r)
                 return makeError(r.failure().kind, r.error());
     }
+    saveTrace();
+    if (auto r = m_writer.wait(); !r)
+        return makeError(r.failure().kind, r.error());
     return count;
 }
 
@@ -388,17 +397,17 @@ Result<void> TWorkThread::BuildInquiryPage()
     const QString key = inquiryKey(inqNo, company.trimmed());
     if (auto r = writePage(QStringLiteral("inq") + key + QStringLiteral(".htm"), renderTemplate(m_page)); !r)
         return r;
-    const QString blank = buildDir() + blankImageName();
     const QString frameScript = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><link rel=\"icon\" href=\"data:,\">\n"
                                                "<script>\nif (parent.document.logon && parent.document.logon.emailaddr.value != '')\n"
                                                "    parent.location.href = parent.document.logon.emailaddr.value + '.htm';\n"
                                                "</script></head><body></body></html>\n");
+    // Several inquiries of one contact share its e-mail and phone markers:
+    // each is written once.
     auto marker = [&](const QString &k, bool withScript) -> Result<void> {
-        if (k.isEmpty())
+        if (k.isEmpty() || m_markers.contains(k))
             return {};
-        const QString gif = buildDir() + k + QStringLiteral(".gif");
-        if (!QFileInfo::exists(gif) && !QFile::copy(blank, gif))
-            return makeError(ErrorKind::Io, QStringLiteral("Cannot write the marker %1.gif").arg(k));
+        m_markers.insert(k);
+        m_writer.write(buildDir() + k + QStringLiteral(".gif"), m_blankImage);
         return writePage(QStringLiteral("e") + k + QStringLiteral(".htm"),
                          withScript ? frameScript.arg(k)
                                     : QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><link rel=\"icon\" href=\"data:,\"></head><body></body></html>\n").arg(k));
@@ -483,6 +492,8 @@ Result<void> TWorkThread::generateIndexPages(IndexSorter &sorter, const QString 
         lines << cells << QStringLiteral("</tr>");
     }
     if (auto r = finishPage(); !r)
+        return r;
+    if (auto r = m_writer.wait(); !r)
         return r;
     log(QStringLiteral("Completed Genearate HTML Index Pages"));
     log(QStringLiteral("Duplicates Combined: ") + QString::number(duplicates));

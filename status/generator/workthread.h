@@ -3,6 +3,7 @@
 #include "contactfilter.h"
 #include "indexsorter.h"
 #include "pageproducer.h"
+#include "pagewriter.h"
 #include "statusreport.h"
 
 #include <core/result.h>
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -98,6 +100,7 @@ public:
     TXMLParser *settings() const { return m_settings.get(); }
 
 private:
+    void saveTrace();
     QString renderTemplate(const PageProducer &producer);
     Result<void> writePage(const QString &name, const QString &html);
     Result<void> BuildInquiryPage();
@@ -131,6 +134,9 @@ private:
     QList<StatusReportRow> m_generatedRecords;
     QStringList m_ftpLog, m_ftpReport;
     QStringList m_noTrace;
+    QSet<QString> m_markers;
+    QByteArray m_blankImage;
+    PageWriter m_writer; // last: its destructor waits for the files in flight
 };
 
 // The whole run, step by step, with its status texts; the END line is always
