@@ -169,3 +169,35 @@ TEST(StatusFtp, PublishesRefusesAWrongPasswordAndRepairsADroppedUpload)
                                 [](const QString &l) { return l.contains(QStringLiteral("previously published files.")); }));
     }
 }
+
+TEST(StatusFtp, NamesWithAFolderPartInTheServerListAreNeverDeleted)
+{
+    StatusServer s;
+    ASSERT_EQ(s.setUp(), QString());
+    FtpPeer peer;
+    const QString home = s.dir.filePath(QStringLiteral("ftp"));
+    QDir().mkpath(home + QStringLiteral("/status/sub"));
+    auto put = [&](const QString &relative, const QByteArray &bytes) {
+        QFile f(home + QLatin1Char('/') + relative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(QStringLiteral("outside.txt"), "the account's own file");
+    put(QStringLiteral("status/sub/page.htm"), "a sub-folder's page");
+    put(QStringLiteral("status/old-page.htm"), "published last time");
+    // A list that reaches outside the site's directory (saved as a foreign
+    // server could have left it).
+    put(QStringLiteral("status/qnkvispfl.dat"),
+        kv::status::compressPublishedList({QStringLiteral("../outside.txt"), QStringLiteral("sub/page.htm"),
+                                           QStringLiteral("/etc/hostname"), QStringLiteral("old-page.htm")}));
+    ASSERT_TRUE(peer.start(home, QStringLiteral("ftp-secret")));
+    auto settings = s.defaultSettings();
+    useFtp(s, *settings, peer.port, QStringLiteral("ftp-secret"));
+    RecordingStatus status;
+    EXPECT_TRUE(RunStatusGeneration(s.environment(nullptr), status));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/outside.txt")));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/status/sub/page.htm")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/status/old-page.htm")));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/status/searchinquiry.htm")));
+    EXPECT_TRUE(status.lines.contains(QStringLiteral(" Deleted 1 previously published files.")));
+}

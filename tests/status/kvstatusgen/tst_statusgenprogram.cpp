@@ -109,12 +109,6 @@ TEST(StatusGenProgram, TheWindowCutsTheStatusAndLogsItWhole)
     EXPECT_TRUE(log.contains(QStringLiteral("  ") + longText + QStringLiteral("\r\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("  : deleted 3 files\r\n")));
     EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n\r\n")));
-    // The gallery picture of the window, as it looks during a run.
-    form.StatusMessage(QStringLiteral("Evaluating Contacts/Building Pages"), true);
-    form.show();
-    QApplication::processEvents();
-    const QString png = galleryFolder() + QStringLiteral("/TForm1-KvStatusGen.png");
-    EXPECT_TRUE(form.grab().save(png));
 }
 
 TEST(StatusGenProgram, MissingStatusRootIsReportedInTheWindowOrToTheScheduler)
