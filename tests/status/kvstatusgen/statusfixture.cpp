@@ -7,6 +7,9 @@
 #include <settings/statussettings.h>
 
 #include <db/connection.h>
+#include <db/datalink.h>
+#include <newdb/newdatabase.h>
+#include <testsupport.h>
 #include <registry/registry.h>
 
 #include <QApplication>
@@ -41,7 +44,25 @@ bool copyTree(const QString &from, const QString &to)
 }
 } // namespace
 
-QString StatusServer::setUp()
+StatusServer::~StatusServer()
+{
+    db.reset();
+    if (pgDatabase.isEmpty())
+        return;
+    const auto server = pgServer();
+    kv::db::DataLink admin;
+    admin.providerName = QStringLiteral("PostgreSQL");
+    admin.provider = kv::db::Provider::PostgreSQL;
+    admin.host = server->host;
+    admin.port = server->port;
+    admin.user = server->user;
+    admin.dataSource = admin.host;
+    admin.database = QStringLiteral("postgres");
+    if (auto c = kv::db::Connection::open(admin))
+        (void)(*c)->execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgDatabase));
+}
+
+QString StatusServer::setUp(Engine engine)
 {
     statusApp();
     if (!dir.isValid())
@@ -50,14 +71,44 @@ QString StatusServer::setUp()
     rootDir = dir.filePath(QStringLiteral("status root")) + QLatin1Char('/');
     siteDir = dir.filePath(QStringLiteral("site"));
     registry = std::make_unique<kv::registry::IniRegistry>(dir.filePath(QStringLiteral("registry.ini")));
-    kv::newdb::DemoServerOptions options;
-    options.folder = serverDir;
-    options.database.supervisorPassword = QStringLiteral("First-Admin-9");
-    options.registry = registry.get();
-    auto udl = kv::newdb::createDemoServerFolder(options);
-    if (!udl)
-        return udl.error();
-    auto c = kv::db::Connection::openUdl(*udl);
+    QString udlPath;
+    if (engine == Engine::SQLite) {
+        kv::newdb::DemoServerOptions options;
+        options.folder = serverDir;
+        options.database.supervisorPassword = QStringLiteral("First-Admin-9");
+        options.registry = registry.get();
+        auto udl = kv::newdb::createDemoServerFolder(options);
+        if (!udl)
+            return udl.error();
+        udlPath = *udl;
+    } else {
+        const auto server = pgServer();
+        if (!server)
+            return QStringLiteral("no PostgreSQL server");
+        kv::db::DataLink link;
+        link.providerName = QStringLiteral("PostgreSQL");
+        link.provider = kv::db::Provider::PostgreSQL;
+        link.host = server->host;
+        link.port = server->port;
+        link.user = server->user;
+        link.dataSource = QStringLiteral("%1:%2").arg(server->host).arg(server->port);
+        pgDatabase = uniqueName(QStringLiteral("kvstatus")).toLower();
+        link.database = pgDatabase;
+        kv::newdb::NewDatabaseOptions options;
+        options.supervisorPassword = QStringLiteral("First-Admin-9");
+        auto created = kv::newdb::createDatabase(link, options);
+        if (!created)
+            return created.error();
+        created->reset();
+        const QString given = dir.filePath(QStringLiteral("kelvaro.udl"));
+        if (auto w = kv::db::writeDataLink(given, link); !w)
+            return w.error();
+        auto attached = kv::newdb::attachServerFolder(serverDir, given, registry.get());
+        if (!attached)
+            return attached.error();
+        udlPath = serverDir + QStringLiteral("Configuration/KvConfig.udl");
+    }
+    auto c = kv::db::Connection::openUdl(udlPath);
     if (!c)
         return c.error();
     db = *c;
@@ -86,6 +137,7 @@ QString StatusServer::setUp()
                                 {QStringLiteral("DESCR"), QStringLiteral("<script>alert(1)</script> & more")},
                                 {QStringLiteral("STATUS"), QStringLiteral("Open \"waiting\"")},
                                 {QStringLiteral("STATE"), QStringLiteral("O")},
+                                {QStringLiteral("PRODUCT"), QStringLiteral("Ledger Pro")},
                                 {QStringLiteral("FINISHED"), false},
                                 {QStringLiteral("LDATE"), QDateTime::currentDateTime()}});
     if (!inserted)

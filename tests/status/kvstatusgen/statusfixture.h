@@ -26,8 +26,11 @@ struct RecordingStatus : kv::status::IStatusMsg {
 };
 
 struct StatusServer {
-    // Empty when everything is in place, else what failed.
-    QString setUp();
+    enum class Engine { SQLite, PostgreSQL };
+    ~StatusServer();
+    // Empty when everything is in place, else what failed. PostgreSQL uses
+    // the test server (a database of its own, dropped at the end).
+    QString setUp(Engine engine = Engine::SQLite);
 
     // The settings document every test starts from: the standard theme, both
     // lookups, a contact filter that leaves out one company, and folder
@@ -50,6 +53,7 @@ struct StatusServer {
     QString markupInquiry; // the number of the inquiry whose texts carry markup
     std::shared_ptr<kv::db::Connection> db;
     std::unique_ptr<kv::registry::IniRegistry> registry;
+    QString pgDatabase; // the database to drop, on PostgreSQL
 };
 
 QString buildFileList(const QString &folder);

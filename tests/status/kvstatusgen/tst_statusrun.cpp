@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <testsupport.h>
+
 #include <gtest/gtest.h>
 
 using namespace kvtest;
@@ -218,4 +220,35 @@ TEST(StatusRun, ColumnNamesFromTheFilesAreCheckedBeforeTheyReachSql)
     EXPECT_FALSE(RunStatusGeneration(s.environment(&errors), status));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(QStringLiteral("is not a column of the inquiry view"))) << errors.first().toStdString();
+}
+
+TEST(StatusRun, PostgreSQLBuildsTheSameSiteAsSQLite)
+{
+    KV_REQUIRE_PG();
+    StatusServer lite;
+    ASSERT_EQ(lite.setUp(), QString());
+    StatusServer pg;
+    ASSERT_EQ(pg.setUp(StatusServer::Engine::PostgreSQL), QString());
+    for (StatusServer *s : {&lite, &pg}) {
+        auto settings = s->defaultSettings();
+        // Finished inquiries only from the last 30 days, and a field row.
+        TXMLElement *filter = settings->RootElement()->AddElement(QStringLiteral("inquiryfilter"));
+        filter->Attributes().SetValue(QStringLiteral("filtermode"), QStringLiteral("SIMPLE"));
+        filter->Attributes().SetValue(QStringLiteral("closeddays"), QStringLiteral("30"));
+        TXMLElement *row = filter->AddElement(QStringLiteral("item"));
+        row->Attributes().SetValue(QStringLiteral("userow"), QStringLiteral("1"));
+        row->Attributes().SetValue(QStringLiteral("fieldname"), QStringLiteral("PRODUCT"));
+        row->Attributes().SetValue(QStringLiteral("operator"), QStringLiteral("7"));
+        row->Attributes().SetValue(QStringLiteral("value"), QStringLiteral("Ledger"));
+        s->saveSettings(*settings);
+        QStringList errors;
+        RecordingStatus status;
+        ASSERT_TRUE(RunStatusGeneration(s->environment(&errors), status)) << errors.join(QLatin1Char('\n')).toStdString()
+                                                                          << status.work.join(QLatin1Char('\n')).toStdString();
+    }
+    const QString liteFiles = buildFileList(lite.rootDir + QStringLiteral("build"));
+    EXPECT_EQ(buildFileList(pg.rootDir + QStringLiteral("build")), liteFiles);
+    EXPECT_TRUE(liteFiles.contains(QStringLiteral("inq77-0001SMITH.htm")));
+    EXPECT_EQ(readText(pg.rootDir + QStringLiteral("generated.lst")), readText(lite.rootDir + QStringLiteral("generated.lst")));
+    EXPECT_TRUE(readText(pg.rootDir + QStringLiteral("build/inq77-0001SMITH.htm")).contains(QStringLiteral("&lt;script&gt;")));
 }
