@@ -62,7 +62,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_statusgen-XXXXXX"));
+    // Left behind on purpose when KV_BENCH_KEEP is set; removing it takes a while.
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KV_BENCH_KEEP"));
 
     // The inquiries: a contact per 4 inquiries, ten companies.
     kv::db::DataLink link;
@@ -162,8 +164,10 @@ int main(int argc, char *argv[])
             return kv::status::ContactFieldReader([](const QString &, const QString &) -> kv::Result<QString> { return QString(); });
         };
         Silent silent;
-        // Both start from an empty output folder.
-        QDir(root + QStringLiteral("build")).removeRecursively();
+        // Both start from an empty output folder: the last round's output is
+        // moved aside (removing tens of thousands of files is slower than
+        // writing them on some file systems, and is no part of either build).
+        QDir().rename(root + QStringLiteral("build"), root + QStringLiteral("build-round%1").arg(round));
         QElapsedTimer t;
         t.start();
         {
@@ -184,11 +188,11 @@ int main(int argc, char *argv[])
         ours << t.elapsed();
         const int files = int(QDir(root + QStringLiteral("build")).entryList(QDir::Files).size());
 
-        QDir(hugo + QStringLiteral("public")).removeRecursively();
         QProcess h;
         h.setWorkingDirectory(hugo);
         t.restart();
-        h.start(QStringLiteral("hugo"), {QStringLiteral("--quiet"), QStringLiteral("--source"), hugo});
+        h.start(QStringLiteral("hugo"), {QStringLiteral("--quiet"), QStringLiteral("--source"), hugo, QStringLiteral("--destination"),
+                                         hugo + QStringLiteral("public%1").arg(round)});
         h.waitForFinished(-1);
         theirs << t.elapsed();
         if (h.exitCode() != 0) {
@@ -196,6 +200,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         std::printf("round %d: KvStatusGen build %.0f ms (%d files)  hugo %.0f ms\n", round + 1, ours.last(), files, theirs.last());
+        std::fflush(stdout);
     }
     std::sort(ours.begin(), ours.end());
     std::sort(theirs.begin(), theirs.end());
