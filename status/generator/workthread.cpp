@@ -173,8 +173,13 @@ QString TWorkThread::columnText(const QString &column, bool forDetail) const
         return {};
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
-    if (!forDetail && v.typeId() == QMetaType::QDateTime)
-        return escapeHtml(QLocale::system().toString(v.toDateTime().date(), QLocale::ShortFormat));
+    if (v.typeId() == QMetaType::QDateTime) {
+        // Dates in the system's short format; index pages show the day only.
+        const QDateTime when = v.toDateTime();
+        if (!forDetail || when.time() == QTime(0, 0))
+            return escapeHtml(QLocale::system().toString(when.date(), QLocale::ShortFormat));
+        return escapeHtml(QLocale::system().toString(when, QLocale::ShortFormat));
+    }
     return escapeHtml(v.toString().trimmed());
 }
 
