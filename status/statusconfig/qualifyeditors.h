@@ -69,6 +69,8 @@ public:
     TXMLElement *TemplateVariables();
 
     QString GetTemplateName() const;
+    // The selected theme's display name (its root `name`).
+    QString TemplateDisplayName() const { return m_theme.RootElement()->Attributes().Values(QStringLiteral("name")); }
     Result<void> SetTemplate(const QString &name);
 
     QString InquirySearchHelp() const { return helpText(QStringLiteral("inquirysearchhelp")); }

@@ -232,3 +232,128 @@ TEST(QualifyEditors, AMissingServerFolderEndsTheWizardWithItsMessage)
     EXPECT_EQ(q.error(), QStringLiteral("Unable to start Quenlix Kelvaro Inquiry Status wizard.\r\nIt does not appear that Kelvaro is "
                                         "installed on this machine."));
 }
+
+#include <peers/peerprocess.h>
+#include <statusconfig/ftptest.h>
+#include <statusconfig/overview.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+namespace {
+
+// A process started from the test that prints a line when it is ready.
+struct ReadyPeer {
+    kvtest::peers::PeerProcess process;
+    QString seen;
+    bool start(const QString &program, const QStringList &args, const QString &folder, const QString &ready)
+    {
+        if (!process.start(program, args, 300, folder))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            process.process()->waitForReadyRead(200);
+            seen += QString::fromUtf8(process.process()->readAll());
+            if (seen.contains(ready))
+                return true;
+            if (process.process()->state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(FtpTest, UploadsReadsBackOverHttpAndRemovesTheTestPage)
+{
+    statusApp();
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("ftp"));
+    QDir().mkpath(home + QStringLiteral("/www"));
+    ReadyPeer ftp;
+    const quint16 ftpPort = kvtest::peers::freeLocalPort();
+    ASSERT_TRUE(ftp.start(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral(KV_STATUS_TEST_DIR "/ftp_peer.py"), QStringLiteral("--port"), QString::number(ftpPort),
+                           QStringLiteral("--home"), home, QStringLiteral("--password"), QStringLiteral("ftp-secret")},
+                          home, QStringLiteral("READY")))
+        << ftp.seen.toStdString();
+    ReadyPeer http;
+    const quint16 httpPort = kvtest::peers::freeLocalPort();
+    ASSERT_TRUE(http.start(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(httpPort),
+                            QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), home + QStringLiteral("/www")},
+                           home, QStringLiteral("Serving HTTP")))
+        << http.seen.toStdString();
+
+    struct Case {
+        const char *password;
+        const char *directory;
+        bool goodHttp;
+        bool expected;
+        const char *line;
+    } cases[] = {
+        {"ftp-secret", "www", true, true, "//HTTP and FTP files match."},
+        {"wrong", "www", true, false, "//Unable to login to ftp server."},
+        {"ftp-secret", "nowhere", true, false, "//Server directory \"nowhere\" not found"},
+        {"ftp-secret", "www", false, false, "//Test Failed.  See above for error messages."},
+    };
+    for (const Case &c : cases) {
+        TFtpTest test;
+        test.HostName = QStringLiteral("127.0.0.1:%1").arg(ftpPort);
+        test.Username = QStringLiteral("publisher");
+        test.Password = QString::fromLatin1(c.password);
+        test.FtpDirectory = QString::fromLatin1(c.directory);
+        test.HttpDirectory = QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(c.goodHttp ? QString() : QStringLiteral("/elsewhere"));
+        EXPECT_EQ(test.ExecuteTest(), c.expected) << c.password << " " << c.directory;
+        const QString all = test.lines().join(QLatin1Char('\n'));
+        EXPECT_TRUE(test.lines().contains(QString::fromLatin1(c.line))) << all.toStdString();
+        EXPECT_EQ(test.lines().last(), c.expected ? QStringLiteral("//Test Successfull") : QStringLiteral("//Test Failed.  See above for error messages."));
+        EXPECT_TRUE(all.contains(QStringLiteral("(ftp)<<=PASS *"))) << all.toStdString();
+        EXPECT_FALSE(all.contains(QString::fromLatin1(c.password))) << all.toStdString();
+        // The test page never stays on the server.
+        EXPECT_FALSE(QFile::exists(home + QStringLiteral("/www/qnkvstattest.htm")));
+    }
+}
+
+TEST(Overview, SummarisesTheSettingsInWords)
+{
+    StatusServer s;
+    ASSERT_EQ(s.setUp(), QString());
+    auto settings = s.defaultSettings();
+    TXMLElement *contacts = settings->GetElement(QStringLiteral("contactfilter"));
+    TXMLElement *second = contacts->AddElement(QStringLiteral("item"));
+    second->Attributes().SetValue(QStringLiteral("userow"), QStringLiteral("1"));
+    second->Attributes().SetValue(QStringLiteral("openparen"), QStringLiteral("1"));
+    second->Attributes().SetValue(QStringLiteral("closeparen"), QStringLiteral("1"));
+    second->Attributes().SetValue(QStringLiteral("cmfield"), QStringLiteral("CITY"));
+    second->Attributes().SetValue(QStringLiteral("cmdisplayfield"), QStringLiteral("City"));
+    second->Attributes().SetValue(QStringLiteral("operator"), QStringLiteral("7"));
+    second->Attributes().SetValue(QStringLiteral("value"), QStringLiteral("River"));
+    second->Attributes().SetValue(QStringLiteral("join"), QStringLiteral("0"));
+    contacts->AddElement(QStringLiteral("item"))->Attributes().SetValue(QStringLiteral("cmfield"), QStringLiteral("unused"));
+    s.saveSettings(*settings);
+    TQualifyEditors::Setup setup;
+    setup.registry = s.registry.get();
+    auto q = TQualifyEditors::create(setup);
+    ASSERT_TRUE(q.ok()) << q.error().toStdString();
+    const QStringList lines = overviewLines(**q, [](const QString &t) { return t.size() <= 80; });
+    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), QStringList({
+                         QStringLiteral("//Last Run"),
+                         QStringLiteral("Never"),
+                         QStringLiteral("//Include Contacts Where"),
+                         QStringLiteral("COMPANY not = \"birch dental\" or "),
+                         QStringLiteral("(City begins with \"River\") and "),
+                         QStringLiteral("//Include Inquiries Where"),
+                         QStringLiteral("All Inquiries"),
+                         QStringLiteral("Limit to only inquiries open and closed within  days."),
+                         QStringLiteral("//Generate using Template"),
+                         QStringLiteral("Template = Standard"),
+                         QStringLiteral("Email index will be generated"),
+                         QStringLiteral("Phone index will be generated"),
+                         QStringLiteral("Fields to be displayed on details page include: Inquiry Number, Status,"),
+                         QStringLiteral("    Description, Contact Name, Company, Last Worked On, Finished"),
+                     }).join(QLatin1Char('\n')).toStdString());
+}
