@@ -1,5 +1,7 @@
 #include "qualifyeditors.h"
 
+#include "wizardpages.h"
+
 #include <settings/statuspasswords.h>
 #include <settings/statussettings.h>
 
@@ -278,23 +280,12 @@ Result<void> TQualifyEditors::SaveSettings()
 
 void TQualifyEditors::ClearUnusedContactFilters()
 {
-    TXMLElement *filter = ContactFilterFields();
-    for (int i = filter->Count() - 1; i >= 0; --i) {
-        TXMLElement *row = filter->GetElementByIndex(i);
-        if (row->Name().compare(QLatin1String("item"), Qt::CaseInsensitive) == 0 && attribute(row, QStringLiteral("cmfield")).isEmpty())
-            (void)row->Delete();
-    }
+    FilterPageModel(*this, FilterPageModel::Kind::Contacts).leave();
 }
 
 void TQualifyEditors::ClearUnusedInquiryFields()
 {
-    TXMLElement *filter = InquiryFilterFields();
-    for (int i = filter->Count() - 1; i >= 0; --i) {
-        TXMLElement *row = filter->GetElementByIndex(i);
-        if (row->Name().compare(QLatin1String("item"), Qt::CaseInsensitive) == 0
-            && attribute(row, QStringLiteral("inquiryfield")).isEmpty() && attribute(row, QStringLiteral("fieldname")).isEmpty())
-            (void)row->Delete();
-    }
+    FilterPageModel(*this, FilterPageModel::Kind::Inquiries).leave();
 }
 
 Result<std::optional<int>> TQualifyEditors::parseClosedDays(const QString &text)

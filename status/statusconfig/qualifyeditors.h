@@ -102,7 +102,7 @@ public:
     bool ConfigChanged() const { return m_settings.XML() != m_originalConfig; }
     void UpdateConfigFlag() { m_originalConfig = m_settings.XML(); }
 
-    // Drops the rows of a filter that are not used (no field chosen).
+    // Drops the unused rows of a filter; the last row stays, emptied.
     void ClearUnusedContactFilters();
     void ClearUnusedInquiryFields();
 

@@ -357,3 +357,142 @@ TEST(Overview, SummarisesTheSettingsInWords)
                          QStringLiteral("    Description, Contact Name, Company, Last Worked On, Finished"),
                      }).join(QLatin1Char('\n')).toStdString());
 }
+
+#include <statusconfig/wizardpages.h>
+#include <testsupport.h>
+
+namespace {
+
+// Goes through every page as an administrator would and saves; returns the
+// editors for further checks.
+void walkTheWizard(StatusServer &s)
+{
+    TQualifyEditors::Setup setup;
+    setup.registry = s.registry.get();
+    setup.contactFields = [](const QString &, const QString &) -> kv::Result<QList<ContactManagerField>> {
+        return QList<ContactManagerField>{{QStringLiteral("City"), QStringLiteral("CITY")}, {QStringLiteral("Company"), QStringLiteral("COMPANY")}};
+    };
+    auto created = TQualifyEditors::create(setup);
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    TQualifyEditors &q = **created;
+
+    // Login.
+    EXPECT_EQ(wizardNextIndex(LoginPage, q), ContactFilterPage);
+    ASSERT_TRUE(*q.ValidateUser(QStringLiteral("ADMIN"), QStringLiteral("First-Admin-9")));
+    ASSERT_TRUE(q.Initialize().ok());
+
+    // Contacts: everyone except one company.
+    FilterPageModel contacts(q, FilterPageModel::Kind::Contacts);
+    contacts.load();
+    ASSERT_EQ(contacts.rowCount(), 1);
+    contacts.setMode(FilterPageModel::Mode::Simple);
+    FilterRow row;
+    row.useRow = true;
+    row.field = 1;
+    row.op = 1;
+    row.value = QStringLiteral("Birch Dental");
+    contacts.writeRow(0, row);
+    EXPECT_EQ(contacts.rowCount(), 2); // a used last row gets an empty one after it
+    EXPECT_FALSE(contacts.andOrVisible());
+    contacts.leave();
+    EXPECT_EQ(contacts.rowCount(), 2);
+
+    // Inquiries: products beginning "Ledger", closed within 30 days.
+    FilterPageModel inquiries(q, FilterPageModel::Kind::Inquiries);
+    inquiries.load();
+    EXPECT_EQ(inquiries.closedDaysText(), QStringLiteral("25"));
+    inquiries.setMode(FilterPageModel::Mode::Simple);
+    FilterRow product;
+    product.useRow = true;
+    for (int i = 0; i < q.inquiryFields().size(); ++i)
+        if (q.inquiryFields().at(i).fieldName == QLatin1String("PRODUCT"))
+            product.field = i;
+    ASSERT_GE(product.field, 0);
+    product.op = 7;
+    product.value = QStringLiteral("Ledger");
+    inquiries.writeRow(0, product);
+    EXPECT_FALSE(inquiries.setClosedDays(QStringLiteral("abc")).ok());
+    EXPECT_TRUE(inquiries.setClosedDays(QStringLiteral("30")).ok());
+    inquiries.leave();
+
+    // Theme, lookups, fields, the theme's own fields, location.
+    ASSERT_TRUE(q.SetTemplate(QStringLiteral("Standard")).ok());
+    EXPECT_EQ(wizardNextIndex(IndexTypesPage, q), SelectDataFieldsPage);
+    IndexOptions options = loadIndexOptions(q);
+    options.email = true;
+    options.phone = true;
+    options.inquiryHelp = QStringLiteral("<p>Your inquiry number\r\nis in our e-mail.</p>");
+    saveIndexOptions(q, options);
+    DetailFieldLists lists = loadDetailFields(q);
+    EXPECT_TRUE(lists.display.isEmpty());
+    saveDetailFields(q, {QStringLiteral("Inquiry Number"), QStringLiteral("Status"), QStringLiteral("Description"), QStringLiteral("Company")});
+    EXPECT_EQ(loadDetailFields(q).display.size(), 4);
+    const auto lines = loadTemplateFields(q);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first().prompt, QStringLiteral("Company name shown on every page"));
+    setTemplateFieldValue(q, QStringLiteral("COMPANYNAME"), QStringLiteral("Walk-Through Support Desk"));
+    q.PublishLocation()->Attributes().SetValue(QStringLiteral("mode"), QStringLiteral("Folder"));
+    q.PublishLocation()->Attributes().SetValue(QStringLiteral("folder"), s.siteDir);
+    EXPECT_EQ(wizardNextIndex(PublishLocationPage, q), OverviewPage);
+    q.settings().RootElement()->Attributes().SetValue(QStringLiteral("completedwizard"), QStringLiteral("true"));
+    EXPECT_TRUE(q.ConfigChanged());
+    ASSERT_TRUE(q.SaveSettings().ok());
+    EXPECT_EQ(wizardNextIndex(LoginPage, q), OverviewPage);
+}
+
+} // namespace
+
+TEST(WizardWalk, NavigationFollowsThePageTable)
+{
+    StatusServer s;
+    ASSERT_EQ(s.setUp(), QString());
+    TQualifyEditors::Setup setup;
+    setup.registry = s.registry.get();
+    auto q = TQualifyEditors::create(setup);
+    ASSERT_TRUE(q.ok());
+    ASSERT_TRUE((*q)->SetTemplate(QStringLiteral("Standard")).ok());
+    const int expectedNext[] = {1, 2, 3, 4, 5, 6, 7, 8, -1};
+    const int expectedPrev[] = {-1, -1, 1, 2, 3, 4, 5, 6, 7};
+    for (int page = 0; page <= 8; ++page) {
+        EXPECT_EQ(wizardNextIndex(page, **q), expectedNext[page]) << page;
+        EXPECT_EQ(wizardPrevIndex(page, **q), expectedPrev[page]) << page;
+        EXPECT_FALSE(wizardFrameClass(page).isEmpty());
+    }
+    // Without the field chooser the field page is skipped both ways.
+    (*q)->TemplateOptions()->Attributes().SetValue(QStringLiteral("allowfieldchooser"), QStringLiteral("False"));
+    EXPECT_EQ(wizardNextIndex(IndexTypesPage, **q), TemplateFieldsPage);
+    EXPECT_EQ(wizardPrevIndex(TemplateFieldsPage, **q), IndexTypesPage);
+}
+
+TEST(WizardWalk, EveryPageWritesSettingsThatTheGeneratorPublishes)
+{
+    for (auto engine : {StatusServer::Engine::SQLite, StatusServer::Engine::PostgreSQL}) {
+        if (engine == StatusServer::Engine::PostgreSQL && !kvtest::pgServer())
+            continue;
+        StatusServer s;
+        ASSERT_EQ(s.setUp(engine), QString());
+        walkTheWizard(s);
+        if (HasFatalFailure())
+            return;
+        // The generator reads what the wizard wrote, sealed passwords and all,
+        // through the real contact-manager link.
+        auto box = kv::secrets::SecretBox::forServerFolder(s.serverDir);
+        ASSERT_TRUE(box.ok());
+        QStringList errors;
+        RecordingStatus status;
+        auto env = s.environment(&errors);
+        env.secretBox = &*box;
+        ASSERT_TRUE(RunStatusGeneration(env, status)) << errors.join(QLatin1Char('\n')).toStdString()
+                                                      << status.work.join(QLatin1Char('\n')).toStdString();
+        QFile search(s.siteDir + QStringLiteral("/searchinquiry.htm"));
+        ASSERT_TRUE(search.open(QIODevice::ReadOnly));
+        const QByteArray page = search.readAll();
+        EXPECT_TRUE(page.contains("Walk-Through Support Desk"));
+        EXPECT_TRUE(page.contains("<p>Your inquiry number\r\nis in our e-mail.</p>"));
+        EXPECT_TRUE(QFile::exists(s.siteDir + QStringLiteral("/searchphone.htm")));
+        EXPECT_FALSE(QFile::exists(s.siteDir + QStringLiteral("/index_contact_BirchDental.htm")));
+        const QStringList built = QDir(s.siteDir).entryList({QStringLiteral("inq*.htm")});
+        EXPECT_FALSE(built.isEmpty());
+        EXPECT_TRUE(built.contains(QStringLiteral("inq77-0001SMITH.htm")));
+    }
+}
