@@ -98,6 +98,11 @@ TCMLinks::TCMLinks(CMLinksServices services) : m_services(std::move(services))
 {
     if (!m_services.settings)
         throw ELinkAssertion(QStringLiteral("The link client needs the settings store."));
+    ContractEnvironment environment;
+    environment.link = [this] { return m_link; };
+    environment.setting = [this](const QString &name) { return contractSetting(name); };
+    environment.clock = m_services.clock;
+    m_trackedContracts = std::make_unique<TrackedContractFactory>(std::move(environment));
     create();
 }
 
@@ -431,7 +436,7 @@ ContractRef TCMLinks::GetContract(const QString &contactId, const QString &altCo
                                        : m_defaultContractType;
     }
 
-    ContractFactory *factory = m_services.contracts ? m_services.contracts : &m_basicContracts;
+    ContractFactory *factory = m_services.contracts ? m_services.contracts : m_trackedContracts.get();
     ContractRef result;
     // Both values of a pair must be there for a contract of that kind.
     auto pair = [&](const QString &first, const QString &second) {

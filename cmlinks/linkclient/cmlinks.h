@@ -53,7 +53,8 @@ struct CMLinksServices {
     prompt::Prompter *prompter = nullptr;           // warnings; none: not shown
     launch::Launcher *launcher = nullptr;           // starts the configuration utility
     std::function<void()> terminate;                // asks the program to end
-    ContractFactory *contracts = nullptr;           // none: BasicContractFactory
+    ContractFactory *contracts = nullptr;           // none: the contract classes over the link's fields
+    std::function<QDateTime()> clock;               // for the contracts; none: the current time
     QString connectionString;                       // CMDB_Path of the built-in manager
     std::function<std::optional<CMUser>()> currentUser; // the logged-in operator, if any
 };
@@ -134,7 +135,7 @@ private:
     QString contractSetting(const QString &name);
 
     CMLinksServices m_services;
-    BasicContractFactory m_basicContracts;
+    std::unique_ptr<TrackedContractFactory> m_trackedContracts;
     QString m_linkName;
     QUuid m_classId;
     bool m_terminating = false;

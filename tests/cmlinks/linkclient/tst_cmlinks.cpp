@@ -73,6 +73,7 @@ protected:
         s.terminate = [this] { ++terminated; };
         s.connectionString = QStringLiteral("Data Source=/srv/kv/Kelvaro.db");
         s.currentUser = [user] { return user; };
+        s.clock = [this] { return clockNow; };
         return std::make_unique<TCMLinks>(s);
     }
     // Created, initialized and logged in on the test link.
@@ -92,6 +93,7 @@ protected:
     kv::prompt::ScriptedPrompter prompter;
     kv::launch::RecordingLauncher launcher;
     int terminated = 0;
+    QDateTime clockNow = QDateTime(QDate(2026, 3, 10), QTime(9, 15));
 };
 
 } // namespace
@@ -523,6 +525,224 @@ TEST_P(CMLinksTest, BuiltInContactManagerThroughTheLinkClient)
 }
 
 KV_DB_INSTANTIATE(CMLinksTest);
+
+// The contract objects over the contact's fields, counted with a fixed clock.
+class ContractObjects : public CMLinksTest {
+protected:
+    std::unique_ptr<TCMLinks> tracked(const QString &extra = {})
+    {
+        putSettingsGroup(QStringLiteral("CONTRACKING"),
+                         QStringLiteral("UseContractTracking=1\r\nContractType=D\r\nContract_Type_Default=F\r\n"
+                                        "MAP_CT_Active=Contact1.Active\r\nMAP_CT_Type=Contact1.Type\r\n"
+                                        "MAP_CT_StartDate=Contact1.Start\r\nMAP_CT_EndDate=Contact1.End\r\n"
+                                        "MAP_CT_Purchased=Contact1.Bought\r\nMAP_CT_Used=Contact1.Used\r\n")
+                             + extra);
+        return loggedIn();
+    }
+    void setFields(TCMLinks &links, const QMap<QString, QString> &fields)
+    {
+        auto &contact = control(links)->contacts()[QStringLiteral("C-100")];
+        contact.fields.clear();
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            contact.fields.insert(it.key(), it.value());
+    }
+};
+
+TEST_P(ContractObjects, KindsAnswerTheirInterfaces)
+{
+    auto links = tracked();
+    struct Case {
+        const char *type;
+        const char *name;
+        const char *unit; // empty: not counted
+        bool incident, timed, billing, null;
+    } cases[] = {
+        {"F", "Fixed Contract", "", false, false, false, false},
+        {"R", "Fixed Contract", "", false, false, true, false},
+        {"I", "Incident Contract", "Incidents", true, false, false, false},
+        {"M", "Timed Contract", "Minutes", false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        setFields(*links, {{"Active", "Y"}, {"Type", c.type}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}, {"Bought", "10"},
+                           {"Used", "3"}});
+        ContractRef contract = links->GetContract(QStringLiteral("C-100"), QString(), false);
+        ASSERT_TRUE(contract);
+        EXPECT_EQ(contract->GetName(), QLatin1String(c.name));
+        EXPECT_TRUE(supports<IBaseContract>(contract));
+        auto counted = supports<ICountedContract>(contract);
+        EXPECT_EQ(counted != nullptr, *c.unit != 0);
+        if (counted) {
+            EXPECT_EQ(counted->GetUnitName(), QLatin1String(c.unit));
+            EXPECT_EQ(counted->GetPurchased(), 10);
+            EXPECT_EQ(counted->GetUsed(), 3);
+            EXPECT_EQ(counted->GetBalance(), 7);
+        }
+        EXPECT_EQ(supports<IIncidentContract>(contract) != nullptr, c.incident);
+        EXPECT_EQ(supports<ITimedContract>(contract) != nullptr, c.timed);
+        EXPECT_EQ(supports<IBillingRateContract>(contract) != nullptr, c.billing);
+        EXPECT_EQ(supports<INullContract>(contract) != nullptr, c.null);
+        EXPECT_EQ(contract->GetStartDate(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        EXPECT_EQ(contract->GetEndDate(), QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    }
+    // A contact outside tracking gets a null contract that still reads its dates.
+    setFields(*links, {{"Active", "N"}, {"Start", "2026-02-01"}, {"End", "2026-02-28"}});
+    ContractRef null = links->GetContract(QStringLiteral("C-100"), QString(), false);
+    ASSERT_TRUE(supports<INullContract>(null));
+    EXPECT_EQ(null->GetEndDate(), QDateTime(QDate(2026, 2, 28), QTime(0, 0)));
+}
+
+// Validity is decided by the day: a contract ending today is over from the
+// first moment of today; one ending tomorrow is valid all of today.
+TEST_P(ContractObjects, ValidityOnTheDay)
+{
+    auto links = tracked();
+    struct Case {
+        const char *end;
+        QTime now;
+        bool valid;
+    } cases[] = {
+        {"2026-03-10", QTime(0, 0), false},       {"2026-03-10", QTime(23, 59), false},
+        {"2026-03-11", QTime(23, 59, 59), true},  {"2026-03-10 17:00:00", QTime(9, 0), false},
+        {"", QTime(9, 0), false},                 {"not a date", QTime(9, 0), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.end) + " " + c.now.toString().toStdString());
+        clockNow = QDateTime(QDate(2026, 3, 10), c.now);
+        setFields(*links, {{"Active", "Y"}, {"Type", "F"}, {"Start", "2026-01-01"}, {"End", QLatin1String(c.end)}});
+        TrackedContractFactory factory(ContractEnvironment{
+            [&] { return links->CMLink(); }, [&](const QString &n) { return settings->GetSetting(QStringLiteral("CONTRACKING"), n); },
+            [this] { return clockNow; }, {}});
+        ContractRef fresh = factory.createContract(TContractKind::Fixed, QStringLiteral("C-100"), QString());
+        EXPECT_EQ(fresh->IsValid(), c.valid);
+        if (QLatin1String(c.end).startsWith(QLatin1String("2026-03-10")))
+            EXPECT_EQ(fresh->GetEndDate(), QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+        if (!QLatin1String(c.end).startsWith(QLatin1String("2026")))
+            EXPECT_TRUE(isContractDayZero(fresh->GetEndDate()));
+    }
+}
+
+// Counting: units used and given back, a balance below zero, the counted
+// validity, and the write-back of used, balance and modification date.
+TEST_P(ContractObjects, CountingAndWriteBack)
+{
+    auto links = tracked(QStringLiteral("MAP_CT_Balance=Contact1.Balance\r\nMAP_CT_ModDate=Contact1.Modified\r\n"));
+    setFields(*links, {{"Active", "Y"}, {"Type", "M"}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}, {"Bought", "60"},
+                       {"Used", "50"}, {"Modified", "2026-02-01"}});
+    auto contract = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QString(), false));
+    ASSERT_TRUE(contract);
+    EXPECT_EQ(contract->GetModifiedDate(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    EXPECT_TRUE(contract->IsValid());
+    contract->AdjustUsed(-20);
+    EXPECT_EQ(contract->GetBalance(), 30);
+    contract->AddUsed(45);
+    EXPECT_EQ(contract->GetUsed(), 75);
+    EXPECT_EQ(contract->GetBalance(), -15);
+    EXPECT_FALSE(contract->IsValid()) << "nothing left";
+    EXPECT_EQ(contract->GetModifiedDate(), clockNow) << "every change stamps the modification";
+    control(*links)->updates().clear();
+    contract->Update();
+    EXPECT_EQ(control(*links)->updates(),
+              QStringList({"C-100|Contact1.Modified|2026-03-10", "C-100|Contact1.Used|75", "C-100|Contact1.Balance|-15"}));
+    const auto &fields = control(*links)->contacts()[QStringLiteral("C-100")].fields;
+    EXPECT_EQ(fields.value(QStringLiteral("Balance")), QStringLiteral("-15"));
+    contract->SetPurchased(100);
+    contract->SetUsed(0);
+    EXPECT_EQ(contract->GetBalance(), 100);
+    EXPECT_TRUE(contract->IsValid());
+    contract->SetEndDate(QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+    EXPECT_FALSE(contract->IsValid());
+}
+
+TEST_P(ContractObjects, MappingsAndTheirErrors)
+{
+    // Without a modification mapping nothing is read or written for it.
+    auto links = tracked(QStringLiteral("MAP_CT_Balance=Contact1.Balance\r\n"));
+    setFields(*links, {{"Active", "Y"}, {"Type", "I"}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}, {"Bought", "5"}, {"Used", "1"}});
+    auto incident = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QString(), false));
+    ASSERT_TRUE(incident);
+    EXPECT_TRUE(isContractDayZero(incident->GetModifiedDate()));
+    incident->AddUsed(1);
+    control(*links)->updates().clear();
+    incident->Update();
+    EXPECT_EQ(control(*links)->updates(), QStringList({"C-100|Contact1.Used|2", "C-100|Contact1.Balance|3"}));
+
+    // Without a balance mapping: made and checked, but the write-back fails
+    // after the used count was written.
+    links = tracked();
+    setFields(*links, {{"Active", "Y"}, {"Type", "I"}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}, {"Bought", "5"}, {"Used", "1"}});
+    incident = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QString(), false));
+    ASSERT_TRUE(incident);
+    control(*links)->updates().clear();
+    EXPECT_TRUE(raised<kv::EKelvaroConfiguration>([&] { incident->Update(); })
+                    .endsWith(QLatin1String("Unable to locate a field mapping for the Balance contract tracking field")));
+    EXPECT_EQ(control(*links)->updates(), QStringList({"C-100|Contact1.Used|1"}));
+
+    // A missing required mapping at creation.
+    links = tracked();
+    putSettingsGroup(QStringLiteral("CONTRACKING"), QStringLiteral("UseContractTracking=1\r\nContractType=F\r\nMAP_CT_Active=Contact1.Active\r\n"
+                                                                   "MAP_CT_EndDate=Contact1.End\r\nMAP_CT_StartDate=Contact1.Start\r\n"));
+    settings->LoadSettings(QStringLiteral("CONTRACKING"));
+    setFields(*links, {{"Active", "Y"}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}});
+    TrackedContractFactory factory(ContractEnvironment{[&] { return links->CMLink(); },
+                                                       [&](const QString &n) { return settings->GetSetting(QStringLiteral("CONTRACKING"), n); },
+                                                       [this] { return clockNow; }, {}});
+    EXPECT_TRUE(raised<kv::EKelvaroConfiguration>([&] { factory.createContract(TContractKind::Incident, QStringLiteral("C-100"), QString()); })
+                    .endsWith(QLatin1String("Unable to locate a field mapping for the Purchased contract tracking field")));
+    putSettingsGroup(QStringLiteral("CONTRACKING"), QStringLiteral("MAP_CT_EndDate=Contact1.End\r\n"));
+    settings->LoadSettings(QStringLiteral("CONTRACKING"));
+    EXPECT_TRUE(raised<kv::EKelvaroConfiguration>([&] { factory.createContract(TContractKind::Fixed, QStringLiteral("C-100"), QString()); })
+                    .endsWith(QLatin1String("Unable to locate a field mapping for the Start Date contract tracking field")));
+    EXPECT_EQ(raised<kv::Exception>([&] { factory.createContract(TContractKind::Fixed, QString(), QString()); }),
+              QStringLiteral("ContactId is an empty string"));
+}
+
+// A write the contact manager refuses is reported, not taken for saved.
+TEST_P(ContractObjects, RefusedWriteBackIsRaised)
+{
+    auto links = tracked(QStringLiteral("MAP_CT_Balance=KVGMLINK.PRIEMAIL\r\n"));
+    setFields(*links, {{"Active", "Y"}, {"Type", "I"}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}, {"Bought", "5"}, {"Used", "1"}});
+    auto incident = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QString(), false));
+    ASSERT_TRUE(incident);
+    incident->AddUsed(1);
+    const QString message = raised<EContactManagerException>([&] { incident->Update(); });
+    EXPECT_TRUE(message.startsWith(QLatin1String("Unable to update the contract tracking field KVGMLINK.PRIEMAIL."))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("can only be performed from within"))) << message.toStdString();
+}
+
+// Fields of the company level are read from and written to the company
+// record when there is one; with a blank company id, from the contact.
+TEST_P(ContractObjects, AlternateLevel)
+{
+    auto links = tracked(QStringLiteral("MAP_CT_Balance=Company.Balance\r\n"));
+    putSettingsGroup(QStringLiteral("CONTRACKING"),
+                     QStringLiteral("UseContractTracking=1\r\nContractType=I\r\nMAP_CT_Active=Contact1.Active\r\n"
+                                    "MAP_CT_StartDate=Contact1.Start\r\nMAP_CT_EndDate=Company.End\r\n"
+                                    "MAP_CT_Purchased=Company.Bought\r\nMAP_CT_Used=Contact1.Used\r\nMAP_CT_Balance=Company.Balance\r\n"));
+    links = loggedIn();
+    setFields(*links, {{"Active", "Y"}, {"Start", "2026-01-01"}, {"End", "2026-05-05"}, {"Bought", "9"}, {"Used", "2"}});
+    control(*links)->companies()[QStringLiteral("CO-1")] = {{QStringLiteral("End"), QStringLiteral("2026-12-31")},
+                                                            {QStringLiteral("Bought"), QStringLiteral("20")}};
+    auto viaCompany = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QStringLiteral("CO-1"), false));
+    ASSERT_TRUE(viaCompany);
+    EXPECT_EQ(viaCompany->GetEndDate().date(), QDate(2026, 12, 31));
+    EXPECT_EQ(viaCompany->GetPurchased(), 20);
+    control(*links)->updates().clear();
+    viaCompany->Update();
+    EXPECT_EQ(control(*links)->updates(), QStringList({"C-100|Contact1.Used|2", "CO-1|Company.Balance|18"}));
+
+    TrackedContractFactory factory(ContractEnvironment{[&] { return links->CMLink(); },
+                                                       [&](const QString &n) { return settings->GetSetting(QStringLiteral("CONTRACKING"), n); },
+                                                       [this] { return clockNow; }, {}});
+    control(*links)->loads().clear();
+    auto blank = supports<ICountedContract>(factory.createContract(TContractKind::Incident, QStringLiteral("C-100"), QStringLiteral("  ")));
+    ASSERT_TRUE(blank);
+    // A blank company id: every field is asked of the contact itself.
+    EXPECT_EQ(control(*links)->loads(), QStringList({"C-100|Contact1.Start", "C-100|Company.End", "C-100|Company.Bought",
+                                                     "C-100|Contact1.Used"}));
+}
+
+KV_DB_INSTANTIATE(ContractObjects);
 
 class NewDatabaseLinkTest : public ContactsDbTest {};
 

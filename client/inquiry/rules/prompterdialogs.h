@@ -1,0 +1,28 @@
+#pragma once
+
+// The rule book's two dialogs asked through the prompter, for programs and
+// tests that have no windows for them: the confirm-open question is a box
+// with Yes (open for editing), No (open read only) and Cancel; the override
+// is an OK/Cancel box followed, for an operator who is not a supervisor, by
+// two input boxes for the supervisor's user name and password, asked again
+// until they are accepted or cancelled.
+
+#include "inquiryseams.h"
+
+namespace kv::prompt {
+class Prompter;
+}
+
+namespace kv::inquiry {
+
+class PrompterInquiryDialogs final : public IInquiryDialogs {
+public:
+    explicit PrompterInquiryDialogs(prompt::Prompter &prompter) : m_prompter(prompter) {}
+    ConfirmOpenAnswer ConfirmOpen(const ConfirmOpenRequest &request) override;
+    bool ContractOverride(TContractOverride &dialog) override;
+
+private:
+    prompt::Prompter &m_prompter;
+};
+
+} // namespace kv::inquiry

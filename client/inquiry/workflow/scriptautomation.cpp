@@ -1,0 +1,186 @@
+#include "scriptautomation.h"
+
+#include <ipc/frame.h>
+#include <ipc/peercredentials.h>
+#include <ipc/runtimefolder.h>
+#include <prompter/prompter.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace kv::inquiry {
+
+namespace {
+
+QByteArray answer(const Result<QVariant> &result)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("ok"), result.ok());
+    if (result.ok())
+        o.insert(QStringLiteral("value"), QJsonValue::fromVariant(result.value()));
+    else
+        o.insert(QStringLiteral("error"), result.error());
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+ScriptAutomationServer::ScriptAutomationServer(ScriptServices services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_owner(::geteuid())
+{
+}
+
+ScriptAutomationServer::~ScriptAutomationServer() { close(); }
+
+Result<void> ScriptAutomationServer::listen(const QString &socketPath)
+{
+    close();
+    if (Result<void> folder = ipc::ensureSocketFolder(socketPath); !folder)
+        return folder;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath)) {
+        // A socket file left by a program that died is replaced; a live one is not.
+        QLocalSocket probe;
+        probe.connectToServer(socketPath);
+        if (probe.waitForConnected(500))
+            return makeError(QStringLiteral("Another program already serves %1").arg(socketPath));
+        QLocalServer::removeServer(socketPath);
+        if (!m_server->listen(socketPath))
+            return makeError(QStringLiteral("Cannot listen on %1: %2").arg(socketPath, m_server->errorString()));
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &ScriptAutomationServer::accept);
+    return {};
+}
+
+void ScriptAutomationServer::close()
+{
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+}
+
+void ScriptAutomationServer::accept()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        const ipc::PeerCredentials peer = ipc::peerCredentials(int(socket->socketDescriptor()));
+        if (!peer.known || peer.uid != m_owner) {
+            Q_EMIT peerRejected(peer.uid);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        serve(socket);
+    }
+}
+
+void ScriptAutomationServer::serve(QLocalSocket *socket)
+{
+    // The object of this connection: no inquiry, no contact.
+    auto object = std::make_shared<TKVScriptEngine>(m_services);
+    auto reader = std::make_shared<ipc::FrameReader>();
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, object, reader] {
+        reader->append(socket->readAll());
+        while (std::optional<QByteArray> payload = reader->next()) {
+            const QJsonObject request = QJsonDocument::fromJson(*payload).object();
+            const Result<QVariant> result =
+                invoke(*object, request.value(QStringLiteral("method")).toString(),
+                       request.value(QStringLiteral("args")).toArray().toVariantList());
+            socket->write(ipc::encodeFrame(answer(result)));
+            socket->flush();
+        }
+        if (reader->failed())
+            socket->abort();
+    });
+}
+
+Result<QVariant> ScriptAutomationServer::invoke(TKVScriptEngine &object, const QString &method, const QVariantList &args)
+{
+    auto text = [&args](int i) { return args.value(i).toString(); };
+    const QString m = method.toLower();
+    try {
+        if (m == QLatin1String("cmfieldasstring"))
+            return QVariant(object.CMFieldAsString(text(0)));
+        if (m == QLatin1String("cmfieldasboolean"))
+            return QVariant(object.CMFieldAsBoolean(text(0)));
+        if (m == QLatin1String("cmfieldasdatetime"))
+            return QVariant(object.CMFieldAsDateTime(text(0)).toString(Qt::ISODate));
+        if (m == QLatin1String("cmfieldasfloat"))
+            return QVariant(object.CMFieldAsFloat(text(0)));
+        if (m == QLatin1String("cmfieldasinteger"))
+            return QVariant(object.CMFieldAsInteger(text(0)));
+        if (m == QLatin1String("inqfieldasstring"))
+            return QVariant(object.InqFieldAsString(text(0)));
+        if (m == QLatin1String("confirmemail"))
+            return QVariant(object.ConfirmEmail(text(0)));
+        if (m == QLatin1String("lookupkvuser"))
+            return QVariant(object.LookupKVUser(text(0)));
+        if (m == QLatin1String("lookupsalesperson"))
+            return QVariant(object.LookupSalesperson(text(0)));
+        if (m == QLatin1String("emailtemplateid")) {
+            const int templateId = args.value(0).toInt();
+            const QString address = text(2);
+            if (address.isEmpty())
+                return QVariant();
+            // Mail leaves only when the operator agrees to this caller's request.
+            if (!m_services.prompter->confirm(QStringLiteral("Confirm"),
+                                              QStringLiteral("A program on this computer asks to send e-mail template %1 to "
+                                                             "%2.\r\nDo you want to send it?")
+                                                  .arg(templateId)
+                                                  .arg(address)))
+                return makeError(QStringLiteral("The operator did not allow the e-mail to be sent."));
+            object.EmailTemplateId(templateId, text(1), address);
+            return QVariant();
+        }
+    } catch (const Exception &e) {
+        return makeError(e.message());
+    } catch (const std::exception &e) {
+        return makeError(QString::fromUtf8(e.what()));
+    }
+    return makeError(QStringLiteral("Unknown method %1").arg(method));
+}
+
+Result<QVariant> callScriptAutomation(const QString &socketPath, const QString &method, const QVariantList &args, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return makeError(QStringLiteral("The script automation object is not reachable: %1").arg(socket.errorString()));
+    QJsonObject request;
+    request.insert(QStringLiteral("method"), method);
+    request.insert(QStringLiteral("args"), QJsonArray::fromVariantList(args));
+    socket.write(ipc::encodeFrame(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return makeError(QStringLiteral("The request could not be sent: %1").arg(socket.errorString()));
+    ipc::FrameReader reader;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (std::optional<QByteArray> payload = reader.next()) {
+            const QJsonObject o = QJsonDocument::fromJson(*payload).object();
+            if (o.value(QStringLiteral("ok")).toBool())
+                return o.value(QStringLiteral("value")).toVariant();
+            return makeError(o.value(QStringLiteral("error")).toString());
+        }
+        if (reader.failed())
+            return makeError(QStringLiteral("The answer was malformed."));
+        const int left = timeoutMs - int(timer.elapsed());
+        if (left <= 0 || !socket.waitForReadyRead(left))
+            return makeError(QStringLiteral("No answer from the script automation object (%1)").arg(socket.errorString()));
+        reader.append(socket.readAll());
+    }
+}
+
+} // namespace kv::inquiry
