@@ -149,6 +149,8 @@ protected:
 
 private:
     void createCurrentQueueForm();
+    // The current queue, history and tasks pages; empty for other pages.
+    QWidget *queuePage(Page page, QWidget *container);
     void applyState();
     QWidget *ensurePageForm(Page page);
     void runCheckAlerts();

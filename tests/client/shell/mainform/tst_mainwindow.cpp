@@ -12,6 +12,9 @@
 #include <mainform/kelvarobase.h>
 #include <mainform/mainform.h>
 #include <mainform/pageseams.h>
+#include <queueswidgets/currentqueueform.h>
+#include <queueswidgets/historyqueueform.h>
+#include <gridwidgets/gridview.h>
 
 #include <db/connection.h>
 #include <launcher/recordinglauncher.h>
@@ -19,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -106,26 +110,29 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     ASSERT_TRUE(form->isTabVisible(Page::History));
     EXPECT_EQ(form->pageForm(Page::History), nullptr);
     form->pgMain->setCurrentIndex(form->tabIndex(Page::History));
-    auto *history = qobject_cast<TPageSeam *>(form->pageForm(Page::History));
+    auto *history = qobject_cast<kv::queueswidgets::TfrmMainQueueHistory *>(form->pageForm(Page::History));
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->activations(), 1);
+    const QString firstSql = history->page().lastSql();
+    EXPECT_FALSE(firstSql.isEmpty()); // refreshed at its first activation
     form->pgMain->setCurrentIndex(form->tabIndex(Page::Tasks));
     EXPECT_NE(form->pageForm(Page::Tasks), nullptr);
+    history->dteFromDate->setDate(history->dteFromDate->date().addDays(-1));
     form->pgMain->setCurrentIndex(form->tabIndex(Page::History));
     EXPECT_EQ(form->pageForm(Page::History), history);
-    EXPECT_EQ(history->activations(), 2);
+    EXPECT_NE(history->page().lastSql(), firstSql); // and again at the next
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The inquiry actions follow the focused row of the page shown.
     form->pgMain->setCurrentIndex(form->tabIndex(Page::Current));
-    auto *queue = qobject_cast<TfrmMainCurrentQueue *>(form->currentQueueForm());
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
     ASSERT_NE(queue, nullptr);
-    ASSERT_GT(queue->grdQueue->rowCount(), 0);
-    queue->grdQueue->setCurrentCell(0, 0);
+    ASSERT_GT(queue->page().grid().RecordCount(), 0);
+    queue->vstCurrent->setCurrentIndex(queue->vstCurrent->model()->index(0, 0));
     form->actlst_MainUpdate();
     EXPECT_TRUE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
     EXPECT_TRUE(form->actions().action(QStringLiteral("P&hone Line"))->isEnabled());
-    form->pgMain->setCurrentIndex(form->tabIndex(Page::History)); // its page has no list yet
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::History));
+    history->vstHistory->setCurrentIndex({}); // no focused row on the page shown
     form->actlst_MainUpdate();
     EXPECT_FALSE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
     EXPECT_FALSE(form->actions().action(QStringLiteral("act_Refer"))->isEnabled());
