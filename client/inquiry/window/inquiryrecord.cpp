@@ -10,6 +10,7 @@
 #include <core/exception.h>
 #include <foundation/booltext.h>
 #include <foundation/kernel.h>
+#include <framework/adorootdm.h>
 #include <framework/framework.h>
 #include <picklist/listeditcontroller.h>
 #include <prompter/prompter.h>
@@ -79,6 +80,15 @@ struct RecordSnapshot {
         }
     }
 };
+
+// The connection the table modules write through: the save's transaction
+// must be on it, or it would not cover the writes.
+db::Connection &dataConnection(maindata::TMainData &mainData)
+{
+    if (auto dm = std::dynamic_pointer_cast<data::TAdoRootDM>(data::GetObjectType(QStringLiteral("Inquiry"))))
+        return *dm->Connection();
+    return *mainData.Connection();
+}
 
 } // namespace
 
@@ -244,9 +254,10 @@ void TInquiryRecordModel::LoadInquiry(const std::shared_ptr<IINQUIRY> &inquiry)
     const QString altId = m_inquiry->CONALTID().AsString();
     auto *links = m_services.links;
     links->StartContactTransaction(m_contactId, altId);
-    m_contactNotesShown = !links->GetContactMapping(QStringLiteral("MAP_conNotepad")).isEmpty();
+    m_notesField = links->GetContactMapping(QStringLiteral("MAP_conNotepad"));
+    m_contactNotesShown = !m_notesField.isEmpty();
     if (m_contactNotesShown)
-        m_contactNotes = links->GetContactField(m_contactId, altId, QStringLiteral("MAP_conNotepad"));
+        m_contactNotes = links->GetContactField(m_contactId, altId, m_notesField);
 
     m_inqData = m_services.mainData->TakePendingInqData();
     if (!m_inqData) {
@@ -489,7 +500,11 @@ ITabPage *TInquiryRecordModel::SelectTab(int index)
         return nullptr;
     m_currentTab = index;
     if (!m_pages[index]) {
-        auto page = m_services.pageFactory ? m_services.pageFactory(m_tabs[index]) : nullptr;
+        // No factory at all: the program has no page classes (yet); the tab
+        // stays empty without a message each time it is chosen.
+        if (!m_services.pageFactory)
+            return nullptr;
+        auto page = m_services.pageFactory(m_tabs[index]);
         if (!page) {
             m_services.prompter->information(QStringLiteral("Information"), m_tabs[index].type);
             return nullptr;
@@ -591,6 +606,13 @@ void TInquiryRecordModel::CreateTimeLog()
 
 bool TInquiryRecordModel::checkList(picklist::ListEditController &edit, const QString &text, const QString &caption)
 {
+    // An edit that may not create its list and has none is a plain edit:
+    // there are no list flags to refuse the text with.
+    if (!edit.autoCreate()) {
+        auto found = m_pickLists->find(edit.listTable(), edit.listField());
+        if (found.ok() && !found.value().has_value())
+            return true;
+    }
     return edit.checkField(text, caption);
 }
 
@@ -824,7 +846,7 @@ bool TInquiryRecordModel::saveRoutine()
                                                                  *m_resaveTasks};
     const bool createFlag = m_createFlag, reopenFlag = m_reopenFlag;
 
-    db::Transaction transaction(*m_services.mainData->Connection());
+    db::Transaction transaction(dataConnection(*m_services.mainData));
     try {
         if (auto begun = transaction.begin(); !begun)
             throw Exception(begun.error());
@@ -839,8 +861,7 @@ bool TInquiryRecordModel::saveRoutine()
             m_inquiry->STATE().SetAsString(state == QLatin1String("X") ? QStringLiteral("F") : QStringLiteral("P"));
         }
         if (m_contactNotesShown)
-            m_services.links->PutContactField(m_contactId, m_inquiry->CONALTID().AsString(), QStringLiteral("MAP_conNotepad"),
-                                              m_contactNotes);
+            m_services.links->PutContactField(m_contactId, m_inquiry->CONALTID().AsString(), m_notesField, m_contactNotes);
         if (m_header.priorityId < 0)
             throw EFrameworkAssertion(QStringLiteral("cbxPriority.ItemIndex is -1"));
         if (m_inquiry->ESCPRI().IsNull() || m_inquiry->ESCPRI().IsUnassigned()
@@ -940,7 +961,7 @@ bool TInquiryRecordModel::QuickSave()
     for (auto *list : {&m_links, &m_rmas, &m_timeLogs})
         for (auto &obj : **list)
             snapshots.emplace_back(obj);
-    db::Transaction transaction(*m_services.mainData->Connection());
+    db::Transaction transaction(dataConnection(*m_services.mainData));
     try {
         if (auto begun = transaction.begin(); !begun)
             throw Exception(begun.error());

@@ -219,6 +219,7 @@ private:
     QDateTime m_openedAt;
     QString m_contactNotes;
     bool m_contactNotesShown = false;
+    QString m_notesField; // the contact field MAP_conNotepad names
     std::shared_ptr<cmlinks::IContract> m_contract;
     QString m_contactId;
     std::shared_ptr<data::IINQUIRY> m_inquiry;
