@@ -8,6 +8,9 @@
 #include <start/logincontroller.h>
 #include <start/remotecontrol.h>
 
+#include <queuewidgets/emailpage.h>
+#include <queuewidgets/frmemailinboxqueue.h>
+
 #include <diagnostics/codesitemanager.h>
 #include <diagnostics/debug.h>
 #include <diagnostics/heapmonitor.h>
@@ -158,6 +161,17 @@ bool ClientProgram::start()
         services.trace = [](const QString &line) { diagnostics::DebugTrace(line); };
         m_startup = std::make_unique<MainFormStartup>(std::move(services));
         m_mainForm = std::make_unique<TMainForm>(*m_startup, *m_mainData);
+        m_mainForm->setPageFactory(Page::Email, [this](QWidget *container) -> QWidget * {
+            mail::EmailPageServices email;
+            email.mainData = m_mainData.get();
+            email.prompter = m_options.prompter;
+            email.launcher = m_options.launcher;
+            email.registry = m_options.registry;
+            if (m_options.registry)
+                email.pathMapper = storedPathMapper(*m_options.registry);
+            email.tabCounts = m_mainForm.get();
+            return mail::createEmailPage(email, container);
+        });
         MainWindowContext context;
         context.prompter = m_options.prompter;
         context.launcher = m_options.launcher;

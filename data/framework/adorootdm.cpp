@@ -248,8 +248,8 @@ std::vector<int> positionsIn(const QStringList &fieldNames, const QString &table
 // from the engine's buffer into the record's field, with nothing in between.
 class RecordSink : public db::RowSink {
 public:
-    RecordSink(TAdoRootDM &module, const TTableMeta &meta, QString table)
-        : m_module(module), m_meta(meta), m_table(std::move(table))
+    RecordSink(const TTableMeta &meta, QString table, std::function<IInterfacePtr(std::span<TPDField> &)> create)
+        : m_meta(meta), m_table(std::move(table)), m_create(std::move(create))
     {
     }
 
@@ -263,20 +263,25 @@ public:
         for (const db::RecordSet::Field &f : fields)
             names << f.name;
         m_positions = positionsIn(names, m_table, m_meta);
+        m_readyTypes.clear();
+        m_readyTypes.reserve(m_meta.columns.size());
+        for (const TColumnMeta &column : m_meta.columns)
+            m_readyTypes.push_back(readyTypeOf(column.type));
     }
 
     void row(const db::RowValues &values) override
     {
-        IInterfacePtr obj = m_module.CreateObject();
-        auto *rec = dynamic_cast<IMetaData *>(obj.get());
-        const int count = rec ? std::min(rec->FieldCount(), int(m_positions.size())) : 0;
-        for (int i = 0; i < count; ++i) {
-            const int position = m_positions[size_t(i)];
-            TPDField &field = rec->FieldByIndex(i);
-            if (position < 0)
-                field.InitValue(QVariant(), false);
-            else
-                field.InitValue(valueForColumnType(values.value(position), m_meta.columns[size_t(i)].type), true);
+        std::span<TPDField> fields;
+        IInterfacePtr obj = m_create(fields);
+        if (fields.size() == m_positions.size()) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                fill(fields[i], values, i);
+        } else {
+            // A record that is not made from the metadata (none today).
+            auto *rec = dynamic_cast<IMetaData *>(obj.get());
+            const int count = rec ? std::min(rec->FieldCount(), int(m_positions.size())) : 0;
+            for (int i = 0; i < count; ++i)
+                fill(rec->FieldByIndex(i), values, size_t(i));
         }
         m_rows.push_back(std::move(obj));
     }
@@ -284,10 +289,48 @@ public:
     IInterfaceList take() { return std::move(m_rows); }
 
 private:
-    TAdoRootDM &m_module;
+    // The type a value of a column of this type has when the engine already
+    // read it as valueForColumnType would make it (0: always converted).
+    static int readyTypeOf(TFieldType type)
+    {
+        switch (type) {
+        case TFieldType::ftBoolean: return QMetaType::Bool;
+        case TFieldType::ftDateTime:
+        case TFieldType::ftDate:
+        case TFieldType::ftTime: return QMetaType::QDateTime;
+        case TFieldType::ftInteger:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord: return QMetaType::Int;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD: return QMetaType::Double;
+        case TFieldType::ftWideString:
+        case TFieldType::ftString:
+        case TFieldType::ftMemo: return QMetaType::QString;
+        default: return 0;
+        }
+    }
+
+    void fill(TPDField &field, const db::RowValues &values, size_t i) const
+    {
+        const int position = m_positions[i];
+        if (position < 0) {
+            field.InitValue(QVariant(), false);
+            return;
+        }
+        QVariant value = values.value(position);
+        // Most values come typed as the column is: they go in as they are.
+        if (value.typeId() == m_readyTypes[i] && m_readyTypes[i] != 0 && !value.isNull())
+            field.InitValue(std::move(value), true);
+        else
+            field.InitValue(valueForColumnType(std::move(value), m_meta.columns[i].type), true);
+    }
+
     const TTableMeta &m_meta;
     QString m_table;
+    std::function<IInterfacePtr(std::span<TPDField> &)> m_create;
     std::vector<int> m_positions;
+    std::vector<int> m_readyTypes; // by column: readyTypeOf its type
     IInterfaceList m_rows;
 };
 
@@ -299,7 +342,7 @@ IInterfaceList TAdoRootDM::selectRows(const QString &sql, const db::Params &para
     if (meta) {
         m_result.reset();
         m_lastStatement = sql;
-        RecordSink sink(*this, *meta, GetTableName());
+        RecordSink sink(*meta, GetTableName(), [this](std::span<TPDField> &fields) { return CreateRecord(fields); });
         if (Result<void> done = m_connection->read(sql, params, sink); !done)
             raise(done.error());
         return sink.take();
@@ -318,6 +361,12 @@ IInterfaceList TAdoRootDM::selectRows(const QString &sql, const db::Params &para
     }
     CloseResult();
     return list;
+}
+
+IInterfacePtr TAdoRootDM::CreateRecord(std::span<TPDField> &fields)
+{
+    fields = {};
+    return CreateObject();
 }
 
 IInterfaceList TAdoRootDM::SelectByField(const QString &fieldName, int value, const QString &orderBy)

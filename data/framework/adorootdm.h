@@ -101,6 +101,10 @@ protected:
     // The column metadata of this module's records, when it has them: rows
     // then go straight into the record's fields without the working row.
     virtual const TTableMeta *RecordMeta() const { return nullptr; }
+    // A new record of this module together with its fields in column order
+    // (empty when the record is not made from RecordMeta(): then it is filled
+    // through IMetaData).
+    virtual IInterfacePtr CreateRecord(std::span<TPDField> &fields);
     // Fills `obj` from the current row of `ds`: straight into the fields when
     // RecordMeta() is known (`positions` from RowPositions), else through the
     // working row (LoadDMFields, FieldsToObject).
@@ -162,7 +166,8 @@ public:
     }
 
     int GetKeyValue(const IInterfacePtr &obj) override { return record(obj).KeyField().AsInteger(); }
-    IInterfacePtr CreateObject() override { return std::make_shared<TRecord>(Connection()); }
+    // Final: CreateRecord makes the same records without calling it.
+    IInterfacePtr CreateObject() final { return std::make_shared<TRecord>(Connection()); }
     void ObjectToFields(const IInterfacePtr &obj) override
     {
         TOrvRecord &rec = record(obj);
@@ -180,6 +185,12 @@ public:
     }
     QString GetKeyFieldName() const override { return QString::fromLatin1(TRecord::Meta_.keyFieldName); }
     const TTableMeta *RecordMeta() const override { return &TRecord::Meta_; }
+    IInterfacePtr CreateRecord(std::span<TPDField> &fields) override
+    {
+        auto record = std::make_shared<TRecord>(Connection());
+        fields = record->Fields();
+        return record;
+    }
     void SetKeyValue(const IInterfacePtr &obj, int value) override { record(obj).KeyField().SetAsInteger(value); }
     QString GetTableName() const override { return QString::fromLatin1(TRecord::Meta_.tableName); }
 

@@ -2,6 +2,7 @@
 
 #include <core/softassert.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace kv::data {
@@ -37,7 +38,15 @@ bool isSortedForLookup(const TTableMeta &meta)
 }
 
 TOrvRecord::TOrvRecord(const TTableMeta &meta, TADORootDMClass dmClass, std::shared_ptr<db::Connection> connection)
-    : m_meta(meta), m_dmClass(dmClass), m_connection(std::move(connection)), m_fields(meta.columns.size())
+    : m_meta(meta), m_dmClass(dmClass), m_connection(std::move(connection)), m_ownFields(meta.columns.size()),
+      m_fields(m_ownFields)
+{
+}
+
+TOrvRecord::TOrvRecord(const TTableMeta &meta, TADORootDMClass dmClass, std::shared_ptr<db::Connection> connection,
+                       std::span<TPDField> storage)
+    : m_meta(meta), m_dmClass(dmClass), m_connection(std::move(connection)),
+      m_fields(storage.first(std::min(storage.size(), meta.columns.size())))
 {
 }
 
@@ -96,6 +105,12 @@ IOrvRootDMPtr TOrvRecord::OrvRootDM() const { return m_dmClass(m_connection); }
 TOrvViewRecord::TOrvViewRecord(const TTableMeta &meta, const TViewMeta &view, TADORootDMClass dmClass,
                                std::shared_ptr<db::Connection> connection)
     : TOrvRecord(meta, dmClass, std::move(connection)), m_view(view)
+{
+}
+
+TOrvViewRecord::TOrvViewRecord(const TTableMeta &meta, const TViewMeta &view, TADORootDMClass dmClass,
+                               std::shared_ptr<db::Connection> connection, std::span<TPDField> storage)
+    : TOrvRecord(meta, dmClass, std::move(connection), storage), m_view(view)
 {
 }
 

@@ -38,6 +38,14 @@ using TADORootDMClass = IOrvRootDMPtr (*)(const std::shared_ptr<db::Connection> 
 class TOrvRecord : public virtual IMetaData, public virtual IOrvRootDMProvider {
 public:
     TOrvRecord(const TTableMeta &meta, TADORootDMClass dmClass, std::shared_ptr<db::Connection> connection);
+    // The fields in `storage`, one per column, which the derived record holds
+    // (not yet constructed here: only its place is kept), so that a record
+    // with its fields is one block.
+    TOrvRecord(const TTableMeta &meta, TADORootDMClass dmClass, std::shared_ptr<db::Connection> connection,
+               std::span<TPDField> storage);
+    // A copy would keep pointing at the other record's fields.
+    TOrvRecord(const TOrvRecord &) = delete;
+    TOrvRecord &operator=(const TOrvRecord &) = delete;
 
     TPDField &FieldByName(const QString &name) override;
     TPDField &FieldByIndex(int index) override;
@@ -52,6 +60,8 @@ public:
     IOrvRootDMPtr OrvRootDM() const override;
 
     const TTableMeta &Meta() const { return m_meta; }
+    // Every field, in column order (what a reader fills without a look-up).
+    std::span<TPDField> Fields() { return m_fields; }
     TPDField &KeyField() { return m_fields[size_t(m_meta.keyIndex)]; }
     const std::shared_ptr<db::Connection> &Connection() const { return m_connection; }
 
@@ -62,7 +72,8 @@ private:
     const TTableMeta &m_meta;
     TADORootDMClass m_dmClass;
     std::shared_ptr<db::Connection> m_connection;
-    std::vector<TPDField> m_fields;
+    std::vector<TPDField> m_ownFields; // when no storage was given
+    std::span<TPDField> m_fields;
 };
 
 // Constant display metadata of one view: one entry per column (IMetaData
@@ -89,6 +100,8 @@ class TOrvViewRecord : public TOrvRecord, public IViewData, public IJoinData {
 public:
     TOrvViewRecord(const TTableMeta &meta, const TViewMeta &view, TADORootDMClass dmClass,
                    std::shared_ptr<db::Connection> connection);
+    TOrvViewRecord(const TTableMeta &meta, const TViewMeta &view, TADORootDMClass dmClass,
+                   std::shared_ptr<db::Connection> connection, std::span<TPDField> storage);
 
     bool FieldFlag(int index) const override;
     QString FieldCaption(int index) const override;

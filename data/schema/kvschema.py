@@ -648,6 +648,8 @@ def classes_h(rels, registers):
             o.append("    using %s::%s;\n" % (base, name))
         for i, c in enumerate(r.columns):
             o.append("    TPDField &%s() override { return field(%d); }\n" % (c.name, i))
+        # The fields live in the record itself: a record is one block.
+        o.append("\nprivate:\n    TPDField m_storage[%d];\n" % len(r.columns))
         if r.module:
             # The module class T<VIEW>DM is written by hand on this base.
             o.append("};\nusing T%sDMBase = TGeneratedDM<T%s, I%s>;\n\n" % (r.name, r.name, r.name))
@@ -709,11 +711,11 @@ def classes_cpp(rels, tables, views, registers):
             o.append("const TViewMeta T%s::ViewMeta_{kJoin_%s, %s};\n" % (
                 r.name, r.name, ("kDefaults_%s" % r.name) if r.defaults else "{}"))
             o.append("T%s::T%s(std::shared_ptr<db::Connection> connection)\n"
-                     "    : TOrvViewRecord(Meta_, ViewMeta_, &T%sDM::Create, std::move(connection))\n{\n}\n\n"
+                     "    : TOrvViewRecord(Meta_, ViewMeta_, &T%sDM::Create, std::move(connection), m_storage)\n{\n}\n\n"
                      % (r.name, r.name, r.name))
         else:
             o.append("T%s::T%s(std::shared_ptr<db::Connection> connection)\n"
-                     "    : TOrvRecord(Meta_, &T%sDM::Create, std::move(connection))\n{\n}\n\n" % (r.name, r.name, r.name))
+                     "    : TOrvRecord(Meta_, &T%sDM::Create, std::move(connection), m_storage)\n{\n}\n\n" % (r.name, r.name, r.name))
     objects = {t.object: t for t in tables if t.object}
     o.append("void RegisterKelvaroTypes(const std::shared_ptr<db::Connection> &connection)\n{\n"
              "    kv::schema::installCanonicalNames();\n")

@@ -63,7 +63,24 @@ QChar firstSeparator(const QString &pattern, QChar fallback)
     return fallback;
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    // Built by hand: arg() parses its format on every call, and a list of
+    // thousands of dates formats each one.
+    if (v < 0 || v > 99)
+        return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    const QChar digits[2] = {QChar(u'0' + v / 10), QChar(u'0' + v % 10)};
+    return QString(digits, 2);
+}
+
+// Day and month names come from the C locale's English names, as the
+// original formatting used the installation's names. Made once: a QLocale
+// looks its data up when it is made.
+const QLocale &englishNames()
+{
+    static const QLocale names(QLocale::English, QLocale::UnitedStates);
+    return names;
+}
 
 } // namespace
 
@@ -107,16 +124,14 @@ FormatSettings FormatSettings::us()
 
 QString FormatSettings::formatDateTime(const QString &pattern, const QDateTime &moment) const
 {
-    // Day and month names come from the C locale's English names, as the
-    // original formatting used the installation's names.
-    const QLocale names(QLocale::English, QLocale::UnitedStates);
+    const QLocale &names = englishNames();
     const QDate date = moment.date();
     const QTime time = moment.time().isValid() ? moment.time() : QTime(0, 0);
     QString out;
     QChar lastToken;
     const qsizetype n = pattern.size();
     auto startsWith = [&](qsizetype at, QLatin1StringView what) {
-        return pattern.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+        return QStringView(pattern).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
     };
     // Whether an hour at `from` is shown on a 12-hour clock: an AM/PM marker
     // follows before the next hour specifier.

@@ -88,8 +88,18 @@ QVariant readText(const char *text, int size, ValueKind kind)
 {
     const char *end = text + size;
     switch (kind) {
-    case ValueKind::Boolean:
-        return QVariant(size > 0 && (text[0] == 't' || text[0] == 'T' || text[0] == '1'));
+    case ValueKind::Boolean: {
+        // A boolean column answers t/f; a yes/no column stored as smallint
+        // answers a number, where anything but 0 is yes.
+        if (size > 0 && (text[0] == 't' || text[0] == 'T'))
+            return QVariant(true);
+        if (size > 0 && (text[0] == 'f' || text[0] == 'F'))
+            return QVariant(false);
+        int v = 0;
+        if (std::from_chars(text, end, v).ec == std::errc())
+            return QVariant(v != 0);
+        break;
+    }
     case ValueKind::Integer: {
         int v = 0;
         if (std::from_chars(text, end, v).ec == std::errc())
@@ -451,8 +461,10 @@ Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &
     std::vector<QMetaType> nullTypes;
     QList<unsigned int> tableOids;
     for (int i = 0; i < count; ++i) {
-        columns << QString::fromUtf8(PQfname(result, i));
-        kinds.push_back(kindOfType(PQftype(result, i)));
+        const char *name = PQfname(result, i);
+        columns << QString::fromUtf8(name);
+        const Oid type = PQftype(result, i);
+        kinds.push_back(type == kInt2Oid && isYesNoColumn(name) ? ValueKind::Boolean : kindOfType(type));
         nullTypes.push_back(nullTypeOf(kinds.back()));
         tableOids << PQftable(result, i);
     }

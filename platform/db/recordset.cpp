@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include <QHash>
+#include <QSet>
 #include <QReadWriteLock>
 
 #include <algorithm>
@@ -19,6 +20,17 @@ CanonicalNames &canonical()
 {
     static CanonicalNames names;
     return names;
+}
+
+struct YesNoColumns {
+    QReadWriteLock lock;
+    QSet<QByteArray> lower;
+};
+
+YesNoColumns &yesNo()
+{
+    static YesNoColumns columns;
+    return columns;
 }
 
 } // namespace
@@ -45,6 +57,34 @@ QString canonicalName(const QString &name)
     CanonicalNames &c = canonical();
     QReadLocker locker(&c.lock);
     return c.byLower.value(name.toLower(), name);
+}
+
+void setYesNoColumns(const QStringList &names)
+{
+    YesNoColumns &c = yesNo();
+    QWriteLocker locker(&c.lock);
+    c.lower.clear();
+    for (const QString &name : names)
+        c.lower.insert(name.toLower().toUtf8());
+}
+
+void addYesNoColumns(const QStringList &names)
+{
+    YesNoColumns &c = yesNo();
+    QWriteLocker locker(&c.lock);
+    for (const QString &name : names)
+        c.lower.insert(name.toLower().toUtf8());
+}
+
+bool isYesNoColumn(QByteArrayView name)
+{
+    if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+        name = name.sliced(dot + 1);
+    YesNoColumns &c = yesNo();
+    QReadLocker locker(&c.lock);
+    if (c.lower.isEmpty())
+        return false;
+    return c.lower.contains(name.toByteArray().toLower());
 }
 
 RecordSet::RecordSet(QList<Field> fields, QList<QVariantList> rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -101,5 +102,14 @@ void setCanonicalNames(const QStringList &names);
 void addCanonicalNames(const QStringList &names);
 // The canonical spelling of a name, or the name itself when it has none.
 QString canonicalName(const QString &name);
+
+// Process-wide: names of the yes/no columns. SQLite tells them by their
+// declared type; PostgreSQL stores them as smallint and reports only that
+// type, so a smallint column of a result whose name is listed here is read as
+// a Boolean there too (no other smallint column carries such a name).
+void addYesNoColumns(const QStringList &names);
+void setYesNoColumns(const QStringList &names);
+// True when `name` (any case; a "TABLE." prefix is ignored) is listed.
+bool isYesNoColumn(QByteArrayView name);
 
 } // namespace kv::db

@@ -27,6 +27,42 @@ bool Pop3Session::isEncrypted() const { return m_channel.isEncrypted(); }
 void Pop3Session::disconnect()
 {
     m_channel.close();
+    m_ahead.clear();
+}
+
+Result<void> Pop3Session::checkInStep(const QString &shown)
+{
+    if (m_ahead.isEmpty())
+        return {};
+    disconnect();
+    return failed(Pop3Failure::Connection,
+                  QStringLiteral("%1: replies to RETR commands sent ahead were still to come; the connection was closed.")
+                      .arg(shown.section(QLatin1Char(' '), 0, 0)));
+}
+
+bool Pop3Session::abandonRetrsAhead()
+{
+    if (!m_ahead.isEmpty())
+        disconnect();
+    return m_channel.isOpen();
+}
+
+bool Pop3Session::sendRetrAhead(const QList<int> &numbers)
+{
+    if (!m_pipelining || !m_channel.isOpen() || numbers.isEmpty())
+        return false;
+    QByteArray commands;
+    for (int number : numbers) {
+        commands += "RETR " + QByteArray::number(number) + "\r\n";
+        trace(TraceDirection::Sent, QStringLiteral("RETR %1").arg(number));
+    }
+    if (auto sent = m_channel.write(commands, m_settings.timeoutMs); !sent) {
+        disconnect();
+        (void)failed(Pop3Failure::Connection, QStringLiteral("RETR: %1").arg(sent.error()));
+        return false;
+    }
+    m_ahead.append(numbers);
+    return true;
 }
 
 Error Pop3Session::failed(Pop3Failure why, const QString &text)
@@ -67,6 +103,8 @@ Result<QString> Pop3Session::command(const QByteArray &line, const QString &show
     if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
         return failed(Pop3Failure::Local, QStringLiteral("%1: a value holds a line break and is not sent.")
                                               .arg(shown.section(QLatin1Char(' '), 0, 0)));
+    if (auto inStep = checkInStep(shown); !inStep)
+        return makeError(inStep.error());
     trace(TraceDirection::Sent, shown);
     if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent)
         return failed(Pop3Failure::Connection, QStringLiteral("%1: %2").arg(shown, sent.error()));
@@ -253,8 +291,41 @@ Result<QList<Pop3UidlEntry>> Pop3Session::uidl()
 Result<qint64> Pop3Session::retr(int number, QIODevice &out, const Pop3RetrLimits &limits)
 {
     const QString shown = QStringLiteral("RETR %1").arg(number);
-    if (auto status = command("RETR " + QByteArray::number(number), shown); !status)
-        return makeError(status.error());
+    if (m_ahead.isEmpty()) {
+        if (auto status = command("RETR " + QByteArray::number(number), shown); !status)
+            return makeError(status.error());
+        return readMessage(shown, out, limits);
+    }
+    m_failure = Pop3Failure::None;
+    m_failureText.clear();
+    if (m_ahead.first() != number) {
+        const int expected = m_ahead.first();
+        disconnect();
+        return failed(Pop3Failure::Connection,
+                      QStringLiteral("%1: RETR %2 was sent ahead and is answered first; the connection was closed.")
+                          .arg(shown)
+                          .arg(expected));
+    }
+    m_ahead.removeFirst();
+    Result<qint64> read = makeError(QString());
+    if (auto status = readStatus(shown); !status)
+        read = makeError(status.error());
+    else
+        read = readMessage(shown, out, limits);
+    if (!read && !m_ahead.isEmpty()) {
+        // A refused or broken message: the replies to the RETR commands after
+        // it are still coming, and nothing else may be read as an answer.
+        const Pop3Failure why = m_failure;
+        const QString text = m_failureText;
+        disconnect();
+        m_failure = why;
+        m_failureText = text;
+    }
+    return read;
+}
+
+Result<qint64> Pop3Session::readMessage(const QString &shown, QIODevice &out, const Pop3RetrLimits &limits)
+{
     // Lines are collected into blocks and written a block at a time.
     static constexpr qsizetype blockSize = 256 * 1024;
     QByteArray block;
@@ -330,6 +401,8 @@ Result<QList<QPair<int, QString>>> Pop3Session::deleAll(const QList<int> &number
     QList<QPair<int, QString>> refused;
     if (numbers.isEmpty())
         return refused;
+    if (auto inStep = checkInStep(QStringLiteral("DELE")); !inStep)
+        return makeError(inStep.error());
     if (!m_pipelining) {
         for (int number : numbers) {
             if (auto r = dele(number); !r) {
@@ -384,6 +457,10 @@ Result<void> Pop3Session::quit()
 
 void Pop3Session::drainPending(int timeoutMs)
 {
+    // What is pending may be the reply to a RETR sent ahead: never dropped
+    // as noise (the caller would then read a later reply as its answer).
+    if (!abandonRetrsAhead())
+        return;
     while (m_channel.isOpen() && m_channel.bytesAvailable() > 0) {
         auto line = m_channel.readLineView(timeoutMs, std::numeric_limits<qsizetype>::max() / 2);
         if (!line)

@@ -94,7 +94,21 @@ public:
     // Streams message n into `out` with CRLF line ends, dot-stuffing undone.
     // Lines of any length are taken whole, bounded only by `limits`.
     // Returns the number of bytes written.
+    // When RETR n was sent ahead (sendRetrAhead), only its reply is read; a
+    // number that is not the next one sent ahead closes the connection. A
+    // failed RETR while others are still on their way closes it too: their
+    // replies would otherwise be taken for the answers to later commands.
     Result<qint64> retr(int number, QIODevice &out, const Pop3RetrLimits &limits = {});
+    // Sends RETR for each number without waiting for the replies, when the
+    // server announced PIPELINING (else nothing is sent and false returned).
+    // Each message is then read with retr(n), in the same order; any other
+    // command before they are all read closes the connection and fails.
+    bool sendRetrAhead(const QList<int> &numbers);
+    // RETR commands sent ahead whose replies were not read yet.
+    int retrsAhead() const { return int(m_ahead.size()); }
+    // Closes the connection when RETR replies are still on their way (the
+    // caller gives up the messages sent ahead); true when it stays open.
+    bool abandonRetrsAhead();
     Result<QByteArray> retr(int number);
     Result<void> dele(int number);
     // DELE for every number, sent in one go when the server announced
@@ -129,6 +143,9 @@ public:
 
 private:
     Result<QString> command(const QByteArray &line, const QString &shown);
+    // Fails (closing the connection) while RETR replies are still on their way.
+    Result<void> checkInStep(const QString &shown);
+    Result<qint64> readMessage(const QString &shown, QIODevice &out, const Pop3RetrLimits &limits);
     Result<QStringList> multiLine(const QByteArray &line, const QString &shown);
     Result<void> readStatus(const QString &shown);
     Error failed(Pop3Failure why, const QString &text);
@@ -148,6 +165,7 @@ private:
     Pop3Failure m_failure = Pop3Failure::None;
     bool m_stlsOffered = false;
     bool m_pipelining = false;
+    QList<int> m_ahead; // RETR numbers sent ahead, in the order sent
 };
 
 } // namespace kv::net

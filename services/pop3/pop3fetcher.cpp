@@ -88,8 +88,10 @@ private:
     bool attempt(const Listed &item);
     bool recover();
     bool commit();
+    bool commitDue() const;
     bool deleteCommitted();
     void fetchListing();
+    void sendAhead(const QList<Listed> &listing, qsizetype index, QHash<QString, int> ambiguousSeen);
     static QString itemKey(const Listed &item)
     {
         return item.ambiguous ? item.uid + QLatin1Char('#') + QString::number(item.occurrence) : item.uid;
@@ -127,6 +129,14 @@ private:
     static constexpr int batchSize = 100;
     static constexpr qint64 batchBytes = 16 * 1024 * 1024;
     static constexpr qint64 batchMs = 5000;
+    // RETR commands on their way at once when the server takes pipelined
+    // commands: the next message is already coming while one is written.
+    static constexpr int retrsAhead = 8;
+    qsizetype m_sentThrough = -1; // listing index of the last RETR sent ahead
+    // Cleared when a session ends while RETR replies were still coming (a
+    // server that announces PIPELINING may still mishandle it): the rest of
+    // the run asks for one message at a time.
+    bool m_sendAhead = true;
     qint64 m_pendingBytes = 0;
     QElapsedTimer m_batchAge;
     int m_retrieved = 0;
@@ -248,9 +258,13 @@ bool Fetcher::attempt(const Listed &item)
         base = pop3BaseName(stamp = stamp.addMSecs(1), number);
     const QString partPath = drop.pathFor(base, ext::Downloading);
     QFile file(partPath);
-    if (m_commitFailed)
+    if (m_commitFailed) {
+        m_session->abandonRetrsAhead();
         return false;
+    }
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Its RETR may have been sent ahead: then this session is done.
+        m_session->abandonRetrsAhead();
         error(104, QStringLiteral("Retrieve of message %1 failed. Cannot create %2").arg(number).arg(partPath),
               JobProgramFrame::Notify::ConsoleOnly);
         return false;
@@ -287,10 +301,48 @@ bool Fetcher::attempt(const Listed &item)
     m_pending.append({item, base});
     m_pendingBytes += r.value();
     // A batch is committed at once when it is large or has waited a while,
-    // so that a slow mailbox records (and deletes) its messages as it goes.
-    if ((m_pending.size() >= batchSize || m_pendingBytes >= batchBytes || m_batchAge.hasExpired(batchMs)) && !commit())
+    // so that a slow mailbox records (and deletes) its messages as it goes;
+    // when RETR replies are still coming, once they are read (no more are
+    // sent ahead meanwhile), as the DELE commands must wait for them.
+    if (commitDue() && m_session->retrsAhead() == 0 && !commit())
         return false;
     return true;
+}
+
+bool Fetcher::commitDue() const
+{
+    return !m_pending.isEmpty()
+           && (m_pending.size() >= batchSize || m_pendingBytes >= batchBytes || m_batchAge.hasExpired(batchMs));
+}
+
+// Sends RETR ahead for the messages of the listing from `index` on that the
+// loop of fetchListing will fetch (the same rules), up to `retrsAhead` on
+// their way and never past the end of the current batch.
+void Fetcher::sendAhead(const QList<Listed> &listing, qsizetype index, QHash<QString, int> ambiguousSeen)
+{
+    if (!m_sendAhead || !m_session->pipelining() || !m_session->isConnected() || commitDue()
+        || m_jobDeadline.hasExpired())
+        return;
+    const int room = std::min<qsizetype>(retrsAhead - m_session->retrsAhead(),
+                                          batchSize - m_pending.size() - m_session->retrsAhead());
+    if (room <= 0 || (m_session->retrsAhead() == 0 && index <= m_sentThrough))
+        return; // a retry of a message sent ahead earlier: it goes on its own
+    QList<int> numbers;
+    qsizetype j = index;
+    for (; j < listing.size() && numbers.size() < room; ++j) {
+        const Listed &item = listing.at(j);
+        if (item.ambiguous) {
+            if (ambiguousSeen[item.uid]++ < m_storedAmbiguous.value(item.uid))
+                continue;
+        } else if (m_ledger.contains(item.uid)) {
+            continue;
+        }
+        if (m_givenUp.contains(itemKey(item)) || j <= m_sentThrough)
+            continue;
+        numbers.append(item.number);
+    }
+    if (!numbers.isEmpty() && m_session->sendRetrAhead(numbers))
+        m_sentThrough = j - 1;
 }
 
 // Makes the downloaded batch final: the files are flushed to the disk, then
@@ -365,8 +417,11 @@ Fetcher::Outcome Fetcher::fetch(const Listed &item)
     const QString key = itemKey(item);
     for (;;) {
         const int tries = ++m_attempts[key];
+        const int aheadBefore = m_session->retrsAhead();
         if (attempt(item))
             return Outcome::Done;
+        if (aheadBefore > 1 && !m_session->isConnected())
+            m_sendAhead = false;
         if (m_commitFailed)
             return Outcome::Stop;
         const net::Pop3Failure failure = m_session->lastFailure();
@@ -412,7 +467,9 @@ void Fetcher::fetchListing()
         bool relisted = false;
         QHash<QString, int> ambiguousSeen;
         const QList<Listed> listing = m_listing;
-        for (const Listed &item : listing) {
+        m_sentThrough = -1;
+        for (qsizetype index = 0; index < listing.size(); ++index) {
+            const Listed &item = listing.at(index);
             if (item.ambiguous) {
                 // Messages of this id stored by this run before a new session
                 // come first in the listing, as the numbers keep their order.
@@ -434,11 +491,19 @@ void Fetcher::fetchListing()
                                           "the rest stays on the server.")
                                .arg(item.number)
                                .arg(m_env.jobDeadlineMs / 1000));
+                m_session->abandonRetrsAhead();
                 return;
+            }
+            {
+                QHash<QString, int> seen = ambiguousSeen;
+                if (item.ambiguous)
+                    --seen[item.uid]; // the current item is counted already
+                sendAhead(listing, index, std::move(seen));
             }
             const Outcome outcome = fetch(item);
             if (outcome == Outcome::Stop) {
                 m_commitFailed = true;
+                m_session->abandonRetrsAhead();
                 return;
             }
             if (outcome == Outcome::Relisted) {

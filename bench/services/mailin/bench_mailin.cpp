@@ -6,6 +6,10 @@
 // messages stay on the server (keep), so each round fetches all of them.
 //
 //   bench_mailin [messages=200] [rounds=5]
+//
+// With KV_BENCH_OTHER_KVPOP3 and KV_BENCH_OTHER_KVMAILIMPORT naming the two
+// programs of another build (say, the one before a change), each round runs
+// those too, so that both builds are measured on the same machine load.
 
 #include <mailcorpus.h>
 #include <mailinfixture.h>
@@ -29,7 +33,11 @@ namespace {
 const QString user = QStringLiteral("helpdesk");
 const QString password = QStringLiteral("pop-secret");
 
-std::vector<double> fetchMs; // KvPop3 alone, per round
+struct Programs {
+    QString pop3;
+    QString import;
+    std::vector<double> fetchMs; // KvPop3 alone, per round
+};
 
 double median(std::vector<double> v)
 {
@@ -50,7 +58,7 @@ bool runProgram(const QString &program, const QStringList &args, const QProcessE
 }
 
 // One round of KvPop3 + KvMailImport into fresh folders; milliseconds.
-double kelvaroRound(const kvtest::peers::DovecotPeer &peer, int round, int messages)
+double kelvaroRound(const kvtest::peers::DovecotPeer &peer, int round, int messages, Programs &programs)
 {
     MailInFolders folders;
     if (!folders.valid()) {
@@ -62,9 +70,9 @@ double kelvaroRound(const kvtest::peers::DovecotPeer &peer, int round, int messa
     QString out;
     QElapsedTimer t;
     t.start();
-    const bool fetched = runProgram(kvPop3Program(), {job}, folders.environment(), &out);
-    fetchMs.push_back(double(t.nsecsElapsed()) / 1e6);
-    if (!fetched || !runProgram(kvMailImportProgram(), {job}, folders.environment(), &out)) {
+    const bool fetched = runProgram(programs.pop3, {job}, folders.environment(), &out);
+    programs.fetchMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    if (!fetched || !runProgram(programs.import, {job}, folders.environment(), &out)) {
         std::fprintf(stderr, "kelvaro run failed:\n%s\n", qPrintable(out.right(2000)));
         return -1;
     }
@@ -145,9 +153,18 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> kv, mda, batch;
+    Programs ours{kvPop3Program(), kvMailImportProgram(), {}};
+    Programs other{qEnvironmentVariable("KV_BENCH_OTHER_KVPOP3"), qEnvironmentVariable("KV_BENCH_OTHER_KVMAILIMPORT"), {}};
+    const bool withOther = !other.pop3.isEmpty() && !other.import.isEmpty();
+    std::vector<double> kv, kvOther, mda, batch;
     for (int r = 0; r < rounds; ++r) {
-        const double a = kelvaroRound(peer, r, messages);
+        if (withOther) {
+            const double o = kelvaroRound(peer, 1000 + r, messages, other);
+            if (o < 0)
+                return 1;
+            kvOther.push_back(o);
+        }
+        const double a = kelvaroRound(peer, r, messages, ours);
         const double b = fetchmailRound(peer, false, messages);
         const double c = fetchmailRound(peer, true, messages);
         if (a < 0 || b < 0 || c < 0)
@@ -159,10 +176,18 @@ int main(int argc, char **argv)
     const double k = median(kv), m = median(mda), b = median(batch);
     std::printf("messages %d (%.1f KB in all), rounds %d, medians:\n", messages, bytes / 1024.0, rounds);
     std::printf("  KvPop3 + KvMailImport          %8.1f ms  %7.3f ms/message\n", k, k / messages);
-    std::printf("    of which KvPop3              %8.1f ms  %7.3f ms/message\n", median(fetchMs), median(fetchMs) / messages);
+    std::printf("    of which KvPop3              %8.1f ms  %7.3f ms/message\n", median(ours.fetchMs), median(ours.fetchMs) / messages);
+    if (withOther) {
+        const double o = median(kvOther);
+        std::printf("  the other build's programs     %8.1f ms  %7.3f ms/message\n", o, o / messages);
+        std::printf("    of which KvPop3              %8.1f ms  %7.3f ms/message\n", median(other.fetchMs),
+                    median(other.fetchMs) / messages);
+    }
     std::printf("  fetchmail, MDA file a message  %8.1f ms  %7.3f ms/message\n", m, m / messages);
     std::printf("  fetchmail, BSMTP batch file    %8.1f ms  %7.3f ms/message\n", b, b / messages);
     std::printf("ratio KvPop3+KvMailImport / fetchmail MDA   = %.2f\n", k / m);
     std::printf("ratio KvPop3+KvMailImport / fetchmail BSMTP = %.2f\n", k / b);
+    if (withOther)
+        std::printf("ratio the other build / fetchmail BSMTP     = %.2f\n", median(kvOther) / b);
     return 0;
 }

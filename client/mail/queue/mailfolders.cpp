@@ -1,5 +1,6 @@
 #include "mailfolders.h"
 
+#include <fs/storedpath.h>
 #include <mime/mimemessage.h>
 
 #include <QDir>
@@ -12,11 +13,17 @@ namespace {
 
 void listPattern(const QString &folder, const QString &extension, MsgState state, QList<MailFileRow> &rows)
 {
-    QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    names.removeIf([&](const QString &name) { return !name.endsWith(extension, Qt::CaseInsensitive); });
+    appendMailFiles(folder, names, state, rows);
+}
+
+} // namespace
+
+void appendMailFiles(const QString &folder, const QStringList &names, MsgState state, QList<MailFileRow> &rows)
+{
+    const QDir dir(folder);
     for (const QString &name : names) {
-        if (!name.endsWith(extension, Qt::CaseInsensitive))
-            continue;
         const QString path = dir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -43,8 +50,6 @@ void listPattern(const QString &folder, const QString &extension, MsgState state
     }
 }
 
-} // namespace
-
 QList<MailFileRow> listOutbox(const QString &folder)
 {
     QList<MailFileRow> rows;
@@ -52,6 +57,35 @@ QList<MailFileRow> listOutbox(const QString &folder)
     listPattern(folder, QStringLiteral(".OUT"), MsgState::Sending, rows);
     listPattern(folder, QStringLiteral(".KVF"), MsgState::Error, rows);
     return rows;
+}
+
+QString MailFolderPaths::folder(MailFolder which) const
+{
+    switch (which) {
+    case MailFolder::Inbox: return inbox;
+    case MailFolder::Outbox: return out;
+    case MailFolder::Sent: return sent;
+    case MailFolder::Deleted: return deleted;
+    }
+    return {};
+}
+
+MailFolderPaths mailFolderPaths(const std::function<QString(const QString &)> &setting, const QString &serverFolder,
+                                const std::function<QString(const QString &)> &toLocal)
+{
+    const QString server = fs::withTrailingSeparator(serverFolder);
+    auto one = [&](const char *key, const char *fallback) {
+        const QString stored = setting ? setting(QLatin1String(key)).trimmed() : QString();
+        if (stored.isEmpty())
+            return server + QStringLiteral("PostOfficeBoxes/") + QLatin1String(fallback) + QLatin1Char('/');
+        return fs::withTrailingSeparator(toLocal ? toLocal(stored) : fs::localPathFromStored(stored));
+    };
+    MailFolderPaths p;
+    p.inbox = one("INBOX", "In");
+    p.out = one("OUTBOX", "Out");
+    p.sent = one("SENT", "Sent");
+    p.deleted = one("DELETED", "Deleted");
+    return p;
 }
 
 QList<MailFileRow> listDeleted(const QString &folder)

@@ -232,20 +232,23 @@ TGridCellResult tGridImageBoolFactory::CreateFrameworkItem(data::IMetaData &data
 // ---- imageint
 
 tGridImageIntFactory::tGridImageIntFactory(QString fieldName, TGridContextPtr context, QString indexMap)
-    : tGridItemFactory(std::move(fieldName), std::move(context)), m_indexMap(std::move(indexMap))
+    : tGridItemFactory(std::move(fieldName), std::move(context))
 {
+    // Read once: the map is asked for every row of a load.
+    for (const QString &entry : indexMap.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int image = entry.trimmed().toInt(&ok);
+        m_images.push_back(ok ? image : 0);
+    }
 }
 
 int tGridImageIntFactory::imageOf(int v) const
 {
     if (v < 1)
         return -1;
-    const QStringList entries = m_indexMap.split(QLatin1Char(','));
-    if (v > entries.size())
+    if (size_t(v) > m_images.size())
         return 0;
-    bool ok = false;
-    const int image = entries.at(v - 1).trimmed().toInt(&ok);
-    return ok ? image : 0;
+    return m_images[size_t(v - 1)];
 }
 
 TGridCellResult tGridImageIntFactory::CreateItem(const IGridRowSource &ds) const

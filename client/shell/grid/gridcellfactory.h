@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kv::grid {
 
@@ -90,7 +91,7 @@ public:
 
 private:
     int imageOf(int v) const;
-    QString m_indexMap;
+    std::vector<int> m_images; // image of value 1, 2, ... (0 where the map's entry is no number)
 };
 
 class tGridImageIntZeroFactory : public tGridItemFactory {

@@ -8,6 +8,7 @@
 #include "gridhooks.h"
 
 #include <core/exception.h>
+#include <db/connection.h>
 #include <db/recordset.h>
 #include <foundation/dateconvert.h>
 
@@ -54,12 +55,15 @@ qint32 keyOfVariant(const QVariant &v)
 
 // Column positions are resolved once per load. Plain lines whose sort key
 // reads their own column take a shortcut: one read makes the text and the key
-// and they go straight into the model's pools.
-class TDatasetSource final : public TGridLoadSource {
+// and they go straight into the model's pools. The rows are a record set's
+// (`ds` walks them) or those of a statement being read (`ds` null: the
+// reader moves `rows` on and adds each row itself).
+class TDatasetSource : public TGridLoadSource {
 public:
-    TDatasetSource(db::RecordSet &ds, const QString &primaryKey, IGridFilter *filter, TGridModel *model,
-                   TGridColumnSet &columns, const TGridGrouping &grouping, const QStringList &colorNames)
-        : m_ds(ds), m_rows(ds), m_filter(filter), m_model(model), m_columns(columns),
+    TDatasetSource(IGridRowSource &rows, db::RecordSet *ds, int sizeHint, const QString &primaryKey,
+                   IGridFilter *filter, TGridModel *model, TGridColumnSet &columns, const TGridGrouping &grouping,
+                   const QStringList &colorNames)
+        : m_ds(ds), m_sizeHint(sizeHint), m_rows(rows), m_filter(filter), m_model(model), m_columns(columns),
           m_format(columns.context()->format), m_primaryKey(primaryKey)
     {
         for (size_t i = 0; i < columns.lineCount(); ++i)
@@ -82,16 +86,18 @@ public:
         }
     }
 
-    int sizeHint() const override { return m_ds.rowCount(); }
+    int sizeHint() const override { return m_sizeHint; }
 
     bool next() override
     {
+        if (!m_ds)
+            return false;
         if (m_started)
-            m_ds.next();
+            m_ds->next();
         else
-            m_ds.first();
+            m_ds->first();
         m_started = true;
-        return !m_ds.eof();
+        return !m_ds->eof();
     }
 
     bool accepted() override { return !m_filter || m_filter->AcceptRecord(m_rows); }
@@ -179,8 +185,9 @@ public:
     }
 
 private:
-    db::RecordSet &m_ds;
-    TRecordSetRows m_rows;
+    db::RecordSet *m_ds;
+    int m_sizeHint;
+    IGridRowSource &m_rows;
     IGridFilter *m_filter;
     TGridModel *m_model;
     TGridColumnSet &m_columns;
@@ -194,6 +201,22 @@ private:
     int m_colorColumns[4] = {-1, -1, -1, -1};
     std::vector<int> m_groupValueColumns, m_groupSortColumns;
     std::vector<const QHash<QString, QString> *> m_groupTexts; // display texts of group values, by level
+};
+
+// The rows of a record set: the source keeps the rows' view of it.
+struct TRecordSetRowsHolder {
+    explicit TRecordSetRowsHolder(const db::RecordSet &ds) : recordSetRows(ds) {}
+    TRecordSetRows recordSetRows;
+};
+
+class TRecordSetSource final : private TRecordSetRowsHolder, public TDatasetSource {
+public:
+    TRecordSetSource(db::RecordSet &ds, const QString &primaryKey, IGridFilter *filter, TGridModel *model,
+                     TGridColumnSet &columns, const TGridGrouping &grouping, const QStringList &colorNames)
+        : TRecordSetRowsHolder(ds),
+          TDatasetSource(recordSetRows, &ds, ds.rowCount(), primaryKey, filter, model, columns, grouping, colorNames)
+    {
+    }
 };
 
 // ---- the rows of a list of data-layer records
@@ -340,7 +363,7 @@ void TGridLoader::colorize(const QStringList &names)
 std::unique_ptr<TGridLoadSource> TGridLoader::datasetSource(db::RecordSet &ds, const QString &primaryKey,
                                                             IGridFilter *filter)
 {
-    return std::make_unique<TDatasetSource>(ds, primaryKey, filter, m_model, m_columns, m_grouping, m_colorNames);
+    return std::make_unique<TRecordSetSource>(ds, primaryKey, filter, m_model, m_columns, m_grouping, m_colorNames);
 }
 
 std::unique_ptr<TGridLoadSource> TGridLoader::recordSource(const data::IInterfaceList &list,
@@ -367,28 +390,34 @@ void TGridLoader::fillRow(TGridLoadSource &source, int row, bool raiseFailures)
     }
 }
 
-int TGridLoader::load(TGridLoadSource &source, qint32 focusKey)
-{
-    m_filteredCount = 0;
-    m_recordCount = 0;
-    int focusRow = -1;
-    LoadGuard guard(m_model, int(m_columns.lineCount()), m_colorized);
-    m_highestPrimaryKey = 0;
-    m_model->setGroupCaptions(m_grouping.captions());
-    m_model->reserveRows(source.sizeHint() > 0 ? source.sizeHint() : 4096);
-    const QStringList groupFields = m_grouping.fields();
-    TGridGroupRows groups(m_model);
-    while (source.next()) {
-        ++m_recordCount;
+// One load: the model's rows are replaced by those added, and the load ends
+// with the run (also when a row raises).
+class TGridLoader::Run {
+public:
+    Run(TGridLoader &loader, int sizeHint, qint32 focusKey)
+        : m_loader(loader), m_guard(loader.m_model, int(loader.m_columns.lineCount()), loader.m_colorized),
+          m_groupFields(loader.m_grouping.fields()), m_groups(loader.m_model), m_focusKey(focusKey)
+    {
+        loader.m_filteredCount = 0;
+        loader.m_recordCount = 0;
+        loader.m_highestPrimaryKey = 0;
+        loader.m_model->setGroupCaptions(loader.m_grouping.captions());
+        loader.m_model->reserveRows(sizeHint > 0 ? sizeHint : 4096);
+    }
+
+    // Adds the source's current row.
+    void add(TGridLoadSource &source)
+    {
+        ++m_loader.m_recordCount;
         if (!source.accepted())
-            continue;
-        ++m_filteredCount;
+            return;
+        ++m_loader.m_filteredCount;
         int parent = -1;
-        if (!groupFields.isEmpty()) {
+        if (!m_groupFields.isEmpty()) {
             QString display, sort;
-            for (qsizetype i = 0; i < groupFields.size(); ++i) {
+            for (qsizetype i = 0; i < m_groupFields.size(); ++i) {
                 QString text, key;
-                source.groupValue(int(i), groupFields.at(i), text, key);
+                source.groupValue(int(i), m_groupFields.at(i), text, key);
                 if (i == 0) {
                     display = std::move(text);
                     sort = std::move(key);
@@ -397,16 +426,100 @@ int TGridLoader::load(TGridLoadSource &source, qint32 focusKey)
                     sort += QLatin1Char('|') + key;
                 }
             }
-            parent = groups.parentOf(display, sort);
+            parent = m_groups.parentOf(display, sort);
         }
         const qint32 key = source.key();
-        const int row = m_model->addRow(parent, key);
-        m_highestPrimaryKey = std::max(m_highestPrimaryKey, int(key));
-        fillRow(source, row, false);
-        if (key == focusKey && focusRow < 0)
-            focusRow = row;
+        const int row = m_loader.m_model->addRow(parent, key);
+        m_loader.m_highestPrimaryKey = std::max(m_loader.m_highestPrimaryKey, int(key));
+        m_loader.fillRow(source, row, false);
+        if (key == m_focusKey && m_focusRow < 0)
+            m_focusRow = row;
     }
-    return focusRow;
+
+    int focusRow() const { return m_focusRow; }
+
+private:
+    TGridLoader &m_loader;
+    LoadGuard m_guard;
+    const QStringList m_groupFields;
+    TGridGroupRows m_groups;
+    qint32 m_focusKey;
+    int m_focusRow = -1;
+};
+
+int TGridLoader::load(TGridLoadSource &source, qint32 focusKey)
+{
+    Run run(*this, source.sizeHint(), focusKey);
+    while (source.next())
+        run.add(source);
+    return run.focusRow();
+}
+
+namespace {
+
+// Hands each row of a statement to a load as the engine reads it.
+class TLoadSink final : public db::RowSink {
+public:
+    using Start = std::function<std::unique_ptr<TGridLoadSource>(IGridRowSource &rows, int sizeHint)>;
+    using Add = std::function<void(TGridLoadSource &source)>;
+
+    TLoadSink(Start start, Add add) : m_start(std::move(start)), m_add(std::move(add)) {}
+
+    void columns(const QList<db::RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
+                 int expectedRows) override
+    {
+        m_shape = std::make_unique<db::RecordSet>(fields, QList<QVariant>(), 0);
+        if (tableOf)
+            m_shape->setTableLookup(tableOf);
+        m_rows = std::make_unique<TStreamRows>(*m_shape);
+        m_source = m_start(*m_rows, expectedRows);
+    }
+
+    void row(const db::RowValues &values) override
+    {
+        m_rows->setCurrent(&values);
+        m_add(*m_source);
+        m_rows->setCurrent(nullptr);
+    }
+
+    bool started() const { return m_source != nullptr; }
+
+private:
+    Start m_start;
+    Add m_add;
+    std::unique_ptr<db::RecordSet> m_shape;
+    std::unique_ptr<TStreamRows> m_rows;
+    std::unique_ptr<TGridLoadSource> m_source;
+};
+
+} // namespace
+
+kv::Result<int> TGridLoader::loadQuery(db::Connection &connection, const QString &sql, const db::Params &params,
+                                       const QString &primaryKey, IGridFilter *filter, qint32 focusKey)
+{
+    std::optional<Run> run;
+    TLoadSink sink(
+        [&](IGridRowSource &rows, int sizeHint) {
+            run.emplace(*this, sizeHint, focusKey);
+            return std::make_unique<TDatasetSource>(rows, nullptr, sizeHint, primaryKey, filter, m_model, m_columns,
+                                                    m_grouping, m_colorNames);
+        },
+        [&](TGridLoadSource &source) { run->add(source); });
+    const Result<void> read = connection.read(sql, params, sink);
+    if (!read) {
+        // A statement that fails after its first rows leaves no half list.
+        if (sink.started()) {
+            run.reset();
+            Run empty(*this, 0, focusKey);
+        }
+        return read.failure();
+    }
+    if (!run) {
+        // A text without a statement: no fields, no rows.
+        Run empty(*this, 0, focusKey);
+        return -1;
+    }
+    return run->focusRow();
 }
 
 void TGridLoader::refresh(TGridLoadSource &source, const std::function<int(qint32)> &rowOfKey)

@@ -9,6 +9,8 @@
 
 #include "gridcellresult.h"
 
+#include <core/result.h>
+#include <db/connection.h>
 #include <framework/orvdmframework.h>
 
 #include <QString>
@@ -19,6 +21,7 @@
 #include <optional>
 
 namespace kv::db {
+class Connection;
 class RecordSet;
 }
 
@@ -66,6 +69,13 @@ public:
     // Replaces the model's rows with the source's; returns the row whose key
     // is `focusKey` (-1 when none).
     int load(TGridLoadSource &source, qint32 focusKey);
+    // Replaces the model's rows with those of a statement, each row made into
+    // cells as the engine reads it (no record set in between; dataset rules:
+    // `filter`, the key column, colours). Returns the focus row as load()
+    // does; a statement that fails leaves the grid empty and comes back as
+    // the error.
+    kv::Result<int> loadQuery(db::Connection &connection, const QString &sql, const db::Params &params,
+                              const QString &primaryKey, IGridFilter *filter, qint32 focusKey);
     // Rebuilds the cells and colours of rows that exist already: `rowOfKey`
     // finds (and focuses) the row of a key, -1 to skip the record. A cell
     // that cannot be made ends the refresh: raised as kv::Exception.
@@ -81,6 +91,7 @@ public:
     int highestPrimaryKey() const { return m_highestPrimaryKey; }
 
 private:
+    class Run;
     void fillRow(TGridLoadSource &source, int row, bool raiseFailures);
 
     TGridModel *m_model;        // not owned

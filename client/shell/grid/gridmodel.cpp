@@ -15,10 +15,32 @@ TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent) {}
 
 TGridModel::Span TGridModel::Column::append(QStringView text)
 {
-    const Span s{quint32(pool.size()), quint32(text.size())};
+    const size_t n = size_t(text.size());
+    if (n == 0)
+        return Span{};
+    while (filling < pool.size() && pool[filling].capacity() - pool[filling].size() < n)
+        ++filling;
+    if (filling == pool.size()) {
+        // Blocks grow with the texts stored so far, up to kBlockChars: a
+        // small grid stays small.
+        size_t stored = 0;
+        for (const std::vector<char16_t> &block : pool)
+            stored += block.size();
+        pool.emplace_back();
+        pool.back().reserve(std::max<size_t>(n, std::clamp<size_t>(stored, 1024, kBlockChars)));
+    }
+    std::vector<char16_t> &block = pool[filling];
+    const Span s{quint32(filling << kBlockBits) + quint32(block.size()), quint32(n)};
     const char16_t *d = text.utf16();
-    pool.insert(pool.end(), d, d + text.size());
+    block.insert(block.end(), d, d + n);
     return s;
+}
+
+void TGridModel::Column::clearTexts()
+{
+    for (std::vector<char16_t> &block : pool)
+        block.clear();
+    filling = 0;
 }
 
 // ---- tree structure
@@ -230,7 +252,6 @@ void TGridModel::reserveRows(int rows)
     for (Column &c : m_columns) {
         c.values.reserve(size_t(rows));
         c.keys.reserve(size_t(rows));
-        c.pool.reserve(size_t(rows) * 24);
     }
 }
 
@@ -240,7 +261,7 @@ void TGridModel::beginLoad(int lineCount, bool colorized)
     // Column stores keep their memory across reloads of the same layout.
     m_columns.resize(size_t(lineCount));
     for (Column &c : m_columns) {
-        c.pool.clear();
+        c.clearTexts();
         c.values.clear();
         c.keys.clear();
         c.images.clear();
@@ -377,7 +398,7 @@ void TGridModel::setImageCell(int line, int row, int image, qint64 sortValue)
     }
     char16_t key[48];
     const int k = integerKey(sortValue, key);
-    c.values[size_t(row)] = Span{quint32(c.pool.size()), 0};
+    c.values[size_t(row)] = Span{};
     c.keys[size_t(row)] = c.append(QStringView(key, k));
     c.images[size_t(row)] = image;
 }

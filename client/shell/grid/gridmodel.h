@@ -2,9 +2,9 @@
 
 // The rows of a list grid as a tree model: data rows stored by column, group
 // rows above them. Each layout line keeps its cells' texts and sort keys in
-// one character pool (offsets and lengths per row) and its pictures in an
-// integer vector: a load makes no allocation per cell, and freeing a grid
-// frees a few blocks. Painting and sorting read the prepared texts only;
+// a character pool of a few large blocks (positions and lengths per row) and
+// its pictures in an integer vector: a load makes no allocation per cell and
+// never moves texts already stored, and freeing a grid frees a few blocks. Painting and sorting read the prepared texts only;
 // nothing is formatted or converted after a load.
 
 #include "gridcell.h"
@@ -127,15 +127,25 @@ private:
         quint32 length = 0;
     };
     struct Column {
-        std::vector<char16_t> pool;
+        // Span::at is the block's index above kBlockBits and the position in
+        // the block below them. A text never spans two blocks; one longer than
+        // a block gets a block of its own, at position 0.
+        static constexpr int kBlockBits = 18;
+        static constexpr quint32 kBlockChars = 1u << kBlockBits;
+        std::vector<std::vector<char16_t>> pool; // each filled up to its capacity, never beyond
+        size_t filling = 0;                      // the block texts go into
         std::vector<Span> values;
         std::vector<Span> keys;
         std::vector<int> images;
         bool image = false;
         Span append(QStringView text);
+        // Forgets the texts and keeps the blocks for the next load.
+        void clearTexts();
         QStringView view(Span s) const
         {
-            return QStringView(pool.data() + s.at, qsizetype(s.length));
+            if (s.length == 0)
+                return {};
+            return QStringView(pool[s.at >> kBlockBits].data() + (s.at & (kBlockChars - 1)), qsizetype(s.length));
         }
     };
 

@@ -23,16 +23,25 @@ std::optional<data::TFieldType> declaredColumnType(const QString &table, const Q
     return data::TFieldType(found->fieldType);
 }
 
-TRecordSetRows::TRecordSetRows(const db::RecordSet &ds) : m_ds(ds)
+namespace {
+
+// The schema's type of each field of `ds`, by the field's table and column.
+std::vector<std::optional<data::TFieldType>> declaredTypes(const db::RecordSet &ds)
 {
-    m_declared.reserve(size_t(ds.fieldCount()));
+    std::vector<std::optional<data::TFieldType>> declared;
+    declared.reserve(size_t(ds.fieldCount()));
     for (int i = 0; i < ds.fieldCount(); ++i) {
         QString column = ds.fieldName(i);
         if (const qsizetype dot = column.lastIndexOf(QLatin1Char('.')); dot >= 0)
             column = column.mid(dot + 1);
-        m_declared.push_back(declaredColumnType(ds.tableName(i), column));
+        declared.push_back(declaredColumnType(ds.tableName(i), column));
     }
+    return declared;
 }
+
+} // namespace
+
+TRecordSetRows::TRecordSetRows(const db::RecordSet &ds) : m_ds(ds), m_declared(declaredTypes(ds)) {}
 
 int TRecordSetRows::indexOf(const QString &name) const
 {
@@ -44,6 +53,26 @@ QVariant TRecordSetRows::value(int column) const
     if (column < 0 || size_t(column) >= m_declared.size() || !m_declared[size_t(column)])
         return m_ds.value(column);
     return data::valueForColumnType(m_ds.value(column), *m_declared[size_t(column)]);
+}
+
+} // namespace kv::grid
+
+namespace kv::grid {
+
+TStreamRows::TStreamRows(const db::RecordSet &shape) : m_shape(shape), m_declared(declaredTypes(shape)) {}
+
+int TStreamRows::indexOf(const QString &name) const
+{
+    return m_shape.indexOf(name);
+}
+
+QVariant TStreamRows::value(int column) const
+{
+    if (!m_values || column < 0 || size_t(column) >= m_declared.size())
+        return {};
+    if (!m_declared[size_t(column)])
+        return m_values->value(column);
+    return data::valueForColumnType(m_values->value(column), *m_declared[size_t(column)]);
 }
 
 } // namespace kv::grid

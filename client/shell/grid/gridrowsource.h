@@ -13,6 +13,7 @@
 
 namespace kv::db {
 class RecordSet;
+class RowValues;
 }
 
 namespace kv::grid {
@@ -41,6 +42,22 @@ public:
 private:
     const db::RecordSet &m_ds;
     std::vector<std::optional<data::TFieldType>> m_declared; // by column; empty: as delivered
+};
+
+// The current row of a statement being read (db::Connection::read), named
+// and typed as TRecordSetRows names and types a record set's: `shape` is a
+// record set of the same fields without rows, which answers the names.
+class TStreamRows : public IGridRowSource {
+public:
+    explicit TStreamRows(const db::RecordSet &shape);
+    void setCurrent(const db::RowValues *values) { m_values = values; }
+    int indexOf(const QString &name) const override;
+    QVariant value(int column) const override;
+
+private:
+    const db::RecordSet &m_shape;
+    const db::RowValues *m_values = nullptr;
+    std::vector<std::optional<data::TFieldType>> m_declared;
 };
 
 // The type the schema declares for a column of a table or view; nothing when

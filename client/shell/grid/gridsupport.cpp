@@ -98,10 +98,11 @@ kv::Result<void> tGridSupport::LoadQuery(const std::shared_ptr<db::Connection> &
 {
     if (!connection)
         return makeError(ErrorKind::NotConfigured, QStringLiteral("%1: no database connection").arg(sql));
-    auto rows = connection->query(sql, params);
-    if (!rows)
-        return rows.failure();
-    LoadData(**rows, primaryKey);
+    const int remembered = SelectedId();
+    const Result<int> focusRow = m_loader.loadQuery(*connection, sql, params, primaryKey, FilterObj, remembered);
+    if (!focusRow)
+        return focusRow.failure();
+    finishLoad(focusRow.value());
     m_lastQuery = {connection, sql, params};
     return {};
 }

@@ -19,7 +19,11 @@ TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) 
 
 void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    // The base class may leave the painter clipped to nothing (it clips
+    // the label); the picture is drawn with the state it was given.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (!model())
         return;
     const QVariant image = model()->headerData(logicalIndex, Qt::Horizontal, HeaderImageRole);

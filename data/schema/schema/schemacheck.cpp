@@ -165,9 +165,26 @@ QStringList canonicalNames()
     return out;
 }
 
+QStringList yesNoColumnNames()
+{
+    QStringList out;
+    auto add = [&](const Column &c) {
+        if (c.type == ColumnType::Boolean && !out.contains(QLatin1String(c.name), Qt::CaseInsensitive))
+            out << QLatin1String(c.name);
+    };
+    for (const Table &t : tables())
+        for (const Column &c : t.columns)
+            add(c);
+    for (const View &v : views())
+        for (const Column &c : v.columns)
+            add(c);
+    return out;
+}
+
 void installCanonicalNames()
 {
     db::addCanonicalNames(canonicalNames());
+    db::addYesNoColumns(yesNoColumnNames());
 }
 
 } // namespace kv::schema

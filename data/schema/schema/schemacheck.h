@@ -58,7 +58,10 @@ Result<SchemaDifference> compareWithSchema(db::Connection &connection);
 // Names of every table, view and column of the schema: the spellings that
 // result sets report (see db::addCanonicalNames).
 QStringList canonicalNames();
-// Adds canonicalNames() to the process-wide canonical spellings.
+// Names of the schema's yes/no columns (tables and views).
+QStringList yesNoColumnNames();
+// Adds canonicalNames() to the process-wide canonical spellings, and
+// yesNoColumnNames() to the yes/no columns (db::addYesNoColumns).
 void installCanonicalNames();
 
 } // namespace kv::schema

@@ -3,6 +3,7 @@
 #include <contract/linkplugin.h>
 
 #include <QRegularExpression>
+#include <QThread>
 
 namespace kvtest {
 
@@ -82,6 +83,12 @@ public:
     // IOrvContactManager
     Result<bool> Login(const QString &user, const QString &password) override
     {
+        if (user == QLatin1String("SLOW")) {
+            // A contact manager that takes its time: lets tests end a caller mid-call.
+            QThread::sleep(3);
+            m_error = QStringLiteral("Login refused for %1.").arg(user);
+            return false;
+        }
         if (user == QLatin1String("CRASH"))
             return kv::makeError(QStringLiteral("The contact manager stopped answering."));
         if (!m_configured || password != QLatin1String("secret")) {

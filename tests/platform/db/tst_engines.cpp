@@ -50,8 +50,38 @@ TEST_P(EngineTest, PlainQueriesReadValuesByDeclaredType)
         EXPECT_EQ(rs->value(QStringLiteral("TITLE")).typeId(), QMetaType::QString);
         EXPECT_EQ(rs->value(QStringLiteral("DONE")).toInt(), 0);
         EXPECT_FALSE(rs->value(QStringLiteral("DONE")).toBool());
-        // SQLite tells yes/no columns by their declared type; PostgreSQL keeps them smallint.
+        // SQLite tells yes/no columns by their declared type; PostgreSQL keeps
+        // them smallint, and without the list of yes/no columns they are numbers.
         EXPECT_EQ(rs->value(QStringLiteral("DONE")).typeId(), isPg() ? QMetaType::Int : QMetaType::Bool);
+    }
+    // With the yes/no columns named (as the schema names them at start-up),
+    // both engines hand them over as Booleans, in tables, views and joins.
+    setYesNoColumns({QStringLiteral("DONE")});
+    const std::unique_ptr<void, void (*)(void *)> forget(reinterpret_cast<void *>(1), [](void *) { setYesNoColumns({}); });
+    for (const QString &sql : {QStringLiteral("SELECT TICKETS_ID, DONE FROM TICKETS ORDER BY TICKETS_ID"),
+                               QStringLiteral("SELECT TICKETS_ID, DONE FROM OPENTICKETS ORDER BY TICKETS_ID"),
+                               QStringLiteral("SELECT T.TICKETS_ID, T.DONE FROM TICKETS T JOIN OPENTICKETS O "
+                                              "ON O.TICKETS_ID = T.TICKETS_ID")}) {
+        SCOPED_TRACE(sql.toStdString());
+        auto rs = select(sql);
+        ASSERT_GE(rs->rowCount(), 1);
+        EXPECT_EQ(rs->value(1).typeId(), QMetaType::Bool);
+        EXPECT_FALSE(rs->value(1).toBool());
+    }
+    {
+        auto rs = select(QStringLiteral("SELECT DONE FROM TICKETS WHERE TICKETS_ID = 2"));
+        ASSERT_EQ(rs->rowCount(), 1);
+        EXPECT_EQ(rs->value(0), QVariant(true));
+    }
+    if (isPg()) {
+        // Only smallint columns of that name: a number named so elsewhere
+        // (say, a count) stays a number. Any yes/no value but 0 is yes (older
+        // programs stored -1).
+        auto rs = select(QStringLiteral("SELECT COUNT(*) AS DONE FROM TICKETS"));
+        EXPECT_EQ(rs->value(0).typeId(), QMetaType::LongLong);
+        exec(QStringLiteral("UPDATE TICKETS SET DONE = -1 WHERE TICKETS_ID = 2"));
+        rs = select(QStringLiteral("SELECT DONE FROM TICKETS WHERE TICKETS_ID = 2"));
+        EXPECT_EQ(rs->value(0), QVariant(true));
     }
     auto rs = select(QStringLiteral("SELECT DONE, OPENED FROM TICKETS WHERE TICKETS_ID = 2"));
     ASSERT_EQ(rs->rowCount(), 1);

@@ -14,6 +14,12 @@ Modes (all about message 2):
   stall        RETR 2 waits until the file named by FAKEPOP3_RELEASE exists
   stat0        the second session's STAT and UIDL say the mailbox is empty
   deleerr      every DELE is refused with "-ERR mailbox locked"
+  nopipe       a RETR with further commands already waiting behind it closes
+               the connection (a server that announces PIPELINING and breaks)
+A mode may end in "+pipelining": CAPA then announces PIPELINING (otherwise
+CAPA is refused). When FAKEPOP3_LOG names a file, the server appends
+"pipelined" to it whenever a RETR arrives with the next command already
+waiting behind it.
 Deletions become final at QUIT only, as on a real server; the mailbox is
 kept across connections.
 """
@@ -24,6 +30,10 @@ import threading
 import time
 
 MODE = sys.argv[1]
+PIPELINING = MODE.endswith("+pipelining")
+if PIPELINING:
+    MODE = MODE[: -len("+pipelining")]
+LOG = os.environ.get("FAKEPOP3_LOG", "")
 MAILBOX = {
     1: (b"uid-one", b"From: a@example.org\r\nTo: b@example.org\r\nSubject: one\r\n\r\nfirst\r\n"),
     2: (b"uid-two", b"From: a@example.org\r\nTo: b@example.org\r\nSubject: two\r\n\r\n" + b"x" * 5000 + b"\r\n"),
@@ -39,9 +49,29 @@ sessions = 0
 lock = threading.Lock()
 
 
+class Lines:
+    """Lines from a socket, telling whether more has arrived behind them."""
+
+    def __init__(self, conn):
+        self.conn = conn
+        self.buffer = b""
+
+    def readline(self):
+        while b"\n" not in self.buffer:
+            data = self.conn.recv(65536)
+            if not data:
+                return b""
+            self.buffer += data
+        line, _, self.buffer = self.buffer.partition(b"\n")
+        return line + b"\n"
+
+    def more_waiting(self):
+        return bool(self.buffer)
+
+
 def serve(conn):
     global retr2, sessions
-    f = conn.makefile("rb")
+    f = Lines(conn)
     conn.sendall(b"+OK fake ready\r\n")
     with lock:
         numbers = sorted(MAILBOX)
@@ -52,13 +82,25 @@ def serve(conn):
     session = {i + 1: n for i, n in enumerate(numbers)}
     deleted = set()
     while True:
-        line = f.readline()
+        try:
+            line = f.readline()
+        except OSError:
+            return
         if not line:
             return
         parts = line.strip().split()
         cmd = parts[0].upper() if parts else b""
         arg = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else 0
-        if cmd in (b"USER", b"PASS", b"NOOP", b"RSET"):
+        if cmd == b"RETR" and LOG and f.more_waiting():
+            with lock, open(LOG, "a") as log:
+                log.write("pipelined\n")
+        if cmd == b"RETR" and MODE == "nopipe" and f.more_waiting():
+            conn.shutdown(socket.SHUT_RDWR)
+            conn.close()
+            return
+        if cmd == b"CAPA" and PIPELINING:
+            conn.sendall(b"+OK\r\nUIDL\r\nPIPELINING\r\n.\r\n")
+        elif cmd in (b"USER", b"PASS", b"NOOP", b"RSET"):
             if cmd == b"RSET":
                 deleted.clear()
             conn.sendall(b"+OK\r\n")

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <thread>
 
@@ -248,10 +249,11 @@ TEST_F(Pop3Fetcher, LeftoversOfAKilledRun)
 namespace {
 
 struct FakeServer {
-    explicit FakeServer(const char *mode, const QString &releaseFile = {})
+    explicit FakeServer(const char *mode, const QString &releaseFile = {}, const QString &logFile = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FAKEPOP3_RELEASE"), releaseFile);
+        env.insert(QStringLiteral("FAKEPOP3_LOG"), logFile);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KV_FAKEPOP3), QString::fromLatin1(mode)});
         if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
@@ -663,5 +665,176 @@ TEST(Pop3Hostile, SecondRunOnABusyMailDropTouchesNothing)
     EXPECT_TRUE(second.console.contains(QStringLiteral("is in use by another program"))) << second.console.toStdString();
     EXPECT_EQ(first.exitCode, 0) << first.console.toStdString();
     EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
+    EXPECT_EQ(fake.messages(), 0);
+}
+
+// --- RETR sent ahead (servers that announce PIPELINING)
+
+namespace {
+
+const QByteArray fakeFirst = "From: a@example.org\r\nTo: b@example.org\r\nSubject: one\r\n\r\nfirst\r\n";
+const QByteArray fakeThird = "From: a@example.org\r\nTo: b@example.org\r\nSubject: three\r\n\r\nthird\r\n";
+
+bool anyDropFileHoldsAReply(const Folders &folders)
+{
+    for (const QString &path : MessageFolder(folders.drop()).list(QStringLiteral(".EML"))) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray content = f.readAll();
+        if (content.startsWith("+OK") || content.startsWith("-ERR") || content.contains("\n+OK") || content.contains("\n-ERR"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The session reads a reply sent ahead only as the answer to its own RETR:
+// another command, another number or a failed message while replies are
+// still coming closes the connection instead of reading them out of step.
+TEST(Pop3Pipelining, SessionNeverReadsAReplyOutOfStep)
+{
+    app();
+    auto session = [](const FakeServer &fake) {
+        kv::net::Pop3Settings settings;
+        settings.server = fake.server();
+        auto s = std::make_unique<kv::net::Pop3Session>(settings);
+        EXPECT_TRUE(s->login(user, password, kv::net::Pop3Auth::UserPass).ok());
+        return s;
+    };
+    {
+        FakeServer fake("ok+pipelining");
+        ASSERT_GT(fake.port, 0);
+        auto s = session(fake);
+        EXPECT_TRUE(s->pipelining());
+        ASSERT_TRUE(s->sendRetrAhead({1, 2, 3}));
+        auto first = s->retr(1);
+        ASSERT_TRUE(first.ok()) << first.error().toStdString();
+        EXPECT_EQ(first.value(), fakeFirst);
+        EXPECT_EQ(s->retrsAhead(), 2);
+        EXPECT_FALSE(s->stat().ok());
+        EXPECT_EQ(s->lastFailure(), kv::net::Pop3Failure::Connection);
+        EXPECT_FALSE(s->isConnected());
+        EXPECT_EQ(s->retrsAhead(), 0);
+
+        auto t = session(fake);
+        ASSERT_TRUE(t->sendRetrAhead({1, 3}));
+        EXPECT_FALSE(t->retr(3).ok());
+        EXPECT_FALSE(t->isConnected());
+
+        auto u = session(fake);
+        ASSERT_TRUE(u->sendRetrAhead({1, 3}));
+        EXPECT_FALSE(u->deleAll({1}).ok());
+        EXPECT_FALSE(u->isConnected());
+        EXPECT_EQ(fake.messages(), 3);
+    }
+    {
+        FakeServer fake("fail-once+pipelining");
+        ASSERT_GT(fake.port, 0);
+        auto s = session(fake);
+        ASSERT_TRUE(s->sendRetrAhead({1, 2, 3}));
+        EXPECT_TRUE(s->retr(1).ok());
+        EXPECT_FALSE(s->retr(2).ok());
+        EXPECT_EQ(s->lastFailure(), kv::net::Pop3Failure::Refused);
+        EXPECT_EQ(s->lastFailureText(), QStringLiteral("-ERR cannot read message"));
+        EXPECT_FALSE(s->isConnected());
+    }
+    {
+        FakeServer fake("ok"); // no PIPELINING announced: nothing is sent ahead
+        ASSERT_GT(fake.port, 0);
+        auto s = session(fake);
+        EXPECT_FALSE(s->pipelining());
+        EXPECT_FALSE(s->sendRetrAhead({1, 2}));
+        auto first = s->retr(1);
+        ASSERT_TRUE(first.ok());
+        EXPECT_EQ(first.value(), fakeFirst);
+        EXPECT_TRUE(s->stat().ok());
+    }
+}
+
+// The fetcher sends RETR ahead to a server that takes pipelined commands, and
+// every early exit (refused, lost, endless, dripping, too long a job, refused
+// DELE) still stores each message whole and exactly once, never a reply in
+// place of a message, and leaves on the server what it did not store.
+TEST(Pop3Pipelining, EveryEarlyExitStaysInStep)
+{
+    app();
+    struct Case {
+        const char *mode;
+        QStringList subjects;
+        int left;
+        int messageDeadlineMs;
+        int jobDeadlineMs;
+        int runs;
+    };
+    const QStringList all{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")};
+    const QStringList withoutTwo{QStringLiteral("one"), QStringLiteral("three")};
+    const Case cases[] = {
+        {"ok+pipelining", all, 0, 0, 0, 1},
+        {"fail-once+pipelining", all, 0, 0, 0, 1},
+        {"fail-always+pipelining", withoutTwo, 1, 0, 0, 1},
+        {"drop+pipelining", all, 0, 0, 0, 1},
+        {"endless+pipelining", withoutTwo, 1, 1500, 0, 1},
+        {"drip+pipelining", withoutTwo, 1, 1500, 0, 1},
+        {"drip+pipelining", {QStringLiteral("one")}, 2, 0, 1500, 1},
+        {"dupuidl+pipelining", all, 0, 0, 0, 2},
+        {"deleerr+pipelining", all, 3, 0, 0, 1},
+        {"longlines+pipelining", all, 0, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.jobDeadlineMs ? " (job deadline)" : ""));
+        QTemporaryDir logDir;
+        const QString log = logDir.filePath(QStringLiteral("log"));
+        FakeServer fake(c.mode, {}, log);
+        ASSERT_GT(fake.port, 0);
+        Folders folders;
+        const QString job = folders.writeJob(fake.server(), user, password, QStringLiteral("1"));
+        for (int run = 0; run < c.runs; ++run) {
+            const auto done = folders.run({job}, {}, [&](Pop3Environment &env) {
+                if (c.messageDeadlineMs)
+                    env.messageDeadlineMs = c.messageDeadlineMs;
+                if (c.jobDeadlineMs)
+                    env.jobDeadlineMs = c.jobDeadlineMs;
+            });
+            EXPECT_FALSE(done.console.contains(QStringLiteral("failed. +OK"))) << done.console.toStdString();
+        }
+        QFile logFile(log);
+        EXPECT_TRUE(logFile.open(QIODevice::ReadOnly) && logFile.readAll().contains("pipelined"));
+        if (QByteArray(c.mode).startsWith("longlines")) {
+            EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+            EXPECT_EQ(dropFileOf(folders, 2),
+                      "From: a@example.org\r\nSubject: two\r\n\r\n" + QByteArray(1024 * 1024 + 7, 'y') + "\r\nend\r\n");
+            EXPECT_EQ(dropFileOf(folders, 3),
+                      "From: a@example.org\r\nSubject: three\r\n\r\n" + QByteArray(10 * 1000 * 1000, 'z') + "\r\n");
+        } else {
+            EXPECT_EQ(subjectsIn(folders), c.subjects);
+            if (c.subjects.contains(QStringLiteral("three")))
+                EXPECT_EQ(dropFileOf(folders, 3), fakeThird);
+        }
+        EXPECT_EQ(dropFileOf(folders, 1), fakeFirst);
+        EXPECT_FALSE(anyDropFileHoldsAReply(folders));
+        EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+        EXPECT_EQ(fake.messages(), c.left);
+    }
+}
+
+// A server that announces PIPELINING and drops the connection when commands
+// do come pipelined: after the first lost session the run asks for one
+// message at a time, and every message arrives once.
+TEST(Pop3Pipelining, ServerThatBreaksOnPipeliningGetsOneRetrAtATime)
+{
+    app();
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("log"));
+    FakeServer fake("nopipe+pipelining", {}, log);
+    ASSERT_GT(fake.port, 0);
+    Folders folders;
+    const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+    EXPECT_EQ(run.console.count(QStringLiteral("Retry #")), 1) << run.console.toStdString();
+    EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
+    EXPECT_EQ(dropFileOf(folders, 1), fakeFirst);
+    EXPECT_EQ(dropFileOf(folders, 3), fakeThird);
+    EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
     EXPECT_EQ(fake.messages(), 0);
 }

@@ -138,6 +138,28 @@ TEST(EmailBackend, TwoMessagesInTheSameMillisecondGetDifferentNames)
     EXPECT_EQ(out.files(), (QStringList{QStringLiteral("40E6761000000000.kve"), QStringLiteral("40E6761000000637.kve")}));
 }
 
+TEST(EmailBackend, FileNameIsTheClockAsSixteenHexDigits)
+{
+    struct Row { const char *name; QDateTime when; const char *file; };
+    const Row rows[] = {
+        {"noon", QDateTime(QDate(2025, 12, 9), QTime(12, 0)), "40E6761000000000.kve"},
+        {"one millisecond later", QDateTime(QDate(2025, 12, 9), QTime(12, 0, 0, 1)), "40E6761000000637.kve"},
+        {"a date before 1900-01-02", QDateTime(QDate(1900, 1, 1), QTime(18, 0)), "4006000000000000.kve"},
+        {"the last millisecond of a day", QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59, 999)), "40E6817FFFFFF9C9.kve"},
+        {"midnight", QDateTime(QDate(2000, 1, 1), QTime(0, 0)), "40E1D5C000000000.kve"},
+    };
+    for (const Row &r : rows) {
+        OutFolder out;
+        TEmailPostOfficeSystem system(out.sender(), [&] { return r.when; });
+        auto m = system.CreateMessage();
+        m->SetTo(QStringLiteral("a@x.org"));
+        m->SetBody(QStringLiteral("x"));
+        auto sent = m->Send();
+        ASSERT_TRUE(sent) << r.name << ": " << sent.error().toStdString();
+        EXPECT_EQ(out.files(), QStringList{QLatin1String(r.file)}) << r.name;
+    }
+}
+
 TEST(EmailBackend, NoBlindCopiesNoCompanionAndNoTemporariesLeft)
 {
     OutFolder out;

@@ -126,6 +126,31 @@ TEST_P(GridDb, LoadFromAQueryThroughTheConnection)
     const auto bad = g.LoadQuery(db, QStringLiteral("SELECT * FROM NOSUCHVIEW"), {}, QStringLiteral("ID"));
     ASSERT_FALSE(bad);
     EXPECT_TRUE(bad.error().contains(QStringLiteral("NOSUCHVIEW")));
+    EXPECT_EQ(g.model()->rowCount(), 2); // a statement that never ran leaves the rows shown
+}
+
+// The grid is filled as the statement's rows are read: a statement that fails
+// after its first rows (here on its third) leaves no half list behind, and the
+// next load fills the grid as usual.
+TEST_P(GridDb, StatementFailingAfterItsFirstRowsLeavesNoHalfList)
+{
+    fillView();
+    tGridSupport g(QStringLiteral("INTAKEFORM_ID=Id;40;String;1\r\nFORMNAME=Form;90;String;1"), QString());
+    ASSERT_TRUE(g.LoadQuery(db, QStringLiteral("SELECT INTAKEFORM_ID, FORMNAME FROM TESTFORMS"), {},
+                            QStringLiteral("INTAKEFORM_ID")));
+    ASSERT_EQ(g.model()->rowCount(), 5);
+    const QString failing = QStringLiteral(
+        "SELECT INTAKEFORM_ID, CASE WHEN INTAKEFORM_ID > 2 THEN CAST(abs(-9223372036854775807 - 1) AS TEXT) "
+        "ELSE FORMNAME END AS FORMNAME FROM TESTFORMS ORDER BY INTAKEFORM_ID");
+    const auto failed = g.LoadQuery(db, failing, {}, QStringLiteral("INTAKEFORM_ID"));
+    ASSERT_FALSE(failed);
+    // SQLite fails while its rows are read: the grid is emptied. PostgreSQL
+    // fails before it hands over any row: the grid keeps what it showed.
+    EXPECT_EQ(g.model()->rowCount(), isPg() ? 5 : 0);
+    ASSERT_TRUE(g.LoadQuery(db, QStringLiteral("SELECT INTAKEFORM_ID, FORMNAME FROM TESTFORMS WHERE INTAKEFORM_ID < 3"),
+                            {}, QStringLiteral("INTAKEFORM_ID")));
+    EXPECT_EQ(g.model()->rowCount(), 2);
+    EXPECT_EQ(g.RecordCount(), 2);
 }
 
 TEST_P(GridDb, GroupMenuReloadNeedsTheQuerysConnection)

@@ -560,3 +560,39 @@ TEST(GridSupport, GetColumnSettingsGoldenText)
     EXPECT_EQ(g.model()->headerColumns()[1].tag, 2);
     EXPECT_EQ(g.GetColumnSettings(), QStringLiteral("A=a;10;String;0;3\r\nB=b;20;String;1;0\r\nC=c;30;String;1;1\r\n"));
 }
+
+// The cell texts are kept in blocks of characters: texts that fill several
+// blocks, a text longer than a block, empty texts and a reload over the kept
+// blocks all read back exactly and sort as before.
+TEST(GridSupport, CellTextsSpanningManyBlocksReadBackExactly)
+{
+    tGridSupport g(QStringLiteral("ID=Id;40;String;1\r\nNAME=Name;90;String;1"), QString());
+    QList<QVariantList> rows;
+    std::map<int, QString> expected;
+    for (int i = 1; i <= 3000; ++i) {
+        QString name;
+        if (i == 1500)
+            name = QString(300'000, QLatin1Char('L')) + QStringLiteral("ong"); // longer than a block
+        else if (i % 7 != 0)
+            name = QStringLiteral("%1 ").arg(i % 97, 3, 10, QLatin1Char('0')) + QString(200, QChar(u'a' + i % 26));
+        expected[i] = name;
+        rows.append({i, name});
+    }
+    auto ds = makeDataset({QStringLiteral("ID"), QStringLiteral("NAME")}, rows);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        g.LoadData(ds, QStringLiteral("ID"));
+        ASSERT_EQ(g.model()->rowCount(), 3000);
+        const int name = columnOfLine(g, 1);
+        for (int r = 0; r < g.model()->rowCount(); ++r) {
+            const QModelIndex index = g.model()->index(r, name);
+            const int key = index.data(KeyRole).toInt();
+            ASSERT_EQ(index.data().toString(), expected[key]) << "row " << r;
+        }
+        g.HeaderClick(name); // ascending first, descending after the reload
+        const int direction = g.sortOrder() == Qt::AscendingOrder ? 1 : -1;
+        const std::vector<int> keys = topKeys(g);
+        for (size_t r = 1; r < keys.size(); ++r)
+            ASSERT_LE(direction * expected[keys[r - 1]].compare(expected[keys[r]], Qt::CaseInsensitive), 0) << "row " << r;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// TfrmDesigner: the template and signature editor over DesignerModel. The
+// Edit page is a QTextEdit on the model's document, the Source page a plain
+// text box, the Preview page a QTextBrowser; page changes, saving, merging
+// and pictures are the model's.
+#include <templates/designermodel.h>
+
+#include <prompter/prompter.h>
+
+#include <QDialog>
+
+class QComboBox;
+class QMenuBar;
+class QVBoxLayout;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class QTextBrowser;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kv::authoring {
+
+class PictureFetcher;
+
+class TfrmDesigner : public QDialog {
+    Q_OBJECT
+public:
+    TfrmDesigner(Tdm &store, DocumentKind kind, prompt::Prompter &prompter, PictureFetcher &fetcher,
+                 QWidget *parent = nullptr, DesignerModel::Clock clock = {});
+
+    // Loads the row (after the merge keywords in template mode).
+    Result<void> load(std::optional<qint64> id);
+    void setOperatorId(qint64 id) { m_model.setOperatorId(id); }
+
+    DesignerModel &model() { return m_model; }
+    QTabWidget *pages() const { return m_pages; }
+    QTextEdit *editor() const { return m_editor; }
+    QPlainTextEdit *source() const { return m_source; }
+    QTextBrowser *preview() const { return m_preview; }
+    QTreeWidget *mergeTree() const { return m_tree; }
+    QComboBox *inquiries() const { return m_inquiries; }
+
+public Q_SLOTS:
+    void SaveClick();
+    void ToggleMergeFieldsClick();
+    void InsertImageClick();
+    void LoadPicturesClick();
+    void tvMergeFieldsDblClick(QTreeWidgetItem *item);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void buildToolbars(QVBoxLayout *layout);
+    void buildMenus(QMenuBar *bar);
+    void pageChanged(int index);
+    void showPreview();
+    void applyPageColor();
+    void insertHtml(const QString &html);
+
+    DesignerModel m_model;
+    prompt::Prompter &m_prompter;
+    PictureFetcher &m_fetcher;
+    QTabWidget *m_pages = nullptr;
+    QTextEdit *m_editor = nullptr;
+    QPlainTextEdit *m_source = nullptr;
+    QTextBrowser *m_preview = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QWidget *m_treePanel = nullptr;
+    QComboBox *m_inquiries = nullptr;
+    QAction *m_mergeMenu = nullptr;
+    bool m_syncing = false;
+    bool m_closing = false;
+};
+
+} // namespace kv::authoring

@@ -1,0 +1,31 @@
+#pragma once
+// Makes the E-mail page for the main window from the client's services: the
+// logged-in user's rights, the post-office folders of the settings, the flag
+// captions, the user's layout store and the new-mail sound.
+#include <fs/storedpath.h>
+
+class QWidget;
+
+namespace kv::client { class IMainTabCounts; }
+namespace kv::launch { class Launcher; }
+namespace kv::maindata { class TMainData; }
+namespace kv::prompt { class Prompter; }
+namespace kv::registry { class Registry; }
+
+namespace kv::mail {
+
+class TfrmEmailInboxQueue;
+
+struct EmailPageServices {
+    maindata::TMainData *mainData = nullptr;     // not owned; must be logged in
+    prompt::Prompter *prompter = nullptr;        // not owned; may be empty
+    launch::Launcher *launcher = nullptr;        // not owned; plays the sound; may be empty
+    const registry::Registry *registry = nullptr; // the user's registry (the sound chosen); may be empty
+    fs::StoredPathMapper pathMapper;             // the installation's rules for stored folders
+    client::IMainTabCounts *tabCounts = nullptr; // not owned; may be empty
+};
+
+// The page inside `parent`; raises (kv::Exception) when the settings cannot be read.
+TfrmEmailInboxQueue *createEmailPage(const EmailPageServices &services, QWidget *parent);
+
+} // namespace kv::mail

@@ -1,0 +1,162 @@
+// The template designer's windows offscreen over a real database: the editor
+// pages and save rules driven through its widgets, the merge preview, the
+// close question, the properties dialog, the manager list and the start
+// checks of KvTemplates.
+#include "../templates/templatesfixture.h"
+
+#include <templates/designerstart.h>
+#include <templates/picturefetcher.h>
+#include <templateswidgets/designerform.h>
+#include <templateswidgets/templatedialogs.h>
+#include <templateswidgets/templatemainform.h>
+
+#include <prompter/scriptedprompter.h>
+#include <ticket/ticket.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+using namespace kv::authoring;
+using kv::prompt::Answer;
+
+namespace kvtest {
+namespace {
+
+void application()
+{
+    static int argc = 1;
+    static char name[] = "tst_authoring_templateswindows";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+struct NoFetch : PictureFetcher {
+    int asked = 0;
+    kv::Result<QByteArray> fetch(const QString &address) override
+    {
+        ++asked;
+        return kv::makeError(QStringLiteral("Unable to load image ") + address);
+    }
+};
+
+class TemplateWindowsTest : public TemplatesTest {
+protected:
+    void SetUp() override
+    {
+        application();
+        TemplatesTest::SetUp();
+    }
+    kv::prompt::ScriptedPrompter prompter;
+    NoFetch fetcher;
+};
+
+TEST_P(TemplateWindowsTest, EditorSavesTheSourcePageAndPreviewsTheMerge)
+{
+    auto id = store->insertDocument(DocumentKind::Template, "G", "Welcome",
+                                    "<html><body><p>Dear [ConName], about [InqNo]</p></body></html>", 901, {}, 901, {});
+    ASSERT_TRUE(id.ok());
+    TfrmDesigner designer(*store, DocumentKind::Template, prompter, fetcher);
+    ASSERT_TRUE(designer.load(*id).ok());
+    designer.setOperatorId(902);
+    EXPECT_EQ(designer.windowTitle(), "Email Template Designer - Welcome");
+    EXPECT_EQ(designer.inquiries()->count(), 2);
+    EXPECT_EQ(designer.mergeTree()->topLevelItemCount(), 3);
+
+    designer.inquiries()->setCurrentText("Q100");
+    designer.pages()->setCurrentIndex(2);
+    EXPECT_TRUE(designer.preview()->toPlainText().contains("Dear Ann <Smith>, about Q100")) << designer.preview()->toPlainText().toStdString();
+
+    designer.pages()->setCurrentIndex(1);
+    EXPECT_TRUE(designer.source()->toPlainText().contains("Dear [ConName]"));
+    designer.source()->setPlainText("<html><body><p>Typed in source</p></body></html>");
+    designer.SaveClick();
+    EXPECT_EQ(store->documentData(DocumentKind::Template, *id)->value(), "<html><body><p>Typed in source</p></body></html>");
+    // Back on Edit, the editor shows the source text.
+    designer.pages()->setCurrentIndex(0);
+    EXPECT_TRUE(designer.editor()->toPlainText().contains("Typed in source"));
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_EQ(fetcher.asked, 0);
+}
+
+TEST_P(TemplateWindowsTest, ClosingAChangedDocumentAsks)
+{
+    auto id = store->insertDocument(DocumentKind::Signature, "G", "Sig", newSignatureDocument(), 901, {}, 901, {});
+    TfrmDesigner designer(*store, DocumentKind::Signature, prompter, fetcher);
+    ASSERT_TRUE(designer.load(*id).ok());
+    EXPECT_FALSE(designer.inquiries()->isVisibleTo(&designer));
+    designer.show();
+    designer.editor()->textCursor().insertText("Kind regards");
+    prompter.answer(Answer::Cancel);
+    EXPECT_FALSE(designer.close());
+    EXPECT_EQ(prompter.texts(), QStringList({"Do you want to save the changes you made?"}));
+    prompter.answer(Answer::Yes);
+    EXPECT_TRUE(designer.close());
+    EXPECT_TRUE(store->documentData(DocumentKind::Signature, *id)->value().contains("Kind regards"));
+}
+
+TEST_P(TemplateWindowsTest, ManagerListShowsMarksAndPropertiesNeedBothFields)
+{
+    auto a = store->insertDocument(DocumentKind::Template, "Sales", "A", "x", 901, QDateTime::currentDateTime(), 902, {});
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(store->setGeneralDefault(DocumentKind::Template, *a).ok());
+    (void)store->setInquiryDefault(DocumentKind::Template, *a);
+    WidgetManagerDialogs dialogs(prompter, nullptr);
+    TemplateManager manager(*store, DocumentKind::Template, 901, prompter, dialogs);
+    TfrmMain window(*store, manager, prompter, fetcher, 901);
+    window.startUp();
+    ASSERT_EQ(window.list()->topLevelItemCount(), 1);
+    EXPECT_EQ(window.list()->topLevelItem(0)->text(0), "IG");
+    EXPECT_EQ(window.list()->topLevelItem(0)->text(1), "Sales");
+    EXPECT_EQ(window.list()->topLevelItem(0)->text(3), "ALICE");
+    EXPECT_TRUE(window.windowTitle().startsWith("Quenlix Kelvaro Email Template Manager    Version: "));
+    EXPECT_EQ(window.list()->headerItem()->text(3), "Created By ");
+
+    TfrmTempProperties dialog(DocumentKind::Template, prompter);
+    dialog.groupEdit()->setText("Only a group");
+    prompter.answer(Answer::No);
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(prompter.texts().last(), "Are you sure you want to exit without filling out all required information?");
+    prompter.answer(Answer::Yes);
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.answer(), Answer::No);
+    EXPECT_EQ(dialog.groupEdit()->maxLength(), 25);
+    EXPECT_EQ(dialog.nameEdit()->maxLength(), 50);
+}
+
+KV_DB_INSTANTIATE(TemplateWindowsTest);
+
+TEST(DesignerStartTest, OnlyATicketForThatOperatorStartsTheDesigner)
+{
+    QTemporaryDir dir;
+    const kv::ticket::TicketOffice office(dir.filePath("tickets"));
+    auto issued = office.issue("KvTemplates", {901, "ALICE"});
+    ASSERT_TRUE(issued.ok()) << issued.error().toStdString();
+    auto start = checkDesignerStart({"signatures", "901", "--ticket", issued->path}, office);
+    ASSERT_TRUE(start.ok()) << start.error().toStdString();
+    EXPECT_EQ(start->kind, DocumentKind::Signature);
+    EXPECT_EQ(start->usersId, 901);
+    EXPECT_EQ(start->lockName(), "KvTemplates-SIGNATURES");
+    // Used once only.
+    EXPECT_FALSE(checkDesignerStart({"signatures", "901", "--ticket", issued->path}, office).ok());
+
+    // A ticket of another operator does not start the designer as 902.
+    auto other = office.issue("KvTemplates", {901, "ALICE"});
+    EXPECT_FALSE(checkDesignerStart({"TEMPLATES", "902", "--ticket", other->path}, office).ok());
+    // Without a ticket nothing starts.
+    EXPECT_FALSE(checkDesignerStart({"TEMPLATES", "901"}, office).ok());
+    auto wrongMode = checkDesignerStart({"TEMPLATE", "901", "--ticket", "x"}, office);
+    ASSERT_FALSE(wrongMode.ok());
+    EXPECT_EQ(wrongMode.error(), incorrectParameterText());
+}
+
+} // namespace
+} // namespace kvtest

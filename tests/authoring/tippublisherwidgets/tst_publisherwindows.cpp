@@ -1,0 +1,114 @@
+// KvTipPublisher's windows offscreen over a real database: the login box,
+// tagging in the selection window and the Tag All choices offered.
+#include "../tippublisher/publisherfixture.h"
+
+#include <tippublisherwidgets/publisherwindows.h>
+
+#include <prompter/scriptedprompter.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace kv::tippublisher;
+
+namespace kvtest {
+namespace {
+
+void application()
+{
+    static int argc = 1;
+    static char name[] = "tst_authoring_publisherwindows";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+class PublisherWindowsTest : public PublisherTest {
+protected:
+    void SetUp() override
+    {
+        application();
+        PublisherTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addTip(1, "TIP0000001", "Paper jams", "Open the tray.", {"PRINTER"}, "Guide|C:\\Docs\\guide.pdf");
+        addTip(2, "TIP0000002", "Toner", "Shake it.", {"TONER"});
+        context.connection = db;
+        context.serverFolder = server;
+        context.programFolder = program;
+        context.prompter = &prompter;
+    }
+    kv::prompt::ScriptedPrompter prompter;
+    PublisherContext context;
+};
+
+TEST_P(PublisherWindowsTest, LoginUpperCasesTheUserButNotThePassword)
+{
+    TfrmQNKVLogin login(context);
+    EXPECT_FALSE(login.okButton()->isEnabled());
+    QTest::keyClicks(login.userEdit(), "publish");
+    EXPECT_EQ(login.userEdit()->text(), "PUBLISH");
+    EXPECT_TRUE(login.okButton()->isEnabled());
+    QTest::keyClicks(login.passwordEdit(), "mixed case pw");
+    EXPECT_FALSE(login.login(false));
+    EXPECT_EQ(prompter.texts(), QStringList({"The specified Password is invalid!"}));
+    login.passwordEdit()->setText("Mixed Case pw");
+    EXPECT_TRUE(login.login(false));
+    EXPECT_TRUE(login.passwordEdit()->text().isEmpty());
+}
+
+TEST_P(PublisherWindowsTest, SelectionTagsTipsAndAttachments)
+{
+    TfrmMainForm selection(context);
+    ASSERT_TRUE(selection.loadTips().ok());
+    ASSERT_EQ(selection.tipList()->topLevelItemCount(), 2);
+    auto *first = selection.tipList()->topLevelItem(0);
+    EXPECT_EQ(first->text(1), "TIP0000001");
+    EXPECT_EQ(selection.attachmentList()->topLevelItemCount(), 1);
+    first->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(selection.selection().isTagged("TIP0000001"));
+    selection.attachmentList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(selection.selection().taggedAttachments().entries(), QStringList({"TIP0000001|Guide|C:\\Docs\\guide.pdf"}));
+    first->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(selection.selection().isTagged("TIP0000001"));
+
+    // Space tags the focused tip and moves to the next one.
+    selection.tipList()->setCurrentItem(first);
+    QTest::keyClick(selection.tipList(), Qt::Key_Space);
+    EXPECT_TRUE(selection.selection().isTagged("TIP0000001"));
+    EXPECT_EQ(selection.tipList()->currentItem()->text(1), "TIP0000002");
+    QTest::keyClick(selection.tipList(), Qt::Key_Space);
+    EXPECT_TRUE(selection.selection().isTagged("TIP0000002"));
+    selection.selection().untagAllTips();
+
+    selection.findEdit()->setText("toner");
+    selection.btnFindClick();
+    ASSERT_EQ(selection.tipList()->topLevelItemCount(), 1);
+    EXPECT_EQ(selection.tipList()->topLevelItem(0)->text(6), "1");
+
+    // Every tip tagged and no attachment: Tag All offers only the attachments.
+    (void)selection.selection().loadTips();
+    (void)selection.selection().tagAllTips();
+    selection.selection().untagAllAttachments();
+    TfrmTagAll tagAll(false, selection.selection());
+    const auto buttons = tagAll.findChildren<QPushButton *>();
+    int enabled = 0;
+    for (auto *b : buttons)
+        enabled += b->text() == "Tag All" && b->isEnabled();
+    EXPECT_EQ(enabled, 1);
+    // With every attachment tagged too, nothing is left to tag.
+    (void)selection.selection().tagAttachmentsOfTagged();
+    TfrmTagAll nothing(false, selection.selection());
+    enabled = 0;
+    for (auto *b : nothing.findChildren<QPushButton *>())
+        enabled += b->text() == "Tag All" && b->isEnabled();
+    EXPECT_EQ(enabled, 0);
+}
+
+KV_DB_INSTANTIATE(PublisherWindowsTest);
+
+} // namespace
+} // namespace kvtest
