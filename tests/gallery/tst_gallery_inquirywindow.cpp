@@ -37,6 +37,9 @@ TEST(Gallery, TfrmInqRec)
     auto db = c.value();
     kv::data::ClearRegistries();
     kv::data::RegisterKelvaroTypes(db);
+    struct Registries {
+        ~Registries() { kv::data::ClearRegistries(); } // even after a failed assertion
+    } registries;
     QTemporaryDir local;
     kv::registry::IniRegistry registry(local.filePath(QStringLiteral("registry.ini")));
     kv::maindata::MainDataOptions options;
@@ -77,7 +80,6 @@ TEST(Gallery, TfrmInqRec)
     window.LoadInquiry(kv::data::As<kv::data::IINQUIRY>(rows.front()));
     EXPECT_GE(window.findChild<QTabWidget *>(QStringLiteral("tabStrip"))->count(), 4);
     save(window, QStringLiteral("TfrmInqRec"), QSize(1024, 760));
-    kv::data::ClearRegistries();
 }
 
 } // namespace
