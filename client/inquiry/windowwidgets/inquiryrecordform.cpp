@@ -125,7 +125,9 @@ void TfrmInqRec::buildUi()
     left->addWidget(new QLabel(QStringLiteral("Original Problem Notes"), this));
     left->addWidget(memOrigProbNotes);
     auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("&Resolution Notes"), this));
+    auto *resolutionLabel = new QLabel(QStringLiteral("&Resolution Notes"), this);
+    resolutionLabel->setBuddy(ResolutionNotes);
+    right->addWidget(resolutionLabel);
     right->addWidget(ResolutionNotes);
     notes->addLayout(left);
     notes->addLayout(right);
