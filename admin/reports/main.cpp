@@ -1,6 +1,8 @@
 // KvReports: the report manager. Started by hand it shows its login page;
-// started from the client it gets the user id (never a password).
+// started from the client it gets the user id and a one-time ticket (never
+// a password).
 #include "mainform.h"
+#include "managerstart.h"
 #include "reportmanager.h"
 #include "reportsengine.h"
 
@@ -9,6 +11,9 @@
 #include <prompter/widgetprompter.h>
 #include <registry/iniregistry.h>
 #include <serverfolder/serverfolder.h>
+#include <filelock/netfilelock.h>
+#include <ticket/programlock.h>
+#include <ticket/ticket.h>
 
 #include <QApplication>
 #include <QDir>
@@ -50,15 +55,24 @@ int main(int argc, char **argv)
     form.resize(720, 520);
     form.show();
 
-    const QStringList args = QApplication::arguments().mid(1);
-    if (args.size() >= 2) {
-        // A password on a command line is visible to every user of the
-        // machine: it is not accepted; the login page asks for it.
-        prompter.warning(title, QStringLiteral("A password is not accepted on the command line. Please log in."));
-        form.userEdit()->setText(args.first());
-        form.passwordEdit()->setFocus();
-    } else if (args.size() == 1) {
-        form.applyCommandLine(args.first());
+    // The client hands over a one-time ticket for its operator, never a password.
+    const kv::ticket::TicketOffice tickets;
+    const kv::reports::ManagerStart start = kv::reports::readManagerCommandLine(QApplication::arguments().mid(1), tickets);
+    // While the manager runs its lock is held, so the client can tell that it runs.
+    TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(kv::reports::reportManagerProgramName()));
+    if (!start.message.isEmpty())
+        prompter.warning(title, start.message);
+    if (start.verified) {
+        form.applyVerifiedLogin(start.userId);
+    } else if (start.loginNow) {
+        form.applyCommandLine(start.userId);
+    } else {
+        form.userEdit()->setText(start.userId);
+        if (!start.userId.isEmpty())
+            form.passwordEdit()->setFocus();
     }
-    return app.exec();
+    const int code = app.exec();
+    if (running)
+        running->Release();
+    return code;
 }

@@ -190,6 +190,13 @@ void TMainForm::applyCommandLine(const QString &userId)
         loginClick();
 }
 
+void TMainForm::applyVerifiedLogin(const QString &userId)
+{
+    m_user->setText(userId);
+    if (m_manager.loginVerified(userId))
+        showMainPage();
+}
+
 void TMainForm::loginClick()
 {
     if (m_manager.login(m_user->text(), m_password->text())) {

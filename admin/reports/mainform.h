@@ -28,6 +28,8 @@ public:
 
     // Fills the login page and, with a user id, logs in at once.
     void applyCommandLine(const QString &userId);
+    // A login proven by a ticket from the client: the report rights are still checked.
+    void applyVerifiedLogin(const QString &userId);
     void showMainPage();
 
     QStackedWidget *pages() const { return m_pages; }

@@ -184,6 +184,7 @@ bool ClientProgram::start()
         context.programVersion = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("5.0.0.0")
                                                                                   : QCoreApplication::applicationVersion();
         context.runtimeFolder = m_options.runtimeFolder;
+        context.registry = m_options.registry;
         if (m_options.registry)
             context.pathMapper = storedPathMapper(*m_options.registry);
         m_mainForm->setContext(std::move(context));

@@ -265,7 +265,7 @@ Result<QString> TMainData::BuildISPJob(const QString &jobId)
     return job.finish();
 }
 
-Result<void> TMainData::ValidLogin(const QString &userName, const QString &password)
+Result<qint64> TMainData::ValidLogin(const QString &userName, const QString &password)
 {
     auto rows = m_db->query(QStringLiteral("SELECT USERS_ID, SUPERVISOR FROM USERS WHERE OPERID = :id"),
                             {{QStringLiteral(":id"), userName}});
@@ -283,7 +283,7 @@ Result<void> TMainData::ValidLogin(const QString &userName, const QString &passw
         return check.failure();
     if (check.value() != PasswordCheck::Accepted)
         return makeError(ErrorKind::Refused, QStringLiteral("Invalid Password"));
-    return {};
+    return id;
 }
 
 } // namespace kv::scheduler

@@ -103,7 +103,8 @@ public:
     // supervisor. Otherwise the error is of kind Refused with the message to
     // show ("Invalid Password", "You must be a Supervisor to run KvConfig"),
     // of kind NotFound for an unknown user (not shown), or the database's.
-    Result<void> ValidLogin(const QString &userName, const QString &password);
+    // The supervisor's USERS_ID when the login is right.
+    Result<qint64> ValidLogin(const QString &userName, const QString &password);
 
     db::Connection &database() { return *m_db; }
     QDateTime now() const { return m_clock(); }

@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include <ticket/ticket.h>
+
 #include "logindialog.h"
 
 #include <common/jobprogram.h>
@@ -219,7 +221,8 @@ void TMainForm::RzURLLabel1Click()
     }
     if (!ok)
         return;
-    if (auto valid = m_core.data().ValidLogin(user, password); !valid) {
+    auto valid = m_core.data().ValidLogin(user, password);
+    if (!valid) {
         if (!valid.failedWith(kv::ErrorKind::NotFound) && !m_prompt)
             QMessageBox::critical(this, windowTitle(), valid.error());
         if (!m_prompt)
@@ -239,8 +242,16 @@ void TMainForm::RzURLLabel1Click()
             launchConfigFinished();
         }
     });
-    // The login was checked here; no password travels on a command line.
-    m_config->start(configProgram(), {QStringLiteral("/SCHEDULER"), user});
+    // The login was checked here; the utility learns who logged in from a
+    // one-time ticket, so no password travels on a command line.
+    QStringList arguments{QStringLiteral("/SCHEDULER"), user};
+    auto issued = ticket::TicketOffice().issue(QStringLiteral("KvConfig"), ticket::TicketHolder{*valid, user});
+    if (issued)
+        arguments << ticket::ticketOption() << issued->path;
+    else
+        m_core.AddLogLine(QStringLiteral("ERR"), QStringLiteral("No login ticket for the configuration utility: ") + issued.error(),
+                          StyleRed);
+    m_config->start(configProgram(), arguments);
 }
 
 void TMainForm::launchConfigFinished()

@@ -10,13 +10,22 @@
 
 #include <start/actionrules.h>
 
+#include <diagnostics/debug.h>
+#include <queueswidgets/currentqueueform.h>
+#include <queueswidgets/historyqueueform.h>
+#include <queueswidgets/tasksform.h>
+#include <reports/kvreportsdm.h>
+#include <reports/reportsmenu.h>
+
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +40,15 @@ class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// A queue page's window that answers the main window's page interface.
+template <class Form>
+class QueuePageForm : public Form, public IPageForm {
+public:
+    using Form::Form;
+    void activatePage() override { Form::activatePage(); }
+    bool hasFocusedRow() const override { return Form::hasFocusedRow(); }
 };
 
 const QColor kAlertRed(255, 0, 0);
@@ -135,6 +153,7 @@ void TMainForm::FormCreate()
     applyState();
     if (m_outcome != MainFormStartup::Outcome::Ready)
         return;
+    loadReports();
     // The captions, the alerts and the first page come with the window; the
     // timer keeps them current from here on.
     m_alerts = std::make_unique<AlertMonitor>(m_mainData.Settings(), m_context.pathMapper);
@@ -152,7 +171,9 @@ void TMainForm::createCurrentQueueForm()
 {
     QWidget *container = m_pages[size_t(Page::Current)];
     QWidget *queue = m_factories[size_t(Page::Current)] ? m_factories[size_t(Page::Current)](container)
-                                                        : new TfrmMainCurrentQueue(m_mainData.Connection(), container);
+                                                        : queuePage(Page::Current, container);
+    if (!queue)
+        queue = new TPageSeam(pageFormName(Page::Current), container);
     container->layout()->addWidget(queue);
     m_forms[size_t(Page::Current)] = queue;
 }
@@ -167,7 +188,9 @@ QWidget *TMainForm::ensurePageForm(Page page)
         createCurrentQueueForm();
         return form;
     }
-    form = m_factories[size_t(page)] ? m_factories[size_t(page)](container) : new TPageSeam(pageFormName(page), container);
+    form = m_factories[size_t(page)] ? m_factories[size_t(page)](container) : queuePage(page, container);
+    if (!form)
+        form = new TPageSeam(pageFormName(page), container);
     container->layout()->addWidget(form);
     form->show();
     return form;
@@ -187,6 +210,64 @@ void TMainForm::applyState()
         pgMain->setCurrentIndex(tabIndex(*state.activePage));
     lbl_UserInfo->setText(state.userInfo);
     m_actions->apply(state);
+}
+
+QWidget *TMainForm::queuePage(Page page, QWidget *container)
+{
+    if (page != Page::Current && page != Page::History && page != Page::Tasks)
+        return nullptr;
+    auto user = m_mainData.CurrentUser();
+    if (!user)
+        return nullptr;
+    queues::QueueHost host;
+    host.executeAction = [this](const QString &name) {
+        if (name == QLatin1String("btnNew"))
+            m_actions->action(QStringLiteral("act_NewInquiry"))->trigger();
+        else if (QAction *action = m_actions->action(name))
+            action->trigger();
+    };
+    host.openInquiryByNumber = [this](const QString &inqNo) { OpenInquiryByNumber(inqNo); };
+    host.relinkInquiry = [this](int id) { RelinkInquiry(id); };
+    host.refreshCurrentCount = [this] { RefreshCurrentCount(); };
+    host.refreshTasksCount = [this] { RefreshTasksCount(); };
+    host.bulletinBoardState = [this] { return RefreshBulletinBoards(); };
+    host.openTaskInquiry = [this](int id) { OpenTask(id); };
+    const queues::QueueUser queueUser = queues::QueueUser::fromRecord(*m_mainData.Connection(), *user);
+    if (page == Page::Current) {
+        queues::CurrentQueueContext c;
+        c.connection = m_mainData.Connection();
+        c.settings = &m_mainData.Settings();
+        c.user = queueUser;
+        c.locks = &m_mainData.Locks();
+        c.prompter = m_context.prompter;
+        c.playSound = [](const QString &) { QApplication::beep(); };
+        c.clock = m_context.clock;
+        c.serverFolder = m_mainData.Settings().GetServerPath();
+        c.host = host;
+        return new QueuePageForm<queueswidgets::TfrmMainCurrentQueue>(std::move(c), nullptr, container);
+    }
+    if (page == Page::History) {
+        queues::HistoryQueueContext c;
+        c.connection = m_mainData.Connection();
+        c.settings = &m_mainData.Settings();
+        c.user = queueUser;
+        c.prompter = m_context.prompter;
+        if (m_context.clock)
+            c.today = [clock = m_context.clock] { return clock().date(); };
+        c.host = host;
+        auto *history = new QueuePageForm<queueswidgets::TfrmMainQueueHistory>(std::move(c), container);
+        if (auto *current = qobject_cast<queueswidgets::TfrmMainCurrentQueue *>(m_forms[size_t(Page::Current)].data()))
+            history->selectDisplay(current->cboInqDisplay->currentText());
+        return history;
+    }
+    queues::TasksQueueContext c;
+    c.connection = m_mainData.Connection();
+    c.user = queueUser;
+    c.prompter = m_context.prompter;
+    if (m_context.clock)
+        c.today = [clock = m_context.clock] { return clock().date(); };
+    c.host = host;
+    return new QueuePageForm<queueswidgets::TFrmMainTasks>(std::move(c), container);
 }
 
 void TMainForm::page_QueueChange()
@@ -417,6 +498,41 @@ void TMainForm::wirePrograms()
     m_actions->onTrigger(QStringLiteral("Kelvaro Support Website"), start([](ProgramStarter &p) { p.openWebPage(Web::Support); }));
     m_actions->onTrigger(QStringLiteral("Version Release Notes"),
                          start([](ProgramStarter &p) { p.openWebPage(Web::ReleaseNotes); }));
+}
+
+void TMainForm::loadReports()
+{
+    if (!m_context.registry || !m_context.prompter)
+        return;
+    auto user = m_mainData.CurrentUser();
+    guarded([&] {
+        auto dm = std::make_unique<reports::TKvReportsDm>(m_mainData.Connection(), *m_context.registry);
+        dm->SetServerDir(m_mainData.Settings().GetServerPath());
+        dm->setExchangeFolder(m_context.reportExchangeFolder.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KVREPORTS")
+                                  : m_context.reportExchangeFolder);
+        if (!dm->ConfigExists())
+            return; // the older menu stays
+        diagnostics::DebugTrace(QStringLiteral("Using KVREPORTS Engine"));
+        m_reportsDm = std::move(dm);
+        m_reportsMenu = new reports::ReportsMenu(*m_reportsDm, *m_context.prompter, this);
+        // "Configure" waits for the report manager; the menu is read again afterwards.
+        m_reportsMenu->setConfigureHandler([this] {
+            if (m_context.launcher)
+                programs().startReportManager();
+        });
+        const bool supervisor = user && user->SUPERVISOR().AsBoolean();
+        if (auto built = m_reportsMenu->BuildMenu(m_actions->menu(QStringLiteral("Reports")), supervisor); !built)
+            m_context.prompter->error(starttexts::appTitle(), built.error());
+    });
+}
+
+bool TMainForm::PrintSingleReport(QChar kind, int recordId)
+{
+    if (!m_reportsMenu)
+        return false;
+    m_reportsMenu->PrintSingleReport(kind, recordId, operId());
+    return true;
 }
 
 MainFormServices TMainForm::services()

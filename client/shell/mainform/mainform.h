@@ -39,6 +39,13 @@ class TMainData;
 namespace kv::ticket {
 class TicketOffice;
 }
+namespace kv::registry {
+class Registry;
+}
+namespace kv::client::reports {
+class TKvReportsDm;
+class ReportsMenu;
+}
 
 namespace kv::client {
 
@@ -52,6 +59,8 @@ struct MainWindowContext {
     IFrameworkEvents *frameworkEvents = nullptr;
     ICMLinks *cmLinks = nullptr;
     const ticket::TicketOffice *tickets = nullptr;
+    const registry::Registry *registry = nullptr; // the outside report engines; none: no report catalogue menu
+    QString reportExchangeFolder; // the user's parameter files; empty: <local data>/KVREPORTS
     QString programFolder;
     QString programVersion;
     QString runtimeFolder; // where running programs hold their locks; empty: the user's
@@ -111,6 +120,11 @@ public:
     int RefreshBulletinBoards() override;
 
     ProgramStarter &programs();
+    // The catalogue's Reports menu once the catalogue was found at start; empty otherwise.
+    reports::ReportsMenu *reportsMenu() const { return m_reportsMenu; }
+    // A single-record printout ("I" inquiry, "R" return, "B" known issue)
+    // through the report catalogue; false when there is no catalogue.
+    bool PrintSingleReport(QChar kind, int recordId);
     AboutController &about();
 
 public Q_SLOTS:
@@ -135,6 +149,8 @@ protected:
 
 private:
     void createCurrentQueueForm();
+    // The current queue, history and tasks pages; empty for other pages.
+    QWidget *queuePage(Page page, QWidget *container);
     void applyState();
     QWidget *ensurePageForm(Page page);
     void runCheckAlerts();
@@ -145,6 +161,7 @@ private:
     void guarded(const std::function<void()> &body);
     MainFormServices services();
     void wirePrograms();
+    void loadReports();
 
     MainFormStartup &m_startup;
     maindata::TMainData &m_mainData;
@@ -157,6 +174,8 @@ private:
     std::unique_ptr<AlertMonitor> m_alerts;
     std::unique_ptr<ProgramStarter> m_programs;
     std::unique_ptr<AboutController> m_about;
+    std::unique_ptr<reports::TKvReportsDm> m_reportsDm;
+    reports::ReportsMenu *m_reportsMenu = nullptr;
     QTimer *m_blink = nullptr;
     bool m_blinkRed = true;
     MainFormStartup::Outcome m_outcome = MainFormStartup::Outcome::Failed;

@@ -81,7 +81,8 @@ void TMainFormActions::populate(QMenuBar *menuBar, QToolBar *toolBar)
          {"act_NewInquiry", "act_OpenInquiry", "", "act_DeleteInquiry", "", "act_Goto", "act_Lookup", "act_Search", "", "act_Refer",
           "actSchedule", "act_TimeLog", "act_Links", "P&hone Line", "actPrint"});
     menu(QStringLiteral("&Tools"), QStringLiteral("&Tools"), {"act_HotTipsAdmin", "act_KnownIssues", "act_InfoBase", "actRMA", "actStats"});
-    menu(QStringLiteral("Reports"), QStringLiteral("&Reports"), {"Configure Reports"});
+    // Report items go above the separator, "Configure" below it.
+    menu(QStringLiteral("Reports"), QStringLiteral("&Reports"), {"", "Configure Reports"});
     menu(QStringLiteral("Launch"), QStringLiteral("&Launch"), {});
     menu(QStringLiteral("&Options"), QStringLiteral("&Options"),
          {"Hot Tips Maintenance", "&Intake Forms Administration", "Template Maker", "", "Configuration Utility"});

@@ -2,19 +2,12 @@
 
 // The pages and small windows of the main window that their own issues build,
 // present as the smallest stand-ins that let the client start: the splash
-// window, the current queue (a plain list of the open inquiries), and a page
-// that only names itself.
+// window and a page that only names itself.
 
 #include <QLabel>
 #include <QWidget>
 
 #include <memory>
-
-class QTableWidget;
-
-namespace kv::db {
-class Connection;
-}
 
 namespace kv::client {
 
@@ -34,23 +27,6 @@ class TSplashForm : public QLabel {
     Q_OBJECT
 public:
     TSplashForm();
-};
-
-// TfrmMainCurrentQueue, as far as it is built: the open inquiries, most
-// important first.
-class TfrmMainCurrentQueue : public QWidget, public IPageForm {
-    Q_OBJECT
-public:
-    TfrmMainCurrentQueue(std::shared_ptr<db::Connection> connection, QWidget *parent = nullptr);
-    QTableWidget *grdQueue = nullptr;
-    // Reads the list again; an error is shown in the list's place.
-    void actRefreshExecute();
-    void activatePage() override { actRefreshExecute(); }
-    bool hasFocusedRow() const override;
-
-private:
-    std::shared_ptr<db::Connection> m_connection;
-    QLabel *m_info = nullptr;
 };
 
 // A page whose form is built by a later issue.

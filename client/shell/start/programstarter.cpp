@@ -10,8 +10,11 @@
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -19,6 +22,42 @@
 #include <cstring>
 
 namespace kv::client {
+
+namespace {
+
+// Waits for the program in a local event loop, so the window keeps painting.
+Result<int> runAndWaitWithEvents(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    // Without an event loop to run (no application object), a plain wait.
+    if (!QCoreApplication::instance()) {
+        process.start();
+        if (!process.waitForStarted(-1))
+            return makeError(ErrorKind::Failed, QStringLiteral("%1: %2").arg(program, process.errorString()));
+        process.waitForFinished(-1);
+        return process.exitCode();
+    }
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    process.start();
+    if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart)
+        return makeError(ErrorKind::Failed, process.errorString());
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    if (process.error() == QProcess::FailedToStart)
+        return makeError(ErrorKind::Failed, process.errorString());
+    return process.exitCode();
+}
+
+} // namespace
 
 QString ProgramStarterContext::defaultExecutableSuffix()
 {
@@ -63,7 +102,7 @@ void ProgramStarter::launchFailed(const QString &path, const QString &message)
 }
 
 bool ProgramStarter::startWithTicket(const QString &programName, const QString &path, QStringList arguments, const QString &folder,
-                                     const std::function<void(const QString &)> &failed)
+                                     const std::function<void(const QString &)> &failed, Wait wait)
 {
     auto user = m_context.currentUser ? m_context.currentUser() : nullptr;
     if (!user || !m_context.tickets) {
@@ -77,7 +116,14 @@ bool ProgramStarter::startWithTicket(const QString &programName, const QString &
         return false;
     }
     arguments << ticket::ticketOption() << issued->path;
-    auto started = m_context.launcher->startProgram(path, arguments, folder);
+    Result<void> started;
+    if (wait == Wait::UntilEnded) {
+        auto ran = m_context.runAndWait ? m_context.runAndWait(path, arguments, folder) : runAndWaitWithEvents(path, arguments, folder);
+        if (!ran)
+            started = ran.failure();
+    } else if (auto launched = m_context.launcher->startProgram(path, arguments, folder); !launched) {
+        started = launched.failure();
+    }
     if (!started) {
         // Nobody will redeem it.
         QFile::remove(issued->path);
@@ -130,6 +176,16 @@ bool ProgramStarter::startTemplateDesigner(TemplateMode mode)
     // A failed start is reported in both modes, so a click never ends in silence.
     return startWithTicket(QStringLiteral("KvTemplates"), path, {modeWord, user ? user->USERS_ID().AsString() : QString()},
                            QString(), [&](const QString &message) { launchFailed(path, message); });
+}
+
+bool ProgramStarter::startReportManager()
+{
+    auto user = m_context.currentUser ? m_context.currentUser() : nullptr;
+    const QString path = programPath(QString(), QStringLiteral("KvReports"));
+    // A program that ran and ended, however it ended, is a start that worked:
+    // the menu is read again afterwards.
+    return startWithTicket(QStringLiteral("KvReports"), path, {user ? user->OPERID().AsString() : QString()},
+                           serverFolder(), [&](const QString &message) { launchFailed(path, message); }, Wait::UntilEnded);
 }
 
 bool ProgramStarter::startQuickUpdate()

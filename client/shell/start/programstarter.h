@@ -49,6 +49,9 @@ struct ProgramStarterContext {
     // there); this platform has no elevation prompt, so off by default.
     bool elevate = false;
     const fs::FileResolver *resolver = nullptr; // empty: the default resolver
+    // Runs a program and returns when it has ended (the report manager); the
+    // window keeps painting meanwhile. Empty: QProcess with a local event loop.
+    std::function<Result<int>(const QString &program, const QStringList &arguments, const QString &folder)> runAndWait;
 
     static QString defaultExecutableSuffix();
 };
@@ -66,6 +69,9 @@ public:
     bool startBulletinBoardConfiguration();
     // "Templates" / "Signatures": KvTemplates TEMPLATES|SIGNATURES <USERS_ID> --ticket <path>.
     bool startTemplateDesigner(TemplateMode mode);
+    // "Configure" of the Reports menu: KvReports <OPERID> --ticket <path>,
+    // started from the server folder and waited for until it ends.
+    bool startReportManager();
     // "Kelvaro Quick Update".
     bool startQuickUpdate();
     // "User's Guide".
@@ -84,8 +90,9 @@ private:
     QString serverFolder() const;
     QString programPath(const QString &relativeFolder, const QString &program) const;
     bool startKvConfig(const QString &mode);
+    enum class Wait { No, UntilEnded };
     bool startWithTicket(const QString &programName, const QString &path, QStringList arguments, const QString &folder,
-                         const std::function<void(const QString &)> &failed);
+                         const std::function<void(const QString &)> &failed, Wait wait = Wait::No);
     void launchFailed(const QString &path, const QString &message);
     const fs::FileResolver &resolver() const;
 

@@ -9,6 +9,9 @@
 
 #include "neighbours.h"
 
+#include <supportinfo/secretmask.h>
+#include <supportinfo/workstationinfo.h>
+
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
 
@@ -35,34 +38,11 @@ class IUSERS;
 
 namespace kv::client {
 
-struct WorkstationInfo {
-    QString operatingSystem;
-    quint64 physicalRam = 0; // bytes
-    quint64 logicalRam = 0;  // bytes: memory and swap
-    QString computerName;
-    QString computerUser;
-    QString biosName;
-    QString biosCopyright;
-    QDateTime biosDate;
 
-    // This workstation, as far as the system tells.
-    static WorkstationInfo current();
-};
-
-namespace secretmask {
-// The text that stands in for a secret.
-inline QString mask() { return QStringLiteral("********"); }
-// A name such as "SMTPPassword", "Pwd", "ApiKey", "AccessToken", "Secret".
-bool isSecretName(const QString &name);
-// A value that is a secret by its form: sealed ("{KVSB1}..."), a password
-// hash, a private key, a bearer token, a long run of key-like characters.
-bool isSecretValue(const QString &value);
-// A settings row's text ("Name=Value" lines, or a JSON document) with every
-// secret masked.
-QString maskSettingsText(const QString &text);
-// A data link's init string without its password and other secrets.
-QString connectionStringWithoutSecrets(const db::DataLink &link);
-} // namespace secretmask
+// The masking of secrets and the workstation's facts live in
+// platform/supportinfo, shared with the database utility's report.
+namespace secretmask = ::kv::secretmask;
+using WorkstationInfo = ::kv::WorkstationInfo;
 
 struct SupportReportInput {
     QString problem;

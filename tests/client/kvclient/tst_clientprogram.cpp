@@ -11,6 +11,7 @@
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 #include <mainform/pageseams.h>
+#include <queueswidgets/currentqueueform.h>
 #include <maindata/globaldata.h>
 #include <start/remotecontrol.h>
 
@@ -21,6 +22,7 @@
 #include <db/connection.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
@@ -201,13 +203,15 @@ TEST_P(UserWalk, LogInReachTheQueueTakeARemoteRequestAndExit)
     EXPECT_EQ(form->pgMain->currentIndex(), form->tabIndex(Page::Current));
     EXPECT_TRUE(form->isTabVisible(Page::Tasks)); // the demo uses tasks
     EXPECT_EQ(form->lbl_UserInfo->text(), QStringLiteral("User: TBAKER (Tom Baker) --- Department: SUPPORT (Support)"));
-    auto *queue = qobject_cast<TfrmMainCurrentQueue *>(form->currentQueueForm());
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
     ASSERT_NE(queue, nullptr);
     auto second = server->connect(); // another workstation
     ASSERT_TRUE(second.ok());
-    const int open = (*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0"))->toInt();
+    // The queue opens on the operator's own inquiries.
+    const int open = (*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0 AND NOPER = 'TBAKER'"))->toInt();
     EXPECT_GT(open, 0);
-    EXPECT_EQ(queue->grdQueue->rowCount(), open);
+    EXPECT_EQ(queue->cboInqDisplay->currentText(), QStringLiteral("TBAKER"));
+    EXPECT_EQ(queue->page().grid().RecordCount(), open);
     EXPECT_TRUE((*second)->scalar(QStringLiteral("SELECT OPON FROM USERS WHERE OPERID = 'TBAKER'"))->toBool());
     // The agent is no supervisor: the supervisor's items are hidden.
     EXPECT_FALSE(form->actions().action(QStringLiteral("Configuration Utility"))->isVisible());

@@ -9,6 +9,10 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <ticket/ticket.h>
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace kv::scheduler;
@@ -133,8 +137,18 @@ TEST(SchedulerWindow, ConfigureWithAWrongLoginStartsNothing)
     w.form->RzURLLabel1Click();
     EXPECT_FALSE(w.form->logView()->toPlainText().contains(QStringLiteral("Launched configuration.")));
 
-    // A right login stops the schedule while the utility runs and reloads after it.
-    w.form->setConfigProgram(QStringLiteral("/bin/true"));
+    // A right login stops the schedule while the utility runs and reloads after
+    // it; the utility gets a one-time ticket for that supervisor, no password.
+    QTemporaryDir bin;
+    const QString program = bin.filePath(QStringLiteral("KvConfig"));
+    const QString seen = bin.filePath(QStringLiteral("arguments.txt"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(seen).toUtf8());
+    }
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    w.form->setConfigProgram(program);
     w.form->setLoginPrompt([](QString &user, QString &password) {
         user = QStringLiteral("ADMIN");
         password = QStringLiteral("secret-for-tests");
@@ -146,6 +160,16 @@ TEST(SchedulerWindow, ConfigureWithAWrongLoginStartsNothing)
                                 10000));
     EXPECT_TRUE(w.core->timerActive());
     w.core->stopSchedule();
+
+    QFile arguments(seen);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    const QStringList given = QString::fromUtf8(arguments.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(given.size(), 4) << given.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(given.mid(0, 3), (QStringList{QStringLiteral("/SCHEDULER"), QStringLiteral("ADMIN"), QStringLiteral("--ticket")}));
+    EXPECT_FALSE(given.join(QLatin1Char(' ')).contains(QStringLiteral("secret-for-tests")));
+    const auto holder = kv::ticket::TicketOffice().redeem(given.at(3), QStringLiteral("KvConfig"));
+    ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
+    EXPECT_EQ(holder->operId, QStringLiteral("ADMIN"));
 }
 
 int main(int argc, char **argv)

@@ -12,6 +12,9 @@
 #include <mainform/kelvarobase.h>
 #include <mainform/mainform.h>
 #include <mainform/pageseams.h>
+#include <queueswidgets/currentqueueform.h>
+#include <queueswidgets/historyqueueform.h>
+#include <gridwidgets/gridview.h>
 
 #include <db/connection.h>
 #include <launcher/recordinglauncher.h>
@@ -19,8 +22,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -105,26 +110,29 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     ASSERT_TRUE(form->isTabVisible(Page::History));
     EXPECT_EQ(form->pageForm(Page::History), nullptr);
     form->pgMain->setCurrentIndex(form->tabIndex(Page::History));
-    auto *history = qobject_cast<TPageSeam *>(form->pageForm(Page::History));
+    auto *history = qobject_cast<kv::queueswidgets::TfrmMainQueueHistory *>(form->pageForm(Page::History));
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->activations(), 1);
+    const QString firstSql = history->page().lastSql();
+    EXPECT_FALSE(firstSql.isEmpty()); // refreshed at its first activation
     form->pgMain->setCurrentIndex(form->tabIndex(Page::Tasks));
     EXPECT_NE(form->pageForm(Page::Tasks), nullptr);
+    history->dteFromDate->setDate(history->dteFromDate->date().addDays(-1));
     form->pgMain->setCurrentIndex(form->tabIndex(Page::History));
     EXPECT_EQ(form->pageForm(Page::History), history);
-    EXPECT_EQ(history->activations(), 2);
+    EXPECT_NE(history->page().lastSql(), firstSql); // and again at the next
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The inquiry actions follow the focused row of the page shown.
     form->pgMain->setCurrentIndex(form->tabIndex(Page::Current));
-    auto *queue = qobject_cast<TfrmMainCurrentQueue *>(form->currentQueueForm());
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
     ASSERT_NE(queue, nullptr);
-    ASSERT_GT(queue->grdQueue->rowCount(), 0);
-    queue->grdQueue->setCurrentCell(0, 0);
+    ASSERT_GT(queue->page().grid().RecordCount(), 0);
+    queue->vstCurrent->setCurrentIndex(queue->vstCurrent->model()->index(0, 0));
     form->actlst_MainUpdate();
     EXPECT_TRUE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
     EXPECT_TRUE(form->actions().action(QStringLiteral("P&hone Line"))->isEnabled());
-    form->pgMain->setCurrentIndex(form->tabIndex(Page::History)); // its page has no list yet
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::History));
+    history->vstHistory->setCurrentIndex({}); // no focused row on the page shown
     form->actlst_MainUpdate();
     EXPECT_FALSE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
     EXPECT_FALSE(form->actions().action(QStringLiteral("act_Refer"))->isEnabled());
@@ -183,6 +191,72 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     kv::IKelvaroSettings *settings = nullptr;
     EXPECT_TRUE(form->GetSettings(settings));
     EXPECT_NE(settings, nullptr);
+}
+
+// The Reports menu comes from the server folder's report catalogue: reports
+// whose engine is installed, private ones for supervisors only, "Configure"
+// for supervisors; "Configure" waits for the report manager (started with a
+// ticket, never a password) and reads the catalogue again afterwards.
+TEST_P(MainWindowTest, ReportsMenuComesFromTheCatalogueAndIsReadAgainAfterConfigure)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    const QString folder = server->serverFolder() + QLatin1Char('/');
+    auto write = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(text);
+    };
+    const QByteArray head = "<kelvaro-reports version=\"1.0\"><engines><engine name=\"standard\"/><engine name=\"absent\"/></engines>"
+                            "<main-menu-reports>";
+    write(folder + QStringLiteral("KVREPORTS.XML"),
+          head + "<report id=\"A\" engine=\"standard\" name=\"Open work\" filename=\"a.xml\" title=\"A\"/>"
+                 "<report id=\"B\" engine=\"standard\" name=\"Salaries\" filename=\"b.xml\" title=\"B\" private=\"True\"/>"
+                 "<report id=\"C\" engine=\"absent\" name=\"Elsewhere\" filename=\"c.rpt\" title=\"C\"/>"
+                 "</main-menu-reports></kelvaro-reports>");
+    // The report manager stand-in: records its arguments and changes the catalogue.
+    write(folder + QStringLiteral("KVREPORTS.next"),
+          head + "<report id=\"D\" engine=\"standard\" name=\"Renamed\" filename=\"a.xml\" title=\"A\"/>"
+                 "</main-menu-reports></kelvaro-reports>");
+    write(folder + QStringLiteral("KvReports"), "#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$d/args.txt\"\n"
+                                                "sleep 0.2\ncp \"$d/KVREPORTS.next\" \"$d/KVREPORTS.XML\"\n");
+    QFile::setPermissions(folder + QStringLiteral("KvReports"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto menuTexts = [](TMainForm *form) {
+        QStringList out;
+        for (QAction *a : form->actions().menu(QStringLiteral("Reports"))->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    {
+        LoggedInClient client(*server, QStringLiteral("TBAKER"));
+        ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_NE(client.program->mainForm()->reportsMenu(), nullptr);
+        EXPECT_EQ(menuTexts(client.program->mainForm()), (QStringList{QStringLiteral("Open work"), QStringLiteral("-")}));
+    }
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    TMainForm *form = client.program->mainForm();
+    EXPECT_EQ(menuTexts(form), (QStringList{QStringLiteral("Open work"), QStringLiteral("Salaries"), QStringLiteral("-"),
+                                            QStringLiteral("Configure")}));
+    form->actions().menu(QStringLiteral("Reports"))->actions().constLast()->trigger();
+    EXPECT_TRUE(client.prompter.prompts().isEmpty()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(menuTexts(form), (QStringList{QStringLiteral("Renamed"), QStringLiteral("-"), QStringLiteral("Configure")}));
+    QFile args(folder + QStringLiteral("args.txt"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("MGRACE"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("--ticket"));
+    for (const QString &line : lines)
+        EXPECT_NE(line, server->password());
+    kv::ticket::TicketOffice office;
+    auto holder = office.redeem(lines.at(2), QStringLiteral("KvReports"));
+    ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
+    EXPECT_EQ(holder->operId, QStringLiteral("MGRACE"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

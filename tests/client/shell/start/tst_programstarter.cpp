@@ -49,7 +49,7 @@ protected:
         tickets = std::make_unique<kv::ticket::TicketOffice>(folder.filePath(QStringLiteral("run/kelvaro-tickets")));
     }
     QString server() const { return folder.path() + QLatin1Char('/'); }
-    ProgramStarter starter(bool elevate = false)
+    ProgramStarter starter(bool elevate = false, const std::function<void(ProgramStarterContext &)> &adjust = {})
     {
         ProgramStarterContext c;
         c.launcher = &launcher;
@@ -61,6 +61,8 @@ protected:
         c.runtimeFolder = folder.filePath(QStringLiteral("run"));
         c.executableSuffix = QString();
         c.elevate = elevate;
+        if (adjust)
+            adjust(c);
         return ProgramStarter(c);
     }
     // The last record's ticket, redeemed as the started program would.
@@ -104,6 +106,59 @@ TEST_P(ProgramStarterTest, ConfigurationUtilityGetsTheUserAndATicketNeverThePass
         EXPECT_FALSE(redeem(QStringLiteral("KvConfig")).ok()); // once only
     }
     EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+TEST_P(ProgramStarterTest, ReportManagerGetsATicketAndIsWaitedFor)
+{
+    // The injected runner sees the program run: its ticket is valid while it
+    // runs, and is redeemed once for the report manager only.
+    QStringList seen;
+    kv::Result<kv::ticket::TicketHolder> redeemed = kv::makeError(QStringLiteral("not run"));
+    ProgramStarter p = starter(false, [&](ProgramStarterContext &c) {
+        c.runAndWait = [&](const QString &program, const QStringList &arguments, const QString &folder) -> kv::Result<int> {
+            seen = QStringList{program, folder} + arguments;
+            const QString ticket = kv::ticket::TicketOffice::ticketArgument(arguments);
+            EXPECT_FALSE(tickets->redeem(ticket, QStringLiteral("KvConfig"), usersId).ok()); // another program's name
+            return 0;
+        };
+    });
+    ASSERT_TRUE(p.startReportManager()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_EQ(seen.at(0), server() + QStringLiteral("KvReports"));
+    EXPECT_EQ(seen.at(1), server());
+    EXPECT_EQ(seen.at(2), QStringLiteral("AGNES B"));
+    EXPECT_EQ(seen.at(3), QStringLiteral("--ticket"));
+    for (const QString &a : seen)
+        EXPECT_FALSE(a.contains(QStringLiteral("pa ss'word")));
+    // The refused attempt above used the ticket up.
+    EXPECT_FALSE(QFile::exists(seen.at(4)));
+    EXPECT_TRUE(launcher.records().isEmpty()); // waited for, not started detached
+
+    // The real runner: a program that writes its arguments and ends. When the
+    // start returns, it has ended.
+    const QString script = server() + QStringLiteral("KvReports");
+    touch(script);
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("sleep 0.3\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/ran.txt\"\n");
+    f.close();
+    ProgramStarter real = starter();
+    ASSERT_TRUE(real.startReportManager()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    QFile ran(server() + QStringLiteral("ran.txt"));
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(ran.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("AGNES B"));
+    auto holder = tickets->redeem(lines.at(2), QStringLiteral("KvReports"), usersId);
+    ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
+    EXPECT_EQ(holder->operId, QStringLiteral("AGNES B"));
+
+    // A program that is missing: the message, and no ticket left behind.
+    QFile::remove(script);
+    prompter.clear();
+    EXPECT_FALSE(real.startReportManager());
+    EXPECT_EQ(prompter.prompts().size(), 1);
+    EXPECT_TRUE(QDir(tickets->folder()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_P(ProgramStarterTest, CopyAndRunCopiesBothFilesBeforeStarting)

@@ -1,0 +1,149 @@
+#pragma once
+
+// The pages of KvDbUtil: login, menu and the tools. Each is a thin widget
+// over the rules of dbutiltools.h.
+
+#include "dbutiltools.h"
+#include "wizard.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QTableWidget;
+
+namespace kv::prompt {
+class Prompter;
+}
+
+namespace kv::dbutil {
+
+struct PageContext {
+    TMaindata *data = nullptr;
+    prompt::Prompter *prompter = nullptr;
+    SupportReportOptions report; // the support report's workstation and clock
+};
+
+// Makes the page registered under `name` (without the leading "T"); nullptr
+// for an unknown name.
+QWidget *createPage(const QString &name, PageContext &context);
+// Every registered page name.
+QStringList pageNames();
+
+class TLoginForm : public QWidget, public IWizardPage, public IWizardNextPage, public iWizardInitialFocus {
+    Q_OBJECT
+public:
+    TLoginForm(PageContext &context);
+    void SetWizardManager(IWizardManager *manager) override;
+    QWidget *GetFormLink() override { return this; }
+    void GetNextPage() override;
+    QWidget *initialFocus() override;
+    QLineEdit *Edit1 = nullptr; // user name
+    QLineEdit *Edit2 = nullptr; // password
+
+private:
+    PageContext &m_context;
+    IWizardManager *m_manager = nullptr;
+};
+
+class TMainMenuForm : public QWidget, public IWizardPage, public IWizardNextPage {
+    Q_OBJECT
+public:
+    TMainMenuForm(PageContext &context);
+    void SetWizardManager(IWizardManager *manager) override;
+    QWidget *GetFormLink() override { return this; }
+    void GetNextPage() override;
+    QList<QRadioButton *> items;
+
+private:
+    PageContext &m_context;
+    IWizardManager *m_manager = nullptr;
+};
+
+class TCMPathReplaceForm : public QWidget, public IWizardPage {
+    Q_OBJECT
+public:
+    TCMPathReplaceForm(PageContext &context);
+    void SetWizardManager(IWizardManager *manager) override;
+    QWidget *GetFormLink() override { return this; }
+    QListWidget *srcList = nullptr;
+    QComboBox *destItem = nullptr;
+public Q_SLOTS:
+    void RzBitBtn1Click(); // Browse
+    void RzBitBtn2Click(); // Replace
+
+private:
+    PageContext &m_context;
+    CMPathReplace m_tool;
+};
+
+class TUniqueNumsForm : public QWidget, public IWizardPage {
+    Q_OBJECT
+public:
+    TUniqueNumsForm(PageContext &context);
+    void SetWizardManager(IWizardManager *manager) override;
+    QWidget *GetFormLink() override { return this; }
+    QTableWidget *grid = nullptr;
+
+private:
+    void load();
+    PageContext &m_context;
+    UniqueNumbers m_tool;
+    bool m_loading = false;
+};
+
+class TConfirmConfigForm : public QWidget, public IWizardPage {
+    Q_OBJECT
+public:
+    TConfirmConfigForm(PageContext &context);
+    void SetWizardManager(IWizardManager *manager) override;
+    QWidget *GetFormLink() override { return this; }
+public Q_SLOTS:
+    void Button1Click(); // I Agree
+    void Button2Click(); // Cancel
+
+private:
+    IWizardManager *m_manager = nullptr;
+};
+
+class TConfigForm : public QWidget, public IWizardPage, public IWizardNextPage {
+    Q_OBJECT
+public:
+    TConfigForm(PageContext &context);
+    void SetWizardManager(IWizardManager *manager) override;
+    QWidget *GetFormLink() override { return this; }
+    void GetNextPage() override; // Save
+    QComboBox *cbKey = nullptr;
+    QPlainTextEdit *edData = nullptr;
+public Q_SLOTS:
+    void cbKeyChange();
+    void edDataChange();
+
+private:
+    PageContext &m_context;
+    SettingsRows m_rows;
+    IWizardManager *m_manager = nullptr;
+};
+
+class TTechSupportInfo : public QWidget, public IWizardPage {
+    Q_OBJECT
+public:
+    TTechSupportInfo(PageContext &context);
+    void SetWizardManager(IWizardManager *manager) override;
+    QWidget *GetFormLink() override { return this; }
+    QPlainTextEdit *memo = nullptr;
+public Q_SLOTS:
+    void RzBitBtn1Click(); // Save to File
+
+private:
+    PageContext &m_context;
+};
+
+} // namespace kv::dbutil

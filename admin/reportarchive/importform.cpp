@@ -1,0 +1,228 @@
+#include "importform.h"
+
+#include "archivetexts.h"
+
+#include <prompter/prompter.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv::reportarchive {
+
+namespace {
+
+QLabel *wrapped(const QString &text, QWidget *parent)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    auto *label = new QLabel(shown, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &prompter, QWidget *parent)
+    : QWidget(parent), m_importer(importer), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("TfrmReportImport"));
+    setWindowTitle(texts::importCaption());
+    m_pages = new QStackedWidget(this);
+
+    auto *welcome = new QWidget(m_pages);
+    auto *title = wrapped(texts::welcomeTitle(), welcome);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    title->setFont(big);
+    m_file = new QLineEdit(welcome);
+    auto *browse = new QToolButton(welcome);
+    browse->setText(QStringLiteral("..."));
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("KVZ Filename:"), welcome));
+    fileRow->addWidget(m_file, 1);
+    fileRow->addWidget(browse);
+    auto *welcomeLayout = new QVBoxLayout(welcome);
+    welcomeLayout->addWidget(title);
+    welcomeLayout->addWidget(wrapped(texts::welcomeText(), welcome));
+    welcomeLayout->addLayout(fileRow);
+    welcomeLayout->addStretch();
+    m_pages->addWidget(welcome);
+
+    auto *confirm = new QWidget(m_pages);
+    m_list = new QListWidget(confirm);
+    m_replace = new QCheckBox(texts::replaceOption(), confirm);
+    auto *confirmLayout = new QVBoxLayout(confirm);
+    confirmLayout->addWidget(wrapped(texts::confirmText(), confirm));
+    confirmLayout->addWidget(m_list, 1);
+    confirmLayout->addWidget(m_replace);
+    m_pages->addWidget(confirm);
+
+    auto *progress = new QWidget(m_pages);
+    m_processing = new QLabel(progress);
+    m_progress = new QProgressBar(progress);
+    auto *progressLayout = new QVBoxLayout(progress);
+    progressLayout->addWidget(wrapped(texts::progressText(), progress));
+    progressLayout->addWidget(m_processing);
+    progressLayout->addWidget(m_progress);
+    progressLayout->addStretch();
+    m_pages->addWidget(progress);
+
+    auto *finished = new QWidget(m_pages);
+    m_results = new QListWidget(finished);
+    auto *finishedLayout = new QVBoxLayout(finished);
+    finishedLayout->addWidget(wrapped(texts::complete(), finished));
+    finishedLayout->addWidget(m_results, 1);
+    m_pages->addWidget(finished);
+
+    m_next = new QPushButton(QStringLiteral("Next"), this);
+    m_next->setDefault(true);
+    m_back = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_next);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(buttons);
+
+    connect(m_next, &QPushButton::clicked, this, &TfrmReportImport::btnNextClick);
+    connect(m_back, &QPushButton::clicked, this, &TfrmReportImport::btnBackClick);
+    connect(browse, &QToolButton::clicked, this, &TfrmReportImport::btnBrowseClick);
+    connect(m_file, &QLineEdit::textChanged, this, [this] {
+        if (page() == Welcome)
+            m_next->setEnabled(!m_file->text().isEmpty());
+    });
+    showPage(Welcome);
+}
+
+int TfrmReportImport::page() const { return m_pages->currentIndex(); }
+
+void TfrmReportImport::showPage(Page page)
+{
+    m_pages->setCurrentIndex(page);
+    m_next->setText(page == Finished ? QStringLiteral("Finish") : QStringLiteral("Next"));
+    m_back->setText(page == Welcome ? QStringLiteral("Cancel") : QStringLiteral("Back"));
+    m_back->setVisible(page != Finished);
+    switch (page) {
+    case Welcome:
+        m_next->setEnabled(!m_file->text().isEmpty());
+        m_back->setEnabled(true);
+        break;
+    case Confirm:
+        m_next->setEnabled(true);
+        m_back->setEnabled(true);
+        break;
+    case Progress:
+        m_next->setEnabled(false);
+        m_back->setEnabled(false);
+        QTimer::singleShot(m_before, this, &TfrmReportImport::install);
+        break;
+    case Finished:
+        m_next->setEnabled(true);
+        break;
+    }
+}
+
+void TfrmReportImport::applySwitches(const ImportSwitches &switches)
+{
+    m_automatic = switches.automatic;
+    m_replace->setChecked(switches.replace);
+    m_file->setText(switches.archive);
+    if (!switches.archive.isEmpty() && QFileInfo(switches.archive).isFile())
+        loadArchive();
+}
+
+void TfrmReportImport::btnBrowseClick()
+{
+    const QString folder = m_file->text().isEmpty() ? QString() : QFileInfo(m_file->text()).absolutePath();
+    if (auto path = m_prompter.openFileName(texts::importTitle(), folder, texts::importFilter()))
+        m_file->setText(*path);
+}
+
+void TfrmReportImport::btnNextClick()
+{
+    switch (page()) {
+    case Welcome:
+        loadArchive();
+        break;
+    case Confirm:
+        showPage(Progress);
+        break;
+    case Finished:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmReportImport::btnBackClick()
+{
+    if (page() == Welcome)
+        close();
+    else if (page() == Confirm)
+        showPage(Welcome);
+}
+
+void TfrmReportImport::loadArchive()
+{
+    if (auto loaded = m_importer.load(m_file->text()); !loaded) {
+        m_prompter.error(texts::importTitle(), loaded.error());
+        return;
+    }
+    m_list->clear();
+    for (const ImportItem &item : m_importer.items()) {
+        auto *row = new QListWidgetItem(item.text, m_list);
+        if (item.heading) {
+            QFont bold = row->font();
+            bold.setBold(true);
+            row->setFont(bold);
+            row->setFlags(Qt::ItemIsEnabled);
+        } else {
+            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            row->setCheckState(Qt::Checked);
+        }
+    }
+    showPage(m_automatic ? Progress : Confirm);
+}
+
+void TfrmReportImport::install()
+{
+    QList<ImportItem> &items = m_importer.items();
+    for (int i = 0; i < items.size() && i < m_list->count(); ++i)
+        items[i].checked = !items[i].heading && m_list->item(i)->checkState() == Qt::Checked;
+    m_importer.replace = m_replace->isChecked();
+    m_results->clear();
+    auto result = m_importer.install([this](const QString &text, int done, int total) {
+        m_processing->setText(text);
+        m_progress->setMaximum(total);
+        m_progress->setValue(done);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (!result) {
+        m_prompter.error(texts::importTitle(), result.error());
+        close();
+        return;
+    }
+    m_results->addItems(*result);
+    QTimer::singleShot(m_after, this, [this] {
+        if (m_automatic)
+            close();
+        else
+            showPage(Finished);
+    });
+}
+
+} // namespace kv::reportarchive

@@ -1,0 +1,60 @@
+#pragma once
+
+// The statements of the queue pages: the current queue's base text with its
+// days-open column per SQL mode, the display filter with Hide Waiting and
+// Line Only, the history's date range and the tasks page's conditions. Modes
+// 1 and 2 give the texts of the original engines; modes 3 and 4 the same
+// statements in the SQLite and PostgreSQL forms.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace kv::queues {
+
+// The current queue's statement before the days-open column is filled in.
+QString currentQueueBase();
+inline QString daysOpenTemplate() { return QStringLiteral("~DAYS_OPEN_TEMPLATE~"); }
+inline QString currentQueueOrder() { return QStringLiteral(" Order By INQUIRY.SDATE DESC"); }
+// The history page's statement, followed directly by its conditions.
+QString historyQueueBase();
+inline QString tasksQueueBase() { return QStringLiteral("select * from viewtasks where "); }
+
+// The message of a refresh in a mode without a days-open column.
+inline QString sqlModeNotSetMessage() { return QStringLiteral("Unable to query database.  Sql mode is not properly set."); }
+
+// The days-open column of `mode`: DATEDIFF in modes 1 and 2, the engine's
+// day difference between SDATE and `today` in modes 3 and 4. Raises
+// kv::Exception with sqlModeNotSetMessage() for any other mode.
+QString daysOpenColumn(int mode, const QDate &today);
+
+struct DisplayFilterInput {
+    QString condition;        // of the name shown in the Display box
+    bool hideWaiting = false; // "Hide Waiting"
+    bool lineOnly = false;    // "Line Only"
+    QDateTime now;            // waiting inquiries due before now stay shown
+};
+// BuildDisplayFilter: the condition, narrowed by Hide Waiting and Line Only;
+// "()" becomes empty. Dates through DateTimeToSQL of the process's mode.
+QString buildDisplayFilter(const DisplayFilterInput &input);
+
+// The current queue's whole statement for a filter (empty: none).
+QString currentQueueSql(const QString &filter, int mode, const QDate &today);
+
+// The history's conditions after the base text: the Display condition
+// (unless empty or "()"), the finished-on range from the start of `from` up to
+// the start of the day after `to`, and finished rows only.
+QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to);
+
+struct TasksInput {
+    QString condition;       // R, of the name shown in the Display box
+    bool completed = false;  // Completed Tasks (else Pending Tasks)
+    bool byCompletion = true; // the date kind: "Completed" (LASTDATE), else "Created" (CREATEDDATE)
+    QDate start;
+    QDate end;
+    bool alsoPending = false; // "List Pending Tasks"
+};
+// W of the tasks page (the text after tasksQueueBase()).
+QString tasksConditions(const TasksInput &input);
+
+} // namespace kv::queues

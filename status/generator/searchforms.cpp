@@ -1,0 +1,91 @@
+#include "searchforms.h"
+
+namespace kv::status {
+
+namespace {
+
+// Shared by the three forms: a hidden probe image and the submit step.
+const char *probeScript = R"KV(<img id="kvprobe" src="blank.gif" width="1" height="1" alt="" style="display:none">
+<script>
+function kvGo(form, key, success, failure) {
+  var probe = document.getElementById('kvprobe');
+  if (!key) { form.action = failure; form.submit(); return false; }
+  if (!document.images) { form.action = success; form.submit(); return false; }
+  probe.onload = function () { probe.onload = null; probe.onerror = null; form.action = success; form.submit(); };
+  probe.onerror = function () { probe.onload = null; probe.onerror = null; probe.src = 'blank.gif'; form.action = failure; form.submit(); };
+  probe.src = key + '.gif';
+  return false;
+}
+function kvDigits(text) { return text.replace(/[^0-9]/g, ''); }
+function kvOnEnter(event, go) { if (event.key === 'Enter') { go(); } }
+</script>
+)KV";
+
+} // namespace
+
+QString inquirySearchForm()
+{
+    return QString::fromLatin1(probeScript) + QStringLiteral(R"KV(<script>
+function kvInquiryKey(number, company) {
+  if (!number || !company) { return ''; }
+  var digits = kvDigits(number);
+  var at = Math.max(0, Math.min(digits.length, number.length - 5));
+  var key = digits.substring(0, at) + '-' + digits.substring(at);
+  var letters = company.toUpperCase().replace(/[^0-9A-Z]/g, '').substring(0, 5);
+  return key + letters;
+}
+function kvSearchInquiry() {
+  var form = document.forms['logon'];
+  var key = kvInquiryKey(document.getElementById('inqnum').value.trim(), document.getElementById('compname').value.trim());
+  return kvGo(form, key, 'inq' + key + '.htm', 'nocompanyinquiries.htm');
+}
+</script>
+<FORM NAME="logon" action="nocompanyinquiries.htm"></FORM>
+<label for="inqnum">Inquiry Number:</label> <input type="text" name="inqnum" id="inqnum" size="10" maxlength="10" onkeydown="kvOnEnter(event, kvSearchInquiry)">
+<label for="compname">Company Name:</label> <input type="text" name="compname" id="compname" size="30" onkeydown="kvOnEnter(event, kvSearchInquiry)">
+<input type="submit" id="go" value="Go" onclick="kvSearchInquiry()">)KV");
+}
+
+QString emailSearchForm()
+{
+    return QString::fromLatin1(probeScript) + QStringLiteral(R"KV(<script>
+function kvSearchEmail() {
+  var form = document.forms['logon'];
+  var key = document.getElementById('emailaddr').value.trim().replace(/[@.]/g, '_');
+  return kvGo(form, key, 'index' + key + '.htm', 'noemailinquiries.htm');
+}
+</script>
+<FORM NAME="logon" action="noemailinquiries.htm"></FORM>
+<label for="emailaddr">EMail Address: </label><input type="text" name="emailaddr" id="emailaddr" size="50" onkeydown="kvOnEnter(event, kvSearchEmail)">
+<input type="submit" id="go" value="Go" onclick="kvSearchEmail()">)KV");
+}
+
+QString phoneSearchForm()
+{
+    return QString::fromLatin1(probeScript) + QStringLiteral(R"KV(<script>
+function kvPhoneKey(text) {
+  var digits = '';
+  for (var i = 0; i < text.length; i++) {
+    var c = text.charAt(i);
+    if (c >= '0' && c <= '9') {
+      if (digits.length === 0 && c === '1') { continue; }
+      digits += c;
+    } else if (c === ' ' && digits.length > 7) {
+      break;
+    }
+  }
+  if (digits.indexOf('011') === 0) { digits = digits.substring(3); }
+  return digits;
+}
+function kvSearchPhone() {
+  var form = document.getElementById('loginform');
+  var key = kvPhoneKey(document.getElementById('phonenumber').value.trim());
+  return kvGo(form, key, 'index' + key + '.htm', 'nophoneinquiries.htm');
+}
+</script>
+<form action="nophoneinquiries.htm" name="loginform" id="loginform"></form>
+<label for="phonenumber">Phone Number:&nbsp;</label><input type="text" name="phonenumber" id="phonenumber" onkeydown="kvOnEnter(event, kvSearchPhone)">
+<input type="submit" id="go" value="Go" onclick="kvSearchPhone()">)KV");
+}
+
+} // namespace kv::status

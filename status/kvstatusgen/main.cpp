@@ -1,0 +1,47 @@
+// KvStatusGen: builds the inquiry status site and publishes it, once.
+#include "statusgenform.h"
+#include "statusgenprogram.h"
+
+#include <common/schedulerlink.h>
+#include <common/schedulernotices.h>
+#include <prompter/widgetprompter.h>
+#include <registry/iniregistry.h>
+#include <serverfolder/serverfolder.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KvStatusGen"));
+    const kv::registry::IniRegistry registry;
+    auto options = kv::status::TForm1::parseSwitches(QApplication::arguments().mid(1));
+    const QFileInfo self(QApplication::applicationFilePath());
+    options.logPath = self.absolutePath() + QLatin1Char('/') + self.completeBaseName() + QStringLiteral(".log");
+    options.version = QStringLiteral(KV_STATUSGEN_VERSION);
+    std::shared_ptr<kv::services::SchedulerNotifier> notifier;
+    if (options.unattended) {
+        auto server = kv::ServerFolder::fromRegistry(registry);
+        notifier = std::make_shared<kv::services::SchedulerNotifier>(
+            kv::services::SchedulerNotifier::forServerFolder(server ? *server : kv::ServerFolder()));
+        notifier->setJobType(kv::services::JobTypeIsp);
+        options.notifyScheduler = [notifier](const QString &text, int level) { (void)notifier->sendLog(text, level); };
+    }
+    kv::status::TForm1 form(options);
+    kv::prompt::WidgetPrompter prompter;
+    prompter.setParent(&form);
+    if (options.gui)
+        form.show();
+    else
+        form.showMinimized();
+    int code = 1;
+    QTimer::singleShot(0, &form, [&] {
+        code = kv::status::runStatusGenProgram(registry, form, prompter);
+        form.close();
+        app.quit();
+    });
+    app.exec();
+    return code;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <core/result.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace kv::status {
+
+// One FTP session over libcurl for publishing: log in, change to the site's
+// directory, list, fetch, delete and store files there. Every command sent
+// and every reply received goes to the transcript hook as ">> command" or
+// "<< reply" (a PASS command shows one '*' per character). A connection the
+// server drops is opened again by the next call. Failures carry the server's
+// reply or libcurl's text; a refused login has kind Refused.
+class FtpClient {
+public:
+    struct Target {
+        QString server;     // host or host:port
+        QString user;
+        QString password;
+        QString directory;  // changed to after login; may be empty
+        int timeoutSeconds = 30;
+    };
+
+    FtpClient(Target target, std::function<void(const QString &line)> transcript);
+    ~FtpClient();
+    FtpClient(const FtpClient &) = delete;
+    FtpClient &operator=(const FtpClient &) = delete;
+
+    Result<void> login();
+    Result<void> changeDirectory();
+    // The names the server lists for `pattern` (NLST in the directory).
+    Result<QStringList> nameList();
+    Result<QByteArray> retrieve(const QString &name);
+    Result<void> remove(const QString &name);
+    Result<void> store(const QString &name, const QByteArray &content);
+    Result<void> storeFile(const QString &name, const QString &localPath);
+    // Ends the session (QUIT).
+    void quit();
+
+    // The last reply line the server sent.
+    const QString &lastReply() const { return m_lastReply; }
+    void transcriptLine(const QString &line);
+
+    struct Impl; // libcurl state (public for the C callbacks)
+
+private:
+    QString url(const QString &name, bool inDirectory) const;
+    Result<void> perform(const QString &what);
+
+    Target m_target;
+    std::function<void(const QString &)> m_transcript;
+    QString m_lastReply;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kv::status
