@@ -536,11 +536,11 @@ void TInquiryRecordModel::OpenPendingTask()
     m_services.rules->SetPendingTaskId(0);
 }
 
-QString TInquiryRecordModel::GetMappedValue(const QString &spec)
+QString TInquiryRecordModel::GetMappedValue(const QString &mapping)
 {
-    const qsizetype dot = spec.indexOf(QLatin1Char('.'));
-    const QString table = spec.left(dot).toLower();
-    const QString column = dot < 0 ? QString() : spec.mid(dot + 1);
+    const qsizetype dot = mapping.indexOf(QLatin1Char('.'));
+    const QString table = mapping.left(dot).toLower();
+    const QString column = dot < 0 ? QString() : mapping.mid(dot + 1);
     if (table == QLatin1String("inqdata") || table == QLatin1String("inquiry")) {
         auto record = data::Supports<IMetaData>(table == QLatin1String("inqdata") ? m_inqData : IInterfacePtr(m_inquiry));
         if (!record)
@@ -549,7 +549,7 @@ QString TInquiryRecordModel::GetMappedValue(const QString &spec)
         const int index = record->IndexOfField(column);
         return index < 0 ? QString() : record->FieldByIndex(index).AsString();
     }
-    return m_services.links->GetMappedField(m_contactId, m_inquiry->CONALTID().AsString(), spec);
+    return m_services.links->GetMappedField(m_contactId, m_inquiry->CONALTID().AsString(), mapping);
 }
 
 // ---------------------------------------------------------------- timer

@@ -180,7 +180,7 @@ public:
     QDateTime OpenedAt() const { return m_openedAt; }
 
     // IFieldMappingProvider
-    QString GetMappedValue(const QString &spec) override;
+    QString GetMappedValue(const QString &mapping) override;
 
     // Captures the call as a time log (OK, refer, finish run it).
     void CreateTimeLog();

@@ -23,7 +23,7 @@ namespace kv::inquiry {
 class IFieldMappingProvider {
 public:
     virtual ~IFieldMappingProvider() = default;
-    virtual QString GetMappedValue(const QString &spec) = 0;
+    virtual QString GetMappedValue(const QString &mapping) = 0;
 };
 
 // How a time-entry dialog closed.
