@@ -1,0 +1,1111 @@
+#include "inquiryrecord.h"
+
+#include <rules/frameworkevents.h>
+
+#include <linkclient/cmlinks.h>
+#include <linkclient/contract.h>
+#include <maindata/globaldata.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <core/exception.h>
+#include <foundation/booltext.h>
+#include <foundation/kernel.h>
+#include <framework/adorootdm.h>
+#include <framework/framework.h>
+#include <picklist/listeditcontroller.h>
+#include <prompter/prompter.h>
+
+#include <QLocale>
+
+namespace kv::inquiry {
+
+using data::As;
+using data::fromTDateTime;
+using data::IInterfacePtr;
+using data::IINQUIRY;
+using data::IMetaData;
+using data::toTDateTime;
+
+namespace {
+
+const QString errorCaption = QStringLiteral("Error");
+
+void setText(data::TPDField &field, const QString &text)
+{
+    if (text.isEmpty())
+        field.SetValue(data::nullVariant());
+    else
+        field.SetAsString(text);
+}
+
+void setId(data::TPDField &field, int id)
+{
+    if (id < 0)
+        field.SetValue(data::nullVariant());
+    else
+        field.SetAsInteger(id);
+}
+
+int idOf(data::TPDField &field) { return field.IsNull() || field.IsUnassigned() ? -1 : field.AsInteger(); }
+
+// The state of every field of a record, to put a record back after a save
+// whose transaction was rolled back.
+struct RecordSnapshot {
+    std::shared_ptr<IMetaData> record;
+    struct Field {
+        QVariant value;
+        bool loaded;
+        bool modified;
+    };
+    std::vector<Field> fields;
+
+    explicit RecordSnapshot(const IInterfacePtr &obj) : record(data::Supports<IMetaData>(obj))
+    {
+        if (!record)
+            return;
+        for (int i = 0; i < record->FieldCount(); ++i) {
+            auto &f = record->FieldByIndex(i);
+            fields.push_back({f.Value(), f.Loaded(), f.Modified()});
+        }
+    }
+    void restore() const
+    {
+        if (!record)
+            return;
+        for (int i = 0; i < int(fields.size()); ++i) {
+            auto &f = record->FieldByIndex(i);
+            f.InitValue(fields[i].value, fields[i].loaded);
+            if (fields[i].modified)
+                f.SetValue(fields[i].value);
+        }
+    }
+};
+
+// The connection the table modules write through: the save's transaction
+// must be on it, or it would not cover the writes.
+db::Connection &dataConnection(maindata::TMainData &mainData)
+{
+    if (auto dm = std::dynamic_pointer_cast<data::TAdoRootDM>(data::GetObjectType(QStringLiteral("Inquiry"))))
+        return *dm->Connection();
+    return *mainData.Connection();
+}
+
+} // namespace
+
+TInquiryRecordModel::TInquiryRecordModel(InquiryRecordServices services) : m_services(std::move(services))
+{
+    if (!m_services.mainData || !m_services.links || !m_services.prompter || !m_services.rules)
+        throw EFrameworkAssertion(QStringLiteral("The inquiry window needs the main data module, the link client, a prompter and the rule book."));
+    for (auto *list : {&m_links, &m_deletedLinks, &m_timeLogs, &m_deletedTimeLogs, &m_tasks, &m_deletedTasks, &m_resaveTasks,
+                       &m_rmas, &m_deletedRmas})
+        *list = std::make_shared<data::IInterfaceList>();
+    m_workflowVisible = setting(QStringLiteral("WORKFLOW"), QStringLiteral("USEWORKFLOW"), QStringLiteral("-1")) == QLatin1String("-1");
+    m_workflowChecked = m_workflowVisible
+        && setting(QStringLiteral("WORKFLOW"), QStringLiteral("DEFAULT"), QStringLiteral("-1")) == QLatin1String("-1");
+    QString layoutText;
+    try {
+        layoutText = m_services.mainData->Settings().GetSettingGroup(QStringLiteral("INQUIRYTABS")).join(QStringLiteral("\r\n"));
+    } catch (const std::exception &) {
+        layoutText.clear(); // an unreadable group: the built-in layout
+    }
+    m_layout.Load(layoutText);
+
+    m_pickLists = std::make_unique<picklist::PickListStore>(m_services.mainData->Connection());
+    auto makeList = [this](const QString &field, bool autoCreate) {
+        auto edit = std::make_unique<picklist::ListEditController>(*m_pickLists, *m_services.prompter);
+        edit->setListTable(QStringLiteral("INQUIRY"));
+        edit->setListField(field);
+        edit->setAutoCreate(autoCreate);
+        return edit;
+    };
+    m_descrList = makeList(QStringLiteral("DESCR"), true);
+    m_statusList = makeList(QStringLiteral("STATUS"), false);
+    m_lineList = makeList(QStringLiteral("LINE"), true);
+}
+
+TInquiryRecordModel::~TInquiryRecordModel() = default;
+
+QDateTime TInquiryRecordModel::now() const { return m_services.clock ? m_services.clock() : QDateTime::currentDateTime(); }
+
+QString TInquiryRecordModel::setting(const QString &group, const QString &name, const QString &def) const
+{
+    return m_services.mainData->Settings().GetSettingDef(group, name, def);
+}
+
+bool TInquiryRecordModel::settingBool(const QString &group, const QString &name, bool def) const
+{
+    return StrToBoolDef(setting(group, name, def ? QStringLiteral("-1") : QStringLiteral("0")).trimmed(), def);
+}
+
+bool TInquiryRecordModel::right(const char *column) const
+{
+    auto user = data::Supports<IMetaData>(m_services.mainData->CurrentUser());
+    if (!user)
+        return false;
+    const int index = user->IndexOfField(QLatin1String(column));
+    return index >= 0 && user->FieldByIndex(index).AsBoolean();
+}
+
+QString TInquiryRecordModel::operId() const { return m_services.mainData->User().operId(); }
+
+void TInquiryRecordModel::step(const QString &name)
+{
+    if (m_services.saveStepHook)
+        m_services.saveStepHook(name);
+}
+
+void TInquiryRecordModel::timeline(int kind, const QString &text, const QDateTime &when)
+{
+    m_services.mainData->AddTimelineEvent(m_inquiry, kind, text, when);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TInquiryRecordModel::SetReadOnly(bool value)
+{
+    m_readOnly = value;
+    const bool on = !value;
+    m_enables.save = on;
+    m_enables.refer = on;
+    m_enables.finish = on;
+    m_enables.createRma = on;
+    m_enables.showCatProdList = on;
+    m_enables.addNotes = on;
+    m_enables.timer = on;
+    m_enables.billable = on;
+    m_enables.priorityEditable = on;
+    m_timer.SetEnabled(on);
+    for (auto &page : m_pages)
+        if (auto *ro = dynamic_cast<IReadOnlyTab *>(page.get()))
+            ro->SetReadOnly(value);
+}
+
+RecordList TInquiryRecordModel::selectList(const QString &objectType, const QString &keyColumn, const QString &orderBy)
+{
+    auto dm = data::GetObjectType(objectType);
+    auto rows = dm->SelectWithParams(keyColumn + QStringLiteral(" = :id"), {{QStringLiteral(":id"), m_inquiry->INQUIRY_ID().AsInteger()}},
+                                     orderBy);
+    return std::make_shared<data::IInterfaceList>(std::move(rows));
+}
+
+void TInquiryRecordModel::loadCombos()
+{
+    m_categories.clear();
+    for (auto &row : data::SelectObjects(QStringLiteral("Category"), QString(), QStringLiteral("CatName"), 0)) {
+        auto c = As<data::ICATEGORY>(row);
+        m_categories.push_back({c->CATEGORY_ID().AsInteger(), c->CATNAME().AsString()});
+    }
+    m_priorities.clear();
+    for (auto &row : data::SelectObjects(QStringLiteral("Priority"), QString(), QStringLiteral("Importance"), 0)) {
+        auto p = As<data::IPRIORITY>(row);
+        m_priorities.push_back({p->PRIORITY_ID().AsInteger(), p->ESCDESC().AsString()});
+    }
+}
+
+void TInquiryRecordModel::loadProducts(int categoryId)
+{
+    m_products.clear();
+    if (categoryId < 0)
+        return;
+    auto rows = data::GetObjectType(QStringLiteral("Prod"))
+                    ->SelectWithParams(QStringLiteral("Category_ID = :c"), {{QStringLiteral(":c"), categoryId}}, QStringLiteral("ProdDesc"));
+    for (auto &row : rows) {
+        auto p = As<data::IPROD>(row);
+        m_products.push_back({p->PROD_ID().AsInteger(), p->PRODDESC().AsString()});
+    }
+}
+
+static bool hasItem(const std::vector<ComboItem> &items, int id)
+{
+    return id >= 0 && std::any_of(items.begin(), items.end(), [id](const ComboItem &i) { return i.id == id; });
+}
+
+void TInquiryRecordModel::SelectCategory(int categoryId)
+{
+    m_header.categoryId = hasItem(m_categories, categoryId) ? categoryId : -1;
+    loadProducts(m_header.categoryId);
+    if (!hasItem(m_products, m_header.productId))
+        m_header.productId = -1;
+}
+
+void TInquiryRecordModel::SelectPriority(int priorityId)
+{
+    m_header.priorityId = hasItem(m_priorities, priorityId) ? priorityId : -1;
+    UpdateStateInfo();
+}
+
+void TInquiryRecordModel::LoadInquiry(const std::shared_ptr<IINQUIRY> &inquiry)
+{
+    m_inquiry = inquiry;
+    if (!m_inquiry)
+        throw EFrameworkAssertion(QStringLiteral("FInquiry is unassigned"));
+    m_appliedPriorityId = m_inquiry->PRIORITY_ID().AsInteger();
+    m_header.categoryId = m_header.productId = -1;
+    m_timer.SetSeconds(0);
+    m_timer.Stop();
+    m_timer.SetEnabled(!m_readOnly);
+    m_timer.Start();
+    m_currentTab = 0;
+    loadCombos();
+
+    m_contactId = m_inquiry->ConID().AsString();
+    if (m_contactId.isEmpty())
+        throw EFrameworkAssertion(QStringLiteral("FInquiry.Conid.AsString is empty"));
+    const QString altId = m_inquiry->CONALTID().AsString();
+    auto *links = m_services.links;
+    links->StartContactTransaction(m_contactId, altId);
+    m_notesField = links->GetContactMapping(QStringLiteral("MAP_conNotepad"));
+    m_contactNotesShown = !m_notesField.isEmpty();
+    if (m_contactNotesShown)
+        m_contactNotes = links->GetContactField(m_contactId, altId, m_notesField);
+
+    m_inqData = m_services.mainData->TakePendingInqData();
+    if (!m_inqData) {
+        auto rows = selectList(QStringLiteral("InqData"), QStringLiteral("Inquiry_ID"), QString());
+        m_inqData = rows->empty() ? data::NewObject(QStringLiteral("InqData")) : rows->front();
+    }
+    *m_links = *selectList(QStringLiteral("Links"), QStringLiteral("Inquiry_ID"), QStringLiteral("LinkDate"));
+    m_deletedLinks->clear();
+    *m_rmas = *selectList(QStringLiteral("RMA"), QStringLiteral("Inquiry_ID"), QStringLiteral("RMAID"));
+    m_deletedRmas->clear();
+    *m_timeLogs = *selectList(QStringLiteral("TimeLog"), QStringLiteral("Inquiry_ID"), QStringLiteral("SDate"));
+    m_deletedTimeLogs->clear();
+    *m_tasks = *selectList(QStringLiteral("Tasks"), QStringLiteral("INQUIRY_ID"), QString());
+    m_deletedTasks->clear();
+    m_resaveTasks->clear();
+    for (auto &page : m_pages) {
+        if (auto *h = dynamic_cast<IInquiryHolder *>(page.get()))
+            h->SetInquiry(m_inquiry);
+        if (auto *h = dynamic_cast<IInqDataHolder *>(page.get()))
+            h->SetInqData(m_inqData);
+    }
+    for (int n = 1; n <= 3; ++n)
+        m_fieldMapRows[n - 1] = data::GetObjectType(QStringLiteral("FieldMap"))
+                                    ->CountWithParams(QStringLiteral("(ViewID = :n) AND ((TableName <> '') AND (FieldName <> ''))"),
+                                                      {{QStringLiteral(":n"), n}});
+
+    if (settingBool(QStringLiteral("TIMEFILE"), QStringLiteral("TimeTracking"), false)
+        && settingBool(QStringLiteral("CONTRACKING"), QStringLiteral("UseContractTracking"), false))
+        m_contract = links->GetContract(m_contactId, altId, true);
+
+    m_header.contactName = m_inquiry->CONNAME().AsString();
+    m_header.company = m_inquiry->CONCOM().AsString();
+    m_header.phone = m_inquiry->CONPHONE().AsString();
+    m_header.extension = m_inquiry->EXTENSION().AsString();
+    m_header.email = m_inquiry->CONEMAIL().AsString();
+    const int categoryId = idOf(m_inquiry->CATEGORY_ID());
+    if (categoryId > 0 && hasItem(m_categories, categoryId)) {
+        m_header.categoryId = categoryId;
+        loadProducts(categoryId);
+        const int productId = idOf(m_inquiry->PROD_ID());
+        if (productId > 0 && hasItem(m_products, productId))
+            m_header.productId = productId;
+    } else {
+        m_products.clear();
+    }
+    m_header.description = m_inquiry->DESCR().AsString();
+    m_header.status = m_inquiry->STATUS().AsString();
+    m_header.billable = m_inquiry->BILLABLE().AsBoolean();
+    const int priorityId = idOf(m_inquiry->PRIORITY_ID());
+    m_header.priorityId = hasItem(m_priorities, priorityId) ? priorityId : -1;
+    const QVariant due = m_inquiry->DDATE().Value();
+    m_header.dueDate = data::isNullOrUnassigned(due) || m_inquiry->DDATE().AsDateTime() == 0
+        ? QString()
+        : fromTDateTime(m_inquiry->DDATE().AsDateTime()).date().toString(Qt::ISODate);
+    m_header.line = m_inquiry->LINE().AsString();
+    m_header.origProb = m_inquiry->ORIGPROB().AsString();
+
+    buildTabs();
+    applyRights();
+    m_pendingTask = m_services.rules->PendingTaskId() != 0;
+    if (!m_tabs.empty() && !m_pendingTask)
+        SelectTab(0);
+    UpdateStateInfo();
+    m_openedAt = now();
+    bool anyUserField = false;
+    for (int i = 1; i <= 7; ++i)
+        anyUserField = anyUserField || !links->GetSettingDef(QStringLiteral("MAP_conUsrFld%1").arg(i), QString()).isEmpty();
+    m_enables.userFields = anyUserField;
+}
+
+void TInquiryRecordModel::applyRights()
+{
+    const bool supervisor = right("SUPERVISOR");
+    m_enables.showCatProdList = m_enables.showCatProdList && (supervisor || right("SEC_EDIT_LISTITEM"));
+    m_enables.billable = m_enables.billable && right("SEC_BILL_INQUIRY");
+    m_enables.refer = m_enables.refer && right("SEC_REFER_INQUIRY");
+    m_enables.finish = m_enables.finish && right("SEC_FINISH_INQUIRY");
+    m_enables.priorityEditable = m_enables.priorityEditable && right("SEC_ESC_INQUIRY") && m_header.priorityId >= 0;
+    m_enables.createRma = right("SEC_RMA_Add");
+    if (!right("SEC_EDIT_INQUIRY") && m_inquiry->STATE().AsString() != QLatin1String("N")) {
+        SetReadOnly(true);
+        m_enables.createRma = false;
+    }
+}
+
+void TInquiryRecordModel::AddLink(const std::shared_ptr<data::ILINKS> &link)
+{
+    m_links->push_back(link);
+    for (auto &page : m_pages)
+        if (auto *h = dynamic_cast<ILinkListHolder *>(page.get())) {
+            h->SetDeletedLinks(m_deletedLinks);
+            h->SetLinks(m_links);
+        }
+}
+
+QString TInquiryRecordModel::Caption() const
+{
+    return QStringLiteral("Inquiry Record: %1").arg(m_inquiry ? m_inquiry->INQNO().AsString() : QString());
+}
+
+QString TInquiryRecordModel::OwnerText() const { return m_inquiry ? m_inquiry->NOPER().AsString() : QString(); }
+
+QString TInquiryRecordModel::ResolutionNotes() const { return m_inquiry ? m_inquiry->NOTES().AsString() : QString(); }
+
+TInquiryRecordModel::StatePanel TInquiryRecordModel::UpdateStateInfo()
+{
+    m_stateInfo = StatePanel();
+    if (!m_inquiry)
+        return m_stateInfo;
+    bool escalation = settingBool(QStringLiteral("EscServer"), QStringLiteral("UseEscSvr"), false)
+        && settingBool(QStringLiteral("EscServer"), QStringLiteral("ShowOnInquiry"), true)
+        && m_header.priorityId == idOf(m_inquiry->PRIORITY_ID());
+    const QString state = m_inquiry->STATE().AsString();
+    const QLocale locale;
+    if (!state.isEmpty()) {
+        if (state == QLatin1String("S") || state == QLatin1String("W")) {
+            const QDateTime when = fromTDateTime(m_inquiry->WHENSCHED().AsDateTime());
+            const QString format = state == QLatin1String("S") ? QStringLiteral("This inquiry is scheduled for %1 at %2")
+                                                               : QStringLiteral("This inquiry is suspended until %1 at %2");
+            m_stateInfo.text = format.arg(locale.toString(when.date(), QLocale::ShortFormat),
+                                          locale.toString(when.time(), QLocale::ShortFormat));
+            m_stateInfo.red = when < now();
+            escalation = false;
+        }
+    }
+    m_stateInfo.visible = true;
+    if (escalation && m_inquiry->ESCDATE().AsDateTime() != 0 && m_inquiry->ESCPRI().AsInteger() > 0) {
+        const QDateTime when = fromTDateTime(m_inquiry->ESCDATE().AsDateTime());
+        m_stateInfo.text = QStringLiteral("This inquiry will escalate on\r\n%1 at %2")
+                               .arg(locale.toString(when.date(), QLocale::ShortFormat), locale.toString(when.time(), QLocale::ShortFormat));
+    }
+    return m_stateInfo;
+}
+
+QString TInquiryRecordModel::TimeOpenText()
+{
+    if (!m_inquiry)
+        return QString();
+    const QDateTime start = fromTDateTime(m_inquiry->SDATE().AsDateTime());
+    return FormatElapsedTime(double(start.msecsTo(now())) / 86400000.0);
+}
+
+QString TInquiryRecordModel::TimeWorkedText()
+{
+    if (!m_inquiry)
+        return QStringLiteral("00:00:00");
+    auto sum = m_services.mainData->Connection()->scalar(QStringLiteral("SELECT SUM(LOGMINS) AS LOGSUM FROM TIMELOG WHERE Inquiry_ID = :id"),
+                                                        {{QStringLiteral(":id"), m_inquiry->INQUIRY_ID().AsInteger()}});
+    if (!sum.ok())
+        throw Exception(sum.error());
+    return FormatElapsedTime(sum.value().toDouble() / 1440.0);
+}
+
+// ---------------------------------------------------------------- tabs
+
+void TInquiryRecordModel::buildTabs()
+{
+    m_pages.clear();
+    m_tabs.clear();
+    m_skippedTabs.clear();
+    TabContext c;
+    c.viewHasMappings = [this](int n) {
+        auto count = m_services.mainData->Connection()->scalar(
+            QStringLiteral("SELECT Count(*) FROM FIELDMAP WHERE VIEWID = :n AND TABLENAME IS NOT NULL"), {{QStringLiteral(":n"), n}});
+        return count.ok() && count.value().toInt() > 0;
+    };
+    c.userInqFields = settingBool(QStringLiteral("Options"), QStringLiteral("UserInqFields"), false);
+    c.inquiryUserTabCaption = setting(QStringLiteral("PROMPTS"), QStringLiteral("InquiryUserTab"));
+    c.useIntake = settingBool(QStringLiteral("INTAKEFORMS"), QStringLiteral("UseIntake"), false);
+    const int id = m_inquiry->INQUIRY_ID().AsInteger();
+    if (c.useIntake)
+        c.intakeFormsExist = data::GetObjectType(QStringLiteral("InquiryIntakeForms"))
+                                 ->CountWithParams(QStringLiteral("INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}}) > 0;
+    c.links = int(m_links->size());
+    c.timeLogs = int(m_timeLogs->size());
+    c.useRma = settingBool(QStringLiteral("RMA"), QStringLiteral("UseRMA"), false);
+    c.rmas = int(m_rmas->size());
+    c.useContractTracking = settingBool(QStringLiteral("CONTRACKING"), QStringLiteral("UseContractTracking"), false);
+    c.hasContract = m_contract != nullptr;
+    c.historyRows = data::GetObjectType(QStringLiteral("Inquiry"))
+                        ->CountWithParams(QStringLiteral("CONID = :c"), {{QStringLiteral(":c"), m_contactId}});
+    c.useTasks = settingBool(QStringLiteral("TASKS"), QStringLiteral("USETASKS"), false);
+    c.tasks = int(m_tasks->size());
+    c.useBilling = settingBool(QStringLiteral("ADVTIME"), QStringLiteral("USETIMEANDBILLING"), false);
+    if (c.useBilling)
+        c.billingRowsExist = data::GetObjectType(QStringLiteral("TimeLog"))
+                                 ->CountWithParams(QStringLiteral("INQUIRY_ID = :id AND BILLRATE > 0 AND BILLAMNT > 0"),
+                                                   {{QStringLiteral(":id"), id}}) > 0;
+    c.mayViewBilling = right("SEC_VIEW_TMBILL");
+    m_tabs = m_layout.Build(c, &m_skippedTabs);
+    m_pages.resize(m_tabs.size());
+    m_currentTab = m_tabs.empty() ? -1 : 0;
+}
+
+void TInquiryRecordModel::handOver(ITabPage *page, const TabItem &item)
+{
+    const bool custom = item.kind == QLatin1String("custom");
+    if (auto *p = dynamic_cast<IReadOnlyTab *>(page))
+        p->SetReadOnly(m_readOnly);
+    if (!custom)
+        if (auto *p = dynamic_cast<ISystemViewTab *>(page))
+            p->SetViewId(QString::number(item.viewId));
+    if (auto *p = dynamic_cast<IInquiryHolder *>(page))
+        p->SetInquiry(m_inquiry);
+    if (auto *p = dynamic_cast<IInqDataHolder *>(page))
+        p->SetInqData(m_inqData);
+    if (auto *p = dynamic_cast<IContactHolder *>(page)) {
+        p->SetAltContactId(m_inquiry->CONALTID().AsString());
+        p->SetContactId(m_contactId);
+    }
+    if (custom) {
+        if (auto *p = dynamic_cast<ICustomTabLayout *>(page))
+            p->SetLayout(item.element);
+        return;
+    }
+    if (auto *p = dynamic_cast<ILinkListHolder *>(page)) {
+        p->SetDeletedLinks(m_deletedLinks);
+        p->SetLinks(m_links);
+    }
+    if (auto *p = dynamic_cast<ITimeLogListHolder *>(page)) {
+        p->SetDeletedTimeLogs(m_deletedTimeLogs);
+        p->SetTimeLogs(m_timeLogs);
+    }
+    if (auto *p = dynamic_cast<IContractHolder *>(page))
+        p->SetContract(m_contract);
+    if (auto *p = dynamic_cast<IRmaListHolder *>(page)) {
+        p->SetDeletedRmas(m_deletedRmas);
+        p->SetRmas(m_rmas);
+    }
+    if (auto *p = dynamic_cast<ITaskListHolder *>(page)) {
+        p->SetDeletedTasks(m_deletedTasks);
+        p->SetResaveTasks(m_resaveTasks);
+        p->SetTasks(m_tasks);
+    }
+}
+
+ITabPage *TInquiryRecordModel::SelectTab(int index)
+{
+    if (index < 0 || index >= int(m_tabs.size()) || !m_inquiry)
+        return nullptr;
+    m_currentTab = index;
+    if (!m_pages[index]) {
+        // No factory at all: the program has no page classes (yet); the tab
+        // stays empty without a message each time it is chosen.
+        if (!m_services.pageFactory)
+            return nullptr;
+        auto page = m_services.pageFactory(m_tabs[index]);
+        if (!page) {
+            m_services.prompter->information(QStringLiteral("Information"), m_tabs[index].type);
+            return nullptr;
+        }
+        handOver(page.get(), m_tabs[index]);
+        m_pages[index] = std::move(page);
+    }
+    return m_pages[index].get();
+}
+
+ITabPage *TInquiryRecordModel::Page(int index) const
+{
+    return index >= 0 && index < int(m_pages.size()) ? m_pages[index].get() : nullptr;
+}
+
+void TInquiryRecordModel::OpenPendingTask()
+{
+    m_pendingTask = false;
+    int tasksTab = -1;
+    for (int i = 0; i < int(m_tabs.size()); ++i)
+        if (!m_pages[i] && m_tabs[i].kind == QLatin1String("tasks"))
+            tasksTab = i;
+    if (tasksTab >= 0) {
+        if (auto *p = dynamic_cast<ITaskListHolder *>(SelectTab(tasksTab)))
+            p->OpenTask(m_services.rules->PendingTaskId());
+    } else if (!m_tabs.empty()) {
+        SelectTab(0);
+    }
+    m_services.rules->SetPendingTaskId(0);
+}
+
+QString TInquiryRecordModel::GetMappedValue(const QString &mapping)
+{
+    const qsizetype dot = mapping.indexOf(QLatin1Char('.'));
+    const QString table = mapping.left(dot).toLower();
+    const QString column = dot < 0 ? QString() : mapping.mid(dot + 1);
+    if (table == QLatin1String("inqdata") || table == QLatin1String("inquiry")) {
+        auto record = data::Supports<IMetaData>(table == QLatin1String("inqdata") ? m_inqData : IInterfacePtr(m_inquiry));
+        if (!record)
+            throw Exception(table == QLatin1String("inqdata") ? QStringLiteral("INQDATA does not support the required IMetaData interface.")
+                                                             : QStringLiteral("INQUIRY does not support the required IMetaData interface."));
+        const int index = record->IndexOfField(column);
+        return index < 0 ? QString() : record->FieldByIndex(index).AsString();
+    }
+    return m_services.links->GetMappedField(m_contactId, m_inquiry->CONALTID().AsString(), mapping);
+}
+
+// ---------------------------------------------------------------- timer
+
+void TInquiryRecordModel::ResetTimer()
+{
+    if (m_services.prompter->confirm(QStringLiteral("Confirm"), QStringLiteral("Are you sure you want to reset the timer?")))
+        m_timer.Reset();
+}
+
+void TInquiryRecordModel::CreateTimeLog()
+{
+    const auto time = TimeSettings::read(
+        [this](const QString &name, const QString &def) { return setting(QStringLiteral("TIMEFILE"), name, def); });
+    if (!time.timeTracking)
+        return;
+    const bool wasRunning = m_timer.Running();
+    m_timer.Stop();
+    struct Restart {
+        CallTimer &timer;
+        bool on;
+        ~Restart()
+        {
+            if (on)
+                timer.Start();
+        }
+    } restart{m_timer, wasRunning || m_timer.Enabled()};
+    auto log = m_services.rules->NewTimeLog();
+    log->ConID().SetAsString(m_inquiry->ConID().AsString());
+    log->INQUIRY_ID().SetAsInteger(m_inquiry->INQUIRY_ID().AsInteger());
+    log->BILLABLE().SetAsBoolean(m_header.billable);
+    const QDateTime end = now();
+    log->SDATE().SetAsDateTime(toTDateTime(m_openedAt));
+    log->EDATE().SetAsDateTime(toTDateTime(end));
+    log->RAWMINS().SetAsInteger(RawMinutes(m_openedAt, end));
+    const int logged = MinutesRoundedUp(m_timer.Seconds());
+    log->LOGMINS().SetAsInteger(logged);
+    log->BILLMINS().SetAsInteger(CaptureBilledMinutes(logged, time.minimumBilled, time.billedIncrement));
+    EntryResult result = EntryResult::Ok;
+    if (time.timeAction == 1 && m_services.dialogs.billingPrompt)
+        result = m_services.dialogs.billingPrompt(log);
+    else if (time.timeAction == 0 && m_services.dialogs.billingInfo)
+        result = m_services.dialogs.billingInfo(m_inquiry, m_contract, log, *this);
+    if (result == EntryResult::Cancel) {
+        m_modalResult = mrKeepOpen;
+        return;
+    }
+    if (result == EntryResult::Abort)
+        return;
+    m_timeLogs->push_back(log);
+}
+
+// ---------------------------------------------------------------- validation
+
+bool TInquiryRecordModel::checkList(picklist::ListEditController &edit, const QString &text, const QString &caption)
+{
+    // An edit that may not create its list and has none is a plain edit:
+    // there are no list flags to refuse the text with.
+    if (!edit.autoCreate()) {
+        auto found = m_pickLists->find(edit.listTable(), edit.listField());
+        if (found.ok() && !found.value().has_value())
+            return true;
+    }
+    return edit.checkField(text, caption);
+}
+
+bool TInquiryRecordModel::ValidateInquiry()
+{
+    auto fail = [this](const QString &message) {
+        m_services.prompter->error(errorCaption, message);
+        return false;
+    };
+    if (m_header.categoryId < 0)
+        return fail(QStringLiteral("Inquiry must have a category"));
+    if (m_header.productId < 0)
+        return fail(QStringLiteral("Inquiry must have a product"));
+    if (m_header.priorityId < 0)
+        return fail(QStringLiteral("An inquiry must have a priority"));
+    if (!checkList(*m_descrList, m_header.description, QStringLiteral("Description"))
+        || !checkList(*m_statusList, m_header.status, QStringLiteral("Status"))
+        || !checkList(*m_lineList, m_header.line, QStringLiteral("Line")))
+        return false;
+    if (!m_header.dueDate.trimmed().isEmpty() && !QDate::fromString(m_header.dueDate.trimmed(), Qt::ISODate).isValid())
+        return fail(QStringLiteral("%1 is not a valid date").arg(m_header.dueDate));
+    for (int i = 0; i < int(m_pages.size()); ++i) {
+        auto *v = dynamic_cast<IValidatingTab *>(m_pages[i].get());
+        if (!v)
+            continue;
+        bool ok = true;
+        QString message;
+        try {
+            ok = v->Validate();
+            if (!ok)
+                message = v->GetValidationMessage();
+        } catch (const std::exception &) {
+            m_services.prompter->error(errorCaption, QStringLiteral("Error obtaining object"));
+            continue;
+        }
+        if (!ok) {
+            m_currentTab = i;
+            return fail(message);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+void TInquiryRecordModel::copyHeader(bool clearLock)
+{
+    auto &q = *m_inquiry;
+    setId(q.PROD_ID(), m_header.productId);
+    setId(q.CATEGORY_ID(), m_header.categoryId);
+    setText(q.CONNAME(), m_header.contactName);
+    setText(q.CONCOM(), m_header.company);
+    setText(q.CONPHONE(), m_header.phone);
+    setText(q.EXTENSION(), m_header.extension);
+    setText(q.CONEMAIL(), m_header.email);
+    setText(q.DESCR(), m_header.description);
+    setId(q.PRIORITY_ID(), m_header.priorityId);
+    setText(q.STATUS(), m_header.status);
+    const QDate due = QDate::fromString(m_header.dueDate.trimmed(), Qt::ISODate);
+    if (due.isValid())
+        q.DDATE().SetAsDateTime(toTDateTime(due.startOfDay()));
+    else
+        q.DDATE().SetValue(data::nullVariant());
+    setText(q.LINE(), m_header.line);
+    setText(q.ORIGPROB(), m_header.origProb);
+    if (clearLock) {
+        q.USERLOCKED().SetValue(data::nullVariant());
+        q.OPENID().SetValue(data::nullVariant());
+    }
+    q.BILLABLE().SetAsBoolean(m_header.billable);
+}
+
+void TInquiryRecordModel::ApplyWindowToRecord()
+{
+    copyHeader(false);
+    if (m_inquiry->PRIORITY_ID().AsInteger() != m_appliedPriorityId) {
+        applyPriorityEscalation();
+        QString text;
+        for (auto &p : m_priorities)
+            if (p.id == m_header.priorityId)
+                text = p.text;
+        timeline(2, text, now());
+    }
+    m_appliedPriorityId = m_inquiry->PRIORITY_ID().AsInteger();
+}
+
+void TInquiryRecordModel::applyPriorityEscalation()
+{
+    auto priority = data::Supports<data::IPRIORITY>(data::LoadObject(QStringLiteral("Priority"), m_header.priorityId));
+    if (!priority)
+        throw EFrameworkAssertion(QStringLiteral("Priority does not support IPriority"));
+    bool ok = false;
+    const int code = priority->ESCCODE().AsString().trimmed().toInt(&ok);
+    if (ok)
+        m_inquiry->ESCPRI().SetAsInteger(code);
+    if (!priority->ESCUSER().AsString().isEmpty())
+        m_inquiry->ESCOPER().SetAsString(priority->ESCUSER().AsString());
+    const QString after = priority->ESCAFTER().AsString();
+    if (!after.isEmpty()) {
+        const QDateTime when = ParseRelativeTime(after, now());
+        if (!when.isValid() || toTDateTime(when) == 0)
+            m_inquiry->ESCDATE().SetValue(data::nullVariant());
+        else
+            m_inquiry->ESCDATE().SetAsDateTime(toTDateTime(when));
+    }
+}
+
+bool TInquiryRecordModel::ownedByDepartment()
+{
+    auto count = m_services.mainData->Connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM DEPTS WHERE DEPTID = :noper"),
+                                                          {{QStringLiteral(":noper"), m_inquiry->NOPER().AsString()}});
+    if (!count.ok())
+        throw Exception(count.error());
+    return count.value().toInt() > 0;
+}
+
+void TInquiryRecordModel::assignSysFlag()
+{
+    auto depts = data::GetObjectType(QStringLiteral("Depts"))
+                     ->SelectWithParams(QStringLiteral("DeptID = :d"), {{QStringLiteral(":d"), m_inquiry->NOPER().AsString()}});
+    bool owner = false;
+    if (depts.empty()) {
+        owner = m_inquiry->NOPER().AsString() == operId();
+    } else {
+        auto dept = As<data::IDEPTS>(depts.front());
+        auto user = m_services.mainData->CurrentUser();
+        owner = user && dept->DEPTS_ID().AsInteger() == user->DEPTS_ID().AsInteger();
+    }
+    if (owner) {
+        m_inquiry->SYSFLAG().SetValue(data::nullVariant());
+        return;
+    }
+    for (auto &l : *m_links)
+        if (As<data::ILINKS>(l)->LINKS_ID().AsInteger() < 1) {
+            m_inquiry->SYSFLAG().SetAsInteger(m_inquiry->SYSFLAG().AsInteger() | 0x2000);
+            return;
+        }
+}
+
+void TInquiryRecordModel::recordContactActivity(bool finished)
+{
+    // The contact-manager activity needs a link that supports activities;
+    // the built-in manager records none, so only the switch is honoured here.
+    (void)finished;
+}
+
+void TInquiryRecordModel::writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn)
+{
+    const int id = m_inquiry->INQUIRY_ID().AsInteger();
+    for (auto &obj : *list) {
+        auto record = As<IMetaData>(obj);
+        auto &key = record->FieldByName(keyColumn);
+        if (!key.IsUnassigned() && !key.IsNull() && key.AsInteger() < 0)
+            key.InitValue(QVariant(), false);
+        record->FieldByName(QStringLiteral("INQUIRY_ID")).SetAsInteger(id);
+        data::SaveObject(objectType, obj);
+        step(objectType);
+    }
+    for (auto &obj : *deleted) {
+        data::DeleteObject(objectType, obj);
+        step(objectType + QStringLiteral(" deleted"));
+    }
+    deleted->clear();
+}
+
+void TInquiryRecordModel::writeAll(bool full)
+{
+    data::SaveObject(QStringLiteral("Inquiry"), m_inquiry);
+    step(QStringLiteral("Inquiry"));
+    for (auto &page : m_pages)
+        if (auto *p = dynamic_cast<ISaveableTab *>(page.get()))
+            p->Save();
+    writeList(m_links, m_deletedLinks, QStringLiteral("Links"), QStringLiteral("LINKS_ID"));
+    writeList(m_rmas, m_deletedRmas, QStringLiteral("RMA"), QStringLiteral("RMA_ID"));
+    writeList(m_timeLogs, m_deletedTimeLogs, QStringLiteral("TimeLog"), QStringLiteral("TIMELOG_ID"));
+    if (!full)
+        return;
+    const bool finished = m_inquiry->FINISHED().AsBoolean();
+    const int id = m_inquiry->INQUIRY_ID().AsInteger();
+    for (auto &obj : *m_tasks) {
+        auto task = As<data::ITASKS>(obj);
+        if (!task->TASKS_ID().IsUnassigned() && !task->TASKS_ID().IsNull() && task->TASKS_ID().AsInteger() < 0)
+            task->TASKS_ID().InitValue(QVariant(), false);
+        if (finished)
+            task->COMPLETE().SetAsBoolean(true);
+        task->INQUIRY_ID().SetAsInteger(id);
+        data::SaveObject(QStringLiteral("TASKS"), obj);
+        step(QStringLiteral("TASKS"));
+    }
+    for (auto &obj : *m_resaveTasks)
+        data::SaveObject(QStringLiteral("TASKS"), obj);
+    m_resaveTasks->clear();
+    for (auto &obj : *m_deletedTasks)
+        data::DeleteObject(QStringLiteral("TASKS"), obj);
+    m_deletedTasks->clear();
+    if (m_contract)
+        m_contract->Update();
+    if (m_inqData) {
+        As<data::IINQDATA>(m_inqData)->INQUIRY_ID().SetAsInteger(id);
+        data::SaveObject(QStringLiteral("InqData"), m_inqData);
+        step(QStringLiteral("InqData"));
+    }
+}
+
+bool TInquiryRecordModel::saveRoutine()
+{
+    if (!m_inquiry)
+        throw EFrameworkAssertion(QStringLiteral("FInquiry is unassigned"));
+    const QString state = m_inquiry->STATE().AsString();
+    if ((state == QLatin1String("N") && (m_modalResult == mrOk || m_modalResult == mrRetry))
+        || (state == QLatin1String("X") && m_modalResult == mrYes))
+        m_services.rules->IncStartedCount();
+    if (!ValidateInquiry()) {
+        m_modalResult = mrNone;
+        return false;
+    }
+    if (state == QLatin1String("R"))
+        timeline(1, QString(), now());
+    if (m_modalResult == mrKeepOpen)
+        return false;
+
+    // Everything below is written in one transaction; the records in memory
+    // are put back when it fails, so a second attempt writes them again.
+    std::vector<RecordSnapshot> snapshots;
+    snapshots.emplace_back(m_inquiry);
+    snapshots.emplace_back(m_inqData);
+    for (auto *list : {&m_links, &m_rmas, &m_timeLogs, &m_tasks, &m_resaveTasks})
+        for (auto &obj : **list)
+            snapshots.emplace_back(obj);
+    const auto deletedBefore = std::vector<data::IInterfaceList>{*m_deletedLinks, *m_deletedRmas, *m_deletedTimeLogs, *m_deletedTasks,
+                                                                 *m_resaveTasks};
+    const bool createFlag = m_createFlag, reopenFlag = m_reopenFlag;
+
+    db::Transaction transaction(dataConnection(*m_services.mainData));
+    try {
+        if (auto begun = transaction.begin(); !begun)
+            throw Exception(begun.error());
+        copyHeader(true);
+        if (!m_inquiry->FINISHED().AsBoolean()) {
+            m_createFlag = state == QLatin1String("N");
+            m_reopenFlag = state == QLatin1String("R");
+        }
+        if (state == QLatin1String("N") || state == QLatin1String("R") || state == QLatin1String("X")) {
+            if (auto incident = std::dynamic_pointer_cast<cmlinks::IIncidentContract>(m_contract))
+                incident->AddUsed(1);
+            m_inquiry->STATE().SetAsString(state == QLatin1String("X") ? QStringLiteral("F") : QStringLiteral("P"));
+        }
+        if (m_contactNotesShown)
+            m_services.links->PutContactField(m_contactId, m_inquiry->CONALTID().AsString(), m_notesField, m_contactNotes);
+        if (m_header.priorityId < 0)
+            throw EFrameworkAssertion(QStringLiteral("cbxPriority.ItemIndex is -1"));
+        if (m_inquiry->ESCPRI().IsNull() || m_inquiry->ESCPRI().IsUnassigned()
+            || m_inquiry->PRIORITY_ID().AsInteger() != m_appliedPriorityId)
+            applyPriorityEscalation();
+        writeAll(true);
+        if (auto committed = transaction.commit(); !committed)
+            throw Exception(committed.error());
+    } catch (const std::exception &e) {
+        (void)transaction.rollback();
+        for (auto &s : snapshots)
+            s.restore();
+        *m_deletedLinks = deletedBefore[0];
+        *m_deletedRmas = deletedBefore[1];
+        *m_deletedTimeLogs = deletedBefore[2];
+        *m_deletedTasks = deletedBefore[3];
+        *m_resaveTasks = deletedBefore[4];
+        m_createFlag = createFlag;
+        m_reopenFlag = reopenFlag;
+        m_lastSaveError = QString::fromUtf8(e.what());
+        m_services.prompter->error(errorCaption, QStringLiteral("The inquiry could not be saved; nothing was written.\r\n%1").arg(m_lastSaveError));
+        m_modalResult = mrKeepOpen;
+        return false;
+    }
+    m_lastSaveError.clear();
+    // The contact manager is written after the database is, so a failed
+    // save leaves the buffered contact writes for the next attempt.
+    m_services.links->CommitContactTransaction(m_contactId);
+    if (m_workflowChecked && m_services.dialogs.workflow) {
+        if (m_createFlag)
+            m_services.dialogs.workflow(WorkflowScript::Create, m_inquiry);
+        if (m_reopenFlag)
+            m_services.dialogs.workflow(WorkflowScript::Reopen, m_inquiry);
+    }
+    m_modalResult = mrOk;
+    return true;
+}
+
+int TInquiryRecordModel::Ok()
+{
+    m_modalResult = mrOk;
+    if (m_readOnly) {
+        m_modalResult = mrNone;
+        return m_modalResult;
+    }
+    if (!confirmSuspendedEmail())
+        return m_modalResult = mrNone;
+    const QDateTime when = now();
+    const int priorityBefore = m_inquiry->PRIORITY_ID().AsInteger();
+    QString priorityText;
+    for (auto &p : m_priorities)
+        if (p.id == m_header.priorityId)
+            priorityText = p.text;
+    if (!ValidateInquiry()) {
+        m_inquiry->PRIORITY_ID().SetAsInteger(priorityBefore);
+        return m_modalResult = mrNone;
+    }
+    const size_t logsBefore = m_timeLogs->size();
+    CreateTimeLog();
+    if (m_modalResult == mrOk || m_modalResult == mrYes) {
+        if (ownedByDepartment()
+            && m_services.prompter->confirm(QStringLiteral("Confirm"),
+                                            QStringLiteral("This inquiry is currently assigned to a department.\r\nWould you like to take ownership of the inquiry?"))) {
+            timeline(6, operId(), now());
+            m_inquiry->NOPER().SetAsString(operId());
+        }
+        recordContactActivity(false);
+        m_inquiry->LOPER().SetAsString(operId());
+        m_inquiry->LDATE().SetAsDateTime(toTDateTime(now()));
+        assignSysFlag();
+        if (!saveRoutine())
+            m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore)); // the next attempt captures again
+        else if (m_inquiry->PRIORITY_ID().AsInteger() != priorityBefore)
+            timeline(2, priorityText, when);
+    }
+    m_services.mainData->AddRecentInquiry(m_inquiry->INQUIRY_ID().AsInteger());
+    return m_modalResult;
+}
+
+int TInquiryRecordModel::SaveShortcut()
+{
+    if (m_readOnly)
+        return m_modalResult;
+    saveRoutine();
+    return m_modalResult;
+}
+
+bool TInquiryRecordModel::QuickSave()
+{
+    if (!m_inquiry)
+        throw EFrameworkAssertion(QStringLiteral("FInquiry is unassigned"));
+    if (m_readOnly || !ValidateInquiry())
+        return false;
+    ApplyWindowToRecord();
+    std::vector<RecordSnapshot> snapshots;
+    snapshots.emplace_back(m_inquiry);
+    for (auto *list : {&m_links, &m_rmas, &m_timeLogs})
+        for (auto &obj : **list)
+            snapshots.emplace_back(obj);
+    db::Transaction transaction(dataConnection(*m_services.mainData));
+    try {
+        if (auto begun = transaction.begin(); !begun)
+            throw Exception(begun.error());
+        writeAll(false);
+        if (auto committed = transaction.commit(); !committed)
+            throw Exception(committed.error());
+    } catch (const std::exception &e) {
+        (void)transaction.rollback();
+        for (auto &s : snapshots)
+            s.restore();
+        m_lastSaveError = QString::fromUtf8(e.what());
+        m_services.prompter->error(errorCaption, QStringLiteral("The inquiry could not be saved; nothing was written.\r\n%1").arg(m_lastSaveError));
+        return false;
+    }
+    *m_links = *selectList(QStringLiteral("Links"), QStringLiteral("Inquiry_ID"), QStringLiteral("LinkDate"));
+    *m_rmas = *selectList(QStringLiteral("RMA"), QStringLiteral("Inquiry_ID"), QStringLiteral("RMAID"));
+    *m_timeLogs = *selectList(QStringLiteral("TimeLog"), QStringLiteral("Inquiry_ID"), QStringLiteral("SDate"));
+    for (auto &page : m_pages) {
+        if (auto *h = dynamic_cast<ILinkListHolder *>(page.get())) {
+            h->SetDeletedLinks(m_deletedLinks);
+            h->SetLinks(m_links);
+        }
+        if (auto *h = dynamic_cast<IRmaListHolder *>(page.get())) {
+            h->SetDeletedRmas(m_deletedRmas);
+            h->SetRmas(m_rmas);
+        }
+        if (auto *h = dynamic_cast<ITimeLogListHolder *>(page.get())) {
+            h->SetDeletedTimeLogs(m_deletedTimeLogs);
+            h->SetTimeLogs(m_timeLogs);
+        }
+    }
+    UpdateStateInfo();
+    return true;
+}
+
+int TInquiryRecordModel::Refer()
+{
+    if (m_readOnly || !m_enables.refer)
+        return m_modalResult;
+    const QDateTime when = now();
+    const int priorityBefore = m_inquiry->PRIORITY_ID().AsInteger();
+    if (!ValidateInquiry()) {
+        m_modalResult = mrNone;
+    } else {
+        ApplyWindowToRecord();
+        m_inquiry->PRIORITY_ID().SetAsInteger(m_header.priorityId);
+        if (!m_services.dialogs.refer || !m_services.dialogs.refer(m_inquiry)) {
+            m_modalResult = mrNone;
+        } else {
+            m_inquiry->LOPER().SetAsString(operId());
+            m_inquiry->LDATE().SetAsDateTime(toTDateTime(now()));
+            m_inquiry->SYSFLAG().SetAsInteger(m_inquiry->SYSFLAG().AsInteger() | 0x8000);
+            auto rows = data::GetObjectType(QStringLiteral("Priority"))
+                            ->SelectWithParams(QStringLiteral("Priority_ID = :p"), {{QStringLiteral(":p"), m_inquiry->PRIORITY_ID().AsInteger()}});
+            if (rows.size() == 1)
+                m_inquiry->IMPORTANCE().SetValue(As<data::IPRIORITY>(rows.front())->IMPORTANCE().Value());
+            else
+                m_inquiry->IMPORTANCE().SetValue(data::nullVariant());
+            if (!m_header.line.isEmpty()) {
+                const auto answer = m_services.prompter->message(
+                    prompt::Kind::Confirmation, QStringLiteral("Confirm"),
+                    QStringLiteral("Do you wish to remove this inquiry from line %1?").arg(m_header.line), prompt::Buttons::YesNoCancel);
+                if (answer == prompt::Answer::Yes)
+                    m_header.line.clear();
+            }
+            const size_t logsBefore = m_timeLogs->size();
+            CreateTimeLog();
+            if (m_modalResult != mrKeepOpen) {
+                m_header.priorityId = m_inquiry->PRIORITY_ID().AsInteger();
+                recordContactActivity(false);
+                if (saveRoutine()) {
+                    if (m_inquiry->PRIORITY_ID().AsInteger() != priorityBefore) {
+                        QString text;
+                        for (auto &p : m_priorities)
+                            if (p.id == m_header.priorityId)
+                                text = p.text;
+                        timeline(2, text, when);
+                    }
+                    timeline(4, QStringLiteral("[Referred to %1]").arg(m_inquiry->NOPER().AsString()), now());
+                } else {
+                    m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
+                }
+            }
+        }
+    }
+    m_services.mainData->AddRecentInquiry(m_inquiry->INQUIRY_ID().AsInteger());
+    return m_modalResult;
+}
+
+int TInquiryRecordModel::Finish()
+{
+    if (m_readOnly || !m_enables.finish)
+        return m_modalResult;
+    const QDateTime when = now();
+    const int priorityBefore = m_inquiry->PRIORITY_ID().AsInteger();
+    QString priorityText;
+    for (auto &p : m_priorities)
+        if (p.id == m_inquiry->PRIORITY_ID().AsInteger())
+            priorityText = p.text;
+    if (!ValidateInquiry()) {
+        m_modalResult = mrNone;
+    } else {
+        m_inquiry->STATUS().SetAsString(m_header.status);
+        QString status = m_header.status;
+        if (!m_services.dialogs.finish || !m_services.dialogs.finish(m_inquiry, status)) {
+            m_modalResult = mrKeepOpen;
+        } else {
+            const size_t logsBefore = m_timeLogs->size();
+            CreateTimeLog();
+            if (m_modalResult != mrKeepOpen) {
+                m_header.status = status;
+                m_inquiry->FINISHED().SetAsBoolean(true);
+                m_inquiry->LDATE().SetAsDateTime(toTDateTime(now()));
+                m_inquiry->LOPER().SetAsString(operId());
+                if (ownedByDepartment())
+                    m_inquiry->NOPER().SetAsString(operId());
+                const bool wasNew = m_inquiry->STATE().AsString() == QLatin1String("N");
+                m_inquiry->STATE().SetAsString(wasNew ? QStringLiteral("X") : QStringLiteral("F"));
+                m_inquiry->LINE().SetValue(data::nullVariant());
+                m_header.line.clear();
+                recordContactActivity(true);
+                m_inquiry->ConPidSid().SetValue(data::nullVariant());
+                if (saveRoutine()) {
+                    m_services.mainData->IncFinishedCount(operId());
+                    if (m_inquiry->PRIORITY_ID().AsInteger() != priorityBefore)
+                        timeline(2, priorityText, when);
+                    timeline(3, QStringLiteral("[Finished by %1]").arg(operId()), now());
+                    if (m_workflowChecked && m_services.dialogs.workflow)
+                        m_services.dialogs.workflow(wasNew ? WorkflowScript::OneCall : WorkflowScript::Finish, m_inquiry);
+                } else {
+                    m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
+                }
+            }
+        }
+    }
+    m_services.mainData->AddRecentInquiry(m_inquiry->INQUIRY_ID().AsInteger());
+    return m_modalResult;
+}
+
+void TInquiryRecordModel::Cancel()
+{
+    m_modalResult = mrCancel;
+    if (m_inquiry)
+        m_services.links->AbortContactTransaction(m_contactId);
+}
+
+} // namespace kv::inquiry

@@ -1,0 +1,254 @@
+#pragma once
+
+// The inquiry window without widgets: the state, rules and data access behind
+// TfrmInqRec. It loads one inquiry with its dependent records, applies the
+// user's rights and the read-only mode, keeps the header fields the window
+// shows, the state panel and time fields, the call timer, the tab strip with
+// lazily made pages, and runs validation, the save routine, OK, quick save,
+// refer and finish.
+//
+// Saving is one database transaction: the inquiry and every dependent row are
+// written, or none is (on an error the records in memory are put back as they
+// were before the attempt, so the user can try again). The department check
+// binds its value. The window never blocks on a dialog: questions go through
+// the prompter, dialogs through InquiryWindowDialogs.
+//
+// Main thread only; one instance per opened inquiry.
+
+#include "calltimer.h"
+#include "tablayout.h"
+#include "tabpages.h"
+#include "timearithmetic.h"
+#include "windowseams.h"
+
+#include <rules/inquiryseams.h>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kv::data {
+class IINQUIRY;
+class IINQDATA;
+class ILINKS;
+class IUSERS;
+} // namespace kv::data
+namespace kv::maindata {
+class TMainData;
+}
+namespace kv::cmlinks {
+class TCMLinks;
+class IContract;
+} // namespace kv::cmlinks
+namespace kv::prompt {
+class Prompter;
+}
+namespace kv::picklist {
+class PickListStore;
+class ListEditController;
+} // namespace kv::picklist
+
+namespace kv::inquiry {
+
+class TdmFrameworkEvents;
+
+// Modal results as the window's buttons set them.
+enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6, mrKeepOpen = -1 };
+
+struct InquiryRecordServices {
+    maindata::TMainData *mainData = nullptr; // required
+    cmlinks::TCMLinks *links = nullptr;      // required
+    prompt::Prompter *prompter = nullptr;    // required
+    TdmFrameworkEvents *rules = nullptr;     // required: new time logs, started count, pending task
+    InquiryWindowDialogs dialogs;
+    TabPageFactory pageFactory;              // none: no tab gets a page
+    std::function<QDateTime()> clock;        // none: the current time
+    // Runs between the writes of a save (tests inject a failure here).
+    std::function<void(const QString &step)> saveStepHook;
+};
+
+// An item of the category, product and priority boxes.
+struct ComboItem {
+    int id = 0;
+    QString text;
+};
+
+// The header controls' values, as the window shows and edits them.
+struct HeaderFields {
+    QString contactName, company, phone, extension, email;
+    int categoryId = -1, productId = -1, priorityId = -1; // -1: no selection
+    QString description, status, line;
+    QString dueDate; // text of the date edit ("yyyy-MM-dd" or empty)
+    bool billable = false;
+    QString origProb;
+};
+
+// What the window may do, after rights and the read-only mode.
+struct WindowEnables {
+    bool showCatProdList = true;
+    bool billable = true;
+    bool refer = true;
+    bool finish = true;
+    bool priorityEditable = true;
+    bool createRma = true;
+    bool save = true;
+    bool addNotes = true;
+    bool timer = true;
+    bool userFields = false;
+};
+
+class TInquiryRecordModel : public IFieldMappingProvider {
+public:
+    explicit TInquiryRecordModel(InquiryRecordServices services);
+    ~TInquiryRecordModel() override;
+
+    // --- the open sequence
+    void SetReadOnly(bool value);
+    void LoadInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry);
+    void AddLink(const std::shared_ptr<data::ILINKS> &link);
+
+    // --- what the window shows
+    bool ReadOnly() const { return m_readOnly; }
+    QString Caption() const;
+    QString OwnerText() const;
+    HeaderFields &Header() { return m_header; }
+    const std::vector<ComboItem> &Categories() const { return m_categories; }
+    const std::vector<ComboItem> &Products() const { return m_products; }
+    const std::vector<ComboItem> &Priorities() const { return m_priorities; }
+    void SelectCategory(int categoryId); // loads its products, keeps a product still present
+    void SelectPriority(int priorityId); // updates the state panel
+    const WindowEnables &Enables() const { return m_enables; }
+    bool WorkflowVisible() const { return m_workflowVisible; }
+    bool WorkflowChecked() const { return m_workflowChecked; }
+    void SetWorkflowChecked(bool on) { m_workflowChecked = on; }
+    QString ResolutionNotes() const;
+    QString ContactNotes() const { return m_contactNotes; }
+
+    struct StatePanel {
+        bool visible = false;
+        QString text;
+        bool red = false;
+    };
+    StatePanel UpdateStateInfo();
+    const StatePanel &StateInfo() const { return m_stateInfo; }
+    // "TimeOpenEdit" and "TimeWrkEdit".
+    QString TimeOpenText();
+    QString TimeWorkedText();
+
+    // --- tabs
+    const std::vector<TabItem> &Tabs() const { return m_tabs; }
+    const QStringList &SkippedTabs() const { return m_skippedTabs; }
+    int CurrentTab() const { return m_currentTab; }
+    // Selects a tab, making its page on first selection; the page or nullptr.
+    ITabPage *SelectTab(int index);
+    ITabPage *Page(int index) const;
+    // Runs the pending task open (the window's one-shot task timer).
+    void OpenPendingTask();
+    bool HasPendingTask() const { return m_pendingTask; }
+    int NextTempId() { return m_nextTempId--; }
+
+    // --- call timer
+    CallTimer &Timer() { return m_timer; }
+    void ResetTimer(); // asks first
+
+    // --- commands; each returns the modal result the window ends with
+    bool ValidateInquiry();
+    int ModalResult() const { return m_modalResult; }
+    void SetModalResult(int result) { m_modalResult = result; }
+    int Ok();       // OK button (modal result mrOk first)
+    int SaveShortcut(); // Ctrl+S
+    bool QuickSave();
+    int Refer();    // Refer button (mrRetry first) or toolbar (mrNone)
+    int Finish();   // Finish button (mrYes first) or toolbar (mrNone)
+    void Cancel();  // drops buffered contact writes
+    // The error of the last save that failed (empty after a good save).
+    QString LastSaveError() const { return m_lastSaveError; }
+
+    // --- the record and its lists
+    std::shared_ptr<data::IINQUIRY> Inquiry() const { return m_inquiry; }
+    const RecordList &Links() const { return m_links; }
+    const RecordList &TimeLogs() const { return m_timeLogs; }
+    const RecordList &DeletedTimeLogs() const { return m_deletedTimeLogs; }
+    const RecordList &Tasks() const { return m_tasks; }
+    const RecordList &Rmas() const { return m_rmas; }
+    data::IInterfacePtr InqData() const { return m_inqData; }
+    std::shared_ptr<cmlinks::IContract> Contract() const { return m_contract; }
+    QDateTime OpenedAt() const { return m_openedAt; }
+
+    // IFieldMappingProvider
+    QString GetMappedValue(const QString &mapping) override;
+
+    // Captures the call as a time log (OK, refer, finish run it).
+    void CreateTimeLog();
+    // Applies the window to the record (header, escalation on a priority change).
+    void ApplyWindowToRecord();
+
+private:
+    QDateTime now() const;
+    QString setting(const QString &group, const QString &name, const QString &def = QString()) const;
+    bool settingBool(const QString &group, const QString &name, bool def) const;
+    bool right(const char *column) const;
+    QString operId() const;
+    void loadCombos();
+    void loadProducts(int categoryId);
+    RecordList selectList(const QString &objectType, const QString &keyColumn, const QString &orderBy);
+    void buildTabs();
+    void applyRights();
+    void handOver(ITabPage *page, const TabItem &item);
+    void copyHeader(bool clearLock);
+    void applyPriorityEscalation();
+    void assignSysFlag();
+    bool ownedByDepartment();
+    void recordContactActivity(bool finished);
+    bool saveRoutine();
+    void writeAll(bool full);
+    void writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn);
+    void step(const QString &name);
+    void timeline(int kind, const QString &text, const QDateTime &when);
+    bool confirmSuspendedEmail() { return true; }
+    bool checkList(picklist::ListEditController &edit, const QString &text, const QString &caption);
+
+    InquiryRecordServices m_services;
+    std::unique_ptr<picklist::PickListStore> m_pickLists;
+    std::unique_ptr<picklist::ListEditController> m_descrList, m_statusList, m_lineList;
+
+    QDateTime m_openedAt;
+    QString m_contactNotes;
+    bool m_contactNotesShown = false;
+    QString m_notesField; // the contact field MAP_conNotepad names
+    std::shared_ptr<cmlinks::IContract> m_contract;
+    QString m_contactId;
+    std::shared_ptr<data::IINQUIRY> m_inquiry;
+    data::IInterfacePtr m_inqData;
+    RecordList m_links, m_deletedLinks, m_timeLogs, m_deletedTimeLogs, m_tasks, m_deletedTasks, m_resaveTasks, m_rmas,
+        m_deletedRmas;
+    int m_fieldMapRows[3] = {0, 0, 0};
+    bool m_readOnly = false;
+    int m_appliedPriorityId = 0;
+    int m_nextTempId = -1;
+    bool m_workflowVisible = true;
+    bool m_workflowChecked = true;
+    bool m_createFlag = false;
+    bool m_reopenFlag = false;
+    int m_modalResult = mrNone;
+    QString m_lastSaveError;
+
+    HeaderFields m_header;
+    std::vector<ComboItem> m_categories, m_products, m_priorities;
+    WindowEnables m_enables;
+    StatePanel m_stateInfo;
+    CallTimer m_timer;
+
+    TabLayout m_layout;
+    std::vector<TabItem> m_tabs;
+    std::vector<std::unique_ptr<ITabPage>> m_pages; // parallel to m_tabs; empty until made
+    QStringList m_skippedTabs;
+    int m_currentTab = -1;
+    bool m_pendingTask = false;
+};
+
+} // namespace kv::inquiry

@@ -1,0 +1,115 @@
+#pragma once
+
+// The contract between the inquiry window and its tab pages. A page is any
+// object deriving from ITabPage; the window asks for each optional interface
+// with a dynamic cast and skips a page that lacks it. The record lists handed
+// over are the window's own: a page adds, removes and edits records in them
+// and the window writes them when the inquiry is saved.
+
+#include <framework/orvdmframework.h>
+
+#include <QDomElement>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kv::cmlinks {
+class IContract;
+}
+
+namespace kv::inquiry {
+
+struct TabItem;
+using RecordList = std::shared_ptr<data::IInterfaceList>;
+
+class ITabPage {
+public:
+    virtual ~ITabPage() = default;
+};
+
+class IReadOnlyTab {
+public:
+    virtual ~IReadOnlyTab() = default;
+    virtual bool GetReadOnly() const = 0;
+    virtual void SetReadOnly(bool value) = 0;
+};
+class ISystemViewTab {
+public:
+    virtual ~ISystemViewTab() = default;
+    virtual void SetViewId(const QString &viewId) = 0;
+};
+class IInquiryHolder {
+public:
+    virtual ~IInquiryHolder() = default;
+    virtual void SetInquiry(const data::IInterfacePtr &inquiry) = 0;
+};
+class IInqDataHolder {
+public:
+    virtual ~IInqDataHolder() = default;
+    virtual void SetInqData(const data::IInterfacePtr &inqData) = 0;
+};
+class IContactHolder {
+public:
+    virtual ~IContactHolder() = default;
+    virtual void SetAltContactId(const QString &id) = 0;
+    virtual void SetContactId(const QString &id) = 0;
+};
+class ILinkListHolder {
+public:
+    virtual ~ILinkListHolder() = default;
+    virtual void SetDeletedLinks(const RecordList &list) = 0;
+    virtual void SetLinks(const RecordList &list) = 0;
+};
+class ITimeLogListHolder {
+public:
+    virtual ~ITimeLogListHolder() = default;
+    virtual void SetDeletedTimeLogs(const RecordList &list) = 0;
+    virtual void SetTimeLogs(const RecordList &list) = 0;
+};
+class IContractHolder {
+public:
+    virtual ~IContractHolder() = default;
+    virtual void SetContract(const std::shared_ptr<cmlinks::IContract> &contract) = 0;
+};
+class IRmaListHolder {
+public:
+    virtual ~IRmaListHolder() = default;
+    virtual void SetDeletedRmas(const RecordList &list) = 0;
+    virtual void SetRmas(const RecordList &list) = 0;
+};
+class ITaskListHolder {
+public:
+    virtual ~ITaskListHolder() = default;
+    virtual void SetDeletedTasks(const RecordList &list) = 0;
+    virtual void SetResaveTasks(const RecordList &list) = 0;
+    virtual void SetTasks(const RecordList &list) = 0;
+    virtual void OpenTask(int taskId) = 0;
+};
+class ICustomTabLayout {
+public:
+    virtual ~ICustomTabLayout() = default;
+    virtual void SetLayout(const QDomElement &element) = 0;
+};
+class ISaveableTab {
+public:
+    virtual ~ISaveableTab() = default;
+    virtual void Save() = 0;
+};
+class IValidatingTab {
+public:
+    virtual ~IValidatingTab() = default;
+    virtual bool Validate() = 0;
+    virtual QString GetValidationMessage() const = 0;
+};
+class ITabRefresh {
+public:
+    virtual ~ITabRefresh() = default;
+    virtual void Refresh() = 0;
+};
+
+// Makes the page of a tab item; nullptr for a kind no page class serves (the
+// window then tells the user the type text and leaves the tab empty).
+using TabPageFactory = std::function<std::unique_ptr<ITabPage>(const TabItem &item)>;
+
+} // namespace kv::inquiry

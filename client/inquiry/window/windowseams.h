@@ -1,0 +1,52 @@
+#pragma once
+
+// The dialogs and script modules the inquiry window drives, as seams: the
+// refer and finish dialogs, the time-entry dialogs of a captured call and the
+// workflow scripts. The composition root plugs in the real ones; tests plug in
+// scripted answers, so every command of the window runs headless.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kv::data {
+class IINQUIRY;
+class ITIMELOG;
+} // namespace kv::data
+namespace kv::cmlinks {
+class IContract;
+}
+
+namespace kv::inquiry {
+
+class IFieldMappingProvider {
+public:
+    virtual ~IFieldMappingProvider() = default;
+    virtual QString GetMappedValue(const QString &mapping) = 0;
+};
+
+// How a time-entry dialog closed.
+enum class EntryResult { Ok, Cancel, Abort };
+
+// The workflow script a save or finish runs.
+enum class WorkflowScript { Create, Reopen, Finish, OneCall };
+
+struct InquiryWindowDialogs {
+    // The refer dialog: true when the user confirmed; it may change the
+    // inquiry's owner (NOPER) and priority in memory.
+    std::function<bool(const std::shared_ptr<data::IINQUIRY> &inquiry)> refer;
+    // The finish dialog over the inquiry; on OK `status` holds the status
+    // text it ended with. False: any other result.
+    std::function<bool(const std::shared_ptr<data::IINQUIRY> &inquiry, QString &status)> finish;
+    // TimeAction 1: the short time-log description prompt.
+    std::function<EntryResult(const std::shared_ptr<data::ITIMELOG> &log)> billingPrompt;
+    // TimeAction 0: the full billing-information dialog.
+    std::function<EntryResult(const std::shared_ptr<data::IINQUIRY> &inquiry, const std::shared_ptr<cmlinks::IContract> &contract,
+                              const std::shared_ptr<data::ITIMELOG> &log, IFieldMappingProvider &provider)>
+        billingInfo;
+    // Runs one workflow script for the inquiry (none: scripts are not run).
+    std::function<void(WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry)> workflow;
+};
+
+} // namespace kv::inquiry

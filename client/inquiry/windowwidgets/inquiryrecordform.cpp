@@ -1,0 +1,411 @@
+#include "inquiryrecordform.h"
+
+#include <tables/kelvarodminterfaces.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kv::inquiry {
+
+namespace {
+
+void fillCombo(QComboBox *box, const std::vector<ComboItem> &items, int selected)
+{
+    box->clear();
+    for (const auto &i : items)
+        box->addItem(i.text, i.id);
+    box->setCurrentIndex(box->findData(selected));
+}
+
+int comboId(const QComboBox *box) { return box->currentIndex() < 0 ? -1 : box->currentData().toInt(); }
+
+} // namespace
+
+TfrmInqRec::TfrmInqRec(InquiryRecordServices services, QWidget *parent)
+    : QDialog(parent), m_model(std::make_unique<TInquiryRecordModel>(std::move(services)))
+{
+    setObjectName(QStringLiteral("frmInqRec"));
+    setWindowTitle(QStringLiteral("New Inquiry Record"));
+    buildUi();
+    m_tick = new QTimer(this);
+    m_tick->setInterval(1000);
+    connect(m_tick, &QTimer::timeout, this, &TfrmInqRec::Timer1Timer);
+}
+
+TfrmInqRec::~TfrmInqRec() = default;
+
+void TfrmInqRec::buildUi()
+{
+    auto *root = new QVBoxLayout(this);
+    auto *tools = new QToolBar(this);
+    actInquirySave = tools->addAction(QStringLiteral("Save"), this, &TfrmInqRec::actInquirySaveExecute);
+    actInquirySave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    tools->addAction(QStringLiteral("&Refer"), this, &TfrmInqRec::btnReferClick)->setToolTip(QStringLiteral("Refer Inquiry"));
+    tools->addAction(QStringLiteral("&Finish"), this, &TfrmInqRec::btnFinishClick)->setToolTip(QStringLiteral("Finish Inquiry"));
+    tools->addSeparator();
+    actTimerStart = tools->addAction(QStringLiteral("&Start Timer"), this, &TfrmInqRec::actTimerStartExecute);
+    actTimerStop = tools->addAction(QStringLiteral("&Stop Timer"), this, &TfrmInqRec::actTimerStopExecute);
+    actTimerStop->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    actTimerReset = tools->addAction(QStringLiteral("Reset Ti&mer"), this, &TfrmInqRec::actTimerResetExecute);
+    actTimerReset->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    root->addWidget(tools);
+
+    auto *header = new QGridLayout;
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    edtContactName = edit("edtContactName");
+    RzbedCompany = edit("RzbedCompany");
+    edtPhone = edit("edtPhone");
+    edtExtension = edit("edtExtension");
+    edtEmail = edit("edtEmail");
+    orvledDescription = edit("orvledDescription");
+    ORVledStatus = edit("ORVledStatus");
+    ORVledLine = edit("ORVledLine");
+    rzdteDueDate = edit("rzdteDueDate");
+    rzdteDueDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    cbxCategory = new QComboBox(this);
+    cbxCategory->setObjectName(QStringLiteral("cbxCategory"));
+    cbxProducts = new QComboBox(this);
+    cbxProducts->setObjectName(QStringLiteral("cbxProducts"));
+    cbxPriority = new QComboBox(this);
+    cbxPriority->setObjectName(QStringLiteral("cbxPriority"));
+    chkBillable = new QCheckBox(QStringLiteral("Billable"), this);
+    chkBillable->setObjectName(QStringLiteral("chkBillable"));
+    cbWorkflow = new QCheckBox(QStringLiteral("Workflow"), this);
+    cbWorkflow->setObjectName(QStringLiteral("cbWorkflow"));
+    int row = 0;
+    auto pair = [&](const QString &a, QWidget *wa, const QString &b, QWidget *wb) {
+        header->addWidget(new QLabel(a, this), row, 0);
+        header->addWidget(wa, row, 1);
+        header->addWidget(new QLabel(b, this), row, 2);
+        header->addWidget(wb, row, 3);
+        ++row;
+    };
+    pair(QStringLiteral("Contact"), edtContactName, QStringLiteral("Category"), cbxCategory);
+    pair(QStringLiteral("Company"), RzbedCompany, QStringLiteral("Product"), cbxProducts);
+    pair(QStringLiteral("Phone"), edtPhone, QStringLiteral("Priority"), cbxPriority);
+    pair(QStringLiteral("Extension"), edtExtension, QStringLiteral("Description"), orvledDescription);
+    pair(QStringLiteral("E-mail"), edtEmail, QStringLiteral("Status"), ORVledStatus);
+    pair(QStringLiteral("Due date"), rzdteDueDate, QStringLiteral("Line"), ORVledLine);
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(chkBillable);
+    checks->addWidget(cbWorkflow);
+    checks->addStretch();
+    header->addLayout(checks, row++, 1, 1, 3);
+    root->addLayout(header);
+
+    lblStateInfo = new QLabel(this);
+    lblStateInfo->setObjectName(QStringLiteral("lblStateInfo"));
+    root->addWidget(lblStateInfo);
+
+    auto *notes = new QHBoxLayout;
+    memOrigProbNotes = new QPlainTextEdit(this);
+    memOrigProbNotes->setObjectName(QStringLiteral("memOrigProbNotes"));
+    memOrigProbNotes->setReadOnly(true);
+    ResolutionNotes = new QPlainTextEdit(this);
+    ResolutionNotes->setObjectName(QStringLiteral("ResolutionNotes"));
+    ResolutionNotes->setReadOnly(true);
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Original Problem Notes"), this));
+    left->addWidget(memOrigProbNotes);
+    auto *right = new QVBoxLayout;
+    auto *resolutionLabel = new QLabel(QStringLiteral("&Resolution Notes"), this);
+    resolutionLabel->setBuddy(ResolutionNotes);
+    right->addWidget(resolutionLabel);
+    right->addWidget(ResolutionNotes);
+    notes->addLayout(left);
+    notes->addLayout(right);
+    root->addLayout(notes, 1);
+
+    tabStrip = new QTabWidget(this);
+    tabStrip->setObjectName(QStringLiteral("tabStrip"));
+    connect(tabStrip, &QTabWidget::currentChanged, this, &TfrmInqRec::tabChanged);
+    root->addWidget(tabStrip, 1);
+
+    auto *status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("Inquiry belongs to:"), this));
+    lbl_OwnerView = new QLabel(this);
+    lbl_OwnerView->setObjectName(QStringLiteral("lbl_OwnerView"));
+    status->addWidget(lbl_OwnerView);
+    status->addWidget(new QLabel(QStringLiteral("Open"), this));
+    TimeOpenEdit = edit("TimeOpenEdit");
+    TimeOpenEdit->setReadOnly(true);
+    status->addWidget(TimeOpenEdit);
+    status->addWidget(new QLabel(QStringLiteral("Worked"), this));
+    TimeWrkEdit = edit("TimeWrkEdit");
+    TimeWrkEdit->setReadOnly(true);
+    status->addWidget(TimeWrkEdit);
+    status->addStretch();
+    lbl_Timer = new QLabel(QStringLiteral("00:00:00"), this);
+    lbl_Timer->setObjectName(QStringLiteral("lbl_Timer"));
+    lbl_Timer->setAutoFillBackground(true);
+    status->addWidget(lbl_Timer);
+    root->addLayout(status);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto button = [&](const QString &caption, const char *name, void (TfrmInqRec::*slot)()) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnOk = button(QStringLiteral("&Ok"), "btnOk", &TfrmInqRec::btnOkClick);
+    btnOk->setDefault(true);
+    btnRefer = button(QStringLiteral("&Refer"), "btnRefer", &TfrmInqRec::btnReferClick);
+    btnFinish = button(QStringLiteral("&Finish"), "btnFinish", &TfrmInqRec::btnFinishClick);
+    btnCancel = button(QStringLiteral("&Cancel"), "btnCancel", &TfrmInqRec::btnCancelClick);
+    root->addLayout(buttons);
+
+    connect(cbxCategory, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling)
+            return;
+        readHeader();
+        m_model->SelectCategory(comboId(cbxCategory));
+        m_filling = true;
+        fillCombo(cbxProducts, m_model->Products(), m_model->Header().productId);
+        m_filling = false;
+    });
+    connect(cbxPriority, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling)
+            return;
+        m_model->SelectPriority(comboId(cbxPriority));
+        lblStateInfo->setText(m_model->StateInfo().text);
+    });
+    connect(chkBillable, &QCheckBox::toggled, this, [this](bool on) { m_model->Header().billable = on; });
+    connect(cbWorkflow, &QCheckBox::toggled, this, [this](bool on) { m_model->SetWorkflowChecked(on); });
+}
+
+void TfrmInqRec::SetReadOnly(bool readOnly)
+{
+    m_model->SetReadOnly(readOnly);
+    showModel();
+}
+
+void TfrmInqRec::LoadInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry)
+{
+    m_model->LoadInquiry(inquiry);
+    showModel();
+    showTabs();
+    if (m_model->Timer().Running())
+        m_tick->start();
+    if (m_model->HasPendingTask())
+        QTimer::singleShot(100, this, [this] {
+            m_model->OpenPendingTask();
+            tabStrip->setCurrentIndex(m_model->CurrentTab());
+        });
+}
+
+void TfrmInqRec::AddLink(const std::shared_ptr<data::ILINKS> &link) { m_model->AddLink(link); }
+
+ModalResult TfrmInqRec::ShowModal()
+{
+    exec();
+    return ToRulesResult(m_windowResult);
+}
+
+void TfrmInqRec::showModel()
+{
+    m_filling = true;
+    auto &h = m_model->Header();
+    setWindowTitle(m_model->Inquiry() ? m_model->Caption() : QStringLiteral("New Inquiry Record"));
+    edtContactName->setText(h.contactName);
+    RzbedCompany->setText(h.company);
+    edtPhone->setText(h.phone);
+    edtExtension->setText(h.extension);
+    edtEmail->setText(h.email);
+    fillCombo(cbxCategory, m_model->Categories(), h.categoryId);
+    fillCombo(cbxProducts, m_model->Products(), h.productId);
+    fillCombo(cbxPriority, m_model->Priorities(), h.priorityId);
+    orvledDescription->setText(h.description);
+    ORVledStatus->setText(h.status);
+    ORVledLine->setText(h.line);
+    rzdteDueDate->setText(h.dueDate);
+    chkBillable->setChecked(h.billable);
+    memOrigProbNotes->setPlainText(h.origProb);
+    ResolutionNotes->setPlainText(m_model->ResolutionNotes());
+    cbWorkflow->setVisible(m_model->WorkflowVisible());
+    cbWorkflow->setChecked(m_model->WorkflowChecked());
+    const bool ro = m_model->ReadOnly();
+    for (QLineEdit *e : {edtContactName, RzbedCompany, edtPhone, edtExtension, edtEmail, orvledDescription, ORVledStatus, ORVledLine,
+                         rzdteDueDate})
+        e->setReadOnly(ro);
+    cbxCategory->setEnabled(!ro);
+    cbxProducts->setEnabled(!ro);
+    const auto &en = m_model->Enables();
+    cbxPriority->setEnabled(en.priorityEditable);
+    chkBillable->setEnabled(en.billable);
+    btnOk->setEnabled(en.save);
+    actInquirySave->setEnabled(en.save);
+    btnRefer->setEnabled(en.refer);
+    btnFinish->setEnabled(en.finish);
+    actTimerStart->setEnabled(en.timer && !m_model->Timer().Running());
+    actTimerStop->setEnabled(en.timer && m_model->Timer().Running());
+    actTimerReset->setEnabled(en.timer);
+    if (m_model->Inquiry()) {
+        lbl_OwnerView->setText(m_model->OwnerText());
+        lblStateInfo->setVisible(m_model->StateInfo().visible);
+        lblStateInfo->setText(m_model->StateInfo().text);
+        lblStateInfo->setStyleSheet(m_model->StateInfo().red ? QStringLiteral("color: red") : QStringLiteral("color: blue"));
+        TimeOpenEdit->setText(m_model->TimeOpenText());
+        TimeWrkEdit->setText(m_model->TimeWorkedText());
+    }
+    lbl_Timer->setText(m_model->Timer().PaneText());
+    m_filling = false;
+}
+
+void TfrmInqRec::showTabs()
+{
+    m_filling = true;
+    while (tabStrip->count())
+        delete tabStrip->widget(0);
+    for (const auto &t : m_model->Tabs()) {
+        auto *holder = new QWidget(tabStrip);
+        holder->setLayout(new QVBoxLayout);
+        tabStrip->addTab(holder, t.caption);
+    }
+    m_filling = false;
+    if (m_model->CurrentTab() >= 0)
+        tabStrip->setCurrentIndex(m_model->CurrentTab());
+    tabChanged(tabStrip->currentIndex());
+}
+
+void TfrmInqRec::tabChanged(int index)
+{
+    if (m_filling || index < 0)
+        return;
+    auto *page = dynamic_cast<IWidgetTab *>(m_model->SelectTab(index));
+    QWidget *holder = tabStrip->widget(index);
+    if (page && holder && holder->layout()->count() == 0)
+        holder->layout()->addWidget(page->PageWidget());
+}
+
+void TfrmInqRec::readHeader()
+{
+    auto &h = m_model->Header();
+    h.contactName = edtContactName->text();
+    h.company = RzbedCompany->text();
+    h.phone = edtPhone->text();
+    h.extension = edtExtension->text();
+    h.email = edtEmail->text();
+    h.categoryId = comboId(cbxCategory);
+    h.productId = comboId(cbxProducts);
+    h.priorityId = comboId(cbxPriority);
+    h.description = orvledDescription->text();
+    h.status = ORVledStatus->text();
+    h.line = ORVledLine->text();
+    h.dueDate = rzdteDueDate->text();
+    h.billable = chkBillable->isChecked();
+}
+
+void TfrmInqRec::endWith(int result)
+{
+    m_windowResult = result;
+    showModel();
+    if (result == mrOk || result == mrCancel) {
+        m_tick->stop();
+        done(result == mrOk ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+void TfrmInqRec::btnOkClick()
+{
+    readHeader();
+    endWith(m_model->Ok());
+}
+
+void TfrmInqRec::btnReferClick()
+{
+    readHeader();
+    if (sender() == btnRefer)
+        m_model->SetModalResult(mrRetry);
+    endWith(m_model->Refer());
+}
+
+void TfrmInqRec::btnFinishClick()
+{
+    readHeader();
+    if (sender() == btnFinish)
+        m_model->SetModalResult(mrYes);
+    endWith(m_model->Finish());
+}
+
+void TfrmInqRec::actInquirySaveExecute()
+{
+    if (m_model->ReadOnly())
+        return;
+    readHeader();
+    endWith(m_model->SaveShortcut());
+}
+
+void TfrmInqRec::btnCancelClick()
+{
+    m_model->Cancel();
+    endWith(mrCancel);
+}
+
+void TfrmInqRec::closeEvent(QCloseEvent *event)
+{
+    // The close box is Cancel; a window kept open by a save path stays.
+    if (m_windowResult == mrKeepOpen) {
+        m_windowResult = mrNone;
+        event->ignore();
+        return;
+    }
+    if (m_windowResult != mrOk)
+        m_model->Cancel();
+    m_windowResult = m_windowResult == mrOk ? mrOk : mrCancel;
+    QDialog::closeEvent(event);
+}
+
+void TfrmInqRec::actTimerStartExecute()
+{
+    m_model->Timer().Start();
+    m_tick->start();
+    showModel();
+}
+
+void TfrmInqRec::actTimerStopExecute()
+{
+    m_model->Timer().Stop();
+    m_tick->stop();
+    showModel();
+}
+
+void TfrmInqRec::actTimerResetExecute()
+{
+    m_model->ResetTimer();
+    showModel();
+}
+
+void TfrmInqRec::Timer1Timer()
+{
+    if (!m_model->Timer().Running())
+        return;
+    m_model->Timer().Tick();
+    lbl_Timer->setText(m_model->Timer().PaneText());
+}
+
+std::function<std::unique_ptr<IInquiryWindow>()> MakeInquiryWindowFactory(std::function<InquiryRecordServices()> services)
+{
+    return [services = std::move(services)] { return std::make_unique<TfrmInqRec>(services()); };
+}
+
+} // namespace kv::inquiry

@@ -1,0 +1,94 @@
+#pragma once
+
+// TfrmInqRec: the inquiry window as widgets, a thin shell over
+// TInquiryRecordModel. It shows the header, the notes, the tab strip (pages
+// made on first selection, embedded when they are widgets), the toolbar, the
+// state panel, the time fields and the call timer pane, and forwards every
+// command to the model. It is the rule book's inquiry window (IInquiryWindow):
+// ShowModal runs the dialog's modal loop.
+
+#include <window/inquiryrecord.h>
+#include <window/inquirywindowseam.h>
+
+#include <QDialog>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace kv::inquiry {
+
+// A tab page that is a widget: the strip embeds it.
+class IWidgetTab {
+public:
+    virtual ~IWidgetTab() = default;
+    virtual QWidget *PageWidget() = 0;
+};
+
+class TfrmInqRec final : public QDialog, public IInquiryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmInqRec(InquiryRecordServices services, QWidget *parent = nullptr);
+    ~TfrmInqRec() override;
+
+    // IInquiryWindow
+    void SetReadOnly(bool readOnly) override;
+    void LoadInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry) override;
+    void AddLink(const std::shared_ptr<data::ILINKS> &link) override;
+    ModalResult ShowModal() override;
+
+    TInquiryRecordModel &model() { return *m_model; }
+    // The window's modal result as the model ended it (mrOk, mrCancel, ...).
+    int windowResult() const { return m_windowResult; }
+
+public Q_SLOTS:
+    void btnOkClick();
+    void btnCancelClick();
+    void btnReferClick();
+    void btnFinishClick();
+    void actInquirySaveExecute();
+    void actTimerStartExecute();
+    void actTimerStopExecute();
+    void actTimerResetExecute();
+    void Timer1Timer();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildUi();
+    void showModel();
+    void readHeader();
+    void showTabs();
+    void tabChanged(int index);
+    void endWith(int result);
+
+    std::unique_ptr<TInquiryRecordModel> m_model;
+    int m_windowResult = mrNone;
+    bool m_filling = false;
+
+    QLineEdit *edtContactName, *RzbedCompany, *edtPhone, *edtExtension, *edtEmail;
+    QComboBox *cbxCategory, *cbxProducts, *cbxPriority;
+    QLineEdit *orvledDescription, *ORVledStatus, *ORVledLine, *rzdteDueDate;
+    QCheckBox *chkBillable, *cbWorkflow;
+    QPlainTextEdit *memOrigProbNotes, *ResolutionNotes;
+    QLabel *lblStateInfo, *lbl_OwnerView, *lbl_Timer;
+    QLineEdit *TimeOpenEdit, *TimeWrkEdit;
+    QTabWidget *tabStrip;
+    QPushButton *btnOk, *btnCancel, *btnRefer, *btnFinish;
+    QAction *actInquirySave, *actTimerStart, *actTimerStop, *actTimerReset;
+    QTimer *m_tick;
+};
+
+// Fills the rule book's window seam: every OpenInquiry shows a new TfrmInqRec.
+std::function<std::unique_ptr<IInquiryWindow>()> MakeInquiryWindowFactory(std::function<InquiryRecordServices()> services);
+
+} // namespace kv::inquiry
