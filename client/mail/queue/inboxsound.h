@@ -9,7 +9,8 @@
 
 #include <functional>
 
-namespace kv::launch { class Launcher; }
+#include <launcher/eventsound.h>
+
 namespace kv::registry { class Registry; }
 
 namespace kv::mail {
@@ -23,9 +24,7 @@ QString inboxSoundFile(const registry::Registry &registry);
 
 class InboxSound {
 public:
-    // `findPlayer` answers the path of a program that plays a sound file
-    // given as its one argument, empty when there is none (default: the
-    // first of paplay, pw-play and aplay found on the PATH).
+    // `findPlayer`: as for launch::SoundPlayer.
     InboxSound(QString soundFile, launch::Launcher *launcher, std::function<QString()> findPlayer = {});
 
     // Starts the player detached; false when nothing was started.
@@ -34,8 +33,7 @@ public:
 
 private:
     QString m_soundFile;
-    launch::Launcher *m_launcher; // not owned; may be empty
-    std::function<QString()> m_findPlayer;
+    launch::SoundPlayer m_player;
 };
 
 } // namespace kv::mail

@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include <launcher/eventsound.h>
+
 #include "about.h"
 #include "alarmdialog.h"
 #include "pageseams.h"
@@ -240,7 +242,9 @@ QWidget *TMainForm::queuePage(Page page, QWidget *container)
         c.user = queueUser;
         c.locks = &m_mainData.Locks();
         c.prompter = m_context.prompter;
-        c.playSound = [](const QString &) { QApplication::beep(); };
+        c.playSound = [launcher = m_context.launcher](const QString &file) {
+            launch::SoundPlayer(launcher).play(file);
+        };
         c.clock = m_context.clock;
         c.serverFolder = m_mainData.Settings().GetServerPath();
         c.host = host;

@@ -8,6 +8,7 @@
 #include <db/connection.h>
 #include <db/recordset.h>
 #include <filelock/netfilelock.h>
+#include <launcher/eventsound.h>
 #include <foundation/booltext.h>
 #include <prompter/prompter.h>
 #include <registry/registry.h>
@@ -23,7 +24,7 @@ namespace {
 const QString kCaption = QStringLiteral("Quenlix Kelvaro");
 const QString kKey = QStringLiteral("INQUIRY_ID");
 
-QString soundKey() { return QStringLiteral("\\AppEvents\\Schemes\\Apps\\QNKV\\Inquiry Queue Change\\.Current"); }
+QString soundKey() { return launch::eventSoundKey(QStringLiteral("Inquiry Queue Change")); }
 
 // The same columns and values in the same order.
 bool sameRows(db::RecordSet &a, db::RecordSet &b)
@@ -227,7 +228,7 @@ void CurrentQueuePage::playQueueChangedSound()
     if (!soundEnabled || !m_context.userRegistry)
         return;
     // The key's default value, as the registry stand-in names it.
-    const auto file = m_context.userRegistry->readString(soundKey(), QStringLiteral("(Default)"));
+    const auto file = m_context.userRegistry->readString(soundKey(), launch::eventSoundValueName());
     if (!file || file->isEmpty())
         return;
     ++m_soundsPlayed;
