@@ -1,9 +1,12 @@
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <exception>
+#include <type_traits>
 
 namespace kv {
 
@@ -19,5 +22,16 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// The value of `result`, or its error raised as an Exception with its message:
+// for code that reports failures by raising, over calls that return results.
+template <typename T>
+T valueOrThrow(Result<T> result)
+{
+    if (!result)
+        throw Exception(result.error());
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
 
 } // namespace kv

@@ -19,14 +19,6 @@ namespace {
 const QString kKey = QStringLiteral("INQUIRY_ID");
 const QString kCaption = QStringLiteral("Quenlix Kelvaro");
 
-template <typename T>
-T checked(Result<T> result)
-{
-    if (!result)
-        throw kv::Exception(result.error());
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 } // namespace
 
@@ -78,7 +70,7 @@ void HistoryQueuePage::refresh()
     }
     const QString sql = historyQueueBase() + historyConditions(m_filters.conditionAt(displayIndex), fromDate, toDate);
     m_lastSql = sql;
-    auto rows = checked(m_context.connection->query(sql));
+    auto rows = valueOrThrow(m_context.connection->query(sql));
     std::unique_ptr<db::RecordSet> previous = std::move(m_rows);
     m_rows = std::move(rows);
     m_grid->EnableGroupMenu(m_rows.get(), kKey);
@@ -128,7 +120,7 @@ bool HistoryQueuePage::focusChanged()
     const int key = SelectedInquiryId();
     if (key == -1)
         return false;
-    auto rs = checked(m_context.connection->query(QStringLiteral("SELECT ORIGPROB, NOTES FROM INQUIRY WHERE INQUIRY_ID = :id"),
+    auto rs = valueOrThrow(m_context.connection->query(QStringLiteral("SELECT ORIGPROB, NOTES FROM INQUIRY WHERE INQUIRY_ID = :id"),
                                                   {{QStringLiteral(":id"), key}}));
     m_origProb = rs->eof() ? QString() : rs->value(0).toString();
     m_resNotes = rs->eof() ? QString() : rs->value(1).toString();
@@ -157,7 +149,7 @@ void HistoryQueuePage::relinkInquiry()
 
 HistoryQueuePage::Contact HistoryQueuePage::contactOf(int inquiryId) const
 {
-    auto rs = checked(m_context.connection->query(QStringLiteral("SELECT CONID, CONALTID FROM INQUIRY WHERE INQUIRY_ID = :id"),
+    auto rs = valueOrThrow(m_context.connection->query(QStringLiteral("SELECT CONID, CONALTID FROM INQUIRY WHERE INQUIRY_ID = :id"),
                                                   {{QStringLiteral(":id"), inquiryId}}));
     if (rs->eof())
         return {};
@@ -180,22 +172,22 @@ int HistoryQueuePage::relinkContact()
     // Without a former contact id the cascade would take every inquiry that has
     // no contact: only the focused inquiry moves.
     if (!former.conId.isEmpty()) {
-        auto rs = checked(m_context.connection->query(QStringLiteral("SELECT INQUIRY_ID FROM INQUIRY WHERE CONID = :former ORDER BY INQUIRY_ID"),
+        auto rs = valueOrThrow(m_context.connection->query(QStringLiteral("SELECT INQUIRY_ID FROM INQUIRY WHERE CONID = :former ORDER BY INQUIRY_ID"),
                                                       {{QStringLiteral(":former"), former.conId}}));
         QList<int> ids;
         for (; !rs->eof(); rs->next())
             ids << rs->value(0).toInt();
         db::Transaction tx(*m_context.connection);
-        checked(tx.begin());
+        valueOrThrow(tx.begin());
         for (int id : ids) {
-            checked(m_context.connection->execute(
+            valueOrThrow(m_context.connection->execute(
                 QStringLiteral("UPDATE INQUIRY SET CONID = :conid, CONALTID = :alt WHERE INQUIRY_ID = :id AND CONID = :former"),
                 {{QStringLiteral(":conid"), now.conId},
                  {QStringLiteral(":alt"), now.conAltId.isEmpty() ? QVariant() : QVariant(now.conAltId)},
                  {QStringLiteral(":id"), id},
                  {QStringLiteral(":former"), former.conId}}));
         }
-        checked(tx.commit());
+        valueOrThrow(tx.commit());
         moved = int(ids.size());
     }
     if (m_context.prompter)

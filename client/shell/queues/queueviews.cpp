@@ -17,14 +17,6 @@ const QString kOptions = QStringLiteral("Options");
 const QString kDefCurrentView = QStringLiteral("DefCurrentView");
 const QString kCaption = QStringLiteral("Quenlix Kelvaro");
 
-template <typename T>
-T checked(Result<T> result)
-{
-    if (!result)
-        throw kv::Exception(result.error());
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 } // namespace
 
@@ -69,7 +61,7 @@ CurrentViews::CurrentViews(std::shared_ptr<db::Connection> connection, IKelvaroS
 QStringList CurrentViews::load()
 {
     m_names.clear();
-    auto rs = checked(m_connection->query(QStringLiteral("SELECT VIEWNAME FROM CURRENTVIEWS ORDER BY VIEWNAME")));
+    auto rs = valueOrThrow(m_connection->query(QStringLiteral("SELECT VIEWNAME FROM CURRENTVIEWS ORDER BY VIEWNAME")));
     for (; !rs->eof(); rs->next())
         m_names << rs->value(0).toString();
     m_hasRows = !m_names.isEmpty();
@@ -92,7 +84,7 @@ QString CurrentViews::initialSelection()
 
 void CurrentViews::apply(const QString &name)
 {
-    auto rs = checked(m_connection->query(QStringLiteral("Select VIEWDATA from CURRENTVIEWS where VIEWNAME = :name"),
+    auto rs = valueOrThrow(m_connection->query(QStringLiteral("Select VIEWDATA from CURRENTVIEWS where VIEWNAME = :name"),
                                           {{QStringLiteral(":name"), name}}));
     if (!rs->eof())
         m_grid.SetColumnSettings(completeSavedView(rs->value(0).toString()));
@@ -115,7 +107,7 @@ std::optional<QString> CurrentViews::saveCurrentViewAs()
     if (!name || name->isEmpty())
         return std::nullopt;
     const db::Params byName{{QStringLiteral(":name"), *name}};
-    const int used = checked(m_connection->scalar(QStringLiteral("SELECT COUNT(*) FROM CURRENTVIEWS WHERE VIEWNAME = :name"), byName)).toInt();
+    const int used = valueOrThrow(m_connection->scalar(QStringLiteral("SELECT COUNT(*) FROM CURRENTVIEWS WHERE VIEWNAME = :name"), byName)).toInt();
     if (used > 0 &&
         m_prompter->message(prompt::Kind::Warning, kCaption,
                             QStringLiteral("The name you entered for the view has already been used.\r\n\r\n"
@@ -124,10 +116,10 @@ std::optional<QString> CurrentViews::saveCurrentViewAs()
         return std::nullopt;
     const QString data = m_grid.GetColumnSettings();
     if (used > 0)
-        checked(m_connection->execute(QStringLiteral("UPDATE CURRENTVIEWS SET VIEWDATA = :data WHERE VIEWNAME = :name"),
+        valueOrThrow(m_connection->execute(QStringLiteral("UPDATE CURRENTVIEWS SET VIEWDATA = :data WHERE VIEWNAME = :name"),
                                       {{QStringLiteral(":data"), data}, {QStringLiteral(":name"), *name}}));
     else
-        checked(m_connection->insert(QStringLiteral("CURRENTVIEWS"), QStringLiteral("CURRENTVIEW_ID"),
+        valueOrThrow(m_connection->insert(QStringLiteral("CURRENTVIEWS"), QStringLiteral("CURRENTVIEW_ID"),
                                      {{QStringLiteral("VIEWNAME"), *name}, {QStringLiteral("VIEWDATA"), data}}));
     load();
     return m_names.contains(*name) ? *name : m_names.first();
@@ -137,7 +129,7 @@ std::optional<QString> CurrentViews::deleteCurrentView(const QString &name)
 {
     if (m_prompter && !m_prompter->confirm(kCaption, QStringLiteral("Are you sure you wish to delete the current view?")))
         return std::nullopt;
-    checked(m_connection->execute(QStringLiteral("DELETE FROM CURRENTVIEWS WHERE VIEWNAME = :name"), {{QStringLiteral(":name"), name}}));
+    valueOrThrow(m_connection->execute(QStringLiteral("DELETE FROM CURRENTVIEWS WHERE VIEWNAME = :name"), {{QStringLiteral(":name"), name}}));
     load();
     const QString selected = initialSelection();
     apply(selected);

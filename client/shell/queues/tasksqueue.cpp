@@ -15,14 +15,6 @@ namespace {
 const QString kKey = QStringLiteral("TASKS_ID");
 const QString kCaption = QStringLiteral("Quenlix Kelvaro");
 
-template <typename T>
-T checked(Result<T> result)
-{
-    if (!result)
-        throw kv::Exception(result.error());
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 } // namespace
 
@@ -51,7 +43,7 @@ void TasksQueuePage::load()
     input.end = endDate;
     input.alsoPending = alsoPending;
     m_lastSql = tasksQueueBase() + tasksConditions(input);
-    checked(m_grid->LoadQuery(m_context.connection, m_lastSql, {}, kKey));
+    valueOrThrow(m_grid->LoadQuery(m_context.connection, m_lastSql, {}, kKey));
     if (m_context.host.refreshTasksCount)
         m_context.host.refreshTasksCount();
 }
@@ -61,7 +53,7 @@ QString TasksQueuePage::focusedNotes() const
     const int key = SelectedTaskId();
     if (key <= 0)
         return {};
-    auto rs = checked(m_context.connection->query(QStringLiteral("SELECT NOTES FROM TASKS WHERE TASKS_ID = :id"), {{QStringLiteral(":id"), key}}));
+    auto rs = valueOrThrow(m_context.connection->query(QStringLiteral("SELECT NOTES FROM TASKS WHERE TASKS_ID = :id"), {{QStringLiteral(":id"), key}}));
     return rs->eof() ? QString() : rs->value(0).toString();
 }
 
@@ -70,7 +62,7 @@ void TasksQueuePage::openTask()
     const int key = SelectedTaskId();
     if (key <= 0)
         return;
-    auto inquiry = checked(m_context.connection->scalar(QStringLiteral("SELECT INQUIRY_ID FROM TASKS WHERE TASKS_ID = :id"),
+    auto inquiry = valueOrThrow(m_context.connection->scalar(QStringLiteral("SELECT INQUIRY_ID FROM TASKS WHERE TASKS_ID = :id"),
                                                         {{QStringLiteral(":id"), key}}));
     if (!inquiry.isValid())
         throw kv::Exception(QStringLiteral("Unable to locate ITasks framework interface"));
@@ -105,7 +97,7 @@ void TasksQueuePage::referTask()
         return;
     // Referred to somebody else: the alert bit; referred to oneself: cleared.
     const bool other = assignee->compare(m_context.user.operId, Qt::CaseInsensitive) != 0;
-    checked(m_context.connection->execute(
+    valueOrThrow(m_context.connection->execute(
         other ? QStringLiteral("UPDATE TASKS SET NOPERID = :oper, SYSFLAG = (COALESCE(SYSFLAG, 0) | 32768) WHERE TASKS_ID = :id")
               : QStringLiteral("UPDATE TASKS SET NOPERID = :oper, SYSFLAG = (COALESCE(SYSFLAG, 0) & ~32768) WHERE TASKS_ID = :id"),
         {{QStringLiteral(":oper"), *assignee}, {QStringLiteral(":id"), key}}));
@@ -123,7 +115,7 @@ void TasksQueuePage::deleteTask()
                                                    "This operation can not be reversed."),
                                     prompt::Buttons::YesNo) != prompt::Answer::Yes)
         return;
-    checked(m_context.connection->execute(QStringLiteral("DELETE FROM TASKS WHERE TASKS_ID = :id"), {{QStringLiteral(":id"), key}}));
+    valueOrThrow(m_context.connection->execute(QStringLiteral("DELETE FROM TASKS WHERE TASKS_ID = :id"), {{QStringLiteral(":id"), key}}));
     load();
 }
 
