@@ -1,6 +1,7 @@
 #include "currentqueueform.h"
 
 #include "changelinedialog.h"
+#include "queueformsupport.h"
 #include "queueimages.h"
 
 #include <gridwidgets/gridview.h>
@@ -32,8 +33,6 @@
 namespace kv::queueswidgets {
 
 namespace {
-
-const QString kCaption = QStringLiteral("Quenlix Kelvaro");
 
 // Restores the cursor when a refresh ends, also by an exception.
 struct WaitCursor {
@@ -96,11 +95,7 @@ TfrmMainCurrentQueue::TfrmMainCurrentQueue(queues::CurrentQueueContext context, 
     vstCurrent->setContextMenuPolicy(Qt::CustomContextMenu);
     vstCurrent->installEventFilter(this);
     connect(vstCurrent, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const QModelIndex index = vstCurrent->indexAt(pos);
-        if (index.isValid())
-            vstCurrent->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        pop_CurrentInquiriesPopup();
-        pop_CurrentInquiries->popup(vstCurrent->viewport()->mapToGlobal(pos));
+        popupRowMenu(vstCurrent, pop_CurrentInquiries, pos, [this] { pop_CurrentInquiriesPopup(); });
     });
     connect(vstCurrent, &QAbstractItemView::doubleClicked, this, &TfrmMainCurrentQueue::vstCurrentDblClick);
     connect(vstCurrent->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -307,18 +302,7 @@ void TfrmMainCurrentQueue::loadViews(const QString &select)
     menuItem(QStringLiteral("mnuRestoreFactory"))->setVisible(rows);
 }
 
-void TfrmMainCurrentQueue::guarded(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const kv::Exception &e) {
-        if (m_prompter)
-            m_prompter->error(kCaption, e.message());
-    } catch (const std::exception &e) {
-        if (m_prompter)
-            m_prompter->error(kCaption, QString::fromUtf8(e.what()));
-    }
-}
+void TfrmMainCurrentQueue::guarded(const std::function<void()> &body) { runShowingErrors(m_prompter, body); }
 
 void TfrmMainCurrentQueue::paused(const std::function<void()> &body)
 {

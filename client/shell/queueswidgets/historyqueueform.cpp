@@ -1,5 +1,6 @@
 #include "historyqueueform.h"
 
+#include "queueformsupport.h"
 #include "queueimages.h"
 
 #include <gridwidgets/gridview.h>
@@ -24,9 +25,6 @@
 
 namespace kv::queueswidgets {
 
-namespace {
-const QString kCaption = QStringLiteral("Quenlix Kelvaro");
-}
 
 TfrmMainQueueHistory::TfrmMainQueueHistory(queues::HistoryQueueContext context, QWidget *parent)
     : QWidget(parent), m_prompter(context.prompter)
@@ -156,25 +154,14 @@ TfrmMainQueueHistory::TfrmMainQueueHistory(queues::HistoryQueueContext context, 
     connect(vstHistory->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TfrmMainQueueHistory::OrvWinDecHistoryFocusChanged);
     connect(vstHistory, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const QModelIndex index = vstHistory->indexAt(pos);
-        if (index.isValid())
-            vstHistory->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        pop_HistoryInquiriesPopup();
-        pop_HistoryInquiries->popup(vstHistory->viewport()->mapToGlobal(pos));
+        popupRowMenu(vstHistory, pop_HistoryInquiries, pos, [this] { pop_HistoryInquiriesPopup(); });
     });
     m_loading = false;
 }
 
 TfrmMainQueueHistory::~TfrmMainQueueHistory() = default;
 
-QAction *TfrmMainQueueHistory::menuItem(const QString &objectName) const
-{
-    for (QAction *a : pop_HistoryInquiries->actions()) {
-        if (a->objectName() == objectName)
-            return a;
-    }
-    return nullptr;
-}
+QAction *TfrmMainQueueHistory::menuItem(const QString &objectName) const { return menuAction(pop_HistoryInquiries, objectName); }
 
 void TfrmMainQueueHistory::selectDisplay(const QString &name)
 {
@@ -186,18 +173,7 @@ void TfrmMainQueueHistory::selectDisplay(const QString &name)
     m_loading = false;
 }
 
-void TfrmMainQueueHistory::guarded(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const kv::Exception &e) {
-        if (m_prompter)
-            m_prompter->error(kCaption, e.message());
-    } catch (const std::exception &e) {
-        if (m_prompter)
-            m_prompter->error(kCaption, QString::fromUtf8(e.what()));
-    }
-}
+void TfrmMainQueueHistory::guarded(const std::function<void()> &body) { runShowingErrors(m_prompter, body); }
 
 void TfrmMainQueueHistory::actRefreshViewExecute()
 {

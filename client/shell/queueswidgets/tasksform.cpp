@@ -1,5 +1,6 @@
 #include "tasksform.h"
 
+#include "queueformsupport.h"
 #include "queueimages.h"
 
 #include <gridwidgets/gridview.h>
@@ -25,9 +26,6 @@
 
 namespace kv::queueswidgets {
 
-namespace {
-const QString kCaption = QStringLiteral("Quenlix Kelvaro");
-}
 
 TFrmMainTasks::TFrmMainTasks(queues::TasksQueueContext context, QWidget *parent) : QWidget(parent), m_prompter(context.prompter)
 {
@@ -147,38 +145,16 @@ TFrmMainTasks::TFrmMainTasks(queues::TasksQueueContext context, QWidget *parent)
     connect(vstTasks, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { m_page->openTask(); }); });
     connect(vstTasks->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmMainTasks::vstTasksFocusChanged);
     connect(vstTasks, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const QModelIndex index = vstTasks->indexAt(pos);
-        if (index.isValid())
-            vstTasks->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        PopupMenu1Popup();
-        PopupMenu1->popup(vstTasks->viewport()->mapToGlobal(pos));
+        popupRowMenu(vstTasks, PopupMenu1, pos, [this] { PopupMenu1Popup(); });
     });
     m_loading = false;
 }
 
 TFrmMainTasks::~TFrmMainTasks() = default;
 
-QAction *TFrmMainTasks::menuItem(const QString &objectName) const
-{
-    for (QAction *a : PopupMenu1->actions()) {
-        if (a->objectName() == objectName)
-            return a;
-    }
-    return nullptr;
-}
+QAction *TFrmMainTasks::menuItem(const QString &objectName) const { return menuAction(PopupMenu1, objectName); }
 
-void TFrmMainTasks::guarded(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const kv::Exception &e) {
-        if (m_prompter)
-            m_prompter->error(kCaption, e.message());
-    } catch (const std::exception &e) {
-        if (m_prompter)
-            m_prompter->error(kCaption, QString::fromUtf8(e.what()));
-    }
-}
+void TFrmMainTasks::guarded(const std::function<void()> &body) { runShowingErrors(m_prompter, body); }
 
 void TFrmMainTasks::RefreshPage()
 {
