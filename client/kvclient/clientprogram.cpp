@@ -1,6 +1,7 @@
 #include "clientprogram.h"
 
 #include "cmlinksneighbour.h"
+#include "inquiryrulebook.h"
 
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
@@ -37,6 +38,7 @@ ClientProgram::~ClientProgram()
     // The window first: its destruction marks the user off on the open connection.
     m_mainForm.reset();
     m_startup.reset();
+    m_ruleBook.reset();
     m_remote.reset();
     m_mainData.reset();
 }
@@ -146,12 +148,17 @@ bool ClientProgram::start()
         if (!m_mainData || !m_cmLinks || terminate)
             return; // nothing to start on: the show check below reports the failed start
         m_instance = std::make_unique<SingleInstanceLock>(m_options.runtimeFolder);
+        InquiryRuleBook::Parts rules;
+        rules.mainData = m_mainData.get();
+        rules.links = &m_cmLinks->links();
+        rules.prompter = m_options.prompter;
+        m_ruleBook = std::make_unique<InquiryRuleBook>(std::move(rules));
         StartupServices services;
         services.mainData = m_mainData.get();
         services.prompter = m_options.prompter;
         services.cmLinks = m_cmLinks.get();
         services.instance = m_instance.get();
-        services.frameworkEvents = &m_frameworkEvents;
+        services.frameworkEvents = m_ruleBook.get();
         services.showLogin = [this] { return showLogin(); };
         services.raiseRunningClient = [this] {
             auto raised = callRemoteControl(remote::Raise, QString(), 0, remoteSocketPath(), 5000);
@@ -175,7 +182,7 @@ bool ClientProgram::start()
         MainWindowContext context;
         context.prompter = m_options.prompter;
         context.launcher = m_options.launcher;
-        context.frameworkEvents = &m_frameworkEvents;
+        context.frameworkEvents = m_ruleBook.get();
         context.cmLinks = m_cmLinks.get();
         m_tickets = std::make_unique<ticket::TicketOffice>(
             m_options.runtimeFolder.isEmpty() ? QString() : m_options.runtimeFolder + QStringLiteral("/kelvaro-tickets"));
@@ -190,7 +197,10 @@ bool ClientProgram::start()
         m_mainForm->setContext(std::move(context));
         m_mainForm->FormCreate();
     });
-    step(QStringLiteral("TdmFrameworkEvents"), [] {});
+    step(QStringLiteral("TdmFrameworkEvents"), [this] {
+        if (m_ruleBook)
+            m_ruleBook->start();
+    });
     step(QStringLiteral("TfrmMainMyKelvaroInternal"), [] {});
 
     if (terminate) {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <QDateTime>
 
@@ -171,9 +172,20 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
             {QStringLiteral("DEPTS_ID"), depts.value(QStringLiteral("SUPPORT"))},
             {QStringLiteral("USERACTIVE"), false}});
 
-    for (int i = 0; i < 4; ++i)
-        insert("PROD", "PROD_ID",
-               {{QStringLiteral("PRODCODE"), QStringLiteral("P%1").arg(i + 1)}, {QStringLiteral("PRODDESC"), QLatin1String(kProducts[i])}});
+    // Categories, each offering every product: the inquiry window chooses a
+    // product within a category and saves no inquiry without both.
+    QHash<QString, qint64> categoryIds;
+    QHash<QString, qint64> productIds; // by category and product name
+    for (int c = 0; c < 5; ++c) {
+        const QString category = QLatin1String(kCategories[c]);
+        categoryIds.insert(category, insert("CATEGORY", "CATEGORY_ID", {{QStringLiteral("CATNAME"), category}}));
+        for (int i = 0; i < 4; ++i)
+            productIds.insert(category + QLatin1Char('/') + QLatin1String(kProducts[i]),
+                              insert("PROD", "PROD_ID",
+                                     {{QStringLiteral("CATEGORY_ID"), categoryIds.value(category)},
+                                      {QStringLiteral("PRODCODE"), QStringLiteral("P%1%2").arg(c + 1).arg(i + 1)},
+                                      {QStringLiteral("PRODDESC"), QLatin1String(kProducts[i])}}));
+    }
 
     // Contacts.
     struct Contact {
@@ -212,6 +224,10 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
         const QString owner = operIds.at(dice.below(int(operIds.size())));
         const QDateTime opened = base.addSecs(-3600LL * (2 + dice.below(24 * 30)));
         const QString problem = QLatin1String(dice.pick(kProblems));
+        // Drawn in the order the seed has always drawn them: notes, product, category.
+        const QString notes = QLatin1String(dice.pick(kNotes));
+        const QString product = QLatin1String(dice.pick(kProducts));
+        const QString category = QLatin1String(dice.pick(kCategories));
         lastInqNo = i + 1;
         db::Params inq{{QStringLiteral("INQNO"), inqNo(lastInqNo)},
                        {QStringLiteral("STATE"), state},
@@ -226,9 +242,11 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                        {QStringLiteral("CONEMAIL"), ct.email},
                        {QStringLiteral("DESCR"), problem},
                        {QStringLiteral("ORIGPROB"), problem + QStringLiteral(". The customer describes it in detail.")},
-                       {QStringLiteral("NOTES"), QLatin1String(dice.pick(kNotes))},
-                       {QStringLiteral("PRODUCT"), QLatin1String(dice.pick(kProducts))},
-                       {QStringLiteral("CATEGORY"), QLatin1String(dice.pick(kCategories))},
+                       {QStringLiteral("NOTES"), notes},
+                       {QStringLiteral("PRODUCT"), product},
+                       {QStringLiteral("CATEGORY"), category},
+                       {QStringLiteral("CATEGORY_ID"), categoryIds.value(category)},
+                       {QStringLiteral("PROD_ID"), productIds.value(category + QLatin1Char('/') + product)},
                        {QStringLiteral("SDATE"), opened},
                        {QStringLiteral("CREATION_DATE"), opened},
                        {QStringLiteral("LDATE"), opened.addSecs(3600)},

@@ -1,0 +1,336 @@
+// The inquiry walk through the real client: TBAKER logs in, creates an
+// inquiry from the New Inquiry button (searching a demo contact in the
+// new-inquiry window), edits and saves it in the inquiry window, finds it in
+// his current queue and opens it again from there. While he holds it, another
+// workstation (its own connection, logged in as LCHEN) is told who has it
+// and may only read it. TBAKER refers it to LCHEN through the refer dialog;
+// LCHEN's workstation opens it and finishes it through the finish dialog.
+// Every question is answered through the prompters; on SQLite and PostgreSQL.
+
+#include <clientprogram.h>
+#include <clientprogramfixture.h>
+#include <cmlinksneighbour.h>
+#include <inquiryrulebook.h>
+#include <testsupport.h>
+
+#include <dialogswidgets/finishinquiry.h>
+#include <dialogswidgets/referfrm.h>
+#include <mainform/mainform.h>
+#include <maindata/globaldata.h>
+#include <newinquirywidgets/newinquiry.h>
+#include <queueswidgets/currentqueueform.h>
+#include <windowwidgets/inquiryrecordform.h>
+
+#include <framework/framework.h>
+#include <tables/kelvarodm.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <db/connection.h>
+#include <picklist/widgets/orvlistedit.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using kv::inquiry::TfrmInqRec;
+using kv::inquiry::TfrmNewInquiry;
+
+namespace kvtest {
+namespace {
+
+// Another workstation: its own connection and main data, logged in as one
+// operator, with the client's rule book and real windows over them.
+struct Workstation {
+    Workstation(const DemoServer &server, const kv::registry::Registry &registry, const QString &operId)
+    {
+        auto c = server.connect();
+        EXPECT_TRUE(c.ok()) << (c.ok() ? std::string() : c.error().toStdString());
+        if (!c.ok())
+            return;
+        connection = *c;
+        kv::maindata::MainDataOptions options;
+        options.localDataFolder = server.dataFolder() + QStringLiteral("/workstation-") + operId + QLatin1Char('/');
+        mainData = std::make_unique<kv::maindata::TMainData>(connection, options);
+        mainData->Settings().ForceServerPath(server.serverFolder());
+        auto users = kv::data::TUSERSDM::Create(connection)->SelectWithParams(QStringLiteral("OPERID = :o"),
+                                                                              {{QStringLiteral(":o"), operId}});
+        EXPECT_EQ(users.size(), 1u);
+        if (users.empty())
+            return;
+        mainData->SetCurrentUser(kv::data::As<kv::data::IUSERS>(users.front()));
+        kv::client::TCMLinksNeighbour::Parts parts;
+        parts.mainData = mainData.get();
+        parts.registry = &registry;
+        parts.prompter = &prompter;
+        links = std::make_unique<kv::client::TCMLinksNeighbour>(std::move(parts));
+        links->Initialize();
+        kv::client::InquiryRuleBook::Parts rules;
+        rules.mainData = mainData.get();
+        rules.links = &links->links();
+        rules.prompter = &prompter;
+        ruleBook = std::make_unique<kv::client::InquiryRuleBook>(std::move(rules));
+        ruleBook->start();
+    }
+    ~Workstation()
+    {
+        ruleBook.reset();
+        links.reset();
+        mainData.reset();
+    }
+    std::shared_ptr<kv::data::IINQUIRY> load(int id) const
+    {
+        return kv::data::Supports<kv::data::IINQUIRY>(kv::data::LoadObject(QStringLiteral("Inquiry"), id));
+    }
+
+    kv::prompt::ScriptedPrompter prompter;
+    std::shared_ptr<kv::db::Connection> connection;
+    std::unique_ptr<kv::maindata::TMainData> mainData;
+    std::unique_ptr<kv::client::TCMLinksNeighbour> links;
+    std::unique_ptr<kv::client::InquiryRuleBook> ruleBook;
+};
+
+// Picks the first real entry of a box that has none chosen yet.
+void chooseWhenEmpty(QComboBox *box)
+{
+    ASSERT_NE(box, nullptr);
+    if (box->currentIndex() >= 0 && box->currentData().isValid() && box->currentData().toInt() >= 0)
+        return;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i).isValid() && box->itemData(i).toInt() >= 0) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+class InquiryWalk : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        if (GetParam() == Engine::PostgreSQL)
+            KV_REQUIRE_PG();
+        server = DemoServer::create(GetParam());
+        ASSERT_NE(server, nullptr);
+        auto c = server->connect();
+        ASSERT_TRUE(c.ok());
+        second = *c;
+    }
+    QVariant column(int id, const QString &name) const
+    {
+        auto v = second->scalar(QStringLiteral("SELECT %1 FROM INQUIRY WHERE INQUIRY_ID = :id").arg(name),
+                                {{QStringLiteral(":id"), id}});
+        return v.ok() ? *v : QVariant();
+    }
+    int count(const QString &where, const kv::db::Params &params = {}) const
+    {
+        auto v = second->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE ") + where, params);
+        return v.ok() ? v->toInt() : -1;
+    }
+
+    std::unique_ptr<DemoServer> server;
+    std::shared_ptr<kv::db::Connection> second;
+};
+
+TEST_P(InquiryWalk, NewEditSaveReopenReferAndFinish)
+{
+    // A demo contact to search for, by its company.
+    auto contact = second->query(QStringLiteral("SELECT CONTACTS_ID, CONTACT, COMPANY FROM CONTACTS WHERE SN = 'DEMO00001'"));
+    ASSERT_TRUE(contact.ok());
+    ASSERT_FALSE((*contact)->eof());
+    const QString contactId = (*contact)->value(0).toString();
+    const QString contactName = (*contact)->value(1).toString();
+    const QString company = (*contact)->value(2).toString();
+    const int inquiriesBefore = count(QStringLiteral("1 = 1"));
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int queuedBefore = queue->page().grid().RecordCount();
+
+    // New Inquiry: search the company, let the row timer choose the contact, Create.
+    auto searched = whenModal<TfrmNewInquiry>([&](TfrmNewInquiry &w) {
+        w.searchEdit()->setText(company);
+        QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+        for (int i = 0; i < 200 && !w.btnCreateInq()->isEnabled(); ++i)
+            QTest::qWait(25);
+        // The search may find several people of that company: take ours.
+        if (w.model().contactId() != contactId)
+            w.SelectContact(contactId);
+        QTest::mouseClick(w.btnCreateInq(), Qt::LeftButton);
+    });
+    // The inquiry window on the new inquiry: type a description, choose what
+    // the demo leaves empty, OK.
+    int createdId = -1;
+    QString createdNo;
+    auto edited = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        createdNo = w.model().Inquiry()->INQNO().AsString();
+        auto *description = w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"));
+        ASSERT_NE(description, nullptr);
+        description->clear();
+        QTest::keyClicks(description, QStringLiteral("Walk: the printer jams on every second page"));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxCategory")));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxProducts")));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxPriority")));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        createdId = w.model().Inquiry()->INQUIRY_ID().AsInteger();
+        EXPECT_EQ(w.windowResult(), kv::inquiry::mrOk) << client.prompter.texts().join(u'|').toStdString();
+        if (w.isVisible()) // refused: leave
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_NewInquiry"))->trigger();
+    ASSERT_TRUE(*searched);
+    ASSERT_TRUE(*edited) << client.prompter.texts().join(u'|').toStdString();
+    ASSERT_GT(createdId, 0) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), inquiriesBefore + 1);
+    EXPECT_EQ(column(createdId, QStringLiteral("INQNO")).toString(), createdNo);
+    EXPECT_EQ(column(createdId, QStringLiteral("ConID")).toString(), contactId);
+    EXPECT_EQ(column(createdId, QStringLiteral("CONNAME")).toString(), contactName);
+    EXPECT_EQ(column(createdId, QStringLiteral("DESCR")).toString(), QStringLiteral("Walk: the printer jams on every second page"));
+    EXPECT_EQ(column(createdId, QStringLiteral("NOPER")).toString(), QStringLiteral("TBAKER"));
+    EXPECT_TRUE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+    // The queue was refreshed after the window closed.
+    EXPECT_EQ(queue->page().grid().RecordCount(), queuedBefore + 1);
+
+    // Reopen it from the queue. While TBAKER holds it, LCHEN's workstation is
+    // told who has it: the lock is refused, and opening offers read-only,
+    // where nothing can be saved.
+    Workstation lchen(*server, client.registry, QStringLiteral("LCHEN"));
+    ASSERT_TRUE(lchen.ruleBook);
+    QString lockRefusal;
+    bool otherReadOnly = false;
+    int otherResult = -1;
+    auto reopened = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        EXPECT_FALSE(w.model().ReadOnly());
+        EXPECT_EQ(w.model().Inquiry()->INQUIRY_ID().AsInteger(), createdId);
+        EXPECT_FALSE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+        try {
+            lchen.ruleBook->rules().LockInquiry(createdId);
+        } catch (const kv::inquiry::EInquiryLocked &e) {
+            lockRefusal = e.message();
+        }
+        // LCHEN answers "No" to the confirm-open question: read only.
+        lchen.prompter.answer(kv::prompt::Answer::No);
+        whenModal<TfrmInqRec>([&](TfrmInqRec &other) {
+            otherReadOnly = other.model().ReadOnly();
+            EXPECT_FALSE(other.findChild<QPushButton *>(QStringLiteral("btnOk"))->isEnabled());
+            other.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setText(QStringLiteral("LCHEN was here"));
+            QTest::mouseClick(other.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        otherResult = lchen.ruleBook->OpenInquiry(lchen.load(createdId), false);
+
+        // Refer to LCHEN: the refer dialog, LCHEN chosen, "not on line" answered Yes.
+        whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
+            QTreeWidgetItem *target = nullptr;
+            for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
+                if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
+                    target = *it;
+            }
+            ASSERT_NE(target, nullptr);
+            refer.vstUsers()->setCurrentItem(target);
+            client.prompter.answer(kv::prompt::Answer::Yes);
+            refer.accept();
+            if (refer.isVisible())
+                refer.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnRefer")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    ASSERT_TRUE(queue->page().grid().SelectId(createdId));
+    {
+        // The actions follow the focused row when the application goes idle.
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    EXPECT_EQ(form->selectedInquiryId(), createdId);
+    ASSERT_TRUE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*reopened);
+    EXPECT_EQ(lockRefusal, QStringLiteral("User TBAKER has this inquiry locked."));
+    ASSERT_FALSE(lchen.prompter.prompts().isEmpty());
+    EXPECT_TRUE(lchen.prompter.prompts().first().text.startsWith(QLatin1String("User TBAKER has the Inquiry open.")))
+        << lchen.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(otherReadOnly);
+    EXPECT_EQ(otherResult, 0);
+    EXPECT_EQ(column(createdId, QStringLiteral("NOPER")).toString(), QStringLiteral("LCHEN"))
+        << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(column(createdId, QStringLiteral("DESCR")).toString(), QStringLiteral("Walk: the printer jams on every second page"));
+    EXPECT_TRUE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+    // Referred away: it left TBAKER's queue.
+    EXPECT_EQ(queue->page().grid().RecordCount(), queuedBefore);
+
+    // LCHEN opens it and finishes it with a status.
+    lchen.prompter.clear();
+    QString finishedAs;
+    auto finished = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        EXPECT_FALSE(w.model().ReadOnly());
+        whenModal<kv::inquiry::Tfrm_FinishInquiry>([&](kv::inquiry::Tfrm_FinishInquiry &finish) {
+            finish.memPrevNotes()->setPlainText(QStringLiteral("Cleaned the rollers."));
+            finish.accept();
+            finishedAs = finish.ORVledStatus()->text();
+            if (finish.isVisible())
+                finish.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnFinish")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    EXPECT_EQ(lchen.ruleBook->OpenInquiry(lchen.load(createdId), false), 1) << lchen.prompter.texts().join(u'|').toStdString();
+    ASSERT_TRUE(*finished);
+    EXPECT_TRUE(column(createdId, QStringLiteral("FINISHED")).toBool()) << lchen.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(column(createdId, QStringLiteral("STATE")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(column(createdId, QStringLiteral("LOPER")).toString(), QStringLiteral("LCHEN"));
+    EXPECT_EQ(column(createdId, QStringLiteral("STATUS")).toString(), finishedAs);
+    EXPECT_TRUE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Cancel in the inquiry window of a new inquiry keeps nothing: no row, no lock.
+TEST_P(InquiryWalk, ANewInquiryCancelledInItsWindowLeavesNoRow)
+{
+    const int inquiriesBefore = count(QStringLiteral("1 = 1"));
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    const QString contactId = second->scalar(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE SN = 'DEMO00002'"))->toString();
+    ASSERT_FALSE(contactId.isEmpty());
+    auto searched = whenModal<TfrmNewInquiry>([&](TfrmNewInquiry &w) {
+        w.SelectContact(contactId);
+        for (int i = 0; i < 200 && !w.btnCreateInq()->isEnabled(); ++i)
+            QTest::qWait(25);
+        QTest::mouseClick(w.btnCreateInq(), Qt::LeftButton);
+    });
+    QString number;
+    auto cancelled = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        number = w.model().Inquiry()->INQNO().AsString();
+        w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setText(QStringLiteral("never kept"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_NewInquiry"))->trigger();
+    ASSERT_TRUE(*searched);
+    ASSERT_TRUE(*cancelled) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), inquiriesBefore);
+    EXPECT_EQ(count(QStringLiteral("DESCR = 'never kept'")), 0);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, InquiryWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
+
+} // namespace
+} // namespace kvtest
