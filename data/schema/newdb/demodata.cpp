@@ -63,7 +63,9 @@ const char *const kTips[] = {"Reprinting an invoice", "Moving to a new computer"
 const char *const kBugs[] = {"Invoice print crash", "Import stops on big mail", "Accents lost in export",
                              "Slow customer search", "Dashboard cache stale", "Phone sync timeout"};
 // State letters the queues show: new, open, scheduled, waiting.
-const char *const kStates[] = {"N", "O", "S", "W"};
+// The states an inquiry is stored in: open (P), called back (S), waiting (W).
+// Never N: that marks an inquiry its window has not saved yet, which Cancel deletes.
+const char *const kStates[] = {"P", "P", "S", "W"};
 
 const QList<DemoOperator> kOperators = {
     {"MGRACE", "Mary Grace", "SUPPORT", true, true},
@@ -190,6 +192,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     // Contacts.
     struct Contact {
         QString id, name, company, phone, email;
+        QString key; // CONTACTS_ID: how the built-in contact link names a contact (ConID)
     };
     QList<Contact> contacts;
     const int contactCount = 20 * o.scale;
@@ -199,7 +202,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
         Contact ct{QStringLiteral("DEMO%1").arg(i + 1, 5, 10, QLatin1Char('0')), first + QLatin1Char(' ') + last,
                    QLatin1String(dice.pick(kCompanies)), QStringLiteral("555-%1").arg(1000 + dice.below(9000)),
                    first.toLower() + QLatin1Char('.') + last.toLower() + QStringLiteral("@customer.example")};
-        insert("CONTACTS", "CONTACTS_ID",
+        ct.key = QString::number(insert("CONTACTS", "CONTACTS_ID",
                {{QStringLiteral("CONTACT"), ct.name},
                 {QStringLiteral("FIRSTNAME"), first},
                 {QStringLiteral("LASTNAME"), last},
@@ -208,7 +211,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                 {QStringLiteral("EMAIL"), ct.email},
                 {QStringLiteral("CITY"), QLatin1String(dice.pick(kCities))},
                 {QStringLiteral("SN"), ct.id},
-                {QStringLiteral("STARTDATE"), base.addDays(-400 + i)}});
+                {QStringLiteral("STARTDATE"), base.addDays(-400 + i)}}));
         contacts << ct;
         ++summary.contacts;
     }
@@ -220,7 +223,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     for (int i = 0; i < inquiryCount; ++i) {
         const Contact &ct = contacts.at(dice.below(int(contacts.size())));
         const bool finished = i % 5 == 4;
-        const QString state = finished ? QStringLiteral("C") : QLatin1String(kStates[i % 4]);
+        const QString state = finished ? QStringLiteral("F") : QLatin1String(kStates[i % 4]);
         const QString owner = operIds.at(dice.below(int(operIds.size())));
         const QDateTime opened = base.addSecs(-3600LL * (2 + dice.below(24 * 30)));
         const QString problem = QLatin1String(dice.pick(kProblems));
@@ -235,7 +238,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                        {QStringLiteral("PRIORITY_ID"), priorities.at(i % 3)},
                        {QStringLiteral("NOPER"), owner},
                        {QStringLiteral("SOPER"), owner},
-                       {QStringLiteral("ConID"), ct.id},
+                       {QStringLiteral("ConID"), ct.key},
                        {QStringLiteral("CONNAME"), ct.name},
                        {QStringLiteral("CONCOM"), ct.company},
                        {QStringLiteral("CONPHONE"), ct.phone},
@@ -262,7 +265,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
             const QDateTime start = opened.addSecs(3600LL * (l + 1));
             insert("TIMELOG", "TIMELOG_ID",
                    {{QStringLiteral("INQUIRY_ID"), inquiryId},
-                    {QStringLiteral("ConID"), ct.id},
+                    {QStringLiteral("ConID"), ct.key},
                     {QStringLiteral("OPERID"), owner},
                     {QStringLiteral("LOGTYPE"), 0},
                     {QStringLiteral("LOGMINS"), minutes},
@@ -300,7 +303,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                 {QStringLiteral("SUBJECT"), QLatin1String(dice.pick(kProblems))},
                 {QStringLiteral("CONNAME"), ct.name},
                 {QStringLiteral("CONCOM"), ct.company},
-                {QStringLiteral("ConID"), ct.id},
+                {QStringLiteral("ConID"), ct.key},
                 {QStringLiteral("EMAILMESSAGE"), QStringLiteral("demo-%1.eml").arg(i + 1)},
                 {QStringLiteral("DATERECEIVED"), base.addSecs(-600LL * (i + 1))},
                 {QStringLiteral("PROCESSED"), false},

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -326,6 +327,44 @@ TEST_P(InquiryWalk, ANewInquiryCancelledInItsWindowLeavesNoRow)
     EXPECT_FALSE(number.isEmpty());
     EXPECT_EQ(count(QStringLiteral("1 = 1")), inquiriesBefore);
     EXPECT_EQ(count(QStringLiteral("DESCR = 'never kept'")), 0);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// One of the demo's own inquiries opens from the queue for editing, its
+// contact found through the built-in contact link; Cancel releases it unchanged.
+TEST_P(InquiryWalk, ADemoInquiryOpensFromTheQueueAndCancelLeavesItAsItWas)
+{
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+    const QString description = column(id, QStringLiteral("DESCR")).toString();
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    {
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    bool readOnly = true;
+    bool lockedWhileOpen = false;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        readOnly = w.model().ReadOnly();
+        lockedWhileOpen = !column(id, QStringLiteral("USERLOCKED")).isNull();
+        w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setText(QStringLiteral("never kept"));
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_FALSE(readOnly);
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_TRUE(client.prompter.texts().filter(QStringLiteral("could not be found")).isEmpty())
+        << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(column(id, QStringLiteral("DESCR")).toString(), description);
+    EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

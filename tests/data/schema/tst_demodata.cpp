@@ -75,7 +75,7 @@ TEST_P(DemoDataTest, ALivingHelpDeskFromTheSeed)
     EXPECT_EQ(added->knownIssues, count(QStringLiteral("BUGS")));
 
     EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT STATE FROM INQUIRY")),
-              (QSet<QString>{QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("S"), QStringLiteral("W"), QStringLiteral("C")}));
+              (QSet<QString>{QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("W"), QStringLiteral("F")}));
     EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT PRIORITY_ID FROM INQUIRY")),
               (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT FINISHED FROM INQUIRY")).size(), 2);
