@@ -19,6 +19,9 @@
 #include <maindata/globaldata.h>
 #include <newinquirywidgets/newinquiry.h>
 #include <queueswidgets/currentqueueform.h>
+#include <queueswidgets/historyqueueform.h>
+#include <queueswidgets/tasksform.h>
+#include <mainform/pageseams.h>
 #include <windowwidgets/inquiryrecordform.h>
 
 #include <framework/framework.h>
@@ -31,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -365,6 +369,85 @@ TEST_P(InquiryWalk, ADemoInquiryOpensFromTheQueueAndCancelLeavesItAsItWas)
         << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(column(id, QStringLiteral("DESCR")).toString(), description);
     EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Runs the event loop until it would wait: the main window then enables its
+// actions for the focused row, as after a click.
+void letTheWindowGoIdle()
+{
+    QEventLoop idle;
+    QTimer::singleShot(50, &idle, &QEventLoop::quit);
+    idle.exec();
+}
+
+// Re-Open from the history page: the closed-inquiry question is answered
+// "Re-Open for Editing", the window shows the re-opened inquiry, and Cancel
+// puts it back as it was (finished, its state F, no lock).
+TEST_P(InquiryWalk, AFinishedInquiryReopenedFromTheHistoryAndCancelledStaysFinished)
+{
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(kv::client::Page::History));
+    auto *history = qobject_cast<kv::queueswidgets::TfrmMainQueueHistory *>(form->pageForm(kv::client::Page::History));
+    ASSERT_NE(history, nullptr);
+    history->dteFromDate->setDate(QDate::currentDate().addYears(-2));
+    QTest::mouseClick(history->rzbtnRefresh, Qt::LeftButton);
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE FINISHED <> 0"))->toInt();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(history->page().grid().SelectId(id));
+    letTheWindowGoIdle();
+    ASSERT_TRUE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
+
+    QString stateShown;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        stateShown = w.model().Inquiry()->STATE().AsString();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    client.prompter.answer(kv::prompt::Answer::Yes); // "Re-Open for Editing"
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(client.prompter.texts().join(u'|').contains(QStringLiteral("This inquiry is currently closed.")));
+    EXPECT_EQ(stateShown, QStringLiteral("R"));
+    EXPECT_TRUE(column(id, QStringLiteral("FINISHED")).toBool());
+    EXPECT_EQ(column(id, QStringLiteral("STATE")).toString(), QStringLiteral("F"));
+    EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Open Task on the tasks page, answered Yes to viewing the task's inquiry,
+// shows that inquiry in the inquiry window; OK there saves it and releases it.
+TEST_P(InquiryWalk, ATaskOpensItsInquiry)
+{
+    // The first pending task of an inquiry, opened by the operator it is for.
+    const int taskId = second->scalar(QStringLiteral("SELECT MIN(TASKS_ID) FROM TASKS WHERE INQUIRY_ID > 0 AND COMPLETE = 0"))->toInt();
+    ASSERT_GT(taskId, 0);
+    const kv::db::Params task{{QStringLiteral(":t"), taskId}};
+    const int inquiryId = second->scalar(QStringLiteral("SELECT INQUIRY_ID FROM TASKS WHERE TASKS_ID = :t"), task)->toInt();
+    const QString owner = second->scalar(QStringLiteral("SELECT NOPERID FROM TASKS WHERE TASKS_ID = :t"), task)->toString();
+    LoggedInClient client(*server, owner);
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(kv::client::Page::Tasks));
+    auto *tasks = qobject_cast<kv::queueswidgets::TFrmMainTasks *>(form->pageForm(kv::client::Page::Tasks));
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_TRUE(tasks->page().grid().SelectId(taskId));
+    int shownId = -1;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        shownId = w.model().Inquiry()->INQUIRY_ID().AsInteger();
+        EXPECT_FALSE(column(inquiryId, QStringLiteral("USERLOCKED")).isNull());
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    client.prompter.answer(kv::prompt::Answer::Yes); // "open the inquiry to view the task?"
+    tasks->page().openTask();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(shownId, inquiryId);
+    EXPECT_TRUE(column(inquiryId, QStringLiteral("USERLOCKED")).isNull()) << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
