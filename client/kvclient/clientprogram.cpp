@@ -1,6 +1,7 @@
 #include "clientprogram.h"
 
 #include "cmlinksneighbour.h"
+#include "inquiryactions.h"
 #include "inquiryrulebook.h"
 
 #include <mainform/loginform.h>
@@ -36,6 +37,7 @@ ClientProgram::ClientProgram(ClientProgramOptions options) : m_options(std::move
 ClientProgram::~ClientProgram()
 {
     // The window first: its destruction marks the user off on the open connection.
+    m_inquiryActions.reset();
     m_mainForm.reset();
     m_startup.reset();
     m_ruleBook.reset();
@@ -195,6 +197,8 @@ bool ClientProgram::start()
         if (m_options.registry)
             context.pathMapper = storedPathMapper(*m_options.registry);
         m_mainForm->setContext(std::move(context));
+        m_inquiryActions = std::make_unique<InquiryActions>(*m_mainForm, *m_ruleBook, *m_mainData, *m_options.prompter);
+        m_inquiryActions->attach();
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {

@@ -41,6 +41,7 @@ class THeapMonitor;
 namespace kv::client {
 
 class IInstanceGuard;
+class InquiryActions;
 class InquiryRuleBook;
 class LoginController;
 class RemoteControlService;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<MainFormStartup> m_startup;
     std::unique_ptr<TMainForm> m_mainForm;
     std::unique_ptr<InquiryRuleBook> m_ruleBook;
+    std::unique_ptr<InquiryActions> m_inquiryActions;
     std::unique_ptr<RemoteControlService> m_remote;
     std::unique_ptr<ticket::TicketOffice> m_tickets;
     std::unique_ptr<diagnostics::THeapMonitor> m_heapMonitor;

@@ -59,8 +59,11 @@ public:
     int OpenInquiryTask(const std::shared_ptr<data::IINQUIRY> &inquiry, int taskId, bool isNew) override;
     bool RelinkInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry) override;
 
-private:
+    // What the inquiry dialogs receive: this client's main data, prompter,
+    // clock and rule book.
     inquiry::DialogServices dialogServices() const;
+
+private:
     inquiry::InquiryRecordServices recordServices() const;
     inquiry::NewInquiryServices newInquiryServices() const;
 

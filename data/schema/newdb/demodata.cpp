@@ -75,7 +75,11 @@ const QList<DemoOperator> kOperators = {
     {"SKOWAL", "Sara Kowalski", "SALES", false, false},
 };
 
-QString inqNo(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+// Inquiry numbers as the client draws them: counter n shows as n div 10000,
+// "-", n mod 10000 in four digits. The demo counts from 10001 ("1-0001"), the
+// numbers the Goto dialog's short form ("7" for "1-0007") reaches.
+constexpr int kFirstInquiryCounter = 10000;
+QString inqNo(int n) { return QStringLiteral("%1-%2").arg(n / 10000).arg(n % 10000, 4, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -219,7 +223,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     // Inquiries in every state and priority, open and finished.
     const int inquiryCount = 30 * o.scale;
     const QList<int> priorities{1, 2, 3};
-    int lastInqNo = 0;
+    int lastInqNo = kFirstInquiryCounter;
     for (int i = 0; i < inquiryCount; ++i) {
         const Contact &ct = contacts.at(dice.below(int(contacts.size())));
         const bool finished = i % 5 == 4;
@@ -231,7 +235,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
         const QString notes = QLatin1String(dice.pick(kNotes));
         const QString product = QLatin1String(dice.pick(kProducts));
         const QString category = QLatin1String(dice.pick(kCategories));
-        lastInqNo = i + 1;
+        lastInqNo = kFirstInquiryCounter + i + 1;
         db::Params inq{{QStringLiteral("INQNO"), inqNo(lastInqNo)},
                        {QStringLiteral("STATE"), state},
                        {QStringLiteral("FINISHED"), finished},

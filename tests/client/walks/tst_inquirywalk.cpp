@@ -14,6 +14,8 @@
 #include <testsupport.h>
 
 #include <dialogswidgets/finishinquiry.h>
+#include <dialogswidgets/gotodlg.h>
+#include <dialogswidgets/inquirylookup.h>
 #include <dialogswidgets/referfrm.h>
 #include <mainform/mainform.h>
 #include <maindata/globaldata.h>
@@ -33,7 +35,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -448,6 +452,90 @@ TEST_P(InquiryWalk, ATaskOpensItsInquiry)
     ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(shownId, inquiryId);
     EXPECT_TRUE(column(inquiryId, QStringLiteral("USERLOCKED")).isNull()) << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The main window's Goto (the short number "7" for "1-0007"), Lookup (shown
+// again after the inquiry it opened) and Refer on the focused queue row.
+TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
+{
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+    const QString number = column(id, QStringLiteral("INQNO")).toString();
+    ASSERT_TRUE(number.startsWith(QLatin1String("1-"))) << number.toStdString();
+    const QString shortNumber = QString::number(number.mid(2).toInt());
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+
+    // Goto.
+    QStringList shownNumbers;
+    auto cancelShown = [&shownNumbers](TfrmInqRec &w) {
+        shownNumbers << w.model().Inquiry()->INQNO().AsString();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    };
+    auto asked = whenModal<kv::inquiry::TfrmGoto>([&](kv::inquiry::TfrmGoto &w) {
+        QTest::keyClicks(w.edtInqNum(), shortNumber);
+        whenModal<TfrmInqRec>(cancelShown);
+        w.accept();
+    });
+    form->actions().action(QStringLiteral("act_Goto"))->trigger();
+    ASSERT_TRUE(*asked);
+    EXPECT_EQ(shownNumbers, QStringList{number}) << client.prompter.texts().join(u'|').toStdString();
+
+    // Lookup by the inquiry number over all dates: OK opens it, then the dialog is back.
+    shownNumbers.clear();
+    int lookups = 0;
+    std::function<void(kv::inquiry::Tfrm_InquiryLookup &)> lookup = [&](kv::inquiry::Tfrm_InquiryLookup &w) {
+        if (++lookups > 1) {
+            w.reject();
+            return;
+        }
+        w.cbxField()->setCurrentIndex(w.cbxField()->findText(QStringLiteral("Inquiry Number")));
+        for (QCheckBox *box : w.findChildren<QCheckBox *>())
+            box->setChecked(false);
+        w.edtValue()->setText(number);
+        w.btnSearchClick();
+        ASSERT_EQ(w.grid()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
+        w.grid()->setCurrentCell(0, 1);
+        whenModal<TfrmInqRec>([&](TfrmInqRec &window) {
+            cancelShown(window);
+            whenModal<kv::inquiry::Tfrm_InquiryLookup>(lookup);
+        });
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+    };
+    auto looked = whenModal<kv::inquiry::Tfrm_InquiryLookup>(lookup);
+    form->actions().action(QStringLiteral("act_Lookup"))->trigger();
+    ASSERT_TRUE(*looked);
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(shownNumbers, QStringList{number});
+
+    // Refer the focused queue row to LCHEN.
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int queued = queue->page().grid().RecordCount();
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    letTheWindowGoIdle();
+    ASSERT_TRUE(form->actions().action(QStringLiteral("act_Refer"))->isEnabled());
+    bool lockedWhileReferring = false;
+    auto referred = whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
+        lockedWhileReferring = !column(id, QStringLiteral("USERLOCKED")).isNull();
+        for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
+            if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
+                refer.vstUsers()->setCurrentItem(*it);
+        }
+        client.prompter.answer(kv::prompt::Answer::Yes); // not on line: refer anyway
+        refer.accept();
+        if (refer.isVisible())
+            refer.reject();
+    });
+    form->actions().action(QStringLiteral("act_Refer"))->trigger();
+    ASSERT_TRUE(*referred);
+    EXPECT_TRUE(lockedWhileReferring);
+    EXPECT_EQ(column(id, QStringLiteral("NOPER")).toString(), QStringLiteral("LCHEN")) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
+    EXPECT_EQ(queue->page().grid().RecordCount(), queued - 1);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
