@@ -1,10 +1,12 @@
 #pragma once
 
 // The main window's inquiry commands that run the inquiry dialogs: Goto
-// (Ctrl+G), Lookup (Ctrl+F) and Refer (Ctrl+R) on the focused row of the
-// current queue. The composition root hangs them on the window's actions; the
+// (Ctrl+G), Lookup (Ctrl+F), and on the focused row Refer (Ctrl+R),
+// Schedule (both of the current queue) and Delete (current queue or history). The composition root hangs them on the window's actions; the
 // window itself knows no inquiry dialog. Errors (a lock held by another
 // workstation, a lost row) are shown and end the command.
+
+#include <QString>
 
 namespace kv::prompt {
 class Prompter;
@@ -30,6 +32,14 @@ public:
     // Refers the focused inquiry of the current queue under its lock; a
     // changed priority or owner goes on the inquiry's time line.
     void Refer();
+    // Schedules the focused inquiry of the current queue under its lock.
+    void Schedule();
+    // Deletes the focused inquiry and its time logs (links and RMA records
+    // stay) after the question, under its lock, in one transaction.
+    void Delete();
+
+    // The delete question for an inquiry with these dependent rows.
+    static QString deleteQuestion(const QString &inqNo, bool timeRecords, bool links, bool rma);
 
 private:
     void refreshQueue();

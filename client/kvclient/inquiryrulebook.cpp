@@ -14,6 +14,8 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <core/exception.h>
+#include <core/formatsettings.h>
+#include <foundation/dateconvert.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -31,12 +33,26 @@ void showHourglass(bool on)
         QApplication::restoreOverrideCursor();
 }
 
+// The date and time forms of the dialogs: the desktop's, as long as a date
+// written in its short form reads back. Some locales (the C locale among
+// them) write the month as a name, which the typed-date reader does not take;
+// there the dialogs use the numeric US form, so a day picked on a calendar
+// can be saved.
+FormatSettings dialogFormats()
+{
+    FormatSettings system = FormatSettings::system();
+    const QDateTime probe(QDate(2026, 12, 21), QTime(0, 0));
+    if (TryLocaleStrToDate(system.formatDateTime(system.shortDateFormat, probe), system, probe) == probe.date())
+        return system;
+    return FormatSettings::us();
+}
+
 // The window the dialogs of the inquiry window belong to: the one in front.
 QWidget *dialogParent() { return QApplication::activeModalWidget(); }
 
 } // namespace
 
-InquiryRuleBook::InquiryRuleBook(Parts parts) : m_parts(std::move(parts))
+InquiryRuleBook::InquiryRuleBook(Parts parts) : m_parts(std::move(parts)), m_formats(dialogFormats())
 {
     if (!m_parts.mainData || !m_parts.links || !m_parts.prompter)
         throw kv::Exception(QStringLiteral("The inquiry rules need the main data module, the contact-manager link and a prompter."));
@@ -52,6 +68,7 @@ void InquiryRuleBook::start()
     s.prompter = m_parts.prompter;
     s.clock = m_parts.clock;
     s.hourglass = showHourglass;
+    s.formatSettings = m_formats;
     // The rule book's confirm-open and contract-override questions are asked
     // through the prompter (no dialogs handed in).
     s.inquiryWindow = inquiry::MakeInquiryWindowFactory([this] { return recordServices(); });
@@ -84,6 +101,7 @@ inquiry::DialogServices InquiryRuleBook::dialogServices() const
     d.rules = &rules();
     d.clock = m_parts.clock;
     d.hourglass = showHourglass;
+    d.formatSettings = m_formats;
     return d;
 }
 

@@ -68,6 +68,7 @@ private:
     inquiry::NewInquiryServices newInquiryServices() const;
 
     Parts m_parts;
+    FormatSettings m_formats; // the dialogs' date and time forms
     std::unique_ptr<inquiry::TdmFrameworkEvents> m_rules;
 };
 

@@ -16,6 +16,8 @@
 #include <dialogswidgets/finishinquiry.h>
 #include <dialogswidgets/gotodlg.h>
 #include <dialogswidgets/inquirylookup.h>
+#include <dialogswidgets/inquiryschedule.h>
+#include <inquiryactions.h>
 #include <dialogswidgets/referfrm.h>
 #include <mainform/mainform.h>
 #include <maindata/globaldata.h>
@@ -35,7 +37,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QDateEdit>
@@ -538,6 +542,88 @@ TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
     EXPECT_EQ(queue->page().grid().RecordCount(), queued - 1);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
+}
+
+// Schedule on the focused queue row: the inquiry waits (STATE W) and is
+// released. Delete: No keeps it (unlocked); Yes removes it with its time logs.
+TEST_P(InquiryWalk, ScheduleAndDeleteFromTheMainWindow)
+{
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int scheduled =
+        second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0 AND STATE = 'P'"))->toInt();
+    ASSERT_GT(scheduled, 0);
+    ASSERT_TRUE(queue->page().grid().SelectId(scheduled));
+    letTheWindowGoIdle();
+    bool lockedWhileOpen = false;
+    auto shown = whenModal<kv::inquiry::TfrmInquirySchedule>([&](kv::inquiry::TfrmInquirySchedule &w) {
+        lockedWhileOpen = !column(scheduled, QStringLiteral("USERLOCKED")).isNull();
+        w.rzrbnWait()->click();
+        // A day picked on the calendar fills the date field in the operator's format.
+        auto *calendar = w.findChild<QCalendarWidget *>();
+        ASSERT_NE(calendar, nullptr);
+        calendar->setSelectedDate(QDate::currentDate().addDays(3));
+        EXPECT_FALSE(w.rzmkeDate()->text().isEmpty());
+        w.accept();
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("actSchedule"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_EQ(column(scheduled, QStringLiteral("STATE")).toString(), QStringLiteral("W")) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_FALSE(column(scheduled, QStringLiteral("WHENSCHED")).isNull());
+    EXPECT_TRUE(column(scheduled, QStringLiteral("USERLOCKED")).isNull());
+
+    // Delete an inquiry with time logs.
+    const int doomed = second->scalar(QStringLiteral("SELECT MIN(I.INQUIRY_ID) FROM INQUIRY I WHERE I.NOPER = 'TBAKER' AND I.FINISHED = 0 "
+                                                      "AND EXISTS (SELECT 1 FROM TIMELOG T WHERE T.INQUIRY_ID = I.INQUIRY_ID)"))
+                           ->toInt();
+    ASSERT_GT(doomed, 0);
+    const QString number = column(doomed, QStringLiteral("INQNO")).toString();
+    const kv::db::Params key{{QStringLiteral(":id"), doomed}};
+    ASSERT_TRUE(queue->page().grid().SelectId(doomed));
+    letTheWindowGoIdle();
+    client.prompter.clear();
+    client.prompter.answer(kv::prompt::Answer::No);
+    form->actions().action(QStringLiteral("act_DeleteInquiry"))->trigger();
+    ASSERT_EQ(client.prompter.prompts().size(), 1);
+    EXPECT_EQ(client.prompter.prompts().first().text,
+              kv::client::InquiryActions::deleteQuestion(number, true, false, false));
+    EXPECT_EQ(count(QStringLiteral("INQUIRY_ID = :id"), key), 1);
+    EXPECT_TRUE(column(doomed, QStringLiteral("USERLOCKED")).isNull());
+
+    ASSERT_TRUE(queue->page().grid().SelectId(doomed));
+    letTheWindowGoIdle();
+    client.prompter.answer(kv::prompt::Answer::Yes);
+    form->actions().action(QStringLiteral("act_DeleteInquiry"))->trigger();
+    EXPECT_EQ(count(QStringLiteral("INQUIRY_ID = :id"), key), 0) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM TIMELOG WHERE INQUIRY_ID = :id"), key)->toInt(), 0);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The delete question names what hangs off the inquiry, one line each.
+TEST(InquiryActionsText, DeleteQuestion)
+{
+    using kv::client::InquiryActions;
+    const struct {
+        bool logs, links, rma;
+        QString text;
+    } cases[] = {
+        {false, false, false, QStringLiteral("Are you sure you want to delete Inquiry 1-0042")},
+        {false, true, false, QStringLiteral("\r\nInquiry 1-0042 has links.\r\nAre you sure you want to delete Inquiry 1-0042")},
+        {true, false, false, QStringLiteral("Inquiry 1-0042 has time records.\r\nAre you sure you want to delete Inquiry 1-0042")},
+        {true, true, true,
+         QStringLiteral("Inquiry 1-0042 has time records.\r\nInquiry 1-0042 has links.\r\nInquiry 1-0042 has RMA records attached. "
+                        "\r\nRMA records left undeleted will be \r\norphaned and will not be included in \r\nfurther reports.\r\n"
+                        "\r\nAre you sure you want to delete Inquiry 1-0042")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(InquiryActions::deleteQuestion(QStringLiteral("1-0042"), c.logs, c.links, c.rma), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InquiryWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
