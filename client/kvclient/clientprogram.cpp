@@ -154,6 +154,9 @@ bool ClientProgram::start()
         rules.mainData = m_mainData.get();
         rules.links = &m_cmLinks->links();
         rules.prompter = m_options.prompter;
+        rules.launcher = m_options.launcher;
+        if (m_options.registry)
+            rules.pathMapper = storedPathMapper(*m_options.registry);
         m_ruleBook = std::make_unique<InquiryRuleBook>(std::move(rules));
         StartupServices services;
         services.mainData = m_mainData.get();

@@ -2,6 +2,8 @@
 
 #include "inquiryrulebook.h"
 
+#include <backend/emailsystem.h>
+
 #include <dialogs/refermodel.h>
 #include <dialogswidgets/addnotefrm.h>
 #include <dialogswidgets/gotodlg.h>
@@ -87,6 +89,8 @@ void InquiryActions::Refer()
         refer.dialog = m_rules.dialogServices();
         refer.show = inquiry::TReferFrm::shower(&m_form);
         refer.askNote = inquiry::TAddNoteFrm::asker(&m_form);
+        const auto mail = m_rules.emailSystem();
+        refer.emailSystem = mail.get();
         referred = inquiry::ReferInquiry(inquiry, refer);
         if (referred) {
             data::SaveObject(QStringLiteral("Inquiry"), inquiry);

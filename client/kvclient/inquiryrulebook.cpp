@@ -11,13 +11,21 @@
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/logic.h>
 
+#include <backend/emailmapi.h>
+#include <backend/emailpostoffice.h>
+#include <maindata/globaldata.h>
+#include <queue/mailfolders.h>
+
 #include <tables/kelvarodminterfaces.h>
+
+#include <foundation/booltext.h>
 
 #include <core/exception.h>
 #include <core/formatsettings.h>
 #include <foundation/dateconvert.h>
 
 #include <QApplication>
+#include <QJsonDocument>
 #include <QCursor>
 #include <QDialog>
 
@@ -126,6 +134,8 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         refer.dialog = dialogServices();
         refer.show = inquiry::TReferFrm::shower(dialogParent());
         refer.askNote = inquiry::TAddNoteFrm::asker(dialogParent());
+        const std::unique_ptr<mail::IEmailSystem> mail = emailSystem();
+        refer.emailSystem = mail.get();
         return inquiry::ReferInquiry(inquiry, refer);
     };
     r.dialogs.finish = [this](const std::shared_ptr<data::IINQUIRY> &inquiry, QString &status) {
@@ -162,6 +172,41 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         }
     };
     return r;
+}
+
+std::unique_ptr<mail::IEmailSystem> InquiryRuleBook::emailSystem() const
+{
+    auto &settings = m_parts.mainData->Settings();
+    auto postOffice = [&settings](const QString &name) {
+        return settings.GetSettingDef(QStringLiteral("POSTOFFICE"), name, QString());
+    };
+    switch (mail::sendMethodFromSetting(postOffice(QStringLiteral("SENDMETHOD")))) {
+    case mail::SendMethod::PostOffice: {
+        mail::PostOfficeSender sender;
+        if (auto user = m_parts.mainData->CurrentUser()) {
+            sender.hasUser = true;
+            sender.emailIdentity = user->EMAILIDENTITY().AsString();
+            sender.opName = user->OPNAME().AsString();
+        }
+        sender.multipleSmtp = StrToBoolDef(postOffice(QStringLiteral("MultipleSmtp")), false);
+        if (sender.multipleSmtp)
+            sender.smtpAccountsJson =
+                QString::fromUtf8(QJsonDocument(m_parts.mainData->Lists().GetSmtpAccounts()).toJson(QJsonDocument::Compact));
+        sender.managedEmailAddress = postOffice(QStringLiteral("ManagedEmailAddress"));
+        const fs::StoredPathMapper mapper = m_parts.pathMapper;
+        sender.outFolder = mail::mailFolderPaths(postOffice, settings.GetServerPath(),
+                                                 [mapper](const QString &stored) { return mapper.toLocal(stored); })
+                               .out;
+        return std::make_unique<mail::TEmailPostOfficeSystem>(sender, m_parts.clock);
+    }
+    case mail::SendMethod::Mapi:
+        if (m_parts.launcher)
+            return std::make_unique<mail::TEmailMAPISystem>(*m_parts.launcher, *m_parts.prompter);
+        return nullptr;
+    case mail::SendMethod::NotConfigured:
+        return nullptr;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<data::IINQUIRY> InquiryRuleBook::ShowNewInquiryDialog(const QString &caption, const QString &searchValue,

@@ -4,6 +4,8 @@
 
 #include <rules/frameworkevents.h>
 
+#include <fs/storedpath.h>
+
 #include <QDateTime>
 
 #include <functional>
@@ -17,6 +19,12 @@ class TCMLinks;
 }
 namespace kv::prompt {
 class Prompter;
+}
+namespace kv::launch {
+class Launcher;
+}
+namespace kv::mail {
+class IEmailSystem;
 }
 
 namespace kv::inquiry {
@@ -44,6 +52,8 @@ public:
         cmlinks::TCMLinks *links = nullptr;      // required
         prompt::Prompter *prompter = nullptr;    // required
         std::function<QDateTime()> clock;        // none: the current time
+        launch::Launcher *launcher = nullptr;    // the desktop mail back end; none: no notice that way
+        fs::StoredPathMapper pathMapper;         // the installation's rules for stored folders (the outbox)
     };
     explicit InquiryRuleBook(Parts parts);
     ~InquiryRuleBook() override;
@@ -62,6 +72,9 @@ public:
     // What the inquiry dialogs receive: this client's main data, prompter,
     // clock and rule book.
     inquiry::DialogServices dialogServices() const;
+    // The outgoing-mail back end the settings choose (POSTOFFICE SENDMETHOD),
+    // for the refer dialog's notice; null when none is configured.
+    std::unique_ptr<mail::IEmailSystem> emailSystem() const;
 
 private:
     inquiry::InquiryRecordServices recordServices() const;

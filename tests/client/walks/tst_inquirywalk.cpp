@@ -13,6 +13,7 @@
 #include <inquiryrulebook.h>
 #include <testsupport.h>
 
+#include <dialogswidgets/addnotefrm.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <dialogswidgets/gotodlg.h>
 #include <dialogswidgets/inquirylookup.h>
@@ -41,6 +42,8 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QTableWidget>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -461,9 +464,16 @@ TEST_P(InquiryWalk, ATaskOpensItsInquiry)
 }
 
 // The main window's Goto (the short number "7" for "1-0007"), Lookup (shown
-// again after the inquiry it opened) and Refer on the focused queue row.
+// again after the inquiry it opened) and Refer on the focused queue row, with
+// the notice by e-mail written to the post office's Out folder.
 TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
 {
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'POSTOFFICE'"),
+                                {{QStringLiteral(":d"), QStringLiteral("SENDMETHOD=POSTOFFICE\r\nManagedEmailAddress=help@helpdesk.example\r\n")}})
+                    .ok());
+    const QString outFolder = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/Out");
+    ASSERT_TRUE(QDir().mkpath(outFolder)); // the fixture makes its PostgreSQL server folder without the post-office boxes
+    const int outBefore = int(QDir(outFolder).entryList({QStringLiteral("*.KVE")}, QDir::Files).size());
     const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
     ASSERT_GT(id, 0);
     const QString number = column(id, QStringLiteral("INQNO")).toString();
@@ -529,7 +539,13 @@ TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
             if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
                 refer.vstUsers()->setCurrentItem(*it);
         }
+        refer.chkNotifyEmail()->setChecked(true);
         client.prompter.answer(kv::prompt::Answer::Yes); // not on line: refer anyway
+        // The notice's notes, then Send.
+        whenModal<kv::inquiry::TAddNoteFrm>([](kv::inquiry::TAddNoteFrm &note) {
+            note.memo()->setPlainText(QStringLiteral("Please call the customer back."));
+            note.accept();
+        });
         refer.accept();
         if (refer.isVisible())
             refer.reject();
@@ -540,6 +556,16 @@ TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
     EXPECT_EQ(column(id, QStringLiteral("NOPER")).toString(), QStringLiteral("LCHEN")) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
     EXPECT_EQ(queue->page().grid().RecordCount(), queued - 1);
+    const QStringList out = QDir(outFolder).entryList({QStringLiteral("*.KVE")}, QDir::Files);
+    ASSERT_EQ(out.size(), outBefore + 1) << client.prompter.texts().join(u'|').toStdString();
+    QString notice;
+    for (const QString &name : out) {
+        QFile file(outFolder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            notice += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(notice.contains(QStringLiteral("lchen@helpdesk.example"))) << notice.left(400).toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Inquiry # %1 has been referred to LCHEN").arg(number))) << notice.left(400).toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
