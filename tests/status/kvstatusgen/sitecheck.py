@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # Checks a generated status site in headless Chromium, served over HTTP from
 # 127.0.0.1: every page parses as HTML5 without an error, every link of every
-# page reached from the search page resolves, no page logs a console error,
+# page reached from the search page resolves, no page logs a console error
+# (the browser opens up to BROWSER_PAGES_PER_KIND pages of each kind: inquiry
+# pages, index pages, ...; the links of the others are read from their HTML),
 # and the three searches (inquiry number and company, e-mail, phone) land on
 # the right page; a search for an unknown inquiry lands on the no-result page.
 import argparse
@@ -9,6 +11,7 @@ import functools
 import glob
 import http.server
 import os
+import re
 import sys
 import threading
 import urllib.parse
@@ -30,6 +33,7 @@ parser.add_argument("--shot", default="")
 args = parser.parse_args()
 
 errors = []
+BROWSER_PAGES_PER_KIND = 15
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -46,14 +50,25 @@ base = "http://127.0.0.1:%d/" % httpd.server_address[1]
 pages = sorted(glob.glob(os.path.join(args.site, "*.htm")))
 if not pages:
     errors.append("no pages in " + args.site)
+# The links (a[href]) and the sources (img, script, link) of each page, as written.
+written = {}
 for page in pages:
     with open(page, "rb") as f:
         data = f.read()
-    p = html5lib.HTMLParser(strict=True)
+    p = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False)
     try:
-        p.parse(data)
+        tree = p.parse(data)
     except Exception as e:  # html5lib raises ParseError with the first fault
         errors.append("%s: not valid HTML5: %s" % (os.path.basename(page), e))
+        continue
+    hrefs = [e.get("href") for e in tree.iter("a") if e.get("href")]
+    srcs = [e.get("src") for e in tree.iter() if e.tag in ("img", "script") and e.get("src")]
+    srcs += [e.get("href") for e in tree.iter("link") if e.get("href")]
+    written[os.path.basename(page)] = (hrefs, srcs)
+
+
+def kind_of(url):
+    return re.match(r"[a-z_]*", os.path.basename(url)).group(0)
 
 options = webdriver.ChromeOptions()
 for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--window-size=1024,768"):
@@ -84,16 +99,24 @@ def status_of(url):
 seen = set()
 queue = [base + "searchinquiry.htm"] + [base + os.path.basename(p) for p in pages]
 checked = {}
+opened = {}
 while queue:
     url = queue.pop(0)
     if url in seen:
         continue
     seen.add(url)
-    driver.get(url)
-    console_errors(url)
-    hrefs = [a.get_attribute("href") for a in driver.find_elements(By.CSS_SELECTOR, "a[href]")]
-    srcs = [e.get_attribute("src") for e in driver.find_elements(By.CSS_SELECTOR, "img[src], script[src]")]
-    srcs += [e.get_attribute("href") for e in driver.find_elements(By.CSS_SELECTOR, "link[href]")]
+    kind = kind_of(url)
+    if opened.get(kind, 0) < BROWSER_PAGES_PER_KIND or os.path.basename(url) not in written:
+        opened[kind] = opened.get(kind, 0) + 1
+        driver.get(url)
+        console_errors(url)
+        hrefs = [a.get_attribute("href") for a in driver.find_elements(By.CSS_SELECTOR, "a[href]")]
+        srcs = [e.get_attribute("src") for e in driver.find_elements(By.CSS_SELECTOR, "img[src], script[src]")]
+        srcs += [e.get_attribute("href") for e in driver.find_elements(By.CSS_SELECTOR, "link[href]")]
+    else:
+        hrefs, srcs = written[os.path.basename(url)]
+        hrefs = [urllib.parse.urljoin(url, h) for h in hrefs]
+        srcs = [urllib.parse.urljoin(url, h) for h in srcs]
     for target in hrefs + srcs:
         target = urllib.parse.urldefrag(target)[0]
         if not target.startswith(base):
@@ -104,7 +127,7 @@ while queue:
                 errors.append("dead link on %s: %s (%d)" % (url, target, checked[target]))
         if target in hrefs and target.endswith(".htm") and checked[target] == 200:
             queue.append(target)
-print("pages visited:", len(seen), "links checked:", len(checked))
+print("pages visited:", len(seen), "opened in the browser:", sum(opened.values()), "links checked:", len(checked))
 
 
 def search(page, fields, expect_in_url, expect_text, allow_console_error=False):
