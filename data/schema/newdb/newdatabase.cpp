@@ -162,7 +162,7 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
         auto r = c.insert(QStringLiteral("UNIQNUMS"), QStringLiteral("UNIQNUMS_ID"),
                           {{QStringLiteral("TABLE_NAME"), QLatin1String(n.tableName)},
                            {QStringLiteral("FIELDNAME"), QLatin1String(n.fieldName)},
-                           {QStringLiteral("NEXTNUM"), 0}});
+                           {QStringLiteral("NEXTNUM"), n.startsAfter}});
         if (!r)
             return failed(r, QStringLiteral("Creating the number counters failed"));
     }

@@ -29,9 +29,12 @@ struct Counter {
     const char *tableName; // TABLE_NAME: the counter's name; rows are found by it alone
     const char *fieldName; // FIELDNAME: written only when the row is created
     bool createMissing;    // a missing row is created (and 1 handed out) instead of failing
+    int startsAfter = 0;   // NEXTNUM of a new database: the number before the first handed out
 };
 
-inline constexpr Counter kInquiryNumber{"inquiry", "inqno", false};
+// Inquiry numbers start at 1-0001 (counter 10001): the go-to dialog's short
+// forms ("12" for 1-0012) reach them.
+inline constexpr Counter kInquiryNumber{"inquiry", "inqno", false, 10000};
 inline constexpr Counter kKnownIssueNumber{"BUGS", "BUGID", false};
 inline constexpr Counter kReturnNumber{"RMA", "RMA_ID", false};
 inline constexpr Counter kHotTipNumber{"HOTTIPS", "TIPID", true};

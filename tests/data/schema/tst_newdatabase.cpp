@@ -207,7 +207,8 @@ TEST_P(NewDatabase, FirstRowsOfANewInstallation)
 {
     create();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM UNIQNUMS")), QStringLiteral("4"));
-    EXPECT_EQ(value(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'inquiry'")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'inquiry'")), QStringLiteral("10000"));
+    EXPECT_EQ(value(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'BUGS'")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT FIELDNAME FROM UNIQNUMS WHERE TABLE_NAME = 'BUGS'")), QStringLiteral("BUGID"));
     EXPECT_EQ(value(QStringLiteral("SELECT ESCDESC FROM PRIORITY WHERE PRIORITY_ID = 1")), QStringLiteral("Normal"));
     EXPECT_EQ(value(QStringLiteral("SELECT ESCDESC FROM PRIORITY ORDER BY IMPORTANCE")), QStringLiteral("High"));

@@ -122,8 +122,8 @@ TEST_P(TableRulesDb, CountersHandOutNumbersInTurn)
 {
     auto first = drawNumber(*db, kInquiryNumber);
     ASSERT_TRUE(first) << first.error().toStdString();
-    EXPECT_EQ(*first, 1);
-    EXPECT_EQ(drawNumber(*db, kInquiryNumber).valueOr(-1), 2);
+    EXPECT_EQ(*first, 10001); // a new help desk's first inquiry is 1-0001
+    EXPECT_EQ(drawNumber(*db, kInquiryNumber).valueOr(-1), 10002);
     EXPECT_EQ(drawNumber(*db, kKnownIssueNumber).valueOr(-1), 1);
 
     auto missing = drawNumber(*db, QStringLiteral("NOSUCH"), QStringLiteral("X"), false);

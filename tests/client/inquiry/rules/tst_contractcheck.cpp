@@ -146,13 +146,13 @@ TEST_P(ContractCheck, NewInquiryRefusedByTheContract)
     auto rules = makeRules(*mainData);
     prompter.answer(Answer::Ok).answer(Answer::Cancel);
     EXPECT_EQ(rules->NewInquiry(contactId, QString()), nullptr);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'inquiry'")).value().toInt(), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'inquiry'")).value().toInt(), 10000);
     // Overridden (a supervisor answers OK): the inquiry is made.
     prompter.clear();
     prompter.answer(Answer::Ok).answer(Answer::Ok);
     auto inquiry = rules->NewInquiry(contactId, QString());
     ASSERT_TRUE(inquiry);
-    EXPECT_EQ(inquiry->INQNO().AsString(), QStringLiteral("0-0001"));
+    EXPECT_EQ(inquiry->INQNO().AsString(), QStringLiteral("1-0001"));
 }
 
 TEST_P(ContractCheck, WarningsNeedAContract)

@@ -3,6 +3,8 @@
 
 #include "rulesfixture.h"
 
+#include <schema/builtins.h>
+
 #include <QDir>
 #include <QThread>
 #include <QFile>
@@ -91,7 +93,8 @@ TEST_P(Workstations, SixteenProcessesNumberWithoutDuplicateOrGap)
         stored.insert((*rs)->value(0).toString());
     EXPECT_EQ(stored.size(), processes * each) << "a number was used twice";
     EXPECT_EQ(QSet<QString>(printed.begin(), printed.end()), stored);
-    for (int n = 1; n <= processes * each; ++n)
+    const int first = kv::schema::kInquiryNumber.startsAfter + 1;
+    for (int n = first; n < first + processes * each; ++n)
         EXPECT_TRUE(stored.contains(kv::inquiry::FormatInquiryNumber(n))) << "gap at " << n;
 }
 
