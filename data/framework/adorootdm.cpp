@@ -318,9 +318,14 @@ private:
             field.InitValue(QVariant(), false);
             return;
         }
-        QVariant value = values.value(position);
+        QVariant value;
+        if (!values.valueUnlessNull(position, value)) {
+            field.InitNull();
+            return;
+        }
         // Most values come typed as the column is: they go in as they are.
-        if (value.typeId() == m_readyTypes[i] && m_readyTypes[i] != 0 && !value.isNull())
+        // (A value that is not SQL NULL is never a null QVariant.)
+        if (value.typeId() == m_readyTypes[i] && m_readyTypes[i] != 0)
             field.InitValue(std::move(value), true);
         else
             field.InitValue(valueForColumnType(std::move(value), m_meta.columns[i].type), true);

@@ -130,7 +130,16 @@ QDateTime fromTDateTime(TDateTime value)
     return QDateTime(QDate::fromJulianDay(kEpochJulianDay + day), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
-QVariant nullVariant() { return QVariant(QMetaType::fromType<std::nullptr_t>()); }
+namespace {
+// Made once: a copy of it is a plain copy of its bytes.
+const QVariant &theNullVariant()
+{
+    static const QVariant null(QMetaType::fromType<std::nullptr_t>());
+    return null;
+}
+} // namespace
+
+QVariant nullVariant() { return theNullVariant(); }
 
 bool isNullOrUnassigned(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
@@ -239,6 +248,13 @@ void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
 {
     m_value = newValue;
     m_loaded = isLoaded;
+    m_modified = false;
+}
+
+void TPDField::InitNull()
+{
+    m_value = theNullVariant();
+    m_loaded = true;
     m_modified = false;
 }
 

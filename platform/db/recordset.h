@@ -80,6 +80,22 @@ class RowValues {
 public:
     virtual ~RowValues() = default;
     virtual QVariant value(int i) const = 0;
+    // True when field i holds SQL NULL; asks the engine without making the
+    // value (false past the last field).
+    virtual bool isNull(int i) const
+    {
+        const QVariant v = value(i);
+        return v.isValid() && v.isNull();
+    }
+    // False for SQL NULL, leaving `into` as it was; otherwise sets `into` to
+    // value(i). One question to the engine where isNull and value ask twice.
+    virtual bool valueUnlessNull(int i, QVariant &into) const
+    {
+        if (isNull(i))
+            return false;
+        into = value(i);
+        return true;
+    }
 };
 
 // Receives a result row by row, without a RecordSet in between (see

@@ -54,9 +54,10 @@ ValueKind kindOfDeclaredType(const char *declared)
     return ValueKind::Text;
 }
 
-QVariant readColumn(sqlite3_stmt *stmt, int i, ValueKind kind, QMetaType nullType)
+// The value of column i, whose storage class is `type`.
+QVariant readColumn(sqlite3_stmt *stmt, int i, int type, ValueKind kind, QMetaType nullType)
 {
-    switch (sqlite3_column_type(stmt, i)) {
+    switch (type) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
         if (kind == ValueKind::Boolean)
@@ -287,7 +288,23 @@ public:
     {
         if (i < 0 || size_t(i) >= m_kinds.size())
             return {};
-        return readColumn(m_stmt, i, m_kinds[size_t(i)], m_nullTypes[size_t(i)]);
+        return readColumn(m_stmt, i, sqlite3_column_type(m_stmt, i), m_kinds[size_t(i)], m_nullTypes[size_t(i)]);
+    }
+    bool isNull(int i) const override
+    {
+        return i >= 0 && size_t(i) < m_kinds.size() && sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+    }
+    bool valueUnlessNull(int i, QVariant &into) const override
+    {
+        if (i < 0 || size_t(i) >= m_kinds.size()) {
+            into = QVariant();
+            return true;
+        }
+        const int type = sqlite3_column_type(m_stmt, i);
+        if (type == SQLITE_NULL)
+            return false;
+        into = readColumn(m_stmt, i, type, m_kinds[size_t(i)], m_nullTypes[size_t(i)]);
+        return true;
     }
 
 private:
