@@ -497,6 +497,8 @@ Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &
             return known && i < tableOids.size() ? known->name(tableOids.at(i)) : QString();
         };
     }
+    if (auto *records = dynamic_cast<RecordSetSink *>(&sink))
+        records->setNullTypes(nullTypes);
     sink.columns(RecordSet::namedFields(columns, tables), tableOf, rows);
     PgRow row(result, kinds, nullTypes);
     for (int r = 0; r < rows; ++r) {

@@ -34,10 +34,14 @@ public:
     void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
                  int expectedRows) override;
     void row(const RowValues &values) override;
+    // The type of a NULL of each field: NULLs are then kept as invalid values
+    // and made typed only when asked for.
+    void setNullTypes(const std::vector<QMetaType> &types) { m_nullTypes = QList<QMetaType>(types.begin(), types.end()); }
     std::unique_ptr<RecordSet> take();
 
 private:
     QList<RecordSet::Field> m_fields;
+    QList<QMetaType> m_nullTypes;
     std::function<QString(int)> m_tableOf;
     QList<QVariant> m_values;
     int m_rows = 0;

@@ -356,6 +356,8 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
         kinds.push_back(kindOfDeclaredType(sqlite3_column_decltype(stmt, i)));
         nullTypes.push_back(nullTypeOf(kinds.back()));
     }
+    if (auto *records = dynamic_cast<RecordSetSink *>(&sink))
+        records->setNullTypes(nullTypes);
     sink.columns(RecordSet::namedFields(columns, tables), {}, -1);
     const SqliteRow row(stmt, kinds, nullTypes);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
@@ -394,16 +396,27 @@ void RecordSetSink::columns(const QList<RecordSet::Field> &fields, const std::fu
 void RecordSetSink::row(const RowValues &values)
 {
     const int count = int(m_fields.size());
-    if (m_values.size() + count > m_values.capacity())
-        m_values.reserve(std::max<qsizetype>(64, (m_values.size() + count) * 2));
-    for (int i = 0; i < count; ++i)
-        m_values.append(values.value(i));
+    const qsizetype start = m_values.size();
+    // resize grows the block geometrically and moves the values with it (the
+    // list is not shared); reserve would copy every value made so far.
+    m_values.resize(start + count);
+    QVariant *cells = m_values.data() + start;
+    if (m_nullTypes.size() == count) {
+        // A NULL stays an invalid value here; the record set types it when asked.
+        for (int i = 0; i < count; ++i)
+            (void)values.valueUnlessNull(i, cells[i]);
+    } else {
+        for (int i = 0; i < count; ++i)
+            cells[i] = values.value(i);
+    }
     ++m_rows;
 }
 
 std::unique_ptr<RecordSet> RecordSetSink::take()
 {
-    auto rs = std::make_unique<RecordSet>(std::move(m_fields), std::move(m_values), m_rows);
+    auto rs = m_nullTypes.size() == m_fields.size()
+                  ? std::make_unique<RecordSet>(std::move(m_fields), std::move(m_values), m_rows, std::move(m_nullTypes))
+                  : std::make_unique<RecordSet>(std::move(m_fields), std::move(m_values), m_rows);
     if (m_tableOf)
         rs->setTableLookup(std::move(m_tableOf));
     return rs;
