@@ -251,11 +251,14 @@ void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
     m_modified = false;
 }
 
-void TPDField::InitNull()
+bool TPDField::InitFromRow(const db::RowValues &values, int i)
 {
-    m_value = theNullVariant();
     m_loaded = true;
     m_modified = false;
+    if (values.valueUnlessNull(i, m_value))
+        return true;
+    m_value = theNullVariant();
+    return false;
 }
 
 void TPDField::InitValue(QVariant &&newValue, bool isLoaded)

@@ -71,8 +71,9 @@ public:
     void Clear();
     void InitValue(const QVariant &newValue, bool isLoaded);
     void InitValue(QVariant &&newValue, bool isLoaded);
-    // Filled from a row that holds NULL in this column.
-    void InitNull();
+    // Filled from field i of a row as the engine read it, straight into this
+    // field's value (loaded, not modified); false when it was NULL.
+    bool InitFromRow(const db::RowValues &values, int i);
 
     bool IsUnassigned() const { return !m_value.isValid(); }
     bool IsNull() const { return m_value.isValid() && m_value.isNull(); }
