@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace kv::data {
 
@@ -257,7 +258,10 @@ bool TPDField::InitFromRow(const db::RowValues &values, int i)
     m_modified = false;
     if (values.valueUnlessNull(i, m_value))
         return true;
-    m_value = theNullVariant();
+    if (m_value.isValid())
+        m_value = theNullVariant();
+    else
+        new (&m_value) QVariant(theNullVariant()); // an unassigned value holds nothing to release
     return false;
 }
 

@@ -442,7 +442,7 @@ public:
         }
         if (PQgetisnull(m_result, m_row, i))
             return false;
-        into = readText(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), m_kinds[size_t(i)]);
+        putValue(into, [&] { return readText(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), m_kinds[size_t(i)]); });
         return true;
     }
 

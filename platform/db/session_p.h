@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 struct sqlite3;
@@ -27,6 +28,19 @@ enum class ValueKind { Any, Boolean, Integer, BigInteger, Double, DateTime, Date
 
 // The type of a NULL read from a column of this kind (a null QVariant keeps it).
 QMetaType nullTypeOf(ValueKind kind);
+
+// Puts what `make` returns into `into`. Rows are read into values that are
+// mostly still unassigned (new cells, new fields): an invalid QVariant holds
+// nothing to release, so the new value is made right in its place instead of
+// being made, moved in and the moved husks freed, a few million times a list.
+template <typename Make>
+inline void putValue(QVariant &into, Make &&make)
+{
+    if (into.isValid())
+        into = make();
+    else
+        new (&into) QVariant(make());
+}
 
 // Collects rows into a RecordSet (what query() returns).
 class RecordSetSink : public RowSink {

@@ -303,7 +303,7 @@ public:
         const int type = sqlite3_column_type(m_stmt, i);
         if (type == SQLITE_NULL)
             return false;
-        into = readColumn(m_stmt, i, type, m_kinds[size_t(i)], m_nullTypes[size_t(i)]);
+        putValue(into, [&] { return readColumn(m_stmt, i, type, m_kinds[size_t(i)], m_nullTypes[size_t(i)]); });
         return true;
     }
 
