@@ -97,7 +97,11 @@ TEST_P(SharedDatabaseTest, ConnectionNamesAreRemovedWithTheConnection)
 // second program can write at once: a kept (prepared) statement left stepping
 // would hold a read lock on an SQLite file (rollback journal) or pin the WAL
 // snapshot so that no checkpoint can finish, and on PostgreSQL would leave the
-// session inside a transaction.
+// session inside a transaction. (In WAL journalling SQLite itself keeps a
+// shared lock on the database file from a connection's first read until it
+// closes, so that no other connection switches the file out of WAL under it;
+// a probe for locks on the file sees that lock, but it holds up neither
+// writers nor checkpoints, which is what counts here.)
 TEST_P(SharedDatabaseTest, ASecondConnectionWritesRightAfterAReadFinished)
 {
     struct Throwing : RowSink {
