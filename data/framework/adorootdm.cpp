@@ -318,12 +318,15 @@ private:
             field.InitValue(QVariant(), false);
             return;
         }
-        QVariant value = values.value(position);
-        // Most values come typed as the column is: they go in as they are.
-        if (value.typeId() == m_readyTypes[i] && m_readyTypes[i] != 0 && !value.isNull())
-            field.InitValue(std::move(value), true);
-        else
+        if (!field.InitFromRow(values, position))
+            return; // NULL
+        // Most values come typed as the column is and stay as they are (a
+        // value that is not SQL NULL is never a null QVariant); the others
+        // are converted.
+        if (m_readyTypes[i] == 0 || field.Value().typeId() != m_readyTypes[i]) {
+            QVariant value = field.Value();
             field.InitValue(valueForColumnType(std::move(value), m_meta.columns[i].type), true);
+        }
     }
 
     const TTableMeta &m_meta;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace kv::data {
 
@@ -130,7 +131,16 @@ QDateTime fromTDateTime(TDateTime value)
     return QDateTime(QDate::fromJulianDay(kEpochJulianDay + day), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
-QVariant nullVariant() { return QVariant(QMetaType::fromType<std::nullptr_t>()); }
+namespace {
+// Made once: a copy of it is a plain copy of its bytes.
+const QVariant &theNullVariant()
+{
+    static const QVariant null(QMetaType::fromType<std::nullptr_t>());
+    return null;
+}
+} // namespace
+
+QVariant nullVariant() { return theNullVariant(); }
 
 bool isNullOrUnassigned(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
@@ -240,6 +250,19 @@ void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
     m_value = newValue;
     m_loaded = isLoaded;
     m_modified = false;
+}
+
+bool TPDField::InitFromRow(const db::RowValues &values, int i)
+{
+    m_loaded = true;
+    m_modified = false;
+    if (values.valueUnlessNull(i, m_value))
+        return true;
+    if (m_value.isValid())
+        m_value = theNullVariant();
+    else
+        new (&m_value) QVariant(theNullVariant()); // an unassigned value holds nothing to release
+    return false;
 }
 
 void TPDField::InitValue(QVariant &&newValue, bool isLoaded)

@@ -44,10 +44,14 @@ enum class TFieldType : int {
 // An invalid QVariant is "unassigned"; a valid QVariant whose isNull() is true
 // is the database NULL. The read side never throws: a value of the wrong kind
 // reads as the neutral value of the requested type.
+//
+// A plain value type without virtual functions: a record holds one per column
+// in one block, and a list of records is read and freed field by field, so
+// every byte and every indirect call of a field is paid tens of thousands of
+// times per list.
 class TPDField {
 public:
     explicit TPDField(bool loaded = false) : m_loaded(loaded) {}
-    virtual ~TPDField() = default;
 
     bool AsBoolean() const;
     TDateTime AsDateTime() const;
@@ -57,16 +61,19 @@ public:
     bool Loaded() const { return m_loaded; }
     const QVariant &Value() const { return m_value; }
 
-    virtual void SetAsBoolean(bool value);
-    virtual void SetAsDateTime(TDateTime value);
-    virtual void SetAsFloat(double value);
-    virtual void SetAsInteger(int value);
-    virtual void SetAsString(const QString &value);
-    virtual void SetValue(const QVariant &value);
+    void SetAsBoolean(bool value);
+    void SetAsDateTime(TDateTime value);
+    void SetAsFloat(double value);
+    void SetAsInteger(int value);
+    void SetAsString(const QString &value);
+    void SetValue(const QVariant &value);
 
     void Clear();
     void InitValue(const QVariant &newValue, bool isLoaded);
     void InitValue(QVariant &&newValue, bool isLoaded);
+    // Filled from field i of a row as the engine read it, straight into this
+    // field's value (loaded, not modified); false when it was NULL.
+    bool InitFromRow(const db::RowValues &values, int i);
 
     bool IsUnassigned() const { return !m_value.isValid(); }
     bool IsNull() const { return m_value.isValid() && m_value.isNull(); }

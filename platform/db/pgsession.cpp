@@ -430,6 +430,21 @@ public:
             return QVariant(m_nullTypes[size_t(i)]);
         return readText(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), m_kinds[size_t(i)]);
     }
+    bool isNull(int i) const override
+    {
+        return i >= 0 && size_t(i) < m_kinds.size() && PQgetisnull(m_result, m_row, i);
+    }
+    bool valueUnlessNull(int i, QVariant &into) const override
+    {
+        if (i < 0 || size_t(i) >= m_kinds.size()) {
+            into = QVariant();
+            return true;
+        }
+        if (PQgetisnull(m_result, m_row, i))
+            return false;
+        putValue(into, [&] { return readText(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), m_kinds[size_t(i)]); });
+        return true;
+    }
 
 private:
     const PGresult *m_result;
@@ -482,6 +497,8 @@ Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &
             return known && i < tableOids.size() ? known->name(tableOids.at(i)) : QString();
         };
     }
+    if (auto *records = dynamic_cast<RecordSetSink *>(&sink))
+        records->setNullTypes(nullTypes);
     sink.columns(RecordSet::namedFields(columns, tables), tableOf, rows);
     PgRow row(result, kinds, nullTypes);
     for (int r = 0; r < rows; ++r) {

@@ -107,6 +107,13 @@ RecordSet::RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount)
     }
 }
 
+RecordSet::RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount, QList<QMetaType> nullTypes)
+    : RecordSet(std::move(fields), std::move(values), rowCount)
+{
+    if (nullTypes.size() == m_fields.size())
+        m_nullTypes = std::move(nullTypes);
+}
+
 QList<RecordSet::Field> RecordSet::namedFields(const QStringList &columns, const QStringList &tables)
 {
     const qsizetype count = columns.size();
@@ -221,7 +228,10 @@ QVariant RecordSet::value(int i) const
 {
     if (eof() || i < 0 || i >= m_fields.size())
         return {};
-    return m_values.at(m_row * m_fields.size() + i);
+    const QVariant &v = m_values.at(m_row * m_fields.size() + i);
+    if (!v.isValid() && !m_nullTypes.isEmpty())
+        return QVariant(m_nullTypes.at(i));
+    return v;
 }
 
 QVariant RecordSet::value(const QString &name) const
@@ -231,7 +241,9 @@ QVariant RecordSet::value(const QString &name) const
 
 bool RecordSet::isNull(int i) const
 {
-    const QVariant v = value(i);
+    if (eof() || i < 0 || i >= m_fields.size())
+        return true;
+    const QVariant &v = m_values.at(m_row * m_fields.size() + i);
     return !v.isValid() || v.isNull();
 }
 

@@ -31,6 +31,10 @@ public:
     RecordSet(QList<Field> fields, QList<QVariantList> rows);
     // Rows one after another in one list: row r, field i at r * fieldCount + i.
     RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount);
+    // The same, where an invalid value in `values` is SQL NULL of the type
+    // `nullTypes` gives for its field (value() hands out a null QVariant of
+    // that type), so that a NULL costs nothing to keep until it is asked for.
+    RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount, QList<QMetaType> nullTypes);
 
     // Fields from the result's column and table names as the driver gives
     // them: canonical spellings, TABLE.COLUMN for a column name that occurs
@@ -71,6 +75,7 @@ private:
     mutable QList<Field> m_fields;
     mutable std::function<QString(int)> m_tableLookup;
     QList<QVariant> m_values;
+    QList<QMetaType> m_nullTypes; // by field; empty: values are kept as they are
     int m_rowCount = 0;
     qsizetype m_row = 0;
 };
@@ -80,6 +85,22 @@ class RowValues {
 public:
     virtual ~RowValues() = default;
     virtual QVariant value(int i) const = 0;
+    // True when field i holds SQL NULL; asks the engine without making the
+    // value (false past the last field).
+    virtual bool isNull(int i) const
+    {
+        const QVariant v = value(i);
+        return v.isValid() && v.isNull();
+    }
+    // False for SQL NULL, leaving `into` as it was; otherwise sets `into` to
+    // value(i). One question to the engine where isNull and value ask twice.
+    virtual bool valueUnlessNull(int i, QVariant &into) const
+    {
+        if (isNull(i))
+            return false;
+        into = value(i);
+        return true;
+    }
 };
 
 // Receives a result row by row, without a RecordSet in between (see

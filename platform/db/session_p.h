@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 struct sqlite3;
@@ -28,16 +29,33 @@ enum class ValueKind { Any, Boolean, Integer, BigInteger, Double, DateTime, Date
 // The type of a NULL read from a column of this kind (a null QVariant keeps it).
 QMetaType nullTypeOf(ValueKind kind);
 
+// Puts what `make` returns into `into`. Rows are read into values that are
+// mostly still unassigned (new cells, new fields): an invalid QVariant holds
+// nothing to release, so the new value is made right in its place instead of
+// being made, moved in and the moved husks freed, a few million times a list.
+template <typename Make>
+inline void putValue(QVariant &into, Make &&make)
+{
+    if (into.isValid())
+        into = make();
+    else
+        new (&into) QVariant(make());
+}
+
 // Collects rows into a RecordSet (what query() returns).
 class RecordSetSink : public RowSink {
 public:
     void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
                  int expectedRows) override;
     void row(const RowValues &values) override;
+    // The type of a NULL of each field: NULLs are then kept as invalid values
+    // and made typed only when asked for.
+    void setNullTypes(const std::vector<QMetaType> &types) { m_nullTypes = QList<QMetaType>(types.begin(), types.end()); }
     std::unique_ptr<RecordSet> take();
 
 private:
     QList<RecordSet::Field> m_fields;
+    QList<QMetaType> m_nullTypes;
     std::function<QString(int)> m_tableOf;
     QList<QVariant> m_values;
     int m_rows = 0;

@@ -54,9 +54,10 @@ ValueKind kindOfDeclaredType(const char *declared)
     return ValueKind::Text;
 }
 
-QVariant readColumn(sqlite3_stmt *stmt, int i, ValueKind kind, QMetaType nullType)
+// The value of column i, whose storage class is `type`.
+QVariant readColumn(sqlite3_stmt *stmt, int i, int type, ValueKind kind, QMetaType nullType)
 {
-    switch (sqlite3_column_type(stmt, i)) {
+    switch (type) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
         if (kind == ValueKind::Boolean)
@@ -287,7 +288,23 @@ public:
     {
         if (i < 0 || size_t(i) >= m_kinds.size())
             return {};
-        return readColumn(m_stmt, i, m_kinds[size_t(i)], m_nullTypes[size_t(i)]);
+        return readColumn(m_stmt, i, sqlite3_column_type(m_stmt, i), m_kinds[size_t(i)], m_nullTypes[size_t(i)]);
+    }
+    bool isNull(int i) const override
+    {
+        return i >= 0 && size_t(i) < m_kinds.size() && sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+    }
+    bool valueUnlessNull(int i, QVariant &into) const override
+    {
+        if (i < 0 || size_t(i) >= m_kinds.size()) {
+            into = QVariant();
+            return true;
+        }
+        const int type = sqlite3_column_type(m_stmt, i);
+        if (type == SQLITE_NULL)
+            return false;
+        putValue(into, [&] { return readColumn(m_stmt, i, type, m_kinds[size_t(i)], m_nullTypes[size_t(i)]); });
+        return true;
     }
 
 private:
@@ -339,6 +356,8 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
         kinds.push_back(kindOfDeclaredType(sqlite3_column_decltype(stmt, i)));
         nullTypes.push_back(nullTypeOf(kinds.back()));
     }
+    if (auto *records = dynamic_cast<RecordSetSink *>(&sink))
+        records->setNullTypes(nullTypes);
     sink.columns(RecordSet::namedFields(columns, tables), {}, -1);
     const SqliteRow row(stmt, kinds, nullTypes);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
@@ -377,16 +396,27 @@ void RecordSetSink::columns(const QList<RecordSet::Field> &fields, const std::fu
 void RecordSetSink::row(const RowValues &values)
 {
     const int count = int(m_fields.size());
-    if (m_values.size() + count > m_values.capacity())
-        m_values.reserve(std::max<qsizetype>(64, (m_values.size() + count) * 2));
-    for (int i = 0; i < count; ++i)
-        m_values.append(values.value(i));
+    const qsizetype start = m_values.size();
+    // resize grows the block geometrically and moves the values with it (the
+    // list is not shared); reserve would copy every value made so far.
+    m_values.resize(start + count);
+    QVariant *cells = m_values.data() + start;
+    if (m_nullTypes.size() == count) {
+        // A NULL stays an invalid value here; the record set types it when asked.
+        for (int i = 0; i < count; ++i)
+            (void)values.valueUnlessNull(i, cells[i]);
+    } else {
+        for (int i = 0; i < count; ++i)
+            cells[i] = values.value(i);
+    }
     ++m_rows;
 }
 
 std::unique_ptr<RecordSet> RecordSetSink::take()
 {
-    auto rs = std::make_unique<RecordSet>(std::move(m_fields), std::move(m_values), m_rows);
+    auto rs = m_nullTypes.size() == m_fields.size()
+                  ? std::make_unique<RecordSet>(std::move(m_fields), std::move(m_values), m_rows, std::move(m_nullTypes))
+                  : std::make_unique<RecordSet>(std::move(m_fields), std::move(m_values), m_rows);
     if (m_tableOf)
         rs->setTableLookup(std::move(m_tableOf));
     return rs;

@@ -239,8 +239,6 @@ int rawSqliteRead(sqlite3 *db, const char *sql, QList<QVariant> &values)
     int rows = 0;
     values.clear();
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (values.size() == values.capacity())
-            values.reserve(std::max<qsizetype>(64, values.size() * 2));
         for (int i = 0; i < count; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER: values.append(QVariant(qlonglong(sqlite3_column_int64(stmt, i)))); break;

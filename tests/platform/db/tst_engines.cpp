@@ -174,6 +174,80 @@ TEST_P(EngineTest, ABoundStatementThatFailsLeavesTheConnectionUsable)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TICKETS WHERE TICKETS_ID > :k"), {{QStringLiteral(":k"), 0}})->toInt(), 3);
 }
 
+// A NULL reads as a valid, null value of its column's type whichever way the
+// row is read: through a record set (which keeps NULLs untyped until asked),
+// through a sink's value(), isNull() and valueUnlessNull(); while a value
+// that a hand-made record set holds unassigned stays unassigned.
+TEST_P(EngineTest, NullsKeepTheirColumnsTypeOnEveryRoute)
+{
+    createTickets();
+    exec(QStringLiteral("INSERT INTO TICKETS (TICKETS_ID, TITLE, DONE, OPENED) VALUES (1, NULL, 0, NULL)"));
+    exec(QStringLiteral("INSERT INTO TICKETS (TICKETS_ID, TITLE, DONE, OPENED) VALUES (2, 'set', 1, :o)"),
+         {{QStringLiteral(":o"), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7))}});
+    setYesNoColumns({QStringLiteral("DONE")});
+    const std::unique_ptr<void, void (*)(void *)> forget(reinterpret_cast<void *>(1), [](void *) { setYesNoColumns({}); });
+    const QString sql = QStringLiteral("SELECT TICKETS_ID, TITLE, DONE, OPENED FROM TICKETS ORDER BY TICKETS_ID");
+    const QList<int> types = {isPg() ? QMetaType::Int : QMetaType::LongLong, QMetaType::QString, QMetaType::Bool,
+                              QMetaType::QDateTime};
+    auto rs = select(sql);
+    ASSERT_EQ(rs->rowCount(), 2);
+    for (int i = 1; i < 4; i += 2) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(rs->isNull(i));
+        EXPECT_TRUE(rs->value(i).isValid());
+        EXPECT_TRUE(rs->value(i).isNull());
+        EXPECT_EQ(rs->value(i).typeId(), types.at(i));
+        EXPECT_EQ(rs->value(rs->fieldName(i)).typeId(), types.at(i));
+    }
+    EXPECT_FALSE(rs->isNull(2));
+    rs->next();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(rs->isNull(i)) << i;
+        EXPECT_EQ(rs->value(i).typeId(), types.at(i)) << i;
+    }
+    rs->next();
+    EXPECT_TRUE(rs->eof());
+    EXPECT_FALSE(rs->value(0).isValid());
+    EXPECT_TRUE(rs->isNull(0));
+
+    struct Collect : RowSink {
+        QList<QVariantList> byValue, unlessNull;
+        QList<QList<bool>> nulls;
+        void columns(const QList<RecordSet::Field> &, const std::function<QString(int)> &, int) override {}
+        void row(const RowValues &values) override
+        {
+            QVariantList v, u;
+            QList<bool> n;
+            for (int i = 0; i < 4; ++i) {
+                v << values.value(i);
+                n << values.isNull(i);
+                QVariant into = QStringLiteral("untouched");
+                if (!values.valueUnlessNull(i, into))
+                    EXPECT_EQ(into, QVariant(QStringLiteral("untouched")));
+                u << into;
+            }
+            EXPECT_FALSE(values.isNull(4));
+            byValue << v;
+            unlessNull << u;
+            nulls << n;
+        }
+    } sink;
+    ASSERT_TRUE(db->read(sql, {}, sink).ok());
+    ASSERT_EQ(sink.byValue.size(), 2);
+    EXPECT_EQ(sink.nulls.at(0), (QList<bool>{false, true, false, true}));
+    EXPECT_EQ(sink.nulls.at(1), (QList<bool>{false, false, false, false}));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sink.byValue.at(0).at(i).typeId(), types.at(i)) << i;
+        EXPECT_EQ(sink.byValue.at(0).at(i).isNull(), sink.nulls.at(0).at(i)) << i;
+        EXPECT_EQ(sink.byValue.at(1).at(i), sink.unlessNull.at(1).at(i)) << i;
+    }
+
+    // Made by hand: an invalid value is unassigned, not a NULL of some type.
+    RecordSet made({{QStringLiteral("A"), QStringLiteral("A"), QString()}}, QList<QVariant>{QVariant()}, 1);
+    EXPECT_FALSE(made.value(0).isValid());
+    EXPECT_TRUE(made.isNull(0));
+}
+
 // Rows handed over one by one carry the same names and values as a RecordSet.
 TEST_P(EngineTest, RowsReadIntoASinkMatchTheRecordSet)
 {

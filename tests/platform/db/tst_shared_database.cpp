@@ -7,6 +7,8 @@
 #include <testsupport.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 using namespace kv::db;
@@ -89,6 +91,96 @@ TEST_P(SharedDatabaseTest, ConnectionNamesAreRemovedWithTheConnection)
         EXPECT_TRUE(QSqlDatabase::connectionNames().contains(name));
     }
     EXPECT_FALSE(QSqlDatabase::connectionNames().contains(name));
+}
+
+// Every way of reading ends its statement when the read is over, so that a
+// second program can write at once: a kept (prepared) statement left stepping
+// would hold a read lock on an SQLite file (rollback journal) or pin the WAL
+// snapshot so that no checkpoint can finish, and on PostgreSQL would leave the
+// session inside a transaction. (In WAL journalling SQLite itself keeps a
+// shared lock on the database file from a connection's first read until it
+// closes, so that no other connection switches the file out of WAL under it;
+// a probe for locks on the file sees that lock, but it holds up neither
+// writers nor checkpoints, which is what counts here.)
+TEST_P(SharedDatabaseTest, ASecondConnectionWritesRightAfterAReadFinished)
+{
+    struct Throwing : RowSink {
+        void columns(const QList<RecordSet::Field> &, const std::function<QString(int)> &, int) override {}
+        void row(const RowValues &) override { throw std::runtime_error("the reader gave up"); }
+    };
+    struct Counting : RowSink {
+        int rows = 0;
+        void columns(const QList<RecordSet::Field> &, const std::function<QString(int)> &, int) override {}
+        void row(const RowValues &) override { ++rows; }
+    };
+    const QString select = QStringLiteral("SELECT ID, NAME FROM T WHERE ID >= :k ORDER BY ID");
+    struct Route {
+        const char *name;
+        std::function<void(Connection &)> read;
+    };
+    const std::vector<Route> routes = {
+        {"query", [&](Connection &c) { EXPECT_TRUE(c.query(select, {{QStringLiteral(":k"), 1}}).ok()); }},
+        {"query without rows", [&](Connection &c) { EXPECT_TRUE(c.query(select, {{QStringLiteral(":k"), 99}}).ok()); }},
+        {"scalar", [&](Connection &c) { EXPECT_TRUE(c.scalar(select, {{QStringLiteral(":k"), 1}}).ok()); }},
+        {"execute of a SELECT", [&](Connection &c) { EXPECT_TRUE(c.execute(select, {{QStringLiteral(":k"), 1}}).ok()); }},
+        {"read into a sink",
+         [&](Connection &c) {
+             Counting sink;
+             EXPECT_TRUE(c.read(select, {{QStringLiteral(":k"), 1}}, sink).ok());
+             EXPECT_GE(sink.rows, 3);
+         }},
+        {"sink that throws",
+         [&](Connection &c) {
+             Throwing sink;
+             EXPECT_THROW((void)c.read(select, {{QStringLiteral(":k"), 1}}, sink), std::runtime_error);
+         }},
+        {"parameter without value", [&](Connection &c) { EXPECT_FALSE(c.query(select, {}).ok()); }},
+        {"statement that fails", [&](Connection &c) { EXPECT_FALSE(c.query(QStringLiteral("SELECT NOSUCH FROM T")).ok()); }},
+    };
+    QStringList journals = {QString()};
+    if (!isPg())
+        journals = {QStringLiteral("WAL"), QStringLiteral("DELETE")};
+    for (const QString &journal : journals) {
+        SCOPED_TRACE(journal.toStdString());
+        db.reset();
+        DataLink link = testDb->dataLink();
+        if (!journal.isEmpty())
+            link.properties.insert(QStringLiteral("Journal Mode"), journal);
+        auto reader = Connection::open(link);
+        ASSERT_TRUE(reader.ok()) << reader.error().toStdString();
+        db = *reader;
+        exec(QStringLiteral("DROP TABLE IF EXISTS T"));
+        exec(QStringLiteral("CREATE TABLE T (ID integer PRIMARY KEY, NAME varchar(20))"));
+        for (int i = 1; i <= 3; ++i)
+            exec(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (:id, 'row')"), {{QStringLiteral(":id"), i}});
+        auto writer = Connection::open(link);
+        ASSERT_TRUE(writer.ok()) << writer.error().toStdString();
+        int next = 100;
+        for (const Route &route : routes) {
+            // Twice: the second run goes through the statement kept from the first.
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(std::string(route.name) + (run ? " (kept statement)" : ""));
+                route.read(*db);
+                auto wrote = (*writer)->execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (:id, 'other')"),
+                                                {{QStringLiteral(":id"), next++}});
+                EXPECT_TRUE(wrote.ok()) << wrote.error().toStdString();
+                if (journal == QLatin1String("WAL")) {
+                    // No reader may still stand on an old snapshot: the whole
+                    // log is copied back and emptied.
+                    auto checkpoint = (*writer)->query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                    ASSERT_TRUE(checkpoint.ok()) << checkpoint.error().toStdString();
+                    EXPECT_EQ((*checkpoint)->value(0).toInt(), 0) << "the checkpoint was blocked by a reader";
+                } else if (isPg()) {
+                    auto open = (*writer)->scalar(
+                        QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                       "AND state LIKE 'idle in transaction%'"));
+                    ASSERT_TRUE(open.ok()) << open.error().toStdString();
+                    EXPECT_EQ(open->toInt(), 0);
+                }
+            }
+        }
+        writer->reset();
+    }
 }
 
 KV_DB_INSTANTIATE(SharedDatabaseTest);
