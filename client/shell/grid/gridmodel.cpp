@@ -131,21 +131,22 @@ quint64 doubleSlot(double d)
 
 char16_t *TGridModel::Column::reserve(size_t n, Span &span)
 {
-    while (filling < pool.size() && pool[filling].capacity() - pool[filling].size() < n)
+    while (filling < pool.size() && pool[filling].capacity - pool[filling].size < n)
         ++filling;
     if (filling == pool.size()) {
         // Blocks grow with the texts stored so far, up to kBlockChars: a
         // small grid stays small.
         size_t stored = 0;
-        for (const std::vector<char16_t> &block : pool)
-            stored += block.size();
-        pool.emplace_back();
-        pool.back().reserve(std::max<size_t>(n, std::clamp<size_t>(stored, 1024, kBlockChars)));
+        for (const Block &block : pool)
+            stored += block.size;
+        const size_t capacity = std::max<size_t>(n, std::clamp<size_t>(stored, 1024, kBlockChars));
+        pool.push_back(Block{std::unique_ptr<char16_t[]>(new char16_t[capacity]), 0, capacity});
     }
-    std::vector<char16_t> &block = pool[filling];
-    span = Span{quint32(filling << kBlockBits) + quint32(block.size()), quint32(n)};
-    block.resize(block.size() + n);
-    return block.data() + (block.size() - n);
+    Block &block = pool[filling];
+    span = Span{quint32(filling << kBlockBits) + quint32(block.size), quint32(n)};
+    char16_t *to = block.data.get() + block.size;
+    block.size += n;
+    return to;
 }
 
 TGridModel::Span TGridModel::Column::append(QStringView text)
@@ -178,8 +179,8 @@ TGridModel::Span TGridModel::Column::appendUtf8(const char *text, qsizetype size
 
 void TGridModel::Column::clearTexts()
 {
-    for (std::vector<char16_t> &block : pool)
-        block.clear();
+    for (Block &block : pool)
+        block.size = 0;
     filling = 0;
 }
 

@@ -15,6 +15,7 @@
 #include <QAbstractItemModel>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kv::grid {
@@ -145,7 +146,12 @@ private:
         // a block gets a block of its own, at position 0.
         static constexpr int kBlockBits = 18;
         static constexpr quint32 kBlockChars = 1u << kBlockBits;
-        std::vector<std::vector<char16_t>> pool; // each filled up to its capacity, never beyond
+        struct Block {
+            std::unique_ptr<char16_t[]> data; // not initialised: only the first `size` characters are texts
+            size_t size = 0;
+            size_t capacity = 0;
+        };
+        std::vector<Block> pool; // each filled up to its capacity, never beyond
         size_t filling = 0;                      // the block texts go into
         std::vector<quint8> kinds;               // CellKind by row
         std::vector<quint64> slots;              // by row: a packed Span, an integer or a double's bits
@@ -165,7 +171,7 @@ private:
         {
             if (s.length == 0)
                 return {};
-            return QStringView(pool[s.at >> kBlockBits].data() + (s.at & (kBlockChars - 1)), qsizetype(s.length));
+            return QStringView(pool[s.at >> kBlockBits].data.get() + (s.at & (kBlockChars - 1)), qsizetype(s.length));
         }
         static quint64 pack(Span s) { return quint64(s.at) << 32 | s.length; }
         static Span unpack(quint64 v) { return Span{quint32(v >> 32), quint32(v)}; }
