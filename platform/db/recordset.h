@@ -80,6 +80,19 @@ private:
     qsizetype m_row = 0;
 };
 
+// A value as the engine holds it, for a reader that copies it on without
+// making a QVariant: a whole number, a double or UTF-8 text. `kind` None says
+// only value() gives this value (NULL, binary data, or a value that value()
+// converts, such as a yes/no number or a date-time text).
+struct RawValue {
+    enum class Kind { None, Integer, Double, Text };
+    Kind kind = Kind::None;
+    qint64 integer = 0;
+    double real = 0;
+    const char *text = nullptr; // valid until the reader moves on
+    qsizetype size = 0;
+};
+
 // The values of the row a reader is at; each value is made when asked for.
 class RowValues {
 public:
@@ -101,6 +114,9 @@ public:
         into = value(i);
         return true;
     }
+    // The same value as it is stored, when value(i) would hand it over
+    // unchanged (an integer as qlonglong, a double, a text as QString).
+    virtual RawValue raw(int) const { return {}; }
 };
 
 // Receives a result row by row, without a RecordSet in between (see

@@ -306,6 +306,38 @@ public:
         putValue(into, [&] { return readColumn(m_stmt, i, type, m_kinds[size_t(i)], m_nullTypes[size_t(i)]); });
         return true;
     }
+    RawValue raw(int i) const override
+    {
+        RawValue out;
+        if (i < 0 || size_t(i) >= m_kinds.size())
+            return out;
+        // Only where readColumn would hand the stored value over as it is.
+        const ValueKind kind = m_kinds[size_t(i)];
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            if (kind != ValueKind::Boolean) {
+                out.kind = RawValue::Kind::Integer;
+                out.integer = sqlite3_column_int64(m_stmt, i);
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (kind != ValueKind::Boolean) {
+                out.kind = RawValue::Kind::Double;
+                out.real = sqlite3_column_double(m_stmt, i);
+            }
+            break;
+        case SQLITE_TEXT:
+            if (kind != ValueKind::DateTime) {
+                out.kind = RawValue::Kind::Text;
+                out.text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+                out.size = sqlite3_column_bytes(m_stmt, i);
+            }
+            break;
+        default:
+            break;
+        }
+        return out;
+    }
 
 private:
     sqlite3_stmt *m_stmt;

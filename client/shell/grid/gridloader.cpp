@@ -106,6 +106,9 @@ public:
     {
         if (m_keyColumn < 0)
             fieldNotFound(m_primaryKey);
+        const db::RawValue raw = m_rows.raw(m_keyColumn);
+        if (raw.kind == db::RawValue::Kind::Integer)
+            return qint32(raw.integer);
         return keyOfVariant(m_rows.value(m_keyColumn));
     }
 
@@ -127,6 +130,21 @@ public:
     {
         const int l = int(line);
         if (m_plain[line]) {
+            // A number or text as the engine holds it goes in without a QVariant.
+            const db::RawValue raw = m_rows.raw(m_sortColumns[line]);
+            switch (raw.kind) {
+            case db::RawValue::Kind::Text:
+                m_model->setUtf8TextCell(l, row, raw.text, raw.size);
+                return std::nullopt;
+            case db::RawValue::Kind::Integer:
+                m_model->setIntegerCell(l, row, raw.integer);
+                return std::nullopt;
+            case db::RawValue::Kind::Double:
+                m_model->setFloatCell(l, row, raw.real, m_format.decimalSeparator);
+                return std::nullopt;
+            case db::RawValue::Kind::None:
+                break;
+            }
             const QVariant v = m_rows.value(m_sortColumns[line]);
             switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
             case QMetaType::QString:

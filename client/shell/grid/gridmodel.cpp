@@ -13,34 +13,226 @@ namespace kv::grid {
 
 TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent) {}
 
-TGridModel::Span TGridModel::Column::append(QStringView text)
+namespace {
+
+// "%15.15d" into `key` (at least 24 characters); returns its length.
+int writeIntegerKey(qint64 value, char16_t *key)
 {
-    const size_t n = size_t(text.size());
-    if (n == 0)
-        return Span{};
-    while (filling < pool.size() && pool[filling].capacity() - pool[filling].size() < n)
+    char16_t buf[24];
+    int pos = 24;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buf[--pos] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    int k = 0;
+    if (negative)
+        key[k++] = u'-';
+    for (int i = 24 - pos; i < 15; ++i)
+        key[k++] = u'0';
+    for (int i = pos; i < 24; ++i)
+        key[k++] = buf[i];
+    return k;
+}
+
+// The decimal text of `value` into `out` (at least 24 characters); returns its length.
+int writeInteger(qint64 value, char16_t *out)
+{
+    char16_t buf[24];
+    int pos = 24;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buf[--pos] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        buf[--pos] = u'-';
+    std::copy(buf + pos, buf + 24, out);
+    return 24 - pos;
+}
+
+int latin1ToUtf16(const char *from, int n, char16_t *to)
+{
+    for (int i = 0; i < n; ++i)
+        to[i] = char16_t(uchar(from[i]));
+    return n;
+}
+
+// floatText's text of `value` into `out` (at least 64 characters); returns its length.
+int writeFloatText(double value, char16_t decimalSeparator, char16_t *out)
+{
+    char text[64];
+    const auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    const int n = int(res.ptr - text);
+    int m = 0;
+    // 1e+20 -> 1E20, 1.5e-07 -> 1.5E-7
+    const char *e = static_cast<const char *>(std::memchr(text, 'e', size_t(n)));
+    if (!e) {
+        m = latin1ToUtf16(text, n, out);
+    } else {
+        m = latin1ToUtf16(text, int(e - text), out);
+        out[m++] = u'E';
+        const char *p = e + 1;
+        if (*p == '-')
+            out[m++] = u'-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        while (p < res.ptr - 1 && *p == '0')
+            ++p;
+        m += latin1ToUtf16(p, int(res.ptr - p), out + m);
+    }
+    for (int i = 0; i < m; ++i)
+        if (out[i] == u'.')
+            out[i] = decimalSeparator;
+    return m;
+}
+
+constexpr int kNumberBuffer = 64;
+
+// The "%30.4f" key of `value`: in `buffer` (kNumberBuffer characters) when it
+// fits, else in `spill` (numbers of 1E60 and beyond).
+QStringView floatKey(double value, char16_t *buffer, QString &spill)
+{
+    char digits[400];
+    const auto res = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+    const int n = int(res.ptr - digits);
+    const int length = std::max(n, 30);
+    if (length > kNumberBuffer) {
+        spill = QString::fromLatin1(digits, n);
+        return spill;
+    }
+    std::fill(buffer, buffer + (length - n), u' ');
+    latin1ToUtf16(digits, n, buffer + (length - n));
+    return QStringView(buffer, length);
+}
+
+qint64 slotInteger(quint64 v)
+{
+    return qint64(v);
+}
+
+double slotDouble(quint64 v)
+{
+    double d;
+    std::memcpy(&d, &v, sizeof d);
+    return d;
+}
+
+quint64 doubleSlot(double d)
+{
+    quint64 v;
+    std::memcpy(&v, &d, sizeof v);
+    return v;
+}
+
+} // namespace
+
+char16_t *TGridModel::Column::reserve(size_t n, Span &span)
+{
+    while (filling < pool.size() && pool[filling].capacity - pool[filling].size < n)
         ++filling;
     if (filling == pool.size()) {
         // Blocks grow with the texts stored so far, up to kBlockChars: a
         // small grid stays small.
         size_t stored = 0;
-        for (const std::vector<char16_t> &block : pool)
-            stored += block.size();
-        pool.emplace_back();
-        pool.back().reserve(std::max<size_t>(n, std::clamp<size_t>(stored, 1024, kBlockChars)));
+        for (const Block &block : pool)
+            stored += block.size;
+        const size_t capacity = std::max<size_t>(n, std::clamp<size_t>(stored, 1024, kBlockChars));
+        pool.push_back(Block{std::unique_ptr<char16_t[]>(new char16_t[capacity]), 0, capacity});
     }
-    std::vector<char16_t> &block = pool[filling];
-    const Span s{quint32(filling << kBlockBits) + quint32(block.size()), quint32(n)};
-    const char16_t *d = text.utf16();
-    block.insert(block.end(), d, d + n);
+    Block &block = pool[filling];
+    span = Span{quint32(filling << kBlockBits) + quint32(block.size), quint32(n)};
+    char16_t *to = block.data.get() + block.size;
+    block.size += n;
+    return to;
+}
+
+TGridModel::Span TGridModel::Column::append(QStringView text)
+{
+    const size_t n = size_t(text.size());
+    if (n == 0)
+        return Span{};
+    Span s;
+    char16_t *to = reserve(n, s);
+    std::memcpy(to, text.utf16(), n * sizeof(char16_t));
+    return s;
+}
+
+TGridModel::Span TGridModel::Column::appendUtf8(const char *text, qsizetype size)
+{
+    if (size <= 0)
+        return Span{};
+    const auto *bytes = reinterpret_cast<const uchar *>(text);
+    uchar any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= bytes[i];
+    if (any & 0x80)
+        return append(QString::fromUtf8(text, size)); // not plain ASCII: Qt's own conversion
+    Span s;
+    char16_t *to = reserve(size_t(size), s);
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = char16_t(bytes[i]);
     return s;
 }
 
 void TGridModel::Column::clearTexts()
 {
-    for (std::vector<char16_t> &block : pool)
-        block.clear();
+    for (Block &block : pool)
+        block.size = 0;
     filling = 0;
+}
+
+void TGridModel::Column::setText(size_t row, Span value)
+{
+    kinds[row] = TextCell;
+    slots[row] = pack(value);
+    if (!keys.empty())
+        keys[row] = Span{};
+}
+
+void TGridModel::Column::setKeyed(size_t row, Span value, Span key)
+{
+    if (keys.empty())
+        keys.resize(kinds.size());
+    kinds[row] = KeyedCell;
+    slots[row] = pack(value);
+    keys[row] = key;
+}
+
+QStringView TGridModel::Column::valueText(size_t row, char16_t *buffer) const
+{
+    const quint64 v = slots[row];
+    switch (kinds[row]) {
+    case TextCell:
+    case KeyedCell:
+        return view(unpack(v));
+    case IntegerCell:
+        return QStringView(buffer, writeInteger(slotInteger(v), buffer));
+    case FloatCell:
+        return QStringView(buffer, writeFloatText(slotDouble(v), decimalSeparator.unicode(), buffer));
+    default:
+        return {};
+    }
+}
+
+QStringView TGridModel::Column::keyText(size_t row, char16_t *buffer, QString &spill) const
+{
+    const quint64 v = slots[row];
+    switch (kinds[row]) {
+    case TextCell:
+        return view(unpack(v));
+    case KeyedCell:
+        return view(keys[row]);
+    case IntegerCell:
+    case KeyOnlyCell:
+        return QStringView(buffer, writeIntegerKey(slotInteger(v), buffer));
+    case FloatCell:
+        return floatKey(slotDouble(v), buffer, spill);
+    default:
+        return {};
+    }
 }
 
 // ---- tree structure
@@ -122,18 +314,19 @@ int TGridModel::tagOfColumn(int column) const
 
 QString TGridModel::cellValue(int line, int row) const
 {
-    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].values.size())
+    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].kinds.size())
         return QString();
-    const Column &c = m_columns[size_t(line)];
-    return c.view(c.values[size_t(row)]).toString();
+    char16_t buffer[kNumberBuffer];
+    return m_columns[size_t(line)].valueText(size_t(row), buffer).toString();
 }
 
 QString TGridModel::cellSortKey(int line, int row) const
 {
-    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].keys.size())
+    if (line < 0 || size_t(line) >= m_columns.size() || row < 0 || size_t(row) >= m_columns[size_t(line)].kinds.size())
         return QString();
-    const Column &c = m_columns[size_t(line)];
-    return c.view(c.keys[size_t(row)]).toString();
+    char16_t buffer[kNumberBuffer];
+    QString spill;
+    return m_columns[size_t(line)].keyText(size_t(row), buffer, spill).toString();
 }
 
 int TGridModel::cellImage(int line, int row) const
@@ -250,8 +443,8 @@ void TGridModel::reserveRows(int rows)
     if (m_colorized)
         m_colors.reserve(size_t(rows));
     for (Column &c : m_columns) {
-        c.values.reserve(size_t(rows));
-        c.keys.reserve(size_t(rows));
+        c.kinds.reserve(size_t(rows));
+        c.slots.reserve(size_t(rows));
     }
 }
 
@@ -262,10 +455,13 @@ void TGridModel::beginLoad(int lineCount, bool colorized)
     m_columns.resize(size_t(lineCount));
     for (Column &c : m_columns) {
         c.clearTexts();
-        c.values.clear();
+        c.kinds.clear();
+        c.slots.clear();
         c.keys.clear();
         c.images.clear();
         c.image = false;
+        c.hasFloat = false;
+        c.decimalSeparator = QLatin1Char('.');
     }
     m_keys.clear();
     m_rowParent.clear();
@@ -285,8 +481,10 @@ int TGridModel::addRow(int parentGroup, qint32 key)
     m_rowPosition.push_back(int(list.size()));
     list.push_back(Ref(row));
     for (Column &c : m_columns) {
-        c.values.emplace_back();
-        c.keys.emplace_back();
+        c.kinds.push_back(TextCell);
+        c.slots.push_back(0);
+        if (!c.keys.empty())
+            c.keys.emplace_back();
         if (c.image)
             c.images.push_back(-1);
     }
@@ -300,11 +498,13 @@ void TGridModel::setCell(int line, int row, const TGridCell &cell)
     Column &c = m_columns[size_t(line)];
     if (cell.isImage && !c.image) {
         c.image = true;
-        c.images.assign(c.values.size(), -1);
+        c.images.assign(c.kinds.size(), -1);
     }
     const Span value = c.append(cell.value);
-    c.values[size_t(row)] = value;
-    c.keys[size_t(row)] = cell.sortValue == cell.value ? value : c.append(cell.sortValue);
+    if (cell.sortValue == cell.value)
+        c.setText(size_t(row), value);
+    else
+        c.setKeyed(size_t(row), value, c.append(cell.sortValue));
     if (c.image)
         c.images[size_t(row)] = cell.isImage ? cell.imageIndex : -1;
 }
@@ -312,79 +512,38 @@ void TGridModel::setCell(int line, int row, const TGridCell &cell)
 void TGridModel::setTextCell(int line, int row, QStringView text)
 {
     Column &c = m_columns[size_t(line)];
-    const Span value = c.append(text);
-    c.values[size_t(row)] = value;
-    c.keys[size_t(row)] = value;
+    c.setText(size_t(row), c.append(text));
     if (c.image)
         c.images[size_t(row)] = -1;
 }
 
-namespace {
-// "%15.15d" into `key` (at least 48 characters); returns its length.
-int integerKey(qint64 value, char16_t *key)
+void TGridModel::setUtf8TextCell(int line, int row, const char *text, qsizetype size)
 {
-    char16_t buf[24];
-    int pos = 24;
-    const bool negative = value < 0;
-    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
-    do {
-        buf[--pos] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    int k = 0;
-    if (negative)
-        key[k++] = u'-';
-    for (int i = 24 - pos; i < 15; ++i)
-        key[k++] = u'0';
-    for (int i = pos; i < 24; ++i)
-        key[k++] = buf[i];
-    return k;
+    Column &c = m_columns[size_t(line)];
+    c.setText(size_t(row), c.appendUtf8(text, size));
+    if (c.image)
+        c.images[size_t(row)] = -1;
 }
-
-int latin1ToUtf16(const char *from, int n, char16_t *to)
-{
-    for (int i = 0; i < n; ++i)
-        to[i] = char16_t(uchar(from[i]));
-    return n;
-}
-} // namespace
 
 void TGridModel::setFloatCell(int line, int row, double value, QChar decimalSeparator)
 {
-    char text[64];
-    auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
-    int n = int(res.ptr - text);
-    char16_t out[128];
-    int m = 0;
-    // 1e+20 -> 1E20, 1.5e-07 -> 1.5E-7
-    const char *e = static_cast<const char *>(std::memchr(text, 'e', size_t(n)));
-    if (!e) {
-        m = latin1ToUtf16(text, n, out);
-    } else {
-        m = latin1ToUtf16(text, int(e - text), out);
-        out[m++] = u'E';
-        const char *p = e + 1;
-        if (*p == '-')
-            out[m++] = u'-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        while (p < res.ptr - 1 && *p == '0')
-            ++p;
-        m += latin1ToUtf16(p, int(res.ptr - p), out + m);
-    }
-    for (int i = 0; i < m; ++i)
-        if (out[i] == u'.')
-            out[i] = decimalSeparator.unicode();
-    char digits[400];
-    res = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
-    n = int(res.ptr - digits);
-    char16_t key[400];
-    const int keyLength = std::max(n, 30);
-    std::fill(key, key + (keyLength - n), u' ');
-    latin1ToUtf16(digits, n, key + (keyLength - n));
     Column &c = m_columns[size_t(line)];
-    c.values[size_t(row)] = c.append(QStringView(out, m));
-    c.keys[size_t(row)] = c.append(QStringView(key, keyLength));
+    if (!c.hasFloat) {
+        c.hasFloat = true;
+        c.decimalSeparator = decimalSeparator;
+    }
+    if (decimalSeparator == c.decimalSeparator) {
+        c.kinds[size_t(row)] = FloatCell;
+        c.slots[size_t(row)] = doubleSlot(value);
+        if (!c.keys.empty())
+            c.keys[size_t(row)] = Span{};
+    } else {
+        // Another separator than the column's first: the texts are made now.
+        char16_t text[kNumberBuffer], key[kNumberBuffer];
+        QString spill;
+        const Span value16 = c.append(QStringView(text, writeFloatText(value, decimalSeparator.unicode(), text)));
+        c.setKeyed(size_t(row), value16, c.append(floatKey(value, key, spill)));
+    }
     if (c.image)
         c.images[size_t(row)] = -1;
 }
@@ -394,40 +553,22 @@ void TGridModel::setImageCell(int line, int row, int image, qint64 sortValue)
     Column &c = m_columns[size_t(line)];
     if (!c.image) {
         c.image = true;
-        c.images.assign(c.values.size(), -1);
+        c.images.assign(c.kinds.size(), -1);
     }
-    char16_t key[48];
-    const int k = integerKey(sortValue, key);
-    c.values[size_t(row)] = Span{};
-    c.keys[size_t(row)] = c.append(QStringView(key, k));
+    c.kinds[size_t(row)] = KeyOnlyCell;
+    c.slots[size_t(row)] = quint64(sortValue);
+    if (!c.keys.empty())
+        c.keys[size_t(row)] = Span{};
     c.images[size_t(row)] = image;
 }
 
 void TGridModel::setIntegerCell(int line, int row, qint64 value)
 {
-    // The text and the "%15.15d" key written straight into the pool.
-    char16_t buf[48];
-    int pos = 48;
-    const bool negative = value < 0;
-    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
-    do {
-        buf[--pos] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    const int digits = 48 - pos;
     Column &c = m_columns[size_t(line)];
-    char16_t key[48];
-    int k = 0;
-    if (negative)
-        key[k++] = u'-';
-    for (int i = digits; i < 15; ++i)
-        key[k++] = u'0';
-    for (int i = pos; i < 48; ++i)
-        key[k++] = buf[i];
-    if (negative)
-        buf[--pos] = u'-';
-    c.values[size_t(row)] = c.append(QStringView(buf + pos, 48 - pos));
-    c.keys[size_t(row)] = c.append(QStringView(key, k));
+    c.kinds[size_t(row)] = IntegerCell;
+    c.slots[size_t(row)] = quint64(value);
+    if (!c.keys.empty())
+        c.keys[size_t(row)] = Span{};
     if (c.image)
         c.images[size_t(row)] = -1;
 }
@@ -528,10 +669,12 @@ private:
 
 void TGridModel::sortList(std::vector<Ref> &list, const Column *col, bool descending)
 {
+    char16_t buffer[kNumberBuffer];
+    QString spill;
     auto keyOf = [&](Ref r) -> QStringView {
         if (isGroupRef(r))
             return m_groups[size_t(r & ~kGroupBit)].sortKey;
-        return col ? col->view(col->keys[size_t(r)]) : QStringView();
+        return col && size_t(r) < col->kinds.size() ? col->keyText(size_t(r), buffer, spill) : QStringView();
     };
     SortKeys keys(list.size());
     for (Ref r : list)

@@ -1,17 +1,21 @@
 #pragma once
 
 // The rows of a list grid as a tree model: data rows stored by column, group
-// rows above them. Each layout line keeps its cells' texts and sort keys in
-// a character pool of a few large blocks (positions and lengths per row) and
-// its pictures in an integer vector: a load makes no allocation per cell and
-// never moves texts already stored, and freeing a grid frees a few blocks. Painting and sorting read the prepared texts only;
-// nothing is formatted or converted after a load.
+// rows above them. Each layout line keeps one 8-byte slot and one kind byte
+// per row: a text slot locates the cell's text in a character pool of a few
+// large blocks, a number slot holds the number itself. Numbers get their
+// display text and sort key only when asked (painting shows a few dozen rows,
+// sorting writes the keys of one column), so a load neither formats nor
+// stores texts for them. A load makes no allocation per cell and never moves
+// texts already stored, and freeing a grid frees a few blocks. The texts and
+// keys a number cell gives are exactly those a load used to store for it.
 
 #include "gridcell.h"
 
 #include <QAbstractItemModel>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kv::grid {
@@ -57,6 +61,8 @@ public:
     void setCell(int line, int row, const TGridCell &cell);
     // A text cell whose sort key is its text.
     void setTextCell(int line, int row, QStringView text);
+    // The same from UTF-8 text (converted as QString::fromUtf8 converts it).
+    void setUtf8TextCell(int line, int row, const char *text, qsizetype size);
     // An integer cell: its decimal text and its fixed-width sort key.
     void setIntegerCell(int line, int row, qint64 value);
     // A floating-point cell: its text as floatText writes it (15 significant
@@ -126,27 +132,56 @@ private:
         quint32 at = 0;
         quint32 length = 0;
     };
+    // What a row's slot of a column holds.
+    enum CellKind : quint8 {
+        TextCell,    // a text span; the text is its own sort key
+        KeyedCell,   // a text span; the key's span is in `keys`
+        IntegerCell, // a whole number: its decimal text, its "%15.15d" key
+        FloatCell,   // a double: floatText with the column's separator, its "%30.4f" key
+        KeyOnlyCell, // a whole number that is only a sort key: no text (image cells)
+    };
     struct Column {
         // Span::at is the block's index above kBlockBits and the position in
         // the block below them. A text never spans two blocks; one longer than
         // a block gets a block of its own, at position 0.
         static constexpr int kBlockBits = 18;
         static constexpr quint32 kBlockChars = 1u << kBlockBits;
-        std::vector<std::vector<char16_t>> pool; // each filled up to its capacity, never beyond
+        struct Block {
+            std::unique_ptr<char16_t[]> data; // not initialised: only the first `size` characters are texts
+            size_t size = 0;
+            size_t capacity = 0;
+        };
+        std::vector<Block> pool; // each filled up to its capacity, never beyond
         size_t filling = 0;                      // the block texts go into
-        std::vector<Span> values;
-        std::vector<Span> keys;
+        std::vector<quint8> kinds;               // CellKind by row
+        std::vector<quint64> slots;              // by row: a packed Span, an integer or a double's bits
+        std::vector<Span> keys;                  // by row once a cell has a key of its own; empty before
         std::vector<int> images;
         bool image = false;
+        QChar decimalSeparator = QLatin1Char('.'); // of the column's float cells
+        bool hasFloat = false;
         Span append(QStringView text);
+        // Appends UTF-8 text converted as QString::fromUtf8 converts it.
+        Span appendUtf8(const char *text, qsizetype size);
+        // Room for `n` more characters in the filling block; returns where they go.
+        char16_t *reserve(size_t n, Span &span);
         // Forgets the texts and keeps the blocks for the next load.
         void clearTexts();
         QStringView view(Span s) const
         {
             if (s.length == 0)
                 return {};
-            return QStringView(pool[s.at >> kBlockBits].data() + (s.at & (kBlockChars - 1)), qsizetype(s.length));
+            return QStringView(pool[s.at >> kBlockBits].data.get() + (s.at & (kBlockChars - 1)), qsizetype(s.length));
         }
+        static quint64 pack(Span s) { return quint64(s.at) << 32 | s.length; }
+        static Span unpack(quint64 v) { return Span{quint32(v >> 32), quint32(v)}; }
+        void setText(size_t row, Span value);
+        void setKeyed(size_t row, Span value, Span key);
+        // The display text of a row's cell; `buffer` holds a number's text.
+        QStringView valueText(size_t row, char16_t *buffer) const;
+        // The sort key of a row's cell; `buffer` (64 characters) holds a
+        // number's key unless it is longer, then `spill` does.
+        QStringView keyText(size_t row, char16_t *buffer, QString &spill) const;
     };
 
     void sortList(std::vector<Ref> &list, const Column *col, bool descending);

@@ -76,3 +76,42 @@ QVariant TStreamRows::value(int column) const
 }
 
 } // namespace kv::grid
+
+namespace kv::grid {
+
+db::RawValue TStreamRows::raw(int column) const
+{
+    if (!m_values || column < 0 || size_t(column) >= m_declared.size())
+        return {};
+    db::RawValue v = m_values->raw(column);
+    if (v.kind == db::RawValue::Kind::None || !m_declared[size_t(column)])
+        return v;
+    // What valueForColumnType would make of it, where that is a plain
+    // number or text; anything else is read through value().
+    using enum data::TFieldType;
+    switch (*m_declared[size_t(column)]) {
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+        return v.kind == db::RawValue::Kind::Text ? v : db::RawValue{};
+    case ftInteger:
+    case ftSmallint:
+    case ftWord:
+        if (v.kind != db::RawValue::Kind::Integer)
+            return {};
+        v.integer = int(v.integer);
+        return v;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        if (v.kind == db::RawValue::Kind::Integer) {
+            v.kind = db::RawValue::Kind::Double;
+            v.real = double(v.integer);
+        }
+        return v.kind == db::RawValue::Kind::Double ? v : db::RawValue{};
+    default:
+        return {};
+    }
+}
+
+} // namespace kv::grid

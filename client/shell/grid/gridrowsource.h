@@ -11,10 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace kv::db {
-class RecordSet;
-class RowValues;
-}
+#include <db/recordset.h>
 
 namespace kv::grid {
 
@@ -26,6 +23,9 @@ public:
     // The current record's value of a column (invalid when out of range),
     // read by the column's declared type.
     virtual QVariant value(int column) const = 0;
+    // The same value as the engine holds it, when value() would give it
+    // unchanged as a qlonglong/int, double or text; kind None otherwise.
+    virtual db::RawValue raw(int) const { return {}; }
 };
 
 // A record set's current record. Engines without a yes/no or date-time type
@@ -53,6 +53,7 @@ public:
     void setCurrent(const db::RowValues *values) { m_values = values; }
     int indexOf(const QString &name) const override;
     QVariant value(int column) const override;
+    db::RawValue raw(int column) const override;
 
 private:
     const db::RecordSet &m_shape;
