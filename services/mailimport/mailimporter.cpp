@@ -279,7 +279,15 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
             return 1;
         }
     }
-    (void)job.ini().writeInteger(importedSection, countKey, job.ini().readInteger(importedSection, countKey, 0));
+    // The job file always ends with its count, 0 when nothing came; one that
+    // holds it already is not written again.
+    const QString count = QString::number(job.ini().readInteger(importedSection, countKey, 0));
+    (void)job.ini().change([&](ini::IniDocument &doc) {
+        if (doc.value(importedSection, countKey) == count)
+            return false;
+        doc.setValue(importedSection, countKey, count);
+        return true;
+    });
     return finish();
 }
 
