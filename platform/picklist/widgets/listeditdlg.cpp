@@ -2,15 +2,13 @@
 
 #include "itemeditdlg.h"
 #include "listeditcnfgdlg.h"
+#include "listeditparts.h"
 
 #include <picklist/listeditdlgcontroller.h>
 
 #include <QAction>
-#include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QStyle>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -23,26 +21,18 @@ TListEditDlg::TListEditDlg(ListEditDlgController &controller, QWidget *parent)
     setMinimumSize(250, 230);
     setSizeGripEnabled(true);
     auto *layout = new QVBoxLayout(this);
-    auto *toolbar = new QToolBar(this);
-    auto action = [&](const QString &name, const QString &hint, QStyle::StandardPixmap icon) {
-        QAction *a = toolbar->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(name);
-        a->setToolTip(hint);
-        a->setEnabled(false);
-        return a;
-    };
-    m_insert = action(QStringLiteral("BtnDbinsert"), QStringLiteral("Insert"), QStyle::SP_FileIcon);
-    m_edit = action(QStringLiteral("BtnDbedit"), QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);
-    m_delete = action(QStringLiteral("BtnDbdelete"), QStringLiteral("Delete"), QStyle::SP_TrashIcon);
-    m_options = action(QStringLiteral("BtnOptions"), QStringLiteral("Options"), QStyle::SP_FileDialogInfoView);
-    m_default = action(QStringLiteral("rzBtnDefault"), QStringLiteral("Toggle the Current Item as Default"),
-                       QStyle::SP_DialogApplyButton);
+    ListEditToolbar toolbar(*this, *layout);
+    m_insert = toolbar.insert;
+    m_edit = toolbar.edit;
+    m_delete = toolbar.remove;
+    m_options = toolbar.options;
+    m_default = toolbar.addCommand(QStringLiteral("rzBtnDefault"), QStringLiteral("Toggle the Current Item as Default"),
+                                   QStyle::SP_DialogApplyButton);
     connect(m_insert, &QAction::triggered, this, &TListEditDlg::BtnDbinsertClick);
     connect(m_edit, &QAction::triggered, this, &TListEditDlg::BtnDbeditClick);
     connect(m_delete, &QAction::triggered, this, &TListEditDlg::BtnDbdeleteClick);
     connect(m_options, &QAction::triggered, this, &TListEditDlg::BtnOptionsClick);
     connect(m_default, &QAction::triggered, this, &TListEditDlg::rzBtnDefaultClick);
-    layout->addWidget(toolbar);
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("vstListItems"));
@@ -56,14 +46,7 @@ TListEditDlg::TListEditDlg(ListEditDlgController &controller, QWidget *parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TListEditDlg::doubleClicked);
     layout->addWidget(m_tree);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(*this, *layout);
     refresh();
 }
 

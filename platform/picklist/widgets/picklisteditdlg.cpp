@@ -2,17 +2,15 @@
 
 #include "itemeditdlg.h"
 #include "listeditcnfgdlg.h"
+#include "listeditparts.h"
 
 #include <picklist/picklistregistry.h>
 #include <prompter/prompter.h>
 
 #include <QAction>
-#include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace kv::picklist {
@@ -26,23 +24,15 @@ TPickListEditDlg::TPickListEditDlg(PickListRegistry &registry, int kitIndex, pro
     setSizeGripEnabled(true);
     setWindowTitle(m_registry.title(m_kit));
     auto *layout = new QVBoxLayout(this);
-    auto *toolbar = new QToolBar(this);
-    auto action = [&](const QString &name, const QString &hint, QStyle::StandardPixmap icon) {
-        QAction *a = toolbar->addAction(style()->standardIcon(icon), hint);
-        a->setObjectName(name);
-        a->setToolTip(hint);
-        a->setEnabled(false);
-        return a;
-    };
-    m_insert = action(QStringLiteral("BtnDbinsert"), QStringLiteral("Insert"), QStyle::SP_FileIcon);
-    m_edit = action(QStringLiteral("BtnDbedit"), QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);
-    m_delete = action(QStringLiteral("BtnDbdelete"), QStringLiteral("Delete"), QStyle::SP_TrashIcon);
-    m_options = action(QStringLiteral("BtnOptions"), QStringLiteral("Options"), QStyle::SP_FileDialogInfoView);
+    ListEditToolbar toolbar(*this, *layout);
+    m_insert = toolbar.insert;
+    m_edit = toolbar.edit;
+    m_delete = toolbar.remove;
+    m_options = toolbar.options;
     connect(m_insert, &QAction::triggered, this, &TPickListEditDlg::BtnDbinsertClick);
     connect(m_edit, &QAction::triggered, this, &TPickListEditDlg::BtnDbeditClick);
     connect(m_delete, &QAction::triggered, this, &TPickListEditDlg::BtnDbdeleteClick);
     connect(m_options, &QAction::triggered, this, &TPickListEditDlg::BtnOptionsClick);
-    layout->addWidget(toolbar);
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("grdItems"));
@@ -57,14 +47,7 @@ TPickListEditDlg::TPickListEditDlg(PickListRegistry &registry, int kitIndex, pro
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
     layout->addWidget(m_grid);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(*this, *layout);
     refresh(0);
 }
 

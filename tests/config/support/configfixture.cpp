@@ -1,12 +1,11 @@
 #include "configfixture.h"
 
 #include <core/seampage.h>
-#include <newdb/demoserver.h>
+#include <demofolder.h>
 #include <settings/kelvarosettings.h>
 #include <users/userspages.h>
 
 #include <QDir>
-#include <QFile>
 
 namespace kvtest::config {
 
@@ -20,32 +19,10 @@ ConfigFolders::ConfigFolders(kvtest::Engine engine)
     kv::newdb::DemoServerOptions o;
     o.folder = m_dir.filePath(QStringLiteral("server"));
     o.database.supervisorPassword = adminPassword();
-    auto udl = kv::newdb::createDemoServerFolder(o);
+    auto udl = kvtest::createDemoServerOn(engine, o, m_pg);
     if (!udl) {
         m_error = udl.error();
         return;
-    }
-    if (engine == kvtest::Engine::PostgreSQL) {
-        auto pg = kvtest::TestDatabase::create(kvtest::Engine::PostgreSQL);
-        if (!pg) {
-            m_error = pg.error();
-            return;
-        }
-        m_pg = std::move(pg.value());
-        auto connected = m_pg->connect();
-        if (!connected) {
-            m_error = connected.error();
-            return;
-        }
-        if (auto schema = kv::newdb::createSchema(*connected.value(), o.database); !schema) {
-            m_error = schema.error();
-            return;
-        }
-        QFile::remove(udl.value());
-        if (!QFile::copy(m_pg->writeUdl(), udl.value())) {
-            m_error = QStringLiteral("The data link %1 cannot be written").arg(udl.value());
-            return;
-        }
     }
     kv::config::TKelvaroData::Options options;
     options.serverFolder = kv::ServerFolder::fromStored(serverDir());

@@ -2,10 +2,9 @@
 
 #include <common/jobscripts.h>
 #include <common/maindata.h>
-#include <newdb/demoserver.h>
+#include <demofolder.h>
 
 #include <QDir>
-#include <QFile>
 
 namespace kvtest::scheduler {
 
@@ -19,36 +18,12 @@ SchedulerFolders::SchedulerFolders(kvtest::Engine engine) : now(QDateTime(QDate(
     kv::newdb::DemoServerOptions o;
     o.folder = m_dir.filePath(QStringLiteral("server"));
     o.database.supervisorPassword = QStringLiteral("secret-for-tests");
-    auto udl = kv::newdb::createDemoServerFolder(o);
+    auto udl = kvtest::createDemoServerOn(engine, o, m_pg);
     if (!udl) {
         m_error = udl.error();
         return;
     }
     QDir().mkpath(programDir());
-    if (engine == kvtest::Engine::PostgreSQL) {
-        // The same folders, with the data link pointed at a new PostgreSQL
-        // database that holds the schema of a new server.
-        auto pg = kvtest::TestDatabase::create(kvtest::Engine::PostgreSQL);
-        if (!pg) {
-            m_error = pg.error();
-            return;
-        }
-        m_pg = std::move(pg.value());
-        auto connected = m_pg->connect();
-        if (!connected) {
-            m_error = connected.error();
-            return;
-        }
-        if (auto schema = kv::newdb::createSchema(*connected.value(), o.database); !schema) {
-            m_error = schema.error();
-            return;
-        }
-        QFile::remove(udl.value());
-        if (!QFile::copy(m_pg->writeUdl(), udl.value())) {
-            m_error = QStringLiteral("The data link %1 cannot be written").arg(udl.value());
-            return;
-        }
-    }
     auto db = kv::db::Connection::openUdl(udl.value());
     if (!db) {
         m_error = db.error();
