@@ -94,17 +94,22 @@ void load()
     });
 }
 
+[[gnu::noinline, gnu::cold]] void loadOrEnd()
+{
+    load();
+    if (!g_loaded.load(std::memory_order_acquire)) {
+        std::fprintf(stderr, "%s\n", g_error.constData());
+        std::abort();
+    }
+}
+
 // For every function but the one that opens a connection: it is only ever
-// called with what that one returned, so the library is there.
+// called with what that one returned, so the library is there. Once loaded,
+// a call costs a test and a jump more than a direct one.
 inline const Api &api()
 {
-    if (!g_loaded.load(std::memory_order_acquire)) [[unlikely]] {
-        load();
-        if (!g_loaded.load(std::memory_order_acquire)) {
-            std::fprintf(stderr, "%s\n", g_error.constData());
-            std::abort();
-        }
-    }
+    if (!g_loaded.load(std::memory_order_acquire)) [[unlikely]]
+        loadOrEnd();
     return g_api;
 }
 
