@@ -1,6 +1,8 @@
 #include "clientprogram.h"
 
 #include "cmlinksneighbour.h"
+#include "inquiryactions.h"
+#include "inquiryrulebook.h"
 
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
@@ -35,8 +37,10 @@ ClientProgram::ClientProgram(ClientProgramOptions options) : m_options(std::move
 ClientProgram::~ClientProgram()
 {
     // The window first: its destruction marks the user off on the open connection.
+    m_inquiryActions.reset();
     m_mainForm.reset();
     m_startup.reset();
+    m_ruleBook.reset();
     m_remote.reset();
     m_mainData.reset();
 }
@@ -146,12 +150,20 @@ bool ClientProgram::start()
         if (!m_mainData || !m_cmLinks || terminate)
             return; // nothing to start on: the show check below reports the failed start
         m_instance = std::make_unique<SingleInstanceLock>(m_options.runtimeFolder);
+        InquiryRuleBook::Parts rules;
+        rules.mainData = m_mainData.get();
+        rules.links = &m_cmLinks->links();
+        rules.prompter = m_options.prompter;
+        rules.launcher = m_options.launcher;
+        if (m_options.registry)
+            rules.pathMapper = storedPathMapper(*m_options.registry);
+        m_ruleBook = std::make_unique<InquiryRuleBook>(std::move(rules));
         StartupServices services;
         services.mainData = m_mainData.get();
         services.prompter = m_options.prompter;
         services.cmLinks = m_cmLinks.get();
         services.instance = m_instance.get();
-        services.frameworkEvents = &m_frameworkEvents;
+        services.frameworkEvents = m_ruleBook.get();
         services.showLogin = [this] { return showLogin(); };
         services.raiseRunningClient = [this] {
             auto raised = callRemoteControl(remote::Raise, QString(), 0, remoteSocketPath(), 5000);
@@ -175,7 +187,7 @@ bool ClientProgram::start()
         MainWindowContext context;
         context.prompter = m_options.prompter;
         context.launcher = m_options.launcher;
-        context.frameworkEvents = &m_frameworkEvents;
+        context.frameworkEvents = m_ruleBook.get();
         context.cmLinks = m_cmLinks.get();
         m_tickets = std::make_unique<ticket::TicketOffice>(
             m_options.runtimeFolder.isEmpty() ? QString() : m_options.runtimeFolder + QStringLiteral("/kelvaro-tickets"));
@@ -188,9 +200,14 @@ bool ClientProgram::start()
         if (m_options.registry)
             context.pathMapper = storedPathMapper(*m_options.registry);
         m_mainForm->setContext(std::move(context));
+        m_inquiryActions = std::make_unique<InquiryActions>(*m_mainForm, *m_ruleBook, *m_mainData, *m_options.prompter);
+        m_inquiryActions->attach();
         m_mainForm->FormCreate();
     });
-    step(QStringLiteral("TdmFrameworkEvents"), [] {});
+    step(QStringLiteral("TdmFrameworkEvents"), [this] {
+        if (m_ruleBook)
+            m_ruleBook->start();
+    });
     step(QStringLiteral("TfrmMainMyKelvaroInternal"), [] {});
 
     if (terminate) {

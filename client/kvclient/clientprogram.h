@@ -41,8 +41,11 @@ class THeapMonitor;
 namespace kv::client {
 
 class IInstanceGuard;
+class InquiryActions;
+class InquiryRuleBook;
 class LoginController;
 class RemoteControlService;
+class TCMLinksNeighbour;
 class TLoginFrm;
 class TMainForm;
 
@@ -75,7 +78,9 @@ public:
     TMainForm *mainForm() const { return m_mainForm.get(); }
     maindata::TMainData *mainData() const { return m_mainData.get(); }
     MainFormStartup *startup() const { return m_startup.get(); }
-    TdmFrameworkEvents &frameworkEvents() { return m_frameworkEvents; }
+    // The main window's inquiry services over the rule book; null until the
+    // main window's step has run.
+    InquiryRuleBook *ruleBook() const { return m_ruleBook.get(); }
     bool loading() const { return m_loading; }
 
     // The switch HM and the arguments without switches and options.
@@ -98,11 +103,12 @@ private:
 
     std::unique_ptr<diagnostics::TdmCodeSiteManager> m_codeSite;
     std::unique_ptr<maindata::TMainData> m_mainData;
-    std::unique_ptr<ICMLinks> m_cmLinks;
+    std::unique_ptr<TCMLinksNeighbour> m_cmLinks;
     std::unique_ptr<IInstanceGuard> m_instance;
     std::unique_ptr<MainFormStartup> m_startup;
     std::unique_ptr<TMainForm> m_mainForm;
-    TdmFrameworkEvents m_frameworkEvents;
+    std::unique_ptr<InquiryRuleBook> m_ruleBook;
+    std::unique_ptr<InquiryActions> m_inquiryActions;
     std::unique_ptr<RemoteControlService> m_remote;
     std::unique_ptr<ticket::TicketOffice> m_tickets;
     std::unique_ptr<diagnostics::THeapMonitor> m_heapMonitor;

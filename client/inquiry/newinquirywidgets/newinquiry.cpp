@@ -1,5 +1,7 @@
 #include "newinquiry.h"
 
+#include <rules/reporterrors.h>
+
 #include <tables/kelvarodminterfaces.h>
 
 #include <QComboBox>
@@ -45,7 +47,7 @@ const QStringList historyColumns{QStringLiteral("Inqiury=INQNO"),     QStringLit
 } // namespace
 
 TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
-    : QDialog(parent), m_model(std::move(services)), m_method(new QComboBox(this)), m_field(new QComboBox(this)),
+    : QDialog(parent), m_prompter(services.dialog.prompter), m_model(std::move(services)), m_method(new QComboBox(this)), m_field(new QComboBox(this)),
       m_searchText(new QLineEdit(this)), m_count(new QLabel(this)), m_results(makeTable(this, QStringLiteral("vstResults"))),
       m_conName(new QComboBox(this)), m_company(new QLineEdit(this)), m_phone(new QLineEdit(this)), m_fax(new QLineEdit(this)),
       m_email(new QLineEdit(this)), m_city(new QLineEdit(this)), m_state(new QLineEdit(this)), m_zip(new QLineEdit(this)),
@@ -124,11 +126,16 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
 
     m_timer->setSingleShot(true);
     m_timer->setInterval(50);
-    connect(search, &QPushButton::clicked, this, &TfrmNewInquiry::rzbtnSearchClick);
-    connect(m_searchText, &QLineEdit::returnPressed, this, &TfrmNewInquiry::rzbtnSearchClick);
-    connect(m_create, &QPushButton::clicked, this, &TfrmNewInquiry::btnCreateInqClick);
-    connect(m_open, &QPushButton::clicked, this, &TfrmNewInquiry::btnReopenClick);
-    connect(m_reopen, &QPushButton::clicked, this, &TfrmNewInquiry::rzbtnReOpenClick);
+    // A rule that raises (the contact link, the numbering, the defaults'
+    // settings) leaves the window open with an error box.
+    auto reported = [this](void (TfrmNewInquiry::*slot)()) {
+        return [this, slot] { RunReportingErrors(m_prompter, [this, slot] { (this->*slot)(); }); };
+    };
+    connect(search, &QPushButton::clicked, this, reported(&TfrmNewInquiry::rzbtnSearchClick));
+    connect(m_searchText, &QLineEdit::returnPressed, this, reported(&TfrmNewInquiry::rzbtnSearchClick));
+    connect(m_create, &QPushButton::clicked, this, reported(&TfrmNewInquiry::btnCreateInqClick));
+    connect(m_open, &QPushButton::clicked, this, reported(&TfrmNewInquiry::btnReopenClick));
+    connect(m_reopen, &QPushButton::clicked, this, reported(&TfrmNewInquiry::rzbtnReOpenClick));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(ModalResult::Cancel); });
     connect(m_results, &QTableWidget::currentCellChanged, this, [this](int row) {
         // Rows changing quickly load only the last contact.
@@ -140,13 +147,15 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, [this] {
         const int row = m_results->currentRow();
         if (row >= 0 && row < m_model.rows().size()) {
-            m_model.SelectContact(m_model.rows().at(row).contactId);
-            showContact();
+            RunReportingErrors(m_prompter, [this, row] {
+                m_model.SelectContact(m_model.rows().at(row).contactId);
+                showContact();
+            });
         }
     });
     connect(m_results, &QTableWidget::cellDoubleClicked, this, [this] {
         if (m_create->isEnabled())
-            btnCreateInqClick();
+            RunReportingErrors(m_prompter, [this] { btnCreateInqClick(); });
     });
     connect(m_conName, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         m_model.selectContactEntry(index);

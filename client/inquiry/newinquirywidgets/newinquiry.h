@@ -18,6 +18,10 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 
+namespace kv::prompt {
+class Prompter;
+}
+
 namespace kv::inquiry {
 
 class TfrmNewInquiry : public QDialog, public INewInquiryWindow {
@@ -61,6 +65,7 @@ private:
     void finish(ModalResult result);
     ContactEdits edits() const;
 
+    prompt::Prompter *m_prompter; // the model's; declared first, filled before the services move on
     NewInquiryModel m_model;
     QComboBox *m_method;
     QComboBox *m_field;

@@ -1,5 +1,7 @@
 #include "inquiryrecordform.h"
 
+#include <rules/reporterrors.h>
+
 #include <tables/kelvarodminterfaces.h>
 
 #include <QAction>
@@ -35,7 +37,7 @@ int comboId(const QComboBox *box) { return box->currentIndex() < 0 ? -1 : box->c
 } // namespace
 
 TfrmInqRec::TfrmInqRec(InquiryRecordServices services, QWidget *parent)
-    : QDialog(parent), m_model(std::make_unique<TInquiryRecordModel>(std::move(services)))
+    : QDialog(parent), m_prompter(services.prompter), m_model(std::make_unique<TInquiryRecordModel>(std::move(services)))
 {
     setObjectName(QStringLiteral("frmInqRec"));
     setWindowTitle(QStringLiteral("New Inquiry Record"));
@@ -163,7 +165,8 @@ void TfrmInqRec::buildUi()
     auto button = [&](const QString &caption, const char *name, void (TfrmInqRec::*slot)()) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        connect(b, &QPushButton::clicked, this, slot);
+        // A rule that raises leaves the window open with an error box.
+        connect(b, &QPushButton::clicked, this, [this, slot] { RunReportingErrors(m_prompter, [this, slot] { (this->*slot)(); }); });
         buttons->addWidget(b);
         return b;
     };
@@ -359,6 +362,16 @@ void TfrmInqRec::btnCancelClick()
 {
     m_model->Cancel();
     endWith(mrCancel);
+}
+
+void TfrmInqRec::reject()
+{
+    // Already ended (OK, or Cancel through the close box): only the dialog closes.
+    if (m_windowResult == mrOk || m_windowResult == mrCancel) {
+        QDialog::reject();
+        return;
+    }
+    btnCancelClick();
 }
 
 void TfrmInqRec::closeEvent(QCloseEvent *event)

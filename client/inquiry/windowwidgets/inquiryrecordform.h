@@ -24,6 +24,10 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
+namespace kv::prompt {
+class Prompter;
+}
+
 namespace kv::inquiry {
 
 // A tab page that is a widget: the strip embeds it.
@@ -60,6 +64,10 @@ public Q_SLOTS:
     void actTimerResetExecute();
     void Timer1Timer();
 
+    // Escape ends as Cancel does: the model drops its changes and the rule
+    // book is told Cancel (a plain reject would read as a close after a save).
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -71,6 +79,7 @@ private:
     void tabChanged(int index);
     void endWith(int result);
 
+    prompt::Prompter *m_prompter; // the model's; declared first, filled before the services move on
     std::unique_ptr<TInquiryRecordModel> m_model;
     int m_windowResult = mrNone;
     bool m_filling = false;

@@ -8,7 +8,9 @@
 
 #include <maindata/globaldata.h>
 
+#include <framework/framework.h>
 #include <tables/kelvarodm.h>
+#include <tables/kelvarodminterfaces.h>
 
 #include <start/actionrules.h>
 
@@ -51,6 +53,13 @@ public:
     using Form::Form;
     void activatePage() override { Form::activatePage(); }
     bool hasFocusedRow() const override { return Form::hasFocusedRow(); }
+    int selectedInquiryId() const override
+    {
+        if constexpr (requires(const Form &f) { f.SelectedInquiryId(); })
+            return Form::SelectedInquiryId();
+        else
+            return -1;
+    }
 };
 
 const QColor kAlertRed(255, 0, 0);
@@ -71,6 +80,8 @@ TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QW
     m_actions->populate(menuBar(), toolBar);
     m_actions->onTrigger(QStringLiteral("act_Exit"), [this] { act_ExitExecute(); });
     m_actions->onTrigger(QStringLiteral("act_About"), [this] { act_AboutExecute(); });
+    m_actions->onTrigger(QStringLiteral("act_NewInquiry"), [this] { act_NewInquiryExecute(); });
+    m_actions->onTrigger(QStringLiteral("act_OpenInquiry"), [this] { act_OpenInquiryExecute(); });
     wirePrograms();
 
     pgMain = new TPageControl(this);
@@ -560,6 +571,36 @@ void TMainForm::NewInquiryForContact(const QByteArray &contactId)
 }
 
 void TMainForm::OpenInquiryByNumber(const QString &InqNo) { services().OpenInquiryByNumber(InqNo); }
+
+int TMainForm::selectedInquiryId() const
+{
+    for (Page page : {Page::Current, Page::History}) {
+        if (pgMain->currentIndex() != tabIndex(page))
+            continue;
+        if (auto *form = dynamic_cast<IPageForm *>(m_forms[size_t(page)].data()))
+            return form->selectedInquiryId();
+    }
+    return -1;
+}
+
+void TMainForm::act_NewInquiryExecute()
+{
+    // No contact look-up from an outside contact manager: the window opens without a contact.
+    guarded([this] { NewInquiryForContact(QByteArray()); });
+}
+
+void TMainForm::act_OpenInquiryExecute()
+{
+    const int id = selectedInquiryId();
+    if (id < 1)
+        return;
+    guarded([this, id] {
+        auto inquiry = data::Supports<data::IINQUIRY>(data::LoadObject(QStringLiteral("Inquiry"), id));
+        if (!inquiry)
+            throw kv::Exception(servicetexts::inquiryNotLoaded());
+        OpenInquiryByNumber(inquiry->INQNO().AsString());
+    });
+}
 
 void TMainForm::OpenTask(int TaskId) { services().OpenTask(TaskId); }
 

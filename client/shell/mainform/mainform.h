@@ -127,6 +127,9 @@ public:
     bool PrintSingleReport(QChar kind, int recordId);
     AboutController &about();
 
+    // The focused inquiry of the active Current or History page; -1 for none.
+    int selectedInquiryId() const;
+
 public Q_SLOTS:
     // The creation sequence; returns through outcome().
     void FormCreate();
@@ -136,6 +139,9 @@ public Q_SLOTS:
     void FormDestroy();
     void act_ExitExecute();
     void act_AboutExecute();
+    // New Inquiry (Ctrl+N) and Open (Ctrl+O, a double-click or Return on a queue row).
+    void act_NewInquiryExecute();
+    void act_OpenInquiryExecute();
     void page_QueueChange();
     void tmrRefreshTabsTimer();
     void AlertPaneClick();

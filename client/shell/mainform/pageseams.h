@@ -20,6 +20,8 @@ public:
     virtual void activatePage() = 0;
     // True when the page's list has a focused row (the inquiry actions act on it).
     virtual bool hasFocusedRow() const { return false; }
+    // The key of the inquiry in the focused row; -1 for none or a page without inquiries.
+    virtual int selectedInquiryId() const { return -1; }
 };
 
 // TSplashForm: the borderless picture window of the start-up.

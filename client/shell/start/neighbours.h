@@ -5,9 +5,9 @@
 // business rules and the report engine. Each is a small interface named as
 // the system names the neighbour; the implementations here are the smallest
 // that let the client start (the built-in stand-alone contact link, back ends
-// that only name themselves, business rules that record the request and show
-// no window). The issues that build the neighbours put their classes behind
-// these interfaces.
+// that only name themselves). The inquiry business rules are the inquiry
+// subsystem's rule book, put behind IFrameworkEvents by the client's
+// composition root (client/kvclient).
 
 #include <QList>
 #include <QString>
@@ -98,46 +98,6 @@ public:
     // contact for the inquiry, which the window writes into the record (not
     // saved). False when the user cancels.
     virtual bool RelinkInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry) = 0;
-};
-
-// Until the new-inquiry window exists: the request is kept (the main window
-// shows it in its status line) and treated as cancelled.
-class TdmFrameworkEvents : public IFrameworkEvents {
-public:
-    struct NewInquiryRequest {
-        QString caption;
-        QByteArray contactId;
-    };
-    std::shared_ptr<data::IINQUIRY> ShowNewInquiryDialog(const QString &caption, const QString &, const QByteArray &contactId,
-                                                          bool, const QString &) override
-    {
-        m_requests.append({caption, contactId});
-        return nullptr;
-    }
-    int OpenInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry, bool) override
-    {
-        m_opened.append({inquiry, 0});
-        return 0;
-    }
-    int OpenInquiryTask(const std::shared_ptr<data::IINQUIRY> &inquiry, int taskId, bool) override
-    {
-        m_opened.append({inquiry, taskId});
-        return 0;
-    }
-    // Until the new-inquiry window exists a relink is cancelled.
-    bool RelinkInquiry(const std::shared_ptr<data::IINQUIRY> &) override { return false; }
-
-    struct OpenRequest {
-        std::shared_ptr<data::IINQUIRY> inquiry;
-        int taskId = 0;
-    };
-    const QList<NewInquiryRequest> &requests() const { return m_requests; }
-    // The inquiries asked to open, with the task when opened at one.
-    const QList<OpenRequest> &opened() const { return m_opened; }
-
-private:
-    QList<NewInquiryRequest> m_requests;
-    QList<OpenRequest> m_opened;
 };
 
 } // namespace kv::client

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <QDateTime>
 
@@ -62,7 +63,9 @@ const char *const kTips[] = {"Reprinting an invoice", "Moving to a new computer"
 const char *const kBugs[] = {"Invoice print crash", "Import stops on big mail", "Accents lost in export",
                              "Slow customer search", "Dashboard cache stale", "Phone sync timeout"};
 // State letters the queues show: new, open, scheduled, waiting.
-const char *const kStates[] = {"N", "O", "S", "W"};
+// The states an inquiry is stored in: open (P), called back (S), waiting (W).
+// Never N: that marks an inquiry its window has not saved yet, which Cancel deletes.
+const char *const kStates[] = {"P", "P", "S", "W"};
 
 const QList<DemoOperator> kOperators = {
     {"MGRACE", "Mary Grace", "SUPPORT", true, true},
@@ -72,7 +75,11 @@ const QList<DemoOperator> kOperators = {
     {"SKOWAL", "Sara Kowalski", "SALES", false, false},
 };
 
-QString inqNo(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+// Inquiry numbers as the client draws them: counter n shows as n div 10000,
+// "-", n mod 10000 in four digits. The demo counts from 10001 ("1-0001"), the
+// numbers the Goto dialog's short form ("7" for "1-0007") reaches.
+constexpr int kFirstInquiryCounter = 10000;
+QString inqNo(int n) { return QStringLiteral("%1-%2").arg(n / 10000).arg(n % 10000, 4, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -171,13 +178,25 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
             {QStringLiteral("DEPTS_ID"), depts.value(QStringLiteral("SUPPORT"))},
             {QStringLiteral("USERACTIVE"), false}});
 
-    for (int i = 0; i < 4; ++i)
-        insert("PROD", "PROD_ID",
-               {{QStringLiteral("PRODCODE"), QStringLiteral("P%1").arg(i + 1)}, {QStringLiteral("PRODDESC"), QLatin1String(kProducts[i])}});
+    // Categories, each offering every product: the inquiry window chooses a
+    // product within a category and saves no inquiry without both.
+    QHash<QString, qint64> categoryIds;
+    QHash<QString, qint64> productIds; // by category and product name
+    for (int c = 0; c < 5; ++c) {
+        const QString category = QLatin1String(kCategories[c]);
+        categoryIds.insert(category, insert("CATEGORY", "CATEGORY_ID", {{QStringLiteral("CATNAME"), category}}));
+        for (int i = 0; i < 4; ++i)
+            productIds.insert(category + QLatin1Char('/') + QLatin1String(kProducts[i]),
+                              insert("PROD", "PROD_ID",
+                                     {{QStringLiteral("CATEGORY_ID"), categoryIds.value(category)},
+                                      {QStringLiteral("PRODCODE"), QStringLiteral("P%1%2").arg(c + 1).arg(i + 1)},
+                                      {QStringLiteral("PRODDESC"), QLatin1String(kProducts[i])}}));
+    }
 
     // Contacts.
     struct Contact {
         QString id, name, company, phone, email;
+        QString key; // CONTACTS_ID: how the built-in contact link names a contact (ConID)
     };
     QList<Contact> contacts;
     const int contactCount = 20 * o.scale;
@@ -187,7 +206,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
         Contact ct{QStringLiteral("DEMO%1").arg(i + 1, 5, 10, QLatin1Char('0')), first + QLatin1Char(' ') + last,
                    QLatin1String(dice.pick(kCompanies)), QStringLiteral("555-%1").arg(1000 + dice.below(9000)),
                    first.toLower() + QLatin1Char('.') + last.toLower() + QStringLiteral("@customer.example")};
-        insert("CONTACTS", "CONTACTS_ID",
+        ct.key = QString::number(insert("CONTACTS", "CONTACTS_ID",
                {{QStringLiteral("CONTACT"), ct.name},
                 {QStringLiteral("FIRSTNAME"), first},
                 {QStringLiteral("LASTNAME"), last},
@@ -196,7 +215,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                 {QStringLiteral("EMAIL"), ct.email},
                 {QStringLiteral("CITY"), QLatin1String(dice.pick(kCities))},
                 {QStringLiteral("SN"), ct.id},
-                {QStringLiteral("STARTDATE"), base.addDays(-400 + i)}});
+                {QStringLiteral("STARTDATE"), base.addDays(-400 + i)}}));
         contacts << ct;
         ++summary.contacts;
     }
@@ -204,31 +223,37 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     // Inquiries in every state and priority, open and finished.
     const int inquiryCount = 30 * o.scale;
     const QList<int> priorities{1, 2, 3};
-    int lastInqNo = 0;
+    int lastInqNo = kFirstInquiryCounter;
     for (int i = 0; i < inquiryCount; ++i) {
         const Contact &ct = contacts.at(dice.below(int(contacts.size())));
         const bool finished = i % 5 == 4;
-        const QString state = finished ? QStringLiteral("C") : QLatin1String(kStates[i % 4]);
+        const QString state = finished ? QStringLiteral("F") : QLatin1String(kStates[i % 4]);
         const QString owner = operIds.at(dice.below(int(operIds.size())));
         const QDateTime opened = base.addSecs(-3600LL * (2 + dice.below(24 * 30)));
         const QString problem = QLatin1String(dice.pick(kProblems));
-        lastInqNo = i + 1;
+        // Drawn in the order the seed has always drawn them: notes, product, category.
+        const QString notes = QLatin1String(dice.pick(kNotes));
+        const QString product = QLatin1String(dice.pick(kProducts));
+        const QString category = QLatin1String(dice.pick(kCategories));
+        lastInqNo = kFirstInquiryCounter + i + 1;
         db::Params inq{{QStringLiteral("INQNO"), inqNo(lastInqNo)},
                        {QStringLiteral("STATE"), state},
                        {QStringLiteral("FINISHED"), finished},
                        {QStringLiteral("PRIORITY_ID"), priorities.at(i % 3)},
                        {QStringLiteral("NOPER"), owner},
                        {QStringLiteral("SOPER"), owner},
-                       {QStringLiteral("ConID"), ct.id},
+                       {QStringLiteral("ConID"), ct.key},
                        {QStringLiteral("CONNAME"), ct.name},
                        {QStringLiteral("CONCOM"), ct.company},
                        {QStringLiteral("CONPHONE"), ct.phone},
                        {QStringLiteral("CONEMAIL"), ct.email},
                        {QStringLiteral("DESCR"), problem},
                        {QStringLiteral("ORIGPROB"), problem + QStringLiteral(". The customer describes it in detail.")},
-                       {QStringLiteral("NOTES"), QLatin1String(dice.pick(kNotes))},
-                       {QStringLiteral("PRODUCT"), QLatin1String(dice.pick(kProducts))},
-                       {QStringLiteral("CATEGORY"), QLatin1String(dice.pick(kCategories))},
+                       {QStringLiteral("NOTES"), notes},
+                       {QStringLiteral("PRODUCT"), product},
+                       {QStringLiteral("CATEGORY"), category},
+                       {QStringLiteral("CATEGORY_ID"), categoryIds.value(category)},
+                       {QStringLiteral("PROD_ID"), productIds.value(category + QLatin1Char('/') + product)},
                        {QStringLiteral("SDATE"), opened},
                        {QStringLiteral("CREATION_DATE"), opened},
                        {QStringLiteral("LDATE"), opened.addSecs(3600)},
@@ -244,7 +269,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
             const QDateTime start = opened.addSecs(3600LL * (l + 1));
             insert("TIMELOG", "TIMELOG_ID",
                    {{QStringLiteral("INQUIRY_ID"), inquiryId},
-                    {QStringLiteral("ConID"), ct.id},
+                    {QStringLiteral("ConID"), ct.key},
                     {QStringLiteral("OPERID"), owner},
                     {QStringLiteral("LOGTYPE"), 0},
                     {QStringLiteral("LOGMINS"), minutes},
@@ -282,7 +307,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                 {QStringLiteral("SUBJECT"), QLatin1String(dice.pick(kProblems))},
                 {QStringLiteral("CONNAME"), ct.name},
                 {QStringLiteral("CONCOM"), ct.company},
-                {QStringLiteral("ConID"), ct.id},
+                {QStringLiteral("ConID"), ct.key},
                 {QStringLiteral("EMAILMESSAGE"), QStringLiteral("demo-%1.eml").arg(i + 1)},
                 {QStringLiteral("DATERECEIVED"), base.addSecs(-600LL * (i + 1))},
                 {QStringLiteral("PROCESSED"), false},

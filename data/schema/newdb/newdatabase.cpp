@@ -58,6 +58,9 @@ QList<SettingsGroup> initialSettings()
         // The scheduler's plans and the escalation service start switched off.
         {"SCHEDULER", group({"ScheduleAdvanced=False", "ScheduleHolidays=False"})},
         {"ESCSERVER", group({"UseEscSvr=False", "EMailNotification=0"})},
+        // A new inquiry takes this priority (one of kPriorities below); without
+        // it the client cannot create an inquiry.
+        {"Priority", group({"PriorityDefault=Normal", "EvalPrDefaultDefault=0"})},
         // Contacts start in the built-in contact manager over the Contacts table.
         {"CONTACTMGR", group({"ContactManager=STD"})},
         {"CMLINK.SA", group({"MAP_ContactId=CONTACTS_ID", "MAP_ConName=CONTACT", "MAP_ConCompany=COMPANY",
@@ -171,6 +174,18 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
         if (!r)
             return failed(r, QStringLiteral("Creating the link kinds failed"));
     }
+
+    // The inquiry window makes its Line list on first use, and a list made
+    // that way refuses a blank entry: every inquiry would need a phone line.
+    // A new help desk starts with a Line list that allows none.
+    if (auto r = c.insert(QStringLiteral("LISTS"), QStringLiteral("LISTS_ID"),
+                          {{QStringLiteral("TABLE_NAME"), QStringLiteral("INQUIRY")},
+                           {QStringLiteral("FIELD_NAME"), QStringLiteral("LINE")},
+                           {QStringLiteral("TITLE"), QStringLiteral("Line")},
+                           {QStringLiteral("ALLOW_BLANK"), true},
+                           {QStringLiteral("VALID_ENTRY"), false}});
+        !r)
+        return failed(r, QStringLiteral("Creating the pick lists failed"));
 
     for (const SettingsGroup &g : initialSettings()) {
         auto r = c.insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),

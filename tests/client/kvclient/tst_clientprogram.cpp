@@ -12,6 +12,7 @@
 #include <mainform/mainform.h>
 #include <mainform/pageseams.h>
 #include <queueswidgets/currentqueueform.h>
+#include <newinquirywidgets/newinquiry.h>
 #include <maindata/globaldata.h>
 #include <start/remotecontrol.h>
 
@@ -217,14 +218,21 @@ TEST_P(UserWalk, LogInReachTheQueueTakeARemoteRequestAndExit)
     EXPECT_FALSE(form->actions().action(QStringLiteral("Configuration Utility"))->isVisible());
     EXPECT_TRUE(form->actions().action(QStringLiteral("act_NewInquiry"))->isEnabled());
 
-    // Another program asks for a new inquiry for one of its contacts.
+    // Another program asks for a new inquiry for one of its contacts: the
+    // new-inquiry window opens on that contact (the operator closes it).
+    QString chosenContact;
+    auto newInquiryShown = whenModal<kv::inquiry::TfrmNewInquiry>([&chosenContact](kv::inquiry::TfrmNewInquiry &window) {
+        chosenContact = window.model().contactId();
+        window.reject();
+    });
     QString errors;
     EXPECT_EQ(runWhileServing(QStringLiteral(KVTEST_KVREMOTE), {QStringLiteral("NewInquiry"), QStringLiteral("DEMO00007")},
                               server->environment(), &errors),
               0)
         << errors.toStdString();
-    ASSERT_EQ(program->frameworkEvents().requests().size(), 1);
-    EXPECT_EQ(program->frameworkEvents().requests().first().contactId, QByteArray("DEMO00007"));
+    EXPECT_TRUE(*newInquiryShown);
+    EXPECT_EQ(chosenContact, QStringLiteral("DEMO00007"));
+    const int inquiriesBefore = (*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY"))->toInt();
 
     // While a modal window is open over the main window the client is not at
     // the queue screen: the same request only gets the warning.
@@ -241,7 +249,7 @@ TEST_P(UserWalk, LogInReachTheQueueTakeARemoteRequestAndExit)
     QApplication::processEvents();
     EXPECT_FALSE(atQueueWhileModal);
     EXPECT_EQ(modalCallExit, 0);
-    EXPECT_EQ(program->frameworkEvents().requests().size(), 1);
+    EXPECT_EQ((*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY"))->toInt(), inquiriesBefore);
     EXPECT_EQ(prompter.texts().last(), starttexts::notAtQueueScreen());
     EXPECT_TRUE(program->startup()->state().atQueueScreen);
 

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QProcessEnvironment>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace kvtest {
@@ -29,6 +31,30 @@ struct LoggedInClient {
     kv::launch::RecordingLauncher launcher; // what the client starts is recorded, nothing runs
     std::unique_ptr<kv::client::ClientProgram> program;
 };
+
+// Answers the next modal window of type T: once one is in front (looked for
+// every 20 ms, for at most `ms`), `answer` runs on it from the event loop that
+// window's exec() runs. The flag turns true when it ran.
+template <class T>
+std::shared_ptr<bool> whenModal(std::function<void(T &)> answer, int ms = 30000)
+{
+    auto ran = std::make_shared<bool>(false);
+    auto *timer = new QTimer(QApplication::instance());
+    auto left = std::make_shared<int>(ms / 20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ran, left, answer = std::move(answer)] {
+        if (auto *window = dynamic_cast<T *>(QApplication::activeModalWidget()); window && window->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            *ran = true;
+            answer(*window);
+        } else if (--*left <= 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+    return ran;
+}
 
 // Runs a program to its end while this process's events go on (the client
 // under test answers it); returns its exit code, -1 when it did not end

@@ -75,14 +75,16 @@ TEST_P(DemoDataTest, ALivingHelpDeskFromTheSeed)
     EXPECT_EQ(added->knownIssues, count(QStringLiteral("BUGS")));
 
     EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT STATE FROM INQUIRY")),
-              (QSet<QString>{QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("S"), QStringLiteral("W"), QStringLiteral("C")}));
+              (QSet<QString>{QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("W"), QStringLiteral("F")}));
     EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT PRIORITY_ID FROM INQUIRY")),
               (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT FINISHED FROM INQUIRY")).size(), 2);
     // Every note and contact of an inquiry is filled in.
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE NOTES IS NULL OR CONNAME IS NULL"))->toInt(), 0);
-    // The inquiry counter goes on after the demo numbers.
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'inquiry'"))->toInt(), added->inquiries);
+    // The demo numbers are the client's own (1-0001 onwards) and the inquiry
+    // counter goes on after them.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'inquiry'"))->toInt(), 10000 + added->inquiries);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT MIN(INQNO) FROM INQUIRY"))->toString(), QStringLiteral("1-0001"));
 
     for (const kv::newdb::DemoOperator &op : kv::newdb::demoOperators()) {
         const qint64 id = db->scalar(QStringLiteral("SELECT USERS_ID FROM USERS WHERE OPERID = :o"),

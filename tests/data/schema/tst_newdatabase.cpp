@@ -216,6 +216,12 @@ TEST_P(NewDatabase, FirstRowsOfANewInstallation)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GLOBALSETTINGS WHERE DataKey = 'stickynotes'")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE DataKey = 'POSTOFFICE'")),
               QStringLiteral("SENDMETHOD=POSTOFFICE\r\n"));
+    // A first inquiry can be created and saved: its default priority is named,
+    // and its Line may stay blank.
+    EXPECT_EQ(value(QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE DataKey = 'Priority'")),
+              QStringLiteral("PriorityDefault=Normal\r\nEvalPrDefaultDefault=0\r\n"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LISTS WHERE TABLE_NAME = 'INQUIRY' AND FIELD_NAME = 'LINE' AND ALLOW_BLANK <> 0")),
+              QStringLiteral("1"));
 
     auto user = db->query(QStringLiteral("SELECT * FROM USERS"));
     ASSERT_TRUE(user);

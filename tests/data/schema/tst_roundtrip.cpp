@@ -221,7 +221,7 @@ TEST_P(TableRoundTrip, EveryTableThroughItsModule)
                 break;
             }
         }
-        static const QList<QByteArray> seeded{"USERS", "USERSETTINGS", "DEPTS", "PRIORITY", "UNIQNUMS", "LINKLAUNCH", "GLOBALSETTINGS"};
+        static const QList<QByteArray> seeded{"USERS", "USERSETTINGS", "DEPTS", "PRIORITY", "UNIQNUMS", "LINKLAUNCH", "GLOBALSETTINGS", "LISTS"};
         if (!seeded.contains(QByteArray(t.name))) {
             EXPECT_EQ(module->Count(QString(), QStringLiteral("*")), 1);
         }

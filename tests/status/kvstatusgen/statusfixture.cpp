@@ -116,12 +116,6 @@ QString StatusServer::setUp(Engine engine)
     demo.operatorPassword = QStringLiteral("First-Admin-9");
     if (auto filled = kv::newdb::fillDemoData(*db, demo); !filled)
         return filled.error();
-    // The demo inquiries name their contact by its serial number; the built-in
-    // contact manager finds contacts by their row id.
-    if (auto linked = db->execute(QStringLiteral("update INQUIRY set ConID = (select cast(C.CONTACTS_ID as varchar(42)) from CONTACTS C "
-                                                 "where C.SN = INQUIRY.ConID)"));
-        !linked)
-        return linked.error();
     // One inquiry whose texts carry markup, for a contact the filter keeps.
     auto contact = db->scalar(QStringLiteral("select ConID from INQUIRY where CONCOM <> 'Birch Dental' order by INQNO"));
     if (!contact)

@@ -125,6 +125,39 @@ TEST_P(InquiryForm, RuleBookOpensTheWindow)
     EXPECT_TRUE(inquiryColumn(id, QStringLiteral("USERLOCKED")).isNull());
 }
 
+// Escape is Cancel: nothing typed is stored, the lock is released and the
+// rule book hears Cancel (once Escape read as a close after a save and the
+// lock stayed behind).
+TEST_P(InquiryForm, EscapeIsCancel)
+{
+    const int id = storedInquiry();
+    kv::inquiry::FrameworkEventsServices s;
+    s.mainData = mainData.get();
+    s.links = links.get();
+    s.prompter = &prompter;
+    s.clock = [this] { return clockNow; };
+    TdmFrameworkEvents *rulesPtr = nullptr;
+    auto factory = MakeInquiryWindowFactory([&] { return services(*mainData, *rulesPtr); });
+    bool lockedWhileShown = false;
+    s.inquiryWindow = [&]() -> std::unique_ptr<IInquiryWindow> {
+        auto window = factory();
+        auto *form = dynamic_cast<TfrmInqRec *>(window.get());
+        QTimer::singleShot(0, form, [this, id, form, &lockedWhileShown] {
+            lockedWhileShown = !inquiryColumn(id, QStringLiteral("USERLOCKED")).isNull();
+            form->findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setText(QStringLiteral("never stored"));
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        return window;
+    };
+    TdmFrameworkEvents rules(s);
+    rulesPtr = &rules;
+    auto inquiry = load(id);
+    EXPECT_EQ(rules.OpenInquiry(inquiry, {}, false), 0);
+    EXPECT_TRUE(lockedWhileShown);
+    EXPECT_EQ(inquiryColumn(id, QStringLiteral("DESCR")).toString(), QStringLiteral("Paper jam"));
+    EXPECT_TRUE(inquiryColumn(id, QStringLiteral("USERLOCKED")).isNull());
+}
+
 KV_DB_INSTANTIATE(InquiryForm);
 
 } // namespace

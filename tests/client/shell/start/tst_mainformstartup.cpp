@@ -3,6 +3,7 @@
 // way it should, the logged-on mark is set and cleared, and the remote
 // control's new-inquiry request waits for the queue screen.
 
+#include "recordingframeworkevents.h"
 #include "startfixture.h"
 
 #include <start/instanceguard.h>
@@ -71,7 +72,7 @@ protected:
 
     std::unique_ptr<SingleInstanceLock> guard;
     TStandAloneCMLinks cmLinks;
-    TdmFrameworkEvents events;
+    RecordingFrameworkEvents events;
     std::unique_ptr<MainFormStartup> startup;
     QStringList traced;
     int loginShown = 0, raised = 0, queueCreated = 0;

@@ -2,6 +2,7 @@
 // captions, opening an inquiry by its number or at a task, and the relink
 // that moves an inquiry's time logs and links to its new contact.
 
+#include "recordingframeworkevents.h"
 #include "startfixture.h"
 
 #include <start/actionrules.h>
@@ -20,7 +21,7 @@ namespace kvtest {
 namespace {
 
 // The new-inquiry window's relink form, as the user would fill it.
-class RelinkEvents : public TdmFrameworkEvents {
+class RelinkEvents : public RecordingFrameworkEvents {
 public:
     bool RelinkInquiry(const std::shared_ptr<kv::data::IINQUIRY> &inquiry) override
     {

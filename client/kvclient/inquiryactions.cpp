@@ -1,0 +1,206 @@
+#include "inquiryactions.h"
+
+#include "inquiryrulebook.h"
+
+#include <backend/emailsystem.h>
+
+#include <dialogs/refermodel.h>
+#include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/gotodlg.h>
+#include <dialogswidgets/inquirylookup.h>
+#include <dialogswidgets/inquiryschedule.h>
+#include <dialogswidgets/referfrm.h>
+#include <dialogswidgets/selectpriority.h>
+#include <rules/reporterrors.h>
+
+#include <mainform/mainform.h>
+#include <mainform/pageseams.h>
+#include <maindata/globaldata.h>
+
+#include <framework/framework.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <prompter/prompter.h>
+
+#include <db/connection.h>
+
+#include <core/exception.h>
+
+#include <QAction>
+#include <QDateTime>
+
+namespace kv::client {
+
+InquiryActions::InquiryActions(TMainForm &form, InquiryRuleBook &rules, maindata::TMainData &mainData, prompt::Prompter &prompter)
+    : m_form(form), m_rules(rules), m_mainData(mainData), m_prompter(prompter)
+{
+}
+
+void InquiryActions::attach()
+{
+    auto reported = [this](void (InquiryActions::*command)()) {
+        return [this, command] { inquiry::RunReportingErrors(&m_prompter, [this, command] { (this->*command)(); }); };
+    };
+    m_form.actions().onTrigger(QStringLiteral("act_Goto"), reported(&InquiryActions::Goto));
+    m_form.actions().onTrigger(QStringLiteral("act_Lookup"), reported(&InquiryActions::Lookup));
+    m_form.actions().onTrigger(QStringLiteral("act_Refer"), reported(&InquiryActions::Refer));
+    m_form.actions().onTrigger(QStringLiteral("actSchedule"), reported(&InquiryActions::Schedule));
+    m_form.actions().onTrigger(QStringLiteral("act_DeleteInquiry"), reported(&InquiryActions::Delete));
+}
+
+void InquiryActions::refreshQueue()
+{
+    if (auto *queue = dynamic_cast<IPageForm *>(m_form.currentQueueForm()))
+        queue->activatePage();
+}
+
+void InquiryActions::Goto()
+{
+    inquiry::TfrmGoto dialog(&m_form);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_form.OpenInquiryByNumber(dialog.InquiryNumber());
+}
+
+void InquiryActions::Lookup()
+{
+    inquiry::Tfrm_InquiryLookup dialog(m_rules.dialogServices(), &m_form);
+    // Shown again after every OK, so one search opens several inquiries in turn.
+    while (dialog.exec() == QDialog::Accepted) {
+        if (!dialog.GetSelectedInquiryId().isEmpty())
+            m_form.OpenInquiryByNumber(dialog.GetSelectedInqNo());
+    }
+}
+
+void InquiryActions::Refer()
+{
+    if (m_form.pgMain->currentIndex() != m_form.tabIndex(Page::Current))
+        return;
+    const int id = m_form.selectedInquiryId();
+    if (id < 1)
+        return;
+    inquiry::TdmFrameworkEvents &rules = m_rules.rules();
+    auto inquiry = rules.LockInquiry(id);
+    const int priorityBefore = inquiry->PRIORITY_ID().AsInteger();
+    const QString ownerBefore = inquiry->NOPER().AsString();
+    bool referred = false;
+    try {
+        inquiry::ReferServices refer;
+        refer.dialog = m_rules.dialogServices();
+        refer.show = inquiry::TReferFrm::shower(&m_form);
+        refer.askNote = inquiry::TAddNoteFrm::asker(&m_form);
+        const auto mail = m_rules.emailSystem();
+        refer.emailSystem = mail.get();
+        referred = inquiry::ReferInquiry(inquiry, refer);
+        if (referred) {
+            data::SaveObject(QStringLiteral("Inquiry"), inquiry);
+            const QDateTime now = refer.dialog.now();
+            if (inquiry->PRIORITY_ID().AsInteger() != priorityBefore) {
+                auto priority = data::Supports<data::IPRIORITY>(
+                    data::LoadObject(QStringLiteral("Priority"), inquiry->PRIORITY_ID().AsInteger()));
+                m_mainData.AddTimelineEvent(inquiry, 2, priority ? priority->ESCDESC().AsString() : QString(), now);
+            }
+            if (inquiry->NOPER().AsString() != ownerBefore)
+                m_mainData.AddTimelineEvent(inquiry, 4, QString(), now);
+        }
+    } catch (...) {
+        rules.UnlockInquiry(inquiry);
+        throw;
+    }
+    rules.UnlockInquiry(inquiry);
+    if (referred)
+        refreshQueue();
+}
+
+void InquiryActions::Schedule()
+{
+    if (m_form.pgMain->currentIndex() != m_form.tabIndex(Page::Current))
+        return;
+    const int id = m_form.selectedInquiryId();
+    if (id < 1)
+        return;
+    const inquiry::DialogServices services = m_rules.dialogServices();
+    inquiry::TfrmInquirySchedule dialog(services, inquiry::TfrmSelectPriority::asker(services, &m_form), &m_form);
+    inquiry::TdmFrameworkEvents &rules = m_rules.rules();
+    auto locked = rules.LockInquiry(id);
+    bool saved = false;
+    try {
+        // The dialog works on a fresh copy; the lock is cleared in the same save.
+        auto inquiry = data::Supports<data::IINQUIRY>(data::LoadObject(QStringLiteral("Inquiry"), id));
+        if (!inquiry)
+            throw kv::Exception(QStringLiteral("Unable to load inquiry, or inquiry does not support the IINQUIRY interface."));
+        dialog.SetInquiry(inquiry);
+        if (dialog.exec() == QDialog::Accepted) {
+            inquiry->USERLOCKED().Clear();
+            data::SaveObject(QStringLiteral("Inquiry"), inquiry);
+            saved = true;
+        }
+    } catch (...) {
+        rules.UnlockInquiry(locked);
+        throw;
+    }
+    if (saved)
+        refreshQueue();
+    else
+        rules.UnlockInquiry(locked);
+}
+
+QString InquiryActions::deleteQuestion(const QString &inqNo, bool timeRecords, bool links, bool rma)
+{
+    const QString confirm = QStringLiteral("Are you sure you want to delete Inquiry %1").arg(inqNo);
+    if (!timeRecords && !links && !rma)
+        return confirm;
+    QStringList lines;
+    lines << (timeRecords ? QStringLiteral("Inquiry %1 has time records.").arg(inqNo) : QString());
+    if (links)
+        lines << QStringLiteral("Inquiry %1 has links.").arg(inqNo);
+    if (rma)
+        lines << QStringLiteral("Inquiry %1 has RMA records attached. \r\nRMA records left undeleted will be \r\norphaned and will "
+                                "not be included in \r\nfurther reports.\r\n")
+                     .arg(inqNo);
+    lines << confirm;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void InquiryActions::Delete()
+{
+    const int id = m_form.selectedInquiryId();
+    if (id < 1)
+        return;
+    inquiry::TdmFrameworkEvents &rules = m_rules.rules();
+    auto inquiry = rules.LockInquiry(id);
+    bool deleted = false;
+    try {
+        db::Connection &connection = *m_mainData.Connection();
+        const db::Params key{{QStringLiteral(":id"), id}};
+        auto count = [&](const char *table) {
+            auto n = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE INQUIRY_ID = :id").arg(QLatin1String(table)), key);
+            if (!n)
+                throw kv::Exception(n.error());
+            return n->toInt() > 0;
+        };
+        const QString question = deleteQuestion(inquiry->INQNO().AsString(), count("TIMELOG"), count("LINKS"), count("RMA"));
+        if (m_prompter.message(prompt::Kind::Warning, QStringLiteral("Quenlix Kelvaro"), question, prompt::Buttons::YesNo)
+            == prompt::Answer::Yes) {
+            // The time logs and the inquiry go together or not at all.
+            db::Transaction transaction(connection);
+            if (auto begun = transaction.begin(); !begun)
+                throw kv::Exception(begun.error());
+            for (auto &log : data::SelectObjects(QStringLiteral("TimeLog"), QStringLiteral("Inquiry_ID = %1").arg(id), QString(), 0))
+                data::DeleteObject(QStringLiteral("TimeLog"), log);
+            data::DeleteObject(QStringLiteral("Inquiry"), inquiry);
+            if (auto committed = transaction.commit(); !committed)
+                throw kv::Exception(committed.error());
+            deleted = true;
+        }
+    } catch (...) {
+        rules.UnlockInquiry(inquiry);
+        throw;
+    }
+    if (deleted)
+        refreshQueue();
+    else
+        rules.UnlockInquiry(inquiry);
+}
+
+} // namespace kv::client

@@ -1,0 +1,53 @@
+#pragma once
+
+// The main window's inquiry commands that run the inquiry dialogs: Goto
+// (Ctrl+G), Lookup (Ctrl+F), and on the focused row Refer (Ctrl+R),
+// Schedule (both of the current queue) and Delete (current queue or history). The composition root hangs them on the window's actions; the
+// window itself knows no inquiry dialog. Errors (a lock held by another
+// workstation, a lost row) are shown and end the command.
+
+#include <QString>
+
+namespace kv::prompt {
+class Prompter;
+}
+namespace kv::maindata {
+class TMainData;
+}
+
+namespace kv::client {
+
+class InquiryRuleBook;
+class TMainForm;
+
+class InquiryActions {
+public:
+    InquiryActions(TMainForm &form, InquiryRuleBook &rules, maindata::TMainData &mainData, prompt::Prompter &prompter);
+
+    // Hangs the commands on the window's actions.
+    void attach();
+
+    void Goto();
+    void Lookup();
+    // Refers the focused inquiry of the current queue under its lock; a
+    // changed priority or owner goes on the inquiry's time line.
+    void Refer();
+    // Schedules the focused inquiry of the current queue under its lock.
+    void Schedule();
+    // Deletes the focused inquiry and its time logs (links and RMA records
+    // stay) after the question, under its lock, in one transaction.
+    void Delete();
+
+    // The delete question for an inquiry with these dependent rows.
+    static QString deleteQuestion(const QString &inqNo, bool timeRecords, bool links, bool rma);
+
+private:
+    void refreshQueue();
+
+    TMainForm &m_form;
+    InquiryRuleBook &m_rules;
+    maindata::TMainData &m_mainData;
+    prompt::Prompter &m_prompter;
+};
+
+} // namespace kv::client

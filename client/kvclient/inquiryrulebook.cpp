@@ -1,0 +1,238 @@
+#include "inquiryrulebook.h"
+
+#include <dialogs/dialogservices.h>
+#include <dialogs/refermodel.h>
+#include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/finishinquiry.h>
+#include <dialogswidgets/referfrm.h>
+#include <newinquiry/newinquirymodel.h>
+#include <newinquirywidgets/newinquiry.h>
+#include <window/inquiryrecord.h>
+#include <windowwidgets/inquiryrecordform.h>
+#include <workflow/logic.h>
+
+#include <backend/emailmapi.h>
+#include <backend/emailpostoffice.h>
+#include <maindata/globaldata.h>
+#include <queue/mailfolders.h>
+
+#include <tables/kelvarodminterfaces.h>
+
+#include <foundation/booltext.h>
+
+#include <core/exception.h>
+#include <core/formatsettings.h>
+#include <foundation/dateconvert.h>
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QCursor>
+#include <QDialog>
+
+namespace kv::client {
+
+namespace {
+
+void showHourglass(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+// The date and time forms of the dialogs: the desktop's, as long as a date
+// written in its short form reads back. Some locales (the C locale among
+// them) write the month as a name, which the typed-date reader does not take;
+// there the dialogs use the numeric US form, so a day picked on a calendar
+// can be saved.
+FormatSettings dialogFormats()
+{
+    FormatSettings system = FormatSettings::system();
+    const QDateTime probe(QDate(2026, 12, 21), QTime(0, 0));
+    if (TryLocaleStrToDate(system.formatDateTime(system.shortDateFormat, probe), system, probe) == probe.date())
+        return system;
+    return FormatSettings::us();
+}
+
+// The window the dialogs of the inquiry window belong to: the one in front.
+QWidget *dialogParent() { return QApplication::activeModalWidget(); }
+
+} // namespace
+
+InquiryRuleBook::InquiryRuleBook(Parts parts) : m_parts(std::move(parts)), m_formats(dialogFormats())
+{
+    if (!m_parts.mainData || !m_parts.links || !m_parts.prompter)
+        throw kv::Exception(QStringLiteral("The inquiry rules need the main data module, the contact-manager link and a prompter."));
+}
+
+InquiryRuleBook::~InquiryRuleBook() = default;
+
+void InquiryRuleBook::start()
+{
+    inquiry::FrameworkEventsServices s;
+    s.mainData = m_parts.mainData;
+    s.links = m_parts.links;
+    s.prompter = m_parts.prompter;
+    s.clock = m_parts.clock;
+    s.hourglass = showHourglass;
+    s.formatSettings = m_formats;
+    // The rule book's confirm-open and contract-override questions are asked
+    // through the prompter (no dialogs handed in).
+    s.inquiryWindow = inquiry::MakeInquiryWindowFactory([this] { return recordServices(); });
+    s.newInquiryWindow = [this]() -> std::unique_ptr<inquiry::INewInquiryWindow> {
+        return std::make_unique<inquiry::TfrmNewInquiry>(newInquiryServices());
+    };
+    s.defaultsLogic = [this]() -> std::unique_ptr<inquiry::IDefaultsLogic> {
+        inquiry::ScriptServices scripts;
+        scripts.mainData = m_parts.mainData;
+        scripts.links = m_parts.links;
+        scripts.prompter = m_parts.prompter;
+        scripts.clock = m_parts.clock;
+        return std::make_unique<inquiry::TdmLogic>(scripts);
+    };
+    m_rules = std::make_unique<inquiry::TdmFrameworkEvents>(std::move(s));
+}
+
+inquiry::TdmFrameworkEvents &InquiryRuleBook::rules() const
+{
+    if (!m_rules)
+        throw kv::Exception(QStringLiteral("The inquiry rules have not been started."));
+    return *m_rules;
+}
+
+inquiry::DialogServices InquiryRuleBook::dialogServices() const
+{
+    inquiry::DialogServices d;
+    d.mainData = m_parts.mainData;
+    d.prompter = m_parts.prompter;
+    d.rules = &rules();
+    d.clock = m_parts.clock;
+    d.hourglass = showHourglass;
+    d.formatSettings = m_formats;
+    return d;
+}
+
+inquiry::NewInquiryServices InquiryRuleBook::newInquiryServices() const
+{
+    inquiry::NewInquiryServices n;
+    n.dialog = dialogServices();
+    n.links = m_parts.links;
+    return n;
+}
+
+inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
+{
+    inquiry::InquiryRecordServices r;
+    r.mainData = m_parts.mainData;
+    r.links = m_parts.links;
+    r.prompter = m_parts.prompter;
+    r.rules = &rules();
+    r.clock = m_parts.clock;
+    r.dialogs.refer = [this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
+        inquiry::ReferServices refer;
+        refer.dialog = dialogServices();
+        refer.show = inquiry::TReferFrm::shower(dialogParent());
+        refer.askNote = inquiry::TAddNoteFrm::asker(dialogParent());
+        const std::unique_ptr<mail::IEmailSystem> mail = emailSystem();
+        refer.emailSystem = mail.get();
+        return inquiry::ReferInquiry(inquiry, refer);
+    };
+    r.dialogs.finish = [this](const std::shared_ptr<data::IINQUIRY> &inquiry, QString &status) {
+        inquiry::Tfrm_FinishInquiry dialog(dialogServices(), dialogParent());
+        dialog.SetInquiry(inquiry);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        status = inquiry->STATUS().AsString();
+        return true;
+    };
+    r.dialogs.workflow = [this](inquiry::WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry) {
+        inquiry::ScriptServices scripts;
+        scripts.mainData = m_parts.mainData;
+        scripts.links = m_parts.links;
+        scripts.prompter = m_parts.prompter;
+        scripts.clock = m_parts.clock;
+        inquiry::TdmLogic logic(scripts);
+        logic.SetInquiry(inquiry);
+        logic.SetContactId(inquiry->ConID().AsString());
+        logic.SetAltContactId(inquiry->CONALTID().AsString());
+        switch (script) {
+        case inquiry::WorkflowScript::Create:
+            logic.RunCreateScript();
+            break;
+        case inquiry::WorkflowScript::Reopen:
+            logic.RunReopenScript();
+            break;
+        case inquiry::WorkflowScript::Finish:
+            logic.RunFinishScript();
+            break;
+        case inquiry::WorkflowScript::OneCall:
+            logic.RunOneCallScript();
+            break;
+        }
+    };
+    return r;
+}
+
+std::unique_ptr<mail::IEmailSystem> InquiryRuleBook::emailSystem() const
+{
+    auto &settings = m_parts.mainData->Settings();
+    auto postOffice = [&settings](const QString &name) {
+        return settings.GetSettingDef(QStringLiteral("POSTOFFICE"), name, QString());
+    };
+    switch (mail::sendMethodFromSetting(postOffice(QStringLiteral("SENDMETHOD")))) {
+    case mail::SendMethod::PostOffice: {
+        mail::PostOfficeSender sender;
+        if (auto user = m_parts.mainData->CurrentUser()) {
+            sender.hasUser = true;
+            sender.emailIdentity = user->EMAILIDENTITY().AsString();
+            sender.opName = user->OPNAME().AsString();
+        }
+        sender.multipleSmtp = StrToBoolDef(postOffice(QStringLiteral("MultipleSmtp")), false);
+        if (sender.multipleSmtp)
+            sender.smtpAccountsJson =
+                QString::fromUtf8(QJsonDocument(m_parts.mainData->Lists().GetSmtpAccounts()).toJson(QJsonDocument::Compact));
+        sender.managedEmailAddress = postOffice(QStringLiteral("ManagedEmailAddress"));
+        const fs::StoredPathMapper mapper = m_parts.pathMapper;
+        sender.outFolder = mail::mailFolderPaths(postOffice, settings.GetServerPath(),
+                                                 [mapper](const QString &stored) { return mapper.toLocal(stored); })
+                               .out;
+        return std::make_unique<mail::TEmailPostOfficeSystem>(sender, m_parts.clock);
+    }
+    case mail::SendMethod::Mapi:
+        if (m_parts.launcher)
+            return std::make_unique<mail::TEmailMAPISystem>(*m_parts.launcher, *m_parts.prompter);
+        return nullptr;
+    case mail::SendMethod::NotConfigured:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<data::IINQUIRY> InquiryRuleBook::ShowNewInquiryDialog(const QString &caption, const QString &searchValue,
+                                                                       const QByteArray &contactId, bool autoSearch,
+                                                                       const QString &searchField)
+{
+    return rules().ShowNewInquiryDialog(caption, searchValue, searchField, autoSearch, QString::fromUtf8(contactId));
+}
+
+int InquiryRuleBook::OpenInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry, bool isNew)
+{
+    // The rule book hands back the locked record it showed; the caller keeps its own.
+    auto shown = inquiry;
+    return rules().OpenInquiry(shown, {}, isNew);
+}
+
+int InquiryRuleBook::OpenInquiryTask(const std::shared_ptr<data::IINQUIRY> &inquiry, int taskId, bool isNew)
+{
+    auto shown = inquiry;
+    return rules().OpenInquiryTask(shown, taskId, {}, isNew);
+}
+
+bool InquiryRuleBook::RelinkInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry)
+{
+    inquiry::TfrmNewInquiry window(newInquiryServices(), dialogParent());
+    return window.RelinkInquiry(inquiry);
+}
+
+} // namespace kv::client

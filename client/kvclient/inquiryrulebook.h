@@ -1,0 +1,88 @@
+#pragma once
+
+#include <start/neighbours.h>
+
+#include <rules/frameworkevents.h>
+
+#include <fs/storedpath.h>
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+
+namespace kv::maindata {
+class TMainData;
+}
+namespace kv::cmlinks {
+class TCMLinks;
+}
+namespace kv::prompt {
+class Prompter;
+}
+namespace kv::launch {
+class Launcher;
+}
+namespace kv::mail {
+class IEmailSystem;
+}
+
+namespace kv::inquiry {
+struct DialogServices;
+struct InquiryRecordServices;
+struct NewInquiryServices;
+} // namespace kv::inquiry
+
+namespace kv::client {
+
+// The main window's inquiry services over the one rule book of the inquiry
+// subsystem (kv::inquiry::TdmFrameworkEvents), with the real windows behind
+// its seams: the new-inquiry window, the inquiry window with its refer and
+// finish dialogs, and the workflow scripts for new inquiries' defaults and
+// after saves. The rule book's own questions (confirm open, contract
+// override) go through the prompter.
+//
+// Made in two steps, as the client's start-up order has it: the object
+// exists before the main window (which keeps a pointer to it), the rule book
+// inside it is made by start(). A call before start() is raised.
+class InquiryRuleBook final : public IFrameworkEvents {
+public:
+    struct Parts {
+        maindata::TMainData *mainData = nullptr; // required
+        cmlinks::TCMLinks *links = nullptr;      // required
+        prompt::Prompter *prompter = nullptr;    // required
+        std::function<QDateTime()> clock;        // none: the current time
+        launch::Launcher *launcher = nullptr;    // the desktop mail back end; none: no notice that way
+        fs::StoredPathMapper pathMapper;         // the installation's rules for stored folders (the outbox)
+    };
+    explicit InquiryRuleBook(Parts parts);
+    ~InquiryRuleBook() override;
+
+    void start();
+    bool started() const { return m_rules != nullptr; }
+    // The rule book; raises when start() has not run.
+    inquiry::TdmFrameworkEvents &rules() const;
+
+    std::shared_ptr<data::IINQUIRY> ShowNewInquiryDialog(const QString &caption, const QString &searchValue, const QByteArray &contactId,
+                                                          bool autoSearch, const QString &searchField) override;
+    int OpenInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry, bool isNew) override;
+    int OpenInquiryTask(const std::shared_ptr<data::IINQUIRY> &inquiry, int taskId, bool isNew) override;
+    bool RelinkInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry) override;
+
+    // What the inquiry dialogs receive: this client's main data, prompter,
+    // clock and rule book.
+    inquiry::DialogServices dialogServices() const;
+    // The outgoing-mail back end the settings choose (POSTOFFICE SENDMETHOD),
+    // for the refer dialog's notice; null when none is configured.
+    std::unique_ptr<mail::IEmailSystem> emailSystem() const;
+
+private:
+    inquiry::InquiryRecordServices recordServices() const;
+    inquiry::NewInquiryServices newInquiryServices() const;
+
+    Parts m_parts;
+    FormatSettings m_formats; // the dialogs' date and time forms
+    std::unique_ptr<inquiry::TdmFrameworkEvents> m_rules;
+};
+
+} // namespace kv::client

@@ -1,0 +1,658 @@
+// The inquiry walk through the real client: TBAKER logs in, creates an
+// inquiry from the New Inquiry button (searching a demo contact in the
+// new-inquiry window), edits and saves it in the inquiry window, finds it in
+// his current queue and opens it again from there. While he holds it, another
+// workstation (its own connection, logged in as LCHEN) is told who has it
+// and may only read it. TBAKER refers it to LCHEN through the refer dialog;
+// LCHEN's workstation opens it and finishes it through the finish dialog.
+// Every question is answered through the prompters; on SQLite and PostgreSQL.
+
+#include <clientprogram.h>
+#include <clientprogramfixture.h>
+#include <cmlinksneighbour.h>
+#include <inquiryrulebook.h>
+#include <testsupport.h>
+
+#include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/finishinquiry.h>
+#include <dialogswidgets/gotodlg.h>
+#include <dialogswidgets/inquirylookup.h>
+#include <dialogswidgets/inquiryschedule.h>
+#include <inquiryactions.h>
+#include <dialogswidgets/referfrm.h>
+#include <mainform/mainform.h>
+#include <maindata/globaldata.h>
+#include <newinquirywidgets/newinquiry.h>
+#include <queueswidgets/currentqueueform.h>
+#include <queueswidgets/historyqueueform.h>
+#include <queueswidgets/tasksform.h>
+#include <mainform/pageseams.h>
+#include <windowwidgets/inquiryrecordform.h>
+
+#include <framework/framework.h>
+#include <tables/kelvarodm.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <db/connection.h>
+#include <picklist/widgets/orvlistedit.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using kv::inquiry::TfrmInqRec;
+using kv::inquiry::TfrmNewInquiry;
+
+namespace kvtest {
+namespace {
+
+// Another workstation: its own connection and main data, logged in as one
+// operator, with the client's rule book and real windows over them.
+struct Workstation {
+    Workstation(const DemoServer &server, const kv::registry::Registry &registry, const QString &operId)
+    {
+        auto c = server.connect();
+        EXPECT_TRUE(c.ok()) << (c.ok() ? std::string() : c.error().toStdString());
+        if (!c.ok())
+            return;
+        connection = *c;
+        kv::maindata::MainDataOptions options;
+        options.localDataFolder = server.dataFolder() + QStringLiteral("/workstation-") + operId + QLatin1Char('/');
+        mainData = std::make_unique<kv::maindata::TMainData>(connection, options);
+        mainData->Settings().ForceServerPath(server.serverFolder());
+        auto users = kv::data::TUSERSDM::Create(connection)->SelectWithParams(QStringLiteral("OPERID = :o"),
+                                                                              {{QStringLiteral(":o"), operId}});
+        EXPECT_EQ(users.size(), 1u);
+        if (users.empty())
+            return;
+        mainData->SetCurrentUser(kv::data::As<kv::data::IUSERS>(users.front()));
+        kv::client::TCMLinksNeighbour::Parts parts;
+        parts.mainData = mainData.get();
+        parts.registry = &registry;
+        parts.prompter = &prompter;
+        links = std::make_unique<kv::client::TCMLinksNeighbour>(std::move(parts));
+        links->Initialize();
+        kv::client::InquiryRuleBook::Parts rules;
+        rules.mainData = mainData.get();
+        rules.links = &links->links();
+        rules.prompter = &prompter;
+        ruleBook = std::make_unique<kv::client::InquiryRuleBook>(std::move(rules));
+        ruleBook->start();
+    }
+    ~Workstation()
+    {
+        ruleBook.reset();
+        links.reset();
+        mainData.reset();
+    }
+    std::shared_ptr<kv::data::IINQUIRY> load(int id) const
+    {
+        return kv::data::Supports<kv::data::IINQUIRY>(kv::data::LoadObject(QStringLiteral("Inquiry"), id));
+    }
+
+    kv::prompt::ScriptedPrompter prompter;
+    std::shared_ptr<kv::db::Connection> connection;
+    std::unique_ptr<kv::maindata::TMainData> mainData;
+    std::unique_ptr<kv::client::TCMLinksNeighbour> links;
+    std::unique_ptr<kv::client::InquiryRuleBook> ruleBook;
+};
+
+// Picks the first real entry of a box that has none chosen yet.
+void chooseWhenEmpty(QComboBox *box)
+{
+    ASSERT_NE(box, nullptr);
+    if (box->currentIndex() >= 0 && box->currentData().isValid() && box->currentData().toInt() >= 0)
+        return;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i).isValid() && box->itemData(i).toInt() >= 0) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+class InquiryWalk : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        if (GetParam() == Engine::PostgreSQL)
+            KV_REQUIRE_PG();
+        server = DemoServer::create(GetParam());
+        ASSERT_NE(server, nullptr);
+        auto c = server->connect();
+        ASSERT_TRUE(c.ok());
+        second = *c;
+    }
+    QVariant column(int id, const QString &name) const
+    {
+        auto v = second->scalar(QStringLiteral("SELECT %1 FROM INQUIRY WHERE INQUIRY_ID = :id").arg(name),
+                                {{QStringLiteral(":id"), id}});
+        return v.ok() ? *v : QVariant();
+    }
+    int count(const QString &where, const kv::db::Params &params = {}) const
+    {
+        auto v = second->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE ") + where, params);
+        return v.ok() ? v->toInt() : -1;
+    }
+
+    std::unique_ptr<DemoServer> server;
+    std::shared_ptr<kv::db::Connection> second;
+};
+
+TEST_P(InquiryWalk, NewEditSaveReopenReferAndFinish)
+{
+    // A demo contact to search for, by its company.
+    auto contact = second->query(QStringLiteral("SELECT CONTACTS_ID, CONTACT, COMPANY FROM CONTACTS WHERE SN = 'DEMO00001'"));
+    ASSERT_TRUE(contact.ok());
+    ASSERT_FALSE((*contact)->eof());
+    const QString contactId = (*contact)->value(0).toString();
+    const QString contactName = (*contact)->value(1).toString();
+    const QString company = (*contact)->value(2).toString();
+    const int inquiriesBefore = count(QStringLiteral("1 = 1"));
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int queuedBefore = queue->page().grid().RecordCount();
+
+    // New Inquiry: search the company, let the row timer choose the contact, Create.
+    auto searched = whenModal<TfrmNewInquiry>([&](TfrmNewInquiry &w) {
+        w.searchEdit()->setText(company);
+        QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+        for (int i = 0; i < 200 && !w.btnCreateInq()->isEnabled(); ++i)
+            QTest::qWait(25);
+        // The search may find several people of that company: take ours.
+        if (w.model().contactId() != contactId)
+            w.SelectContact(contactId);
+        QTest::mouseClick(w.btnCreateInq(), Qt::LeftButton);
+    });
+    // The inquiry window on the new inquiry: type a description, choose what
+    // the demo leaves empty, OK.
+    int createdId = -1;
+    QString createdNo;
+    auto edited = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        createdNo = w.model().Inquiry()->INQNO().AsString();
+        auto *description = w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"));
+        ASSERT_NE(description, nullptr);
+        description->clear();
+        QTest::keyClicks(description, QStringLiteral("Walk: the printer jams on every second page"));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxCategory")));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxProducts")));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxPriority")));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        createdId = w.model().Inquiry()->INQUIRY_ID().AsInteger();
+        EXPECT_EQ(w.windowResult(), kv::inquiry::mrOk) << client.prompter.texts().join(u'|').toStdString();
+        if (w.isVisible()) // refused: leave
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_NewInquiry"))->trigger();
+    ASSERT_TRUE(*searched);
+    ASSERT_TRUE(*edited) << client.prompter.texts().join(u'|').toStdString();
+    ASSERT_GT(createdId, 0) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), inquiriesBefore + 1);
+    EXPECT_EQ(column(createdId, QStringLiteral("INQNO")).toString(), createdNo);
+    EXPECT_EQ(column(createdId, QStringLiteral("ConID")).toString(), contactId);
+    EXPECT_EQ(column(createdId, QStringLiteral("CONNAME")).toString(), contactName);
+    EXPECT_EQ(column(createdId, QStringLiteral("DESCR")).toString(), QStringLiteral("Walk: the printer jams on every second page"));
+    EXPECT_EQ(column(createdId, QStringLiteral("NOPER")).toString(), QStringLiteral("TBAKER"));
+    EXPECT_TRUE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+    // The queue was refreshed after the window closed.
+    EXPECT_EQ(queue->page().grid().RecordCount(), queuedBefore + 1);
+
+    // Reopen it from the queue. While TBAKER holds it, LCHEN's workstation is
+    // told who has it: the lock is refused, and opening offers read-only,
+    // where nothing can be saved.
+    Workstation lchen(*server, client.registry, QStringLiteral("LCHEN"));
+    ASSERT_TRUE(lchen.ruleBook);
+    QString lockRefusal;
+    bool otherReadOnly = false;
+    int otherResult = -1;
+    auto reopened = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        EXPECT_FALSE(w.model().ReadOnly());
+        EXPECT_EQ(w.model().Inquiry()->INQUIRY_ID().AsInteger(), createdId);
+        EXPECT_FALSE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+        try {
+            lchen.ruleBook->rules().LockInquiry(createdId);
+        } catch (const kv::inquiry::EInquiryLocked &e) {
+            lockRefusal = e.message();
+        }
+        // LCHEN answers "No" to the confirm-open question: read only.
+        lchen.prompter.answer(kv::prompt::Answer::No);
+        whenModal<TfrmInqRec>([&](TfrmInqRec &other) {
+            otherReadOnly = other.model().ReadOnly();
+            EXPECT_FALSE(other.findChild<QPushButton *>(QStringLiteral("btnOk"))->isEnabled());
+            other.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setText(QStringLiteral("LCHEN was here"));
+            QTest::mouseClick(other.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        otherResult = lchen.ruleBook->OpenInquiry(lchen.load(createdId), false);
+
+        // Refer to LCHEN: the refer dialog, LCHEN chosen, "not on line" answered Yes.
+        whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
+            QTreeWidgetItem *target = nullptr;
+            for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
+                if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
+                    target = *it;
+            }
+            ASSERT_NE(target, nullptr);
+            refer.vstUsers()->setCurrentItem(target);
+            client.prompter.answer(kv::prompt::Answer::Yes);
+            refer.accept();
+            if (refer.isVisible())
+                refer.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnRefer")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    ASSERT_TRUE(queue->page().grid().SelectId(createdId));
+    {
+        // The actions follow the focused row when the application goes idle.
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    EXPECT_EQ(form->selectedInquiryId(), createdId);
+    ASSERT_TRUE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*reopened);
+    EXPECT_EQ(lockRefusal, QStringLiteral("User TBAKER has this inquiry locked."));
+    ASSERT_FALSE(lchen.prompter.prompts().isEmpty());
+    EXPECT_TRUE(lchen.prompter.prompts().first().text.startsWith(QLatin1String("User TBAKER has the Inquiry open.")))
+        << lchen.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(otherReadOnly);
+    EXPECT_EQ(otherResult, 0);
+    EXPECT_EQ(column(createdId, QStringLiteral("NOPER")).toString(), QStringLiteral("LCHEN"))
+        << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(column(createdId, QStringLiteral("DESCR")).toString(), QStringLiteral("Walk: the printer jams on every second page"));
+    EXPECT_TRUE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+    // Referred away: it left TBAKER's queue.
+    EXPECT_EQ(queue->page().grid().RecordCount(), queuedBefore);
+
+    // LCHEN opens it and finishes it with a status.
+    lchen.prompter.clear();
+    QString finishedAs;
+    auto finished = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        EXPECT_FALSE(w.model().ReadOnly());
+        whenModal<kv::inquiry::Tfrm_FinishInquiry>([&](kv::inquiry::Tfrm_FinishInquiry &finish) {
+            finish.memPrevNotes()->setPlainText(QStringLiteral("Cleaned the rollers."));
+            finish.accept();
+            finishedAs = finish.ORVledStatus()->text();
+            if (finish.isVisible())
+                finish.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnFinish")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    EXPECT_EQ(lchen.ruleBook->OpenInquiry(lchen.load(createdId), false), 1) << lchen.prompter.texts().join(u'|').toStdString();
+    ASSERT_TRUE(*finished);
+    EXPECT_TRUE(column(createdId, QStringLiteral("FINISHED")).toBool()) << lchen.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(column(createdId, QStringLiteral("STATE")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(column(createdId, QStringLiteral("LOPER")).toString(), QStringLiteral("LCHEN"));
+    EXPECT_EQ(column(createdId, QStringLiteral("STATUS")).toString(), finishedAs);
+    EXPECT_TRUE(column(createdId, QStringLiteral("USERLOCKED")).isNull());
+
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Cancel in the inquiry window of a new inquiry keeps nothing: no row, no lock.
+TEST_P(InquiryWalk, ANewInquiryCancelledInItsWindowLeavesNoRow)
+{
+    const int inquiriesBefore = count(QStringLiteral("1 = 1"));
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    const QString contactId = second->scalar(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE SN = 'DEMO00002'"))->toString();
+    ASSERT_FALSE(contactId.isEmpty());
+    auto searched = whenModal<TfrmNewInquiry>([&](TfrmNewInquiry &w) {
+        w.SelectContact(contactId);
+        for (int i = 0; i < 200 && !w.btnCreateInq()->isEnabled(); ++i)
+            QTest::qWait(25);
+        QTest::mouseClick(w.btnCreateInq(), Qt::LeftButton);
+    });
+    QString number;
+    auto cancelled = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        number = w.model().Inquiry()->INQNO().AsString();
+        w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setText(QStringLiteral("never kept"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_NewInquiry"))->trigger();
+    ASSERT_TRUE(*searched);
+    ASSERT_TRUE(*cancelled) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), inquiriesBefore);
+    EXPECT_EQ(count(QStringLiteral("DESCR = 'never kept'")), 0);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// One of the demo's own inquiries opens from the queue for editing, its
+// contact found through the built-in contact link; Cancel releases it unchanged.
+TEST_P(InquiryWalk, ADemoInquiryOpensFromTheQueueAndCancelLeavesItAsItWas)
+{
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+    const QString description = column(id, QStringLiteral("DESCR")).toString();
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    {
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    bool readOnly = true;
+    bool lockedWhileOpen = false;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        readOnly = w.model().ReadOnly();
+        lockedWhileOpen = !column(id, QStringLiteral("USERLOCKED")).isNull();
+        w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setText(QStringLiteral("never kept"));
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_FALSE(readOnly);
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_TRUE(client.prompter.texts().filter(QStringLiteral("could not be found")).isEmpty())
+        << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(column(id, QStringLiteral("DESCR")).toString(), description);
+    EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Runs the event loop until it would wait: the main window then enables its
+// actions for the focused row, as after a click.
+void letTheWindowGoIdle()
+{
+    QEventLoop idle;
+    QTimer::singleShot(50, &idle, &QEventLoop::quit);
+    idle.exec();
+}
+
+// Re-Open from the history page: the closed-inquiry question is answered
+// "Re-Open for Editing", the window shows the re-opened inquiry, and Cancel
+// puts it back as it was (finished, its state F, no lock).
+TEST_P(InquiryWalk, AFinishedInquiryReopenedFromTheHistoryAndCancelledStaysFinished)
+{
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(kv::client::Page::History));
+    auto *history = qobject_cast<kv::queueswidgets::TfrmMainQueueHistory *>(form->pageForm(kv::client::Page::History));
+    ASSERT_NE(history, nullptr);
+    history->dteFromDate->setDate(QDate::currentDate().addYears(-2));
+    QTest::mouseClick(history->rzbtnRefresh, Qt::LeftButton);
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE FINISHED <> 0"))->toInt();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(history->page().grid().SelectId(id));
+    letTheWindowGoIdle();
+    ASSERT_TRUE(form->actions().action(QStringLiteral("act_OpenInquiry"))->isEnabled());
+
+    QString stateShown;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        stateShown = w.model().Inquiry()->STATE().AsString();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    client.prompter.answer(kv::prompt::Answer::Yes); // "Re-Open for Editing"
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(client.prompter.texts().join(u'|').contains(QStringLiteral("This inquiry is currently closed.")));
+    EXPECT_EQ(stateShown, QStringLiteral("R"));
+    EXPECT_TRUE(column(id, QStringLiteral("FINISHED")).toBool());
+    EXPECT_EQ(column(id, QStringLiteral("STATE")).toString(), QStringLiteral("F"));
+    EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Open Task on the tasks page, answered Yes to viewing the task's inquiry,
+// shows that inquiry in the inquiry window; OK there saves it and releases it.
+TEST_P(InquiryWalk, ATaskOpensItsInquiry)
+{
+    // The first pending task of an inquiry, opened by the operator it is for.
+    const int taskId = second->scalar(QStringLiteral("SELECT MIN(TASKS_ID) FROM TASKS WHERE INQUIRY_ID > 0 AND COMPLETE = 0"))->toInt();
+    ASSERT_GT(taskId, 0);
+    const kv::db::Params task{{QStringLiteral(":t"), taskId}};
+    const int inquiryId = second->scalar(QStringLiteral("SELECT INQUIRY_ID FROM TASKS WHERE TASKS_ID = :t"), task)->toInt();
+    const QString owner = second->scalar(QStringLiteral("SELECT NOPERID FROM TASKS WHERE TASKS_ID = :t"), task)->toString();
+    LoggedInClient client(*server, owner);
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(kv::client::Page::Tasks));
+    auto *tasks = qobject_cast<kv::queueswidgets::TFrmMainTasks *>(form->pageForm(kv::client::Page::Tasks));
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_TRUE(tasks->page().grid().SelectId(taskId));
+    int shownId = -1;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        shownId = w.model().Inquiry()->INQUIRY_ID().AsInteger();
+        EXPECT_FALSE(column(inquiryId, QStringLiteral("USERLOCKED")).isNull());
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    client.prompter.answer(kv::prompt::Answer::Yes); // "open the inquiry to view the task?"
+    tasks->page().openTask();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(shownId, inquiryId);
+    EXPECT_TRUE(column(inquiryId, QStringLiteral("USERLOCKED")).isNull()) << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The main window's Goto (the short number "7" for "1-0007"), Lookup (shown
+// again after the inquiry it opened) and Refer on the focused queue row, with
+// the notice by e-mail written to the post office's Out folder.
+TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
+{
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'POSTOFFICE'"),
+                                {{QStringLiteral(":d"), QStringLiteral("SENDMETHOD=POSTOFFICE\r\nManagedEmailAddress=help@helpdesk.example\r\n")}})
+                    .ok());
+    const QString outFolder = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/Out");
+    ASSERT_TRUE(QDir().mkpath(outFolder)); // the fixture makes its PostgreSQL server folder without the post-office boxes
+    const int outBefore = int(QDir(outFolder).entryList({QStringLiteral("*.KVE")}, QDir::Files).size());
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+    const QString number = column(id, QStringLiteral("INQNO")).toString();
+    ASSERT_TRUE(number.startsWith(QLatin1String("1-"))) << number.toStdString();
+    const QString shortNumber = QString::number(number.mid(2).toInt());
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+
+    // Goto.
+    QStringList shownNumbers;
+    auto cancelShown = [&shownNumbers](TfrmInqRec &w) {
+        shownNumbers << w.model().Inquiry()->INQNO().AsString();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    };
+    auto asked = whenModal<kv::inquiry::TfrmGoto>([&](kv::inquiry::TfrmGoto &w) {
+        QTest::keyClicks(w.edtInqNum(), shortNumber);
+        whenModal<TfrmInqRec>(cancelShown);
+        w.accept();
+    });
+    form->actions().action(QStringLiteral("act_Goto"))->trigger();
+    ASSERT_TRUE(*asked);
+    EXPECT_EQ(shownNumbers, QStringList{number}) << client.prompter.texts().join(u'|').toStdString();
+
+    // Lookup by the inquiry number over all dates: OK opens it, then the dialog is back.
+    shownNumbers.clear();
+    int lookups = 0;
+    std::function<void(kv::inquiry::Tfrm_InquiryLookup &)> lookup = [&](kv::inquiry::Tfrm_InquiryLookup &w) {
+        if (++lookups > 1) {
+            w.reject();
+            return;
+        }
+        w.cbxField()->setCurrentIndex(w.cbxField()->findText(QStringLiteral("Inquiry Number")));
+        for (QCheckBox *box : w.findChildren<QCheckBox *>())
+            box->setChecked(false);
+        w.edtValue()->setText(number);
+        w.btnSearchClick();
+        ASSERT_EQ(w.grid()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
+        w.grid()->setCurrentCell(0, 1);
+        whenModal<TfrmInqRec>([&](TfrmInqRec &window) {
+            cancelShown(window);
+            whenModal<kv::inquiry::Tfrm_InquiryLookup>(lookup);
+        });
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+    };
+    auto looked = whenModal<kv::inquiry::Tfrm_InquiryLookup>(lookup);
+    form->actions().action(QStringLiteral("act_Lookup"))->trigger();
+    ASSERT_TRUE(*looked);
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(shownNumbers, QStringList{number});
+
+    // Refer the focused queue row to LCHEN.
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int queued = queue->page().grid().RecordCount();
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    letTheWindowGoIdle();
+    ASSERT_TRUE(form->actions().action(QStringLiteral("act_Refer"))->isEnabled());
+    bool lockedWhileReferring = false;
+    auto referred = whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
+        lockedWhileReferring = !column(id, QStringLiteral("USERLOCKED")).isNull();
+        for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
+            if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
+                refer.vstUsers()->setCurrentItem(*it);
+        }
+        refer.chkNotifyEmail()->setChecked(true);
+        client.prompter.answer(kv::prompt::Answer::Yes); // not on line: refer anyway
+        // The notice's notes, then Send.
+        whenModal<kv::inquiry::TAddNoteFrm>([](kv::inquiry::TAddNoteFrm &note) {
+            note.memo()->setPlainText(QStringLiteral("Please call the customer back."));
+            note.accept();
+        });
+        refer.accept();
+        if (refer.isVisible())
+            refer.reject();
+    });
+    form->actions().action(QStringLiteral("act_Refer"))->trigger();
+    ASSERT_TRUE(*referred);
+    EXPECT_TRUE(lockedWhileReferring);
+    EXPECT_EQ(column(id, QStringLiteral("NOPER")).toString(), QStringLiteral("LCHEN")) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull());
+    EXPECT_EQ(queue->page().grid().RecordCount(), queued - 1);
+    const QStringList out = QDir(outFolder).entryList({QStringLiteral("*.KVE")}, QDir::Files);
+    ASSERT_EQ(out.size(), outBefore + 1) << client.prompter.texts().join(u'|').toStdString();
+    QString notice;
+    for (const QString &name : out) {
+        QFile file(outFolder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            notice += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(notice.contains(QStringLiteral("lchen@helpdesk.example"))) << notice.left(400).toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Inquiry # %1 has been referred to LCHEN").arg(number))) << notice.left(400).toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Schedule on the focused queue row: the inquiry waits (STATE W) and is
+// released. Delete: No keeps it (unlocked); Yes removes it with its time logs.
+TEST_P(InquiryWalk, ScheduleAndDeleteFromTheMainWindow)
+{
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    const int scheduled =
+        second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0 AND STATE = 'P'"))->toInt();
+    ASSERT_GT(scheduled, 0);
+    ASSERT_TRUE(queue->page().grid().SelectId(scheduled));
+    letTheWindowGoIdle();
+    bool lockedWhileOpen = false;
+    auto shown = whenModal<kv::inquiry::TfrmInquirySchedule>([&](kv::inquiry::TfrmInquirySchedule &w) {
+        lockedWhileOpen = !column(scheduled, QStringLiteral("USERLOCKED")).isNull();
+        w.rzrbnWait()->click();
+        // A day picked on the calendar fills the date field in the operator's format.
+        auto *calendar = w.findChild<QCalendarWidget *>();
+        ASSERT_NE(calendar, nullptr);
+        calendar->setSelectedDate(QDate::currentDate().addDays(3));
+        EXPECT_FALSE(w.rzmkeDate()->text().isEmpty());
+        w.accept();
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("actSchedule"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_EQ(column(scheduled, QStringLiteral("STATE")).toString(), QStringLiteral("W")) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_FALSE(column(scheduled, QStringLiteral("WHENSCHED")).isNull());
+    EXPECT_TRUE(column(scheduled, QStringLiteral("USERLOCKED")).isNull());
+
+    // Delete an inquiry with time logs.
+    const int doomed = second->scalar(QStringLiteral("SELECT MIN(I.INQUIRY_ID) FROM INQUIRY I WHERE I.NOPER = 'TBAKER' AND I.FINISHED = 0 "
+                                                      "AND EXISTS (SELECT 1 FROM TIMELOG T WHERE T.INQUIRY_ID = I.INQUIRY_ID)"))
+                           ->toInt();
+    ASSERT_GT(doomed, 0);
+    const QString number = column(doomed, QStringLiteral("INQNO")).toString();
+    const kv::db::Params key{{QStringLiteral(":id"), doomed}};
+    ASSERT_TRUE(queue->page().grid().SelectId(doomed));
+    letTheWindowGoIdle();
+    client.prompter.clear();
+    client.prompter.answer(kv::prompt::Answer::No);
+    form->actions().action(QStringLiteral("act_DeleteInquiry"))->trigger();
+    ASSERT_EQ(client.prompter.prompts().size(), 1);
+    EXPECT_EQ(client.prompter.prompts().first().text,
+              kv::client::InquiryActions::deleteQuestion(number, true, false, false));
+    EXPECT_EQ(count(QStringLiteral("INQUIRY_ID = :id"), key), 1);
+    EXPECT_TRUE(column(doomed, QStringLiteral("USERLOCKED")).isNull());
+
+    ASSERT_TRUE(queue->page().grid().SelectId(doomed));
+    letTheWindowGoIdle();
+    client.prompter.answer(kv::prompt::Answer::Yes);
+    form->actions().action(QStringLiteral("act_DeleteInquiry"))->trigger();
+    EXPECT_EQ(count(QStringLiteral("INQUIRY_ID = :id"), key), 0) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM TIMELOG WHERE INQUIRY_ID = :id"), key)->toInt(), 0);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The delete question names what hangs off the inquiry, one line each.
+TEST(InquiryActionsText, DeleteQuestion)
+{
+    using kv::client::InquiryActions;
+    const struct {
+        bool logs, links, rma;
+        QString text;
+    } cases[] = {
+        {false, false, false, QStringLiteral("Are you sure you want to delete Inquiry 1-0042")},
+        {false, true, false, QStringLiteral("\r\nInquiry 1-0042 has links.\r\nAre you sure you want to delete Inquiry 1-0042")},
+        {true, false, false, QStringLiteral("Inquiry 1-0042 has time records.\r\nAre you sure you want to delete Inquiry 1-0042")},
+        {true, true, true,
+         QStringLiteral("Inquiry 1-0042 has time records.\r\nInquiry 1-0042 has links.\r\nInquiry 1-0042 has RMA records attached. "
+                        "\r\nRMA records left undeleted will be \r\norphaned and will not be included in \r\nfurther reports.\r\n"
+                        "\r\nAre you sure you want to delete Inquiry 1-0042")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(InquiryActions::deleteQuestion(QStringLiteral("1-0042"), c.logs, c.links, c.rma), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, InquiryWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
+
+} // namespace
+} // namespace kvtest
