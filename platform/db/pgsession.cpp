@@ -1,5 +1,6 @@
 #include "session_p.h"
 
+#include "lazylibpq_p.h"
 #include "sqlscan_p.h"
 #include "values.h"
 
@@ -263,8 +264,10 @@ Result<std::unique_ptr<PgSession>> PgSession::open(const DataLink &link)
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!conn)
-        return makeError(QStringLiteral("out of memory"));
+    if (!conn) {
+        const QString missing = libpqLoadError();
+        return makeError(missing.isEmpty() ? QStringLiteral("out of memory") : missing);
+    }
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);

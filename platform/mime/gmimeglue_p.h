@@ -7,6 +7,7 @@
 #include "mailaddress.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -50,6 +51,16 @@ inline QString takeUtf8(char *s)
 // bytes that do not convert, fall back to UTF-8 when valid and Windows-1252
 // otherwise. Never fails.
 QString decodeCharset(const QByteArray &bytes, const QString &charset);
+
+// Keeps the converters loaded that decoding `message` will use: those of the
+// charsets its header names in encoded words ("=?charset?...") and, when the
+// header holds 8-bit bytes, that of the fallback charset. The C library loads
+// a converter for each conversion and unloads it soon after the last one is
+// closed; without this, a run over many messages loads the same converters
+// again and again (a load of a shared library each time).
+void keepConvertersFor(QByteArrayView message);
+// The same for one charset (a name as a message gives it).
+void keepConverterFor(const QByteArray &charset);
 
 // Everything a GMime stream holds, from its start.
 QByteArray streamBytes(GMimeStream *stream);

@@ -251,6 +251,7 @@ Result<MimeMessage> MimeMessage::parse(const QByteArray &bytes)
     ensureGMime();
     if (bytes.trimmed().isEmpty())
         return makeError(QStringLiteral("The message is empty."));
+    keepConvertersFor(bytes);
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);

@@ -3,34 +3,44 @@
 #include <QDeadlineTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kv::net {
 
 LineChannel::LineChannel() = default;
 LineChannel::~LineChannel() { close(); }
 
+std::unique_ptr<QSslSocket> LineChannel::makeTlsSocket() const
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setReadBufferSize(4 * 1024 * 1024);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (!m_tls.extraCaCertificates.isEmpty())
+        config.addCaCertificates(m_tls.extraCaCertificates);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    socket->setSslConfiguration(config);
+    socket->setPeerVerifyName(m_tls.peerVerifyName.isEmpty() ? m_host : m_tls.peerVerifyName);
+    return socket;
+}
+
 Result<void> LineChannel::open(const QString &host, quint16 port, const TlsSettings &tls, bool implicitTls, int timeoutMs)
 {
     close();
     m_host = host;
     m_tls = tls;
-    m_socket = std::make_unique<QSslSocket>();
-    // A server that sends faster than the reader takes it away waits instead
-    // of filling the memory.
-    m_socket->setReadBufferSize(4 * 1024 * 1024);
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    if (!tls.extraCaCertificates.isEmpty())
-        config.addCaCertificates(tls.extraCaCertificates);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_socket->setSslConfiguration(config);
-    m_socket->setPeerVerifyName(tls.peerVerifyName.isEmpty() ? host : tls.peerVerifyName);
-
     if (implicitTls) {
-        m_socket->connectToHostEncrypted(host, port);
+        auto socket = makeTlsSocket();
+        m_tlsSocket = socket.get();
+        m_socket = std::move(socket);
+        m_tlsSocket->connectToHostEncrypted(host, port);
         if (!m_socket->waitForConnected(timeoutMs)) {
             const QString why = m_socket->errorString();
             close();
@@ -38,6 +48,10 @@ Result<void> LineChannel::open(const QString &host, quint16 port, const TlsSetti
         }
         return checkEncrypted(timeoutMs);
     }
+    m_socket = std::make_unique<QTcpSocket>();
+    // A server that sends faster than the reader takes it away waits instead
+    // of filling the memory.
+    m_socket->setReadBufferSize(4 * 1024 * 1024);
     m_socket->connectToHost(host, port);
     if (!m_socket->waitForConnected(timeoutMs)) {
         const QString why = m_socket->errorString();
@@ -51,16 +65,42 @@ Result<void> LineChannel::startTls(int timeoutMs)
 {
     if (!isOpen())
         return makeError(QStringLiteral("The connection to %1 is closed.").arg(m_host));
-    m_socket->startClientEncryption();
+    if (m_tlsSocket)
+        return makeError(QStringLiteral("The connection to %1 is encrypted already.").arg(m_host));
+    if (m_buffer.size() > m_start || m_socket->bytesAvailable() > 0) {
+        close();
+        return makeError(QStringLiteral("TLS with %1 failed: the server sent data before the TLS handshake.").arg(m_host));
+    }
+    // The TLS socket takes over the connection: a second descriptor of it,
+    // as the plain socket closes its own when it goes.
+    const int descriptor = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) {
+        close();
+        return makeError(QStringLiteral("TLS with %1 failed: %2").arg(m_host, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    auto socket = makeTlsSocket();
+    if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        const QString why = socket->errorString();
+        ::close(descriptor);
+        close();
+        return makeError(QStringLiteral("TLS with %1 failed: %2").arg(m_host, why));
+    }
+    m_socket->abort();
+    m_tlsSocket = socket.get();
+    m_socket = std::move(socket);
+    m_buffer.clear();
+    m_start = 0;
+    m_scanned = 0;
+    m_tlsSocket->startClientEncryption();
     return checkEncrypted(timeoutMs);
 }
 
 Result<void> LineChannel::checkEncrypted(int timeoutMs)
 {
-    if (m_socket->waitForEncrypted(timeoutMs) && m_socket->isEncrypted())
+    if (m_tlsSocket->waitForEncrypted(timeoutMs) && m_tlsSocket->isEncrypted())
         return {};
     QStringList reasons;
-    for (const QSslError &e : m_socket->sslHandshakeErrors())
+    for (const QSslError &e : m_tlsSocket->sslHandshakeErrors())
         reasons.append(e.errorString());
     if (reasons.isEmpty())
         reasons.append(m_socket->errorString());
@@ -74,13 +114,14 @@ void LineChannel::close()
         return;
     m_socket->abort();
     m_socket.reset();
+    m_tlsSocket = nullptr;
     m_buffer.clear();
     m_start = 0;
     m_scanned = 0;
 }
 
 bool LineChannel::isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
-bool LineChannel::isEncrypted() const { return m_socket && m_socket->isEncrypted(); }
+bool LineChannel::isEncrypted() const { return m_tlsSocket && m_tlsSocket->isEncrypted(); }
 qint64 LineChannel::bytesAvailable() const
 {
     return m_socket ? m_socket->bytesAvailable() + (m_buffer.size() - m_start) : 0;

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QSslSocket;
+class QTcpSocket;
 
 namespace kv::net {
 
@@ -22,7 +23,9 @@ enum class TraceDirection { Sent, Received, Info };
 using TraceFunction = std::function<void(TraceDirection, const QString &line)>;
 
 // A blocking, line-based client connection over TCP with optional TLS: the
-// common ground of the POP3 and SMTP sessions. Every call takes the session's
+// common ground of the POP3 and SMTP sessions. A connection that starts plain
+// runs on a plain socket; the TLS library is loaded only for one that starts
+// with TLS or is upgraded (a plain run saves its loading and set-up). Every call takes the session's
 // time-out as its limit. It works without a Qt event loop (console programs,
 // test threads). Not thread-safe: one thread drives one channel.
 class LineChannel {
@@ -35,6 +38,8 @@ public:
     // Connects; with `implicitTls` the TLS handshake follows at once.
     Result<void> open(const QString &host, quint16 port, const TlsSettings &tls, bool implicitTls, int timeoutMs);
     // Upgrades the open connection (after STLS / STARTTLS was accepted).
+    // Bytes the server sent after its acceptance and before the handshake
+    // are never read as if TLS protected them: the connection is closed.
     Result<void> startTls(int timeoutMs);
     void close();
 
@@ -64,10 +69,13 @@ public:
 
 private:
     Result<void> checkEncrypted(int timeoutMs);
+    // A TLS socket set up with m_tls for m_host.
+    std::unique_ptr<QSslSocket> makeTlsSocket() const;
     // Moves what the socket holds into the buffer; false when nothing came.
     bool fill();
 
-    std::unique_ptr<QSslSocket> m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;
+    QSslSocket *m_tlsSocket = nullptr; // m_socket when it is a TLS socket
     QString m_host;
     TlsSettings m_tls;
     // Bytes received and not yet handed out start at m_start; m_scanned of

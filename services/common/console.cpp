@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <chrono>
+
 #include <unistd.h>
 
 namespace kv::services {
@@ -23,9 +25,40 @@ int sgrCode(int palette)
     return ((palette & 8) ? 90 : 30) + rgb;
 }
 
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr std::int64_t flushIntervalNs = 100 * 1000 * 1000;
+
 } // namespace
 
-Console::Console(std::FILE *out, std::optional<bool> colours) : m_out(out), m_colours(decideColours(out, colours)) {}
+Console::Console(std::FILE *out, std::optional<bool> colours)
+    : m_out(out), m_colours(decideColours(out, colours)), m_everyLine(::isatty(::fileno(out)) == 1),
+      m_lastFlushNs(nowNs())
+{
+}
+
+void Console::flush()
+{
+    std::fflush(m_out);
+    m_lastFlushNs = nowNs();
+}
+
+void Console::lineWritten()
+{
+    if (m_everyLine) {
+        std::fflush(m_out);
+        return;
+    }
+    const std::int64_t now = nowNs();
+    if (now - m_lastFlushNs >= flushIntervalNs) {
+        std::fflush(m_out);
+        m_lastFlushNs = now;
+    }
+}
 
 void Console::setColour(ConsoleColour colour)
 {
@@ -41,7 +74,7 @@ void Console::restore()
         return;
     std::fputs("\x1b[39m", m_out);
     m_coloured = false;
-    std::fflush(m_out);
+    lineWritten();
 }
 
 void Console::writeLine(const QString &text)
@@ -49,7 +82,7 @@ void Console::writeLine(const QString &text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, bytes.size(), m_out);
     std::fputc('\n', m_out);
-    std::fflush(m_out);
+    lineWritten();
 }
 
 void Console::writeLine(const QString &text, ConsoleColour colour)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -27,6 +28,13 @@ enum class ConsoleColour : int {
 // the output is a terminal (KV_CONSOLE_COLOUR=1 or 0 overrides), so the
 // transcripts a script collects stay plain text. "Restoring the colour found
 // at start" is the terminal's default colour.
+//
+// On a terminal every line is shown at once. Elsewhere (a pipe, a file: the
+// scheduler sends the output nowhere) lines are written a block at a time:
+// at the latest with the first line written 100 ms after the last write, with
+// an error line, with flush(), and at the program's end (as the C library
+// writes out stdout); a program of a few thousand lines would otherwise make
+// a system call for each.
 class Console {
 public:
     explicit Console(std::FILE *out = stdout, std::optional<bool> colours = std::nullopt);
@@ -38,11 +46,17 @@ public:
     void writeLine(const QString &text, ConsoleColour colour);
 
     bool usesColours() const { return m_colours; }
+    // Writes out what the console holds.
+    void flush();
 
 private:
+    void lineWritten();
+
     std::FILE *m_out;
     bool m_colours;
     bool m_coloured = false;
+    bool m_everyLine;
+    std::int64_t m_lastFlushNs = 0;
 };
 
 } // namespace kv::services

@@ -108,6 +108,7 @@ int runJobProgram(Console &console, const std::function<int()> &body, CrashRepor
         failure = QStringLiteral("Unknown exception");
     }
     console.writeLine(failure, ConsoleColour::LightRed);
+    console.flush();
     if (report == CrashReport::BugReportFile)
         writeBugReport(reportPath, failure);
     return 1;

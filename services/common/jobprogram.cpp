@@ -28,6 +28,7 @@ void JobProgramFrame::errorLine(int code, const QString &text, Notify notify, Ex
     if (notify == Notify::Scheduler)
         SendToScheduler(text, LogLevelError);
     m_console.restore();
+    m_console.flush(); // an error is seen at once, also where lines wait to be written together
     if (code > 0 && effect == ExitEffect::Fails)
         m_exitCode |= 1;
 }

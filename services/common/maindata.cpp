@@ -41,6 +41,7 @@ Result<std::unique_ptr<TMainData>> TMainData::create(const ServerFolder &serverF
 void showStartupError(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
+    std::fflush(stdout); // the console's lines first
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
 }

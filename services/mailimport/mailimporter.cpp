@@ -98,9 +98,9 @@ struct Staged {
 constexpr int batchSize = 500;
 
 // Copies the drop file into the Inbox under a temporary name and reads its row.
-std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox, Console &console)
+std::optional<Staged> stage(const QFileInfo &info, const MessageFolder &inbox, const QLocale &locale, Console &console)
 {
-    const QFileInfo info(dropPath);
+    const QString dropPath = info.filePath();
     const QString base = messageBaseName(info.fileName());
     Staged staged;
     staged.dropPath = dropPath;
@@ -138,7 +138,7 @@ std::optional<Staged> stage(const QString &dropPath, const MessageFolder &inbox,
         console.writeLine((i == 0 ? QStringLiteral("  EMAILTO:       ") : QStringLiteral("                 "))
                           + to[i].toString().trimmed());
     console.writeLine(QStringLiteral("  EMAILFROM:     ") + staged.row.emailFrom);
-    console.writeLine(QStringLiteral("  DATERECEIVED:  ") + QLocale::system().toString(received, QLocale::ShortFormat));
+    console.writeLine(QStringLiteral("  DATERECEIVED:  ") + locale.toString(received, QLocale::ShortFormat));
     console.writeLine(QStringLiteral("  SUBJECT:       ") + staged.row.subject);
     return staged;
 }
@@ -262,6 +262,7 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
     const MessageFolder dropFolder(drop);
     const MessageFolder inboxFolder(inbox);
     const QStringList dropFiles = dropFolder.list(ext::Downloaded);
+    const QLocale locale = QLocale::system();
     for (qsizetype first = 0; first < dropFiles.size(); first += batchSize) {
         QList<Staged> batch;
         for (const QString &dropPath : dropFiles.mid(first, batchSize)) {
@@ -269,7 +270,7 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
             if (!info.isFile())
                 continue;
             ++counter;
-            if (auto staged = stage(dropPath, inboxFolder, console))
+            if (auto staged = stage(info, inboxFolder, locale, console))
                 batch.append(std::move(*staged));
         }
         if (auto r = commitBatch(batch, *env.database, job, inbox); !r) {
@@ -279,7 +280,15 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
             return 1;
         }
     }
-    (void)job.ini().writeInteger(importedSection, countKey, job.ini().readInteger(importedSection, countKey, 0));
+    // The job file always ends with its count, 0 when nothing came; one that
+    // holds it already is not written again.
+    const QString count = QString::number(job.ini().readInteger(importedSection, countKey, 0));
+    (void)job.ini().change([&](ini::IniDocument &doc) {
+        if (doc.value(importedSection, countKey) == count)
+            return false;
+        doc.setValue(importedSection, countKey, count);
+        return true;
+    });
     return finish();
 }
 

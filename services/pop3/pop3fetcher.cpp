@@ -129,9 +129,12 @@ private:
     static constexpr int batchSize = 100;
     static constexpr qint64 batchBytes = 16 * 1024 * 1024;
     static constexpr qint64 batchMs = 5000;
+    static constexpr qint64 writebackFrom = 256 * 1024;
     // RETR commands on their way at once when the server takes pipelined
     // commands: the next message is already coming while one is written.
-    static constexpr int retrsAhead = 8;
+    // More are sent once no more than half that many are still on their way,
+    // so that each send carries several commands.
+    static constexpr int retrsAhead = 16;
     qsizetype m_sentThrough = -1; // listing index of the last RETR sent ahead
     // Cleared when a session ends while RETR replies were still coming (a
     // server that announces PIPELINING may still mishandle it): the rest of
@@ -284,7 +287,10 @@ bool Fetcher::attempt(const Listed &item)
         limits.deadline = m_jobDeadline;
     auto r = m_session->retr(number, file, limits);
     const bool written = r && file.flush();
-    if (written)
+    // A large message starts on its way to the disk now, while the next ones
+    // arrive; for a small one that costs more than it saves (the commit's
+    // flushes, run side by side, write it just as well).
+    if (written && r.value() >= writebackFrom)
         startWriteback(file.handle());
     file.close();
     if (!written) {
@@ -323,6 +329,8 @@ void Fetcher::sendAhead(const QList<Listed> &listing, qsizetype index, QHash<QSt
     if (!m_sendAhead || !m_session->pipelining() || !m_session->isConnected() || commitDue()
         || m_jobDeadline.hasExpired())
         return;
+    if (m_session->retrsAhead() > retrsAhead / 2)
+        return; // the current message is among those on their way
     const int room = std::min<qsizetype>(retrsAhead - m_session->retrsAhead(),
                                           batchSize - m_pending.size() - m_session->retrsAhead());
     if (room <= 0 || (m_session->retrsAhead() == 0 && index <= m_sentThrough))

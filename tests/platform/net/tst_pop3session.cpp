@@ -13,6 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace kv::net;
 using kvtest::peers::DovecotPeer;
 
@@ -261,6 +270,56 @@ TEST(Pop3Session, TlsRequiredButNotOffered)
     ASSERT_TRUE(opportunistic.connectToServer().ok());
     EXPECT_FALSE(opportunistic.stlsOffered());
     EXPECT_FALSE(opportunistic.isEncrypted());
+}
+
+// A server (or someone in between) that sends more after accepting STLS: what
+// came before the handshake is never read as a TLS-protected reply; the
+// session ends instead.
+TEST(Pop3Session, DataBeforeTheTlsHandshakeEndsTheSession)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    std::thread server([listener] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        auto send = [peer](const char *text) { (void)!::write(peer, text, std::strlen(text)); };
+        auto readCommand = [peer] {
+            std::string line;
+            char c = 0;
+            while (::read(peer, &c, 1) == 1 && c != '\n')
+                line += c;
+            return line;
+        };
+        send("+OK ready\r\n");
+        if (readCommand().rfind("CAPA", 0) == 0)
+            send("+OK\r\nSTLS\r\nUSER\r\n.\r\n");
+        if (readCommand().rfind("STLS", 0) == 0)
+            send("+OK Begin TLS\r\n+OK injected before the handshake\r\n");
+        char rest[256];
+        while (::read(peer, rest, sizeof rest) > 0) {
+        }
+        ::close(peer);
+    });
+    Pop3Settings s;
+    s.server = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+    s.timeoutMs = 5000;
+    Pop3Session session(s);
+    auto c = session.connectToServer();
+    ASSERT_FALSE(c.ok());
+    EXPECT_TRUE(c.error().contains(QLatin1String("before the TLS handshake"))) << c.error().toStdString();
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_FALSE(session.isEncrypted());
+    session.disconnect();
+    server.join();
+    ::close(listener);
 }
 
 // A server that accepts the connection but never greets, and a port nobody

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,39 @@ TEST(JobProgram, ColoursOnlyWhenAsked)
     const size_t n = std::fread(buffer, 1, sizeof(buffer) - 1, file);
     std::fclose(file);
     EXPECT_EQ(QByteArray(buffer, qsizetype(n)), QByteArray("\x1b[91mx\n\x1b[39m\x1b[32my\n\x1b[39m"));
+}
+
+// Where the output is no terminal (a pipe), lines go out a block at a time;
+// an error line goes out at once with every line before it, in order, and
+// flush() sends the rest.
+TEST(JobProgram, ErrorLinesReachAPipeAtOnce)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    std::FILE *out = ::fdopen(fds[1], "w");
+    ASSERT_NE(out, nullptr);
+    auto received = [&] {
+        QByteArray bytes;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, qsizetype(n));
+        return bytes;
+    };
+    {
+        Console console(out, false);
+        JobProgramFrame frame(console, SchedulerNotifier(QString()));
+        console.writeLine(QStringLiteral("first"));
+        console.writeLine(QStringLiteral("second"));
+        frame.errorLine(7, QStringLiteral("it broke"), JobProgramFrame::Notify::ConsoleOnly);
+        EXPECT_EQ(received(), QByteArray("first\nsecond\n* (7) it broke\n"));
+        console.writeLine(QStringLiteral("third"));
+        console.flush();
+        EXPECT_EQ(received(), QByteArray("third\n"));
+    }
+    std::fclose(out);
+    ::close(fds[0]);
 }
 
 // An exception that escapes the program ends it with exit code 1, a console
