@@ -79,37 +79,28 @@ void InquiryActions::Refer()
     const int id = m_form.selectedInquiryId();
     if (id < 1)
         return;
-    inquiry::TdmFrameworkEvents &rules = m_rules.rules();
-    auto inquiry = rules.LockInquiry(id);
-    const int priorityBefore = inquiry->PRIORITY_ID().AsInteger();
-    const QString ownerBefore = inquiry->NOPER().AsString();
-    bool referred = false;
-    try {
+    underLock(id, false, [this](std::shared_ptr<data::IINQUIRY> &inquiry) {
+        const int priorityBefore = inquiry->PRIORITY_ID().AsInteger();
+        const QString ownerBefore = inquiry->NOPER().AsString();
         inquiry::ReferServices refer;
         refer.dialog = m_rules.dialogServices();
         refer.show = inquiry::TReferFrm::shower(&m_form);
         refer.askNote = inquiry::TAddNoteFrm::asker(&m_form);
         const auto mail = m_rules.emailSystem();
         refer.emailSystem = mail.get();
-        referred = inquiry::ReferInquiry(inquiry, refer);
-        if (referred) {
-            data::SaveObject(QStringLiteral("Inquiry"), inquiry);
-            const QDateTime now = refer.dialog.now();
-            if (inquiry->PRIORITY_ID().AsInteger() != priorityBefore) {
-                auto priority = data::Supports<data::IPRIORITY>(
-                    data::LoadObject(QStringLiteral("Priority"), inquiry->PRIORITY_ID().AsInteger()));
-                m_mainData.AddTimelineEvent(inquiry, 2, priority ? priority->ESCDESC().AsString() : QString(), now);
-            }
-            if (inquiry->NOPER().AsString() != ownerBefore)
-                m_mainData.AddTimelineEvent(inquiry, 4, QString(), now);
+        if (!inquiry::ReferInquiry(inquiry, refer))
+            return false;
+        data::SaveObject(QStringLiteral("Inquiry"), inquiry);
+        const QDateTime now = refer.dialog.now();
+        if (inquiry->PRIORITY_ID().AsInteger() != priorityBefore) {
+            auto priority = data::Supports<data::IPRIORITY>(
+                data::LoadObject(QStringLiteral("Priority"), inquiry->PRIORITY_ID().AsInteger()));
+            m_mainData.AddTimelineEvent(inquiry, 2, priority ? priority->ESCDESC().AsString() : QString(), now);
         }
-    } catch (...) {
-        rules.UnlockInquiry(inquiry);
-        throw;
-    }
-    rules.UnlockInquiry(inquiry);
-    if (referred)
-        refreshQueue();
+        if (inquiry->NOPER().AsString() != ownerBefore)
+            m_mainData.AddTimelineEvent(inquiry, 4, QString(), now);
+        return true;
+    });
 }
 
 void InquiryActions::Schedule()
@@ -121,28 +112,18 @@ void InquiryActions::Schedule()
         return;
     const inquiry::DialogServices services = m_rules.dialogServices();
     inquiry::TfrmInquirySchedule dialog(services, inquiry::TfrmSelectPriority::asker(services, &m_form), &m_form);
-    inquiry::TdmFrameworkEvents &rules = m_rules.rules();
-    auto locked = rules.LockInquiry(id);
-    bool saved = false;
-    try {
-        // The dialog works on a fresh copy; the lock is cleared in the same save.
+    // The dialog works on a fresh copy; the lock is cleared in the same save.
+    underLock(id, true, [&](std::shared_ptr<data::IINQUIRY> &) {
         auto inquiry = data::Supports<data::IINQUIRY>(data::LoadObject(QStringLiteral("Inquiry"), id));
         if (!inquiry)
             throw kv::Exception(QStringLiteral("Unable to load inquiry, or inquiry does not support the IINQUIRY interface."));
         dialog.SetInquiry(inquiry);
-        if (dialog.exec() == QDialog::Accepted) {
-            inquiry->USERLOCKED().Clear();
-            data::SaveObject(QStringLiteral("Inquiry"), inquiry);
-            saved = true;
-        }
-    } catch (...) {
-        rules.UnlockInquiry(locked);
-        throw;
-    }
-    if (saved)
-        refreshQueue();
-    else
-        rules.UnlockInquiry(locked);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        inquiry->USERLOCKED().Clear();
+        data::SaveObject(QStringLiteral("Inquiry"), inquiry);
+        return true;
+    });
 }
 
 QString InquiryActions::deleteQuestion(const QString &inqNo, bool timeRecords, bool links, bool rma)
@@ -167,10 +148,8 @@ void InquiryActions::Delete()
     const int id = m_form.selectedInquiryId();
     if (id < 1)
         return;
-    inquiry::TdmFrameworkEvents &rules = m_rules.rules();
-    auto inquiry = rules.LockInquiry(id);
-    bool deleted = false;
-    try {
+    // Deleted, the inquiry takes its lock with it.
+    underLock(id, true, [this, id](std::shared_ptr<data::IINQUIRY> &inquiry) {
         db::Connection &connection = *m_mainData.Connection();
         const db::Params key{{QStringLiteral(":id"), id}};
         auto count = [&](const char *table) {
@@ -191,16 +170,27 @@ void InquiryActions::Delete()
             data::DeleteObject(QStringLiteral("Inquiry"), inquiry);
             if (auto committed = transaction.commit(); !committed)
                 throw kv::Exception(committed.error());
-            deleted = true;
+            return true;
         }
+        return false;
+    });
+}
+
+void InquiryActions::underLock(int id, bool lockGoesWithChange, const std::function<bool(std::shared_ptr<data::IINQUIRY> &)> &work)
+{
+    inquiry::TdmFrameworkEvents &rules = m_rules.rules();
+    auto inquiry = rules.LockInquiry(id);
+    bool changed = false;
+    try {
+        changed = work(inquiry);
     } catch (...) {
         rules.UnlockInquiry(inquiry);
         throw;
     }
-    if (deleted)
-        refreshQueue();
-    else
+    if (!changed || !lockGoesWithChange)
         rules.UnlockInquiry(inquiry);
+    if (changed)
+        refreshQueue();
 }
 
 } // namespace kv::client

@@ -8,6 +8,12 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+namespace kv::data {
+class IINQUIRY;
+}
 namespace kv::prompt {
 class Prompter;
 }
@@ -43,6 +49,11 @@ public:
 
 private:
     void refreshQueue();
+    // Runs `work` on inquiry `id` under the operator's lock; `work` answers
+    // whether it stored a change, and the queue is then refreshed. The lock is
+    // released afterwards, unless the change took it away
+    // (`lockGoesWithChange`), and always when the work fails.
+    void underLock(int id, bool lockGoesWithChange, const std::function<bool(std::shared_ptr<data::IINQUIRY> &)> &work);
 
     TMainForm &m_form;
     InquiryRuleBook &m_rules;

@@ -15,19 +15,26 @@ TGridModel::TGridModel(QObject *parent) : QAbstractItemModel(parent) {}
 
 namespace {
 
-// "%15.15d" into `key` (at least 24 characters); returns its length.
-int writeIntegerKey(qint64 value, char16_t *key)
+// The decimal digits of the magnitude of `value` at the end of `buf`; returns
+// where they start.
+int magnitudeDigits(qint64 value, char16_t (&buf)[24])
 {
-    char16_t buf[24];
     int pos = 24;
-    const bool negative = value < 0;
-    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    quint64 v = value < 0 ? quint64(0) - quint64(value) : quint64(value);
     do {
         buf[--pos] = char16_t(u'0' + v % 10);
         v /= 10;
     } while (v);
+    return pos;
+}
+
+// "%15.15d" into `key` (at least 24 characters); returns its length.
+int writeIntegerKey(qint64 value, char16_t *key)
+{
+    char16_t buf[24];
+    const int pos = magnitudeDigits(value, buf);
     int k = 0;
-    if (negative)
+    if (value < 0)
         key[k++] = u'-';
     for (int i = 24 - pos; i < 15; ++i)
         key[k++] = u'0';
@@ -40,14 +47,8 @@ int writeIntegerKey(qint64 value, char16_t *key)
 int writeInteger(qint64 value, char16_t *out)
 {
     char16_t buf[24];
-    int pos = 24;
-    const bool negative = value < 0;
-    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
-    do {
-        buf[--pos] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative)
+    int pos = magnitudeDigits(value, buf);
+    if (value < 0)
         buf[--pos] = u'-';
     std::copy(buf + pos, buf + 24, out);
     return 24 - pos;
