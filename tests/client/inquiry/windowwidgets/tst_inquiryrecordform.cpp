@@ -41,6 +41,17 @@ protected:
         application();
         WindowTest::SetUp();
     }
+
+    // The rule book's services over this test's data; the window seam is the test's.
+    kv::inquiry::FrameworkEventsServices ruleBookServices()
+    {
+        kv::inquiry::FrameworkEventsServices s;
+        s.mainData = mainData.get();
+        s.links = links.get();
+        s.prompter = &prompter;
+        s.clock = [this] { return clockNow; };
+        return s;
+    }
 };
 
 TEST_P(InquiryForm, TypingAndOkSave)
@@ -96,11 +107,7 @@ TEST_P(InquiryForm, ReadOnlyOffersNoSaveAndCancelWritesNothing)
 TEST_P(InquiryForm, RuleBookOpensTheWindow)
 {
     const int id = storedInquiry();
-    kv::inquiry::FrameworkEventsServices s;
-    s.mainData = mainData.get();
-    s.links = links.get();
-    s.prompter = &prompter;
-    s.clock = [this] { return clockNow; };
+    kv::inquiry::FrameworkEventsServices s = ruleBookServices();
     TdmFrameworkEvents *rulesPtr = nullptr;
     auto factory = MakeInquiryWindowFactory([&] { return services(*mainData, *rulesPtr); });
     bool shown = false;
@@ -131,11 +138,7 @@ TEST_P(InquiryForm, RuleBookOpensTheWindow)
 TEST_P(InquiryForm, EscapeIsCancel)
 {
     const int id = storedInquiry();
-    kv::inquiry::FrameworkEventsServices s;
-    s.mainData = mainData.get();
-    s.links = links.get();
-    s.prompter = &prompter;
-    s.clock = [this] { return clockNow; };
+    kv::inquiry::FrameworkEventsServices s = ruleBookServices();
     TdmFrameworkEvents *rulesPtr = nullptr;
     auto factory = MakeInquiryWindowFactory([&] { return services(*mainData, *rulesPtr); });
     bool lockedWhileShown = false;
