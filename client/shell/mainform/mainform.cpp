@@ -82,6 +82,7 @@ TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QW
     m_actions->onTrigger(QStringLiteral("act_About"), [this] { act_AboutExecute(); });
     m_actions->onTrigger(QStringLiteral("act_NewInquiry"), [this] { act_NewInquiryExecute(); });
     m_actions->onTrigger(QStringLiteral("act_OpenInquiry"), [this] { act_OpenInquiryExecute(); });
+    m_actions->onTrigger(QStringLiteral("actPrint"), [this] { actPrintExecute(); });
     wirePrograms();
 
     pgMain = new TPageControl(this);
@@ -600,6 +601,17 @@ void TMainForm::act_OpenInquiryExecute()
             throw kv::Exception(servicetexts::inquiryNotLoaded());
         OpenInquiryByNumber(inquiry->INQNO().AsString());
     });
+}
+
+// The selected inquiry goes to the single-record reports of the report
+// catalogue (kind "I"); without a catalogue there is no report to print it with.
+void TMainForm::actPrintExecute()
+{
+    const int id = selectedInquiryId();
+    if (id < 1 || !m_context.prompter)
+        return;
+    if (!PrintSingleReport(QLatin1Char('I'), id))
+        m_context.prompter->error(QStringLiteral("Reports"), reports::noSingleReports());
 }
 
 void TMainForm::OpenTask(int TaskId) { services().OpenTask(TaskId); }

@@ -142,6 +142,7 @@ public Q_SLOTS:
     // New Inquiry (Ctrl+N) and Open (Ctrl+O, a double-click or Return on a queue row).
     void act_NewInquiryExecute();
     void act_OpenInquiryExecute();
+    void actPrintExecute();
     void page_QueueChange();
     void tmrRefreshTabsTimer();
     void AlertPaneClick();
