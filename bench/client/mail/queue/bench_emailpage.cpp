@@ -20,6 +20,8 @@
 #include <db/connection.h>
 #include <db/datalink.h>
 
+#include <windowbench.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -110,30 +112,16 @@ Fixture &fixture()
     return f;
 }
 
-void settle(QWidget &w)
-{
-    w.repaint();
-    QCoreApplication::processEvents();
-}
+using kvbench::settle;
 
-void qtLoad(QSqlQueryModel &model)
-{
-    model.setQuery(QStringLiteral("SELECT * FROM VIEWEMAILINBOX"), fixture().qt);
-    while (model.canFetchMore())
-        model.fetchMore();
-}
+const QString kInboxSql = QStringLiteral("SELECT * FROM VIEWEMAILINBOX");
 
 void BM_Qt_OpenInbox(benchmark::State &state)
 {
     for (auto _ : state) {
-        QSqlQueryModel model;
-        QTableView view;
-        view.resize(1100, 600);
-        view.show();
-        qtLoad(model);
-        view.setModel(&model);
-        settle(view);
-        if (model.rowCount() != kRows)
+        kvbench::QtTable qt(QSize(1100, 600));
+        qt.load(kInboxSql, fixture().qt);
+        if (qt.model.rowCount() != kRows)
             state.SkipWithError("Qt listed the wrong number of rows");
     }
 }
@@ -152,17 +140,10 @@ void BM_Page_OpenInbox(benchmark::State &state)
 
 void BM_Qt_RefreshInbox(benchmark::State &state)
 {
-    QSqlQueryModel model;
-    QTableView view;
-    view.resize(1100, 600);
-    view.show();
-    qtLoad(model);
-    view.setModel(&model);
-    settle(view);
-    for (auto _ : state) {
-        qtLoad(model);
-        settle(view);
-    }
+    kvbench::QtTable qt(QSize(1100, 600));
+    qt.load(kInboxSql, fixture().qt);
+    for (auto _ : state)
+        qt.load(kInboxSql, fixture().qt);
 }
 
 void BM_Page_RefreshInbox(benchmark::State &state)
@@ -186,11 +167,5 @@ BENCHMARK(BM_Page_RefreshInbox)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    fixture();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return kvbench::runWindowBenchmarks(argc, argv, [] { fixture(); });
 }

@@ -15,6 +15,8 @@
 #include <grid/gridsupport.h>
 #include <gridwidgets/gridview.h>
 
+#include <windowbench.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -106,49 +108,31 @@ Fixture &fixture()
     return f;
 }
 
-void settle(QWidget &w)
-{
-    w.repaint();
-    QCoreApplication::processEvents();
-}
+using kvbench::settle;
 
 // ---- Qt: QSqlQueryModel + QTableView
 
-void qtLoad(QSqlQueryModel &model)
-{
-    model.setQuery(QStringLiteral("SELECT * FROM BENCH"), fixture().qt);
-    while (model.canFetchMore())
-        model.fetchMore();
-}
+const QString kBenchSql = QStringLiteral("SELECT * FROM BENCH");
 
 void BM_Qt_Load(benchmark::State &state)
 {
     for (auto _ : state) {
-        QSqlQueryModel model;
-        QTableView view;
-        view.resize(900, 600);
-        view.show();
-        qtLoad(model);
-        view.setModel(&model);
-        settle(view);
-        benchmark::DoNotOptimize(model.rowCount());
+        kvbench::QtTable qt(QSize(900, 600));
+        qt.load(kBenchSql, fixture().qt);
+        benchmark::DoNotOptimize(qt.model.rowCount());
     }
 }
 
 void BM_Qt_LoadSort(benchmark::State &state)
 {
     for (auto _ : state) {
-        QSqlQueryModel model;
+        kvbench::QtTable qt(QSize(900, 600));
         QSortFilterProxyModel proxy;
-        QTableView view;
-        view.resize(900, 600);
-        view.show();
-        qtLoad(model);
-        proxy.setSourceModel(&model);
-        view.setModel(&proxy);
-        settle(view);
+        kvbench::fetchAll(qt.model, kBenchSql, fixture().qt);
+        proxy.setSourceModel(&qt.model);
+        qt.show(&proxy);
         proxy.sort(2, Qt::AscendingOrder); // NAME
-        settle(view);
+        settle(qt.view);
         benchmark::DoNotOptimize(proxy.rowCount());
     }
 }
@@ -287,20 +271,16 @@ void BM_Grid_SortOnly(benchmark::State &state)
 
 void BM_Qt_SortOnly(benchmark::State &state)
 {
-    QSqlQueryModel model;
+    kvbench::QtTable qt(QSize(900, 600));
     QSortFilterProxyModel proxy;
-    QTableView view;
-    view.resize(900, 600);
-    view.show();
-    qtLoad(model);
-    proxy.setSourceModel(&model);
-    view.setModel(&proxy);
-    settle(view);
+    kvbench::fetchAll(qt.model, kBenchSql, fixture().qt);
+    proxy.setSourceModel(&qt.model);
+    qt.show(&proxy);
     Qt::SortOrder order = Qt::AscendingOrder;
     for (auto _ : state) {
         proxy.sort(2, order);
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        settle(view);
+        settle(qt.view);
     }
 }
 
@@ -320,11 +300,5 @@ BENCHMARK(BM_Grid_LoadSortGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    fixture();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return kvbench::runWindowBenchmarks(argc, argv, [] { fixture(); });
 }

@@ -24,6 +24,8 @@
 #include <db/connection.h>
 #include <settings/sqltools.h>
 
+#include <windowbench.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -126,11 +128,7 @@ Fixture &fixture()
     return *g_fixture;
 }
 
-void settle(QWidget &w)
-{
-    w.repaint();
-    QCoreApplication::processEvents();
-}
+using kvbench::settle;
 
 QString queueSql()
 {
@@ -138,41 +136,23 @@ QString queueSql()
     return sql;
 }
 
-void qtLoad(QSqlQueryModel &model)
-{
-    model.setQuery(queueSql(), fixture().connection->database());
-    while (model.canFetchMore())
-        model.fetchMore();
-}
 
 void BM_Qt_Open(benchmark::State &state)
 {
     for (auto _ : state) {
-        QSqlQueryModel model;
-        QTableView view;
-        view.resize(1200, 600);
-        view.show();
-        qtLoad(model);
-        view.setModel(&model);
-        settle(view);
-        if (model.rowCount() != fixture().openRows)
+        kvbench::QtTable qt(QSize(1200, 600));
+        qt.load(queueSql(), fixture().connection->database());
+        if (qt.model.rowCount() != fixture().openRows)
             state.SkipWithError("Qt's model did not fetch every row");
     }
 }
 
 void BM_Qt_Refresh(benchmark::State &state)
 {
-    QSqlQueryModel model;
-    QTableView view;
-    view.resize(1200, 600);
-    view.show();
-    qtLoad(model);
-    view.setModel(&model);
-    settle(view);
-    for (auto _ : state) {
-        qtLoad(model);
-        settle(view);
-    }
+    kvbench::QtTable qt(QSize(1200, 600));
+    qt.load(queueSql(), fixture().connection->database());
+    for (auto _ : state)
+        qt.load(queueSql(), fixture().connection->database());
 }
 
 void BM_Queue_Open(benchmark::State &state)
@@ -223,11 +203,5 @@ BENCHMARK(BM_Queue_QueryOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return kvbench::runWindowBenchmarks(argc, argv, [] { fixture(); }, [] { g_fixture.reset(); });
 }
