@@ -37,4 +37,16 @@ protected:
     }
 };
 
+// The same with the standard cell renders registered.
+class RenderedSchemaTest : public RealSchemaTest {
+protected:
+    void SetUp() override
+    {
+        RealSchemaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        kv::grid::RegisterStandardCellRenders();
+    }
+};
+
 } // namespace gridtest

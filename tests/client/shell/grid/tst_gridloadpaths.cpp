@@ -15,16 +15,8 @@ using namespace kv::grid;
 
 namespace {
 
-class GridLoadPaths : public gridtest::RealSchemaTest {
+class GridLoadPaths : public gridtest::RenderedSchemaTest {
 protected:
-    void SetUp() override
-    {
-        RealSchemaTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        RegisterStandardCellRenders();
-    }
-
     void addTimeLog(int id, const QVariant &billable, const QVariant &amount, const QVariant &minutes,
                     const QVariant &rate, const QVariant &note, const QVariant &notes, const QVariant &logType,
                     const QVariant &started)

@@ -12,16 +12,7 @@ using namespace kv::grid;
 
 namespace {
 
-class GridRealViews : public gridtest::RealSchemaTest {
-protected:
-    void SetUp() override
-    {
-        RealSchemaTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        RegisterStandardCellRenders();
-    }
-};
+class GridRealViews : public gridtest::RenderedSchemaTest {};
 
 } // namespace
 
