@@ -2,6 +2,7 @@
 
 #include "archivetexts.h"
 
+#include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>
 
 #include <QApplication>
@@ -86,6 +87,7 @@ TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &p
     finishedLayout->addWidget(m_results, 1);
     m_pages->addWidget(finished);
 
+    m_buttons.next.isDefault = true;
     m_next = new QPushButton(QStringLiteral("Next"), this);
     m_next->setDefault(true);
     m_back = new QPushButton(QStringLiteral("Cancel"), this);
@@ -101,8 +103,10 @@ TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &p
     connect(m_back, &QPushButton::clicked, this, &TfrmReportImport::btnBackClick);
     connect(browse, &QToolButton::clicked, this, &TfrmReportImport::btnBrowseClick);
     connect(m_file, &QLineEdit::textChanged, this, [this] {
-        if (page() == Welcome)
-            m_next->setEnabled(!m_file->text().isEmpty());
+        if (page() != Welcome)
+            return;
+        m_buttons.next.enabled = !m_file->text().isEmpty();
+        pages::applyButton(m_next, m_buttons.next);
     });
     showPage(Welcome);
 }
@@ -112,27 +116,28 @@ int TfrmReportImport::page() const { return m_pages->currentIndex(); }
 void TfrmReportImport::showPage(Page page)
 {
     m_pages->setCurrentIndex(page);
-    m_next->setText(page == Finished ? QStringLiteral("Finish") : QStringLiteral("Next"));
-    m_back->setText(page == Welcome ? QStringLiteral("Cancel") : QStringLiteral("Back"));
-    m_back->setVisible(page != Finished);
+    m_buttons.next.caption = page == Finished ? QStringLiteral("Finish") : QStringLiteral("Next");
+    m_buttons.back.caption = page == Welcome ? QStringLiteral("Cancel") : QStringLiteral("Back");
+    m_buttons.back.visible = page != Finished;
     switch (page) {
     case Welcome:
-        m_next->setEnabled(!m_file->text().isEmpty());
-        m_back->setEnabled(true);
+        m_buttons.next.enabled = !m_file->text().isEmpty();
+        m_buttons.back.enabled = true;
         break;
     case Confirm:
-        m_next->setEnabled(true);
-        m_back->setEnabled(true);
+        m_buttons.next.enabled = true;
+        m_buttons.back.enabled = true;
         break;
     case Progress:
-        m_next->setEnabled(false);
-        m_back->setEnabled(false);
+        m_buttons.next.enabled = false;
+        m_buttons.back.enabled = false;
         QTimer::singleShot(m_before, this, &TfrmReportImport::install);
         break;
     case Finished:
-        m_next->setEnabled(true);
+        m_buttons.next.enabled = true;
         break;
     }
+    pages::applyButtons(m_next, m_back, m_buttons);
 }
 
 void TfrmReportImport::applySwitches(const ImportSwitches &switches)

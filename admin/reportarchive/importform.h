@@ -6,6 +6,8 @@
 
 #include "reportimport.h"
 
+#include <pages/pagebuttons.h>
+
 #include <QWidget>
 
 class QCheckBox;
@@ -45,6 +47,7 @@ public:
     QListWidget *resultList() const { return m_results; }
     QPushButton *nextButton() const { return m_next; }
     QPushButton *backButton() const { return m_back; }
+    const pages::PageButtons &buttons() const { return m_buttons; }
 
 public Q_SLOTS:
     void btnNextClick();
@@ -58,6 +61,7 @@ private:
 
     ReportImporter &m_importer;
     prompt::Prompter &m_prompter;
+    pages::PageButtons m_buttons;
     bool m_automatic = false;
     int m_before = 300;
     int m_after = 1000;

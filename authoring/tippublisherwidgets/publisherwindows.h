@@ -5,6 +5,7 @@
 #include <tippublisher/publishsettings.h>
 #include <tippublisher/tipselection.h>
 
+#include <pages/loginpage.h>
 #include <prompter/prompter.h>
 
 #include <QDialog>
@@ -143,6 +144,7 @@ public:
 
 private:
     PublisherContext m_context;
+    pages::LoginPage m_login;
     QLineEdit *m_user, *m_password;
     QPushButton *m_ok;
 };

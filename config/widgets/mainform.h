@@ -21,7 +21,6 @@ namespace kv::config {
 
 class WizardHost;
 class WizardPage;
-struct ButtonState;
 
 class TfrmMainForm : public QWidget {
     Q_OBJECT
@@ -51,7 +50,6 @@ private:
     void escapePressed();
     void showPage(kv::config::WizardPage *page);
     void updateButtons();
-    static void applyButton(QPushButton *button, const ButtonState &state);
 
     WizardHost &m_host;
     QString m_serverDir;
