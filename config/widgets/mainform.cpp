@@ -71,7 +71,7 @@ void TfrmMainForm::showPage(WizardPage *page)
     }
     if (!page)
         return;
-    m_view = createPageView(*page, m_panel);
+    m_view = createPageView(m_views, *page, m_panel);
     m_panelLayout->addWidget(m_view);
     m_view->show();
 }

@@ -324,23 +324,10 @@ QWidget *templateDetailsView(TTemplateDetails &page, QWidget *parent)
 
 } // namespace
 
-namespace {
-QHash<QString, PageViewFactory> &registeredViews()
+QWidget *createPageView(const PageViews &views, WizardPage &page, QWidget *parent)
 {
-    static QHash<QString, PageViewFactory> views;
-    return views;
-}
-} // namespace
-
-void registerPageView(const QString &className, PageViewFactory factory)
-{
-    registeredViews().insert(className.toUpper(), std::move(factory));
-}
-
-QWidget *createPageView(WizardPage &page, QWidget *parent)
-{
-    if (auto it = registeredViews().constFind(page.className().toUpper()); it != registeredViews().constEnd())
-        return (*it)(page, parent);
+    if (views.contains(page.className()))
+        return views.create(page.className(), page, parent);
     if (auto *p = qobject_cast<TfrmLoginKelvaro *>(&page))
         return loginView(*p, parent);
     if (auto *p = qobject_cast<TEntryMenuForm *>(&page))
