@@ -179,9 +179,7 @@ void TfrmCreateDoc::btnCreateClick()
         return;
     }
     TfrmFinished finished(*summary, this);
-    finished.move(pos());
-    hide();
-    finished.exec();
+    m_context.steps->runInPlaceOf(*this, finished, pages::WindowSteps::Place::Position);
     if (finished.backChosen()) {
         m_progress->setValue(0);
         m_status->setText(tr("Progress:"));
@@ -440,11 +438,8 @@ void TfrmMainForm::btnNextClick()
     }
     TfrmCreateDoc create(m_context, parentWidget());
     create.prepare(*report);
-    create.move(pos());
-    create.resize(size());
     m_find->clear();
-    hide();
-    if (create.exec() == QDialog::Accepted)
+    if (m_context.steps->runInPlaceOf(*this, create, pages::WindowSteps::Place::Geometry) == QDialog::Accepted)
         accept();
     else
         show();
@@ -495,8 +490,7 @@ bool TfrmQNKVLogin::login(bool openSelection)
         return true;
     }
     selection.resize(900, 640);
-    hide();
-    selection.exec();
+    m_context.steps->runInPlaceOf(*this, selection, pages::WindowSteps::Place::AsIs);
     accept();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <tippublisher/tipselection.h>
 
 #include <pages/loginpage.h>
+#include <pageswidgets/windowsteps.h>
 #include <prompter/prompter.h>
 
 #include <QDialog>
@@ -35,6 +36,9 @@ struct PublisherContext {
     QString serverFolder;
     QString programFolder;
     prompt::Prompter *prompter = nullptr;
+    // Login, selection, creation and the summary take each other's place;
+    // the windows waiting behind the one shown.
+    std::shared_ptr<pages::WindowSteps> steps = std::make_shared<pages::WindowSteps>();
 };
 
 // The summary at the end of a run.

@@ -5,8 +5,11 @@
 #include <pageswidgets/aboutbox.h>
 #include <pageswidgets/loginfields.h>
 #include <pageswidgets/pagebuttonswidgets.h>
+#include <pageswidgets/windowsteps.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,4 +107,73 @@ TEST(AboutBox, ShowsTheProductThenTheProgramsLines)
     EXPECT_EQ(kv::product::fileVersion(), QStringLiteral("5.0.0.0"));
     const QPixmap picture = kv::pages::productPicture({QSize(320, 120)}, QStringLiteral("Screen Capture"));
     EXPECT_EQ(picture.size(), QSize(320, 120));
+}
+
+TEST(WindowSteps, TheNextWindowTakesThePlaceOfTheCurrentOneWhichWaitsInTheHistory)
+{
+    app();
+    using Place = kv::pages::WindowSteps::Place;
+    struct Case {
+        const char *name;
+        Place place;
+        int result;
+        QPoint expectedPos;
+        QSize expectedSize;
+    };
+    const Case cases[] = {
+        {"as is, accepted", Place::AsIs, QDialog::Accepted, QPoint(5, 6), QSize(200, 100)},
+        {"at the position, rejected", Place::Position, QDialog::Rejected, QPoint(40, 50), QSize(200, 100)},
+        {"at the geometry, accepted", Place::Geometry, QDialog::Accepted, QPoint(40, 50), QSize(320, 240)},
+    };
+    for (const Case &c : cases) {
+        kv::pages::WindowSteps steps;
+        QWidget current;
+        current.setObjectName(QStringLiteral("current"));
+        current.move(40, 50);
+        current.resize(320, 240);
+        current.show();
+        QDialog next;
+        next.move(5, 6);
+        next.resize(200, 100);
+        bool currentHidden = false;
+        QStringList waiting;
+        QPoint pos;
+        QSize size;
+        QTimer::singleShot(0, &next, [&] {
+            currentHidden = !current.isVisible();
+            waiting = steps.history().entries();
+            pos = next.pos();
+            size = next.size();
+            next.done(c.result);
+        });
+        EXPECT_EQ(steps.runInPlaceOf(current, next, c.place), c.result) << c.name;
+        EXPECT_TRUE(currentHidden) << c.name;
+        EXPECT_EQ(waiting, QStringList{QStringLiteral("QWidget")}) << c.name;
+        EXPECT_EQ(pos, c.expectedPos) << c.name;
+        EXPECT_EQ(size, c.expectedSize) << c.name;
+        EXPECT_TRUE(steps.history().isEmpty()) << c.name;
+        EXPECT_FALSE(current.isVisible()) << c.name;
+    }
+}
+
+TEST(WindowSteps, WindowsWaitingBehindEachOtherAreRememberedInOrder)
+{
+    app();
+    kv::pages::WindowSteps steps;
+    QWidget first;
+    first.show();
+    QDialog second;
+    QDialog third;
+    QStringList waiting;
+    QTimer::singleShot(0, &second, [&] {
+        QTimer::singleShot(0, &third, [&] {
+            waiting = steps.history().entries();
+            third.reject();
+        });
+        steps.runInPlaceOf(second, third, kv::pages::WindowSteps::Place::Position);
+        second.accept();
+    });
+    EXPECT_EQ(steps.runInPlaceOf(first, second, kv::pages::WindowSteps::Place::AsIs), QDialog::Accepted);
+    EXPECT_EQ(waiting, (QStringList{QStringLiteral("QWidget"), QStringLiteral("QDialog")}));
+    EXPECT_TRUE(steps.history().isEmpty());
 }
