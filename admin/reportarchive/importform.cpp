@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv::reportarchive {
 
 namespace {
@@ -113,6 +115,17 @@ TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &p
 
 int TfrmReportImport::page() const { return m_pages->currentIndex(); }
 
+QStringList TfrmReportImport::pageNames()
+{
+    return {QStringLiteral("Welcome"), QStringLiteral("Confirm"), QStringLiteral("Progress"), QStringLiteral("Finished")};
+}
+
+void TfrmReportImport::goOn(Page page)
+{
+    m_history.push(pageNames().value(this->page()));
+    showPage(page);
+}
+
 void TfrmReportImport::showPage(Page page)
 {
     m_pages->setCurrentIndex(page);
@@ -163,7 +176,7 @@ void TfrmReportImport::btnNextClick()
         loadArchive();
         break;
     case Confirm:
-        showPage(Progress);
+        goOn(Progress);
         break;
     case Finished:
         close();
@@ -175,10 +188,11 @@ void TfrmReportImport::btnNextClick()
 
 void TfrmReportImport::btnBackClick()
 {
+    // Only the confirmation goes back; the pages after it cannot be left.
     if (page() == Welcome)
         close();
     else if (page() == Confirm)
-        showPage(Welcome);
+        showPage(Page(std::max(0, int(pageNames().indexOf(m_history.pop())))));
 }
 
 void TfrmReportImport::loadArchive()
@@ -200,7 +214,7 @@ void TfrmReportImport::loadArchive()
             row->setCheckState(Qt::Checked);
         }
     }
-    showPage(m_automatic ? Progress : Confirm);
+    goOn(m_automatic ? Progress : Confirm);
 }
 
 void TfrmReportImport::install()
@@ -226,7 +240,7 @@ void TfrmReportImport::install()
         if (m_automatic)
             close();
         else
-            showPage(Finished);
+            goOn(Finished);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "reportimport.h"
 
 #include <pages/pagebuttons.h>
+#include <pages/pagehistory.h>
 
 #include <QWidget>
 
@@ -41,6 +42,9 @@ public:
     }
 
     int page() const;
+    // The pages Back returns through, by name ("Welcome", "Confirm", ...).
+    const pages::PageHistory &history() const { return m_history; }
+    static QStringList pageNames();
     QLineEdit *fileEdit() const { return m_file; }
     QListWidget *reportList() const { return m_list; }
     QCheckBox *replaceBox() const { return m_replace; }
@@ -55,6 +59,8 @@ public Q_SLOTS:
     void btnBrowseClick();
 
 private:
+    // Goes forward, remembering the page left.
+    void goOn(Page page);
     void showPage(Page page);
     void loadArchive();
     void install();
@@ -62,6 +68,7 @@ private:
     ReportImporter &m_importer;
     prompt::Prompter &m_prompter;
     pages::PageButtons m_buttons;
+    pages::PageHistory m_history;
     bool m_automatic = false;
     int m_before = 300;
     int m_after = 1000;
