@@ -34,7 +34,7 @@ void writeAll(int fd, const char *text)
 
 extern "C" void crashHandler(int signal)
 {
-    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
         writeAll(fd, g_reportHead);
         writeAll(fd, "Fatal signal: ");
