@@ -5,6 +5,7 @@
 #include <reports/managerstart.h>
 
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        office = std::make_unique<kv::ticket::TicketOffice>(folder.filePath(QStringLiteral("run/kelvaro-tickets")));
+        office = std::make_unique<kv::ticket::TicketOffice>(kvtest::fileTicketLedger(folder.filePath(QStringLiteral("db"))),
+                                                            folder.filePath(QStringLiteral("run/kelvaro-tickets")));
     }
     QString issue(const QString &program, const QString &operId)
     {

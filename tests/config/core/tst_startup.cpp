@@ -11,6 +11,7 @@
 #include <core/startup.h>
 #include <settings/kelvarosettings.h>
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ TEST_P(StartupTest, FirstPageForEachCommandLine)
 TEST_P(StartupTest, ATicketIsAcceptedOnce)
 {
     QTemporaryDir folder;
-    kv::ticket::TicketOffice office(folder.filePath(QStringLiteral("tickets")));
+    kv::ticket::TicketOffice office(kvtest::ticketLedger(f->data().connection()), folder.filePath(QStringLiteral("tickets")));
     auto issued = office.issue(QStringLiteral("KvConfig"), {adminId(), QStringLiteral("ADMIN")});
     ASSERT_TRUE(issued) << issued.error().toStdString();
     const QStringList args{QStringLiteral("/KELVARO"), QStringLiteral("ADMIN"), kv::ticket::ticketOption(), issued->path};
@@ -80,7 +81,7 @@ TEST_P(StartupTest, ATicketIsAcceptedOnce)
 TEST_P(StartupTest, ATicketForAnotherUserOrProgramIsRefused)
 {
     QTemporaryDir folder;
-    kv::ticket::TicketOffice office(folder.filePath(QStringLiteral("tickets")));
+    kv::ticket::TicketOffice office(kvtest::ticketLedger(f->data().connection()), folder.filePath(QStringLiteral("tickets")));
     auto other = office.issue(QStringLiteral("KvTemplates"), {adminId(), QStringLiteral("ADMIN")});
     ASSERT_TRUE(other);
     EXPECT_EQ(chooseFirstPage(f->data(), parseCommandLine({QStringLiteral("/KELVARO"), QStringLiteral("ADMIN"),

@@ -3,6 +3,7 @@
 // user; refused otherwise, and used up by any attempt.
 
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,11 @@ protected:
     QString folder() const { return dir.filePath(QStringLiteral("tickets")); }
     TicketOffice office() const
     {
-        return TicketOffice(folder(), [this] { return now; });
+        return TicketOffice(ledger, folder(), [this] { return now; });
     }
     QTemporaryDir dir;
+    // The programs' record of their tickets, in a database file of this test.
+    std::shared_ptr<kv::ticket::TicketLedger> ledger = kvtest::fileTicketLedger(dir.filePath(QStringLiteral("db")));
     QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
     TicketHolder agnes{7, QStringLiteral("AGNES B")};
 };
@@ -86,7 +89,7 @@ TEST_F(TicketTest, RefusalsUseTheTicketUp)
         SCOPED_TRACE(c.name);
         auto issued = office().issue(QStringLiteral("KvConfig"), agnes);
         ASSERT_TRUE(issued.ok());
-        const TicketOffice later(folder(), [this, &c] { return now.addSecs(60 * c.minutesLater); });
+        const TicketOffice later(ledger, folder(), [this, &c] { return now.addSecs(60 * c.minutesLater); });
         auto refused = later.redeem(issued->path, c.program, c.expected);
         ASSERT_FALSE(refused.ok());
         EXPECT_TRUE(refused.error().contains(QLatin1String(c.reason))) << refused.error().toStdString();
