@@ -62,3 +62,10 @@ private:
 };
 
 } // namespace kvtest
+
+// Makes `user` (a std::unique_ptr<LocalUser>) or skips the test with the reason.
+#define KV_REQUIRE_SECOND_USER(user)                                                               \
+    QString user##WhyNot;                                                                          \
+    auto user = ::kvtest::LocalUser::create(&user##WhyNot);                                        \
+    if (!user)                                                                                     \
+    GTEST_SKIP() << user##WhyNot.toStdString()

@@ -41,12 +41,6 @@ void app()
         new QCoreApplication(argc, argv);
 }
 
-#define KV_REQUIRE_SECOND_USER(user)                                                               \
-    QString whyNot;                                                                                \
-    auto user = kvtest::LocalUser::create(&whyNot);                                                \
-    if (!user)                                                                                     \
-    GTEST_SKIP() << whyNot.toStdString()
-
 // What the other user's child does: listens on a socket of its own at `path`
 // (in a folder of its own, open to all), says "ready" on `ready` and tells by
 // its exit code how many bytes a caller sent it (0: none), 99 when nobody called.
