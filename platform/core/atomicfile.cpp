@@ -120,6 +120,78 @@ Result<void> AtomicFileWriter::commit()
     return {};
 }
 
+namespace {
+
+// Opens without following a link or blocking on a pipe and checks that a plain
+// file with no second name was opened.
+Result<int> openPlainFile(const QString &path, int flags, int mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return ioError(path, QStringLiteral("it is a symbolic link, which is not followed"));
+        if (errno == ENXIO) // a pipe nobody reads, or a device without its driver
+            return ioError(path, QStringLiteral("it is not a plain file"));
+        return ioError(path, systemText(errno));
+    }
+    struct stat st {};
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        why = systemText(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = QStringLiteral("it is not a plain file");
+    else if (st.st_nlink > 1)
+        why = QStringLiteral("it is also known under another name");
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return ioError(path, why);
+    }
+    // Blocking writes from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+Result<void> writeAll(int fd, const QString &path, const QByteArray &content)
+{
+    qint64 done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ioError(path, systemText(errno));
+        }
+        done += n;
+    }
+    return {};
+}
+
+} // namespace
+
+Result<void> appendToFile(const QString &path, const QByteArray &content, int mode)
+{
+    auto fd = openPlainFile(path, O_WRONLY | O_APPEND | O_CREAT, mode);
+    if (!fd)
+        return fd.failure();
+    Result<void> written = writeAll(*fd, path, content);
+    ::close(*fd);
+    return written;
+}
+
+Result<int> openPrivateFileForWriting(const QString &path)
+{
+    auto fd = openPlainFile(path, O_WRONLY | O_CREAT, 0600);
+    if (!fd)
+        return fd;
+    // Emptied and closed to others only once it is known to be a plain file.
+    if (::ftruncate(*fd, 0) != 0 || ::fchmod(*fd, 0600) != 0) {
+        const int err = errno;
+        ::close(*fd);
+        return ioError(path, systemText(err));
+    }
+    return fd;
+}
+
 Result<void> writeFileAtomically(const QString &path, const QByteArray &content)
 {
     AtomicFileWriter writer;

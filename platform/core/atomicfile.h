@@ -18,6 +18,17 @@ namespace kv {
 // that exists keeps its permissions; a new one gets 0666 less the umask.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &content);
 
+// Appends `content` to a plain file (made with `mode` less the umask when
+// missing), never through a symbolic link and never to a pipe or device; a
+// log in a shared folder. Fails with the reason, writing nothing, otherwise.
+Result<void> appendToFile(const QString &path, const QByteArray &content, int mode = 0666);
+
+// Opens `path` for writing as a private (0600) plain file, made when missing,
+// emptied when it is there: a link, a pipe, a device or a file with a second
+// name at `path` is refused and left as it is. The descriptor is returned
+// (close it), or the reason.
+Result<int> openPrivateFileForWriting(const QString &path);
+
 // The same written piece by piece (copies, exports): open(), write() as often
 // as needed, commit(). Destroyed without commit(), the temporary file is removed
 // and the target stays as it was.

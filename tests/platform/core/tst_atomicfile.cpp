@@ -88,3 +88,50 @@ TEST(AtomicFile, KeepsPermissionsAndCancelsCleanly)
     EXPECT_EQ(f.readAll(), QByteArray("two"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
+
+// Appending to a log and opening a private file refuse what was planted at the
+// name in the same way; a plain file is appended to, or emptied and made private.
+TEST(AtomicFile, AppendAndPrivateWritesRefusePlantedNames)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("kelvaro.db"));
+    ASSERT_TRUE(kv::writeFileAtomically(victim, "the database").ok());
+    const QString linked = dir.filePath(QStringLiteral("bugreport.txt"));
+    const QString pipe = dir.filePath(QStringLiteral("JOB1.NEW"));
+    const QString hardLinked = dir.filePath(QStringLiteral("JOB2.NEW"));
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(linked).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(hardLinked).constData()), 0);
+    const struct {
+        QString path;
+        const char *reason;
+    } cases[] = {{linked, "symbolic link"}, {pipe, "not a plain file"}, {hardLinked, "another name"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto appended = kv::appendToFile(c.path, "appended");
+        ASSERT_FALSE(appended.ok());
+        EXPECT_TRUE(appended.error().contains(QString::fromLatin1(c.reason))) << appended.error().toStdString();
+        auto opened = kv::openPrivateFileForWriting(c.path);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_TRUE(opened.error().contains(QString::fromLatin1(c.reason))) << opened.error().toStdString();
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the database"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+    EXPECT_NE(st.st_mode & 0777, 0600u) << "the target was made private through the link";
+
+    const QString log = dir.filePath(QStringLiteral("log.txt"));
+    ASSERT_TRUE(kv::appendToFile(log, "one\n").ok());
+    ASSERT_TRUE(kv::appendToFile(log, "two\n").ok());
+    QFile l(log);
+    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+    EXPECT_EQ(l.readAll(), QByteArray("one\ntwo\n"));
+    auto fd = kv::openPrivateFileForWriting(log);
+    ASSERT_TRUE(fd.ok()) << fd.error().toStdString();
+    ::close(*fd);
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+}
