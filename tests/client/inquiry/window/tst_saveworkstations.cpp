@@ -29,6 +29,9 @@ protected:
     void incidentContract()
     {
         enableContractTracking();
+        // Contract tracking set TIMEFILE to its own; the window's time settings back, with the time line.
+        setGroup(QStringLiteral("TIMEFILE"),
+                 QStringLiteral("TimeTracking=1\r\nTimeAction=2\r\nMinimumTimeBilled=0\r\nTimeBilledIncrement=0\r\nTimelineEvents=1"));
         ASSERT_TRUE(db->execute(QStringLiteral("UPDATE CONTACTS SET ConActive = 'Y', ConType = 'I', ConStartDate = :s, ConEndDate = :e, "
                                                "ConPurchased = 10, ConUsed = 2, ConBalance = 8 WHERE CONTACTS_ID = :id"),
                                 {{QStringLiteral(":s"), clockNow.addDays(-30)},
