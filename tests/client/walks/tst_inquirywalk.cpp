@@ -440,6 +440,10 @@ TEST_P(InquiryWalk, AProblemTypedInANewInquiryIsThereWhenItIsOpenedAgain)
         });
         QTest::mouseClick(add, Qt::LeftButton);
         memoAfterNote = memo->toPlainText();
+        auto *description = w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"));
+        ASSERT_NE(description, nullptr);
+        if (description->text().isEmpty())
+            QTest::keyClicks(description, QStringLiteral("Scanner"));
         chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxCategory")));
         chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxProducts")));
         chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxPriority")));
