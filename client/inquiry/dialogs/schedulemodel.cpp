@@ -59,54 +59,7 @@ QString ScheduleModel::formatTime(const QTime &time) const
 
 QString ScheduleModel::timePickerFormat() const
 {
-    // The long time pattern's letters in Qt's spelling: n (minutes) becomes m,
-    // an AM/PM marker AP, separators and quoted text stay literal.
-    const QString pattern = m_services.formatSettings.longTimeFormat;
-    QString out;
-    auto literal = [&out](const QString &text) {
-        if (!text.isEmpty())
-            out += QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-    };
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern.at(i);
-        const QString rest = pattern.mid(i);
-        auto run = [&](QChar letter) {
-            qsizetype n = 0;
-            while (i + n < pattern.size() && pattern.at(i + n).toLower() == letter)
-                ++n;
-            return n;
-        };
-        if (rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive)) {
-            out += QStringLiteral("AP");
-            i += 4;
-        } else if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
-            out += QStringLiteral("AP");
-            i += 5;
-        } else if (rest.startsWith(QLatin1String("a/p"), Qt::CaseInsensitive)) {
-            out += QStringLiteral("AP");
-            i += 3;
-        } else if (c.toLower() == QLatin1Char('h') || c.toLower() == QLatin1Char('n') || c.toLower() == QLatin1Char('s')) {
-            const qsizetype n = run(c.toLower());
-            const QChar q = c.toLower() == QLatin1Char('n') ? QLatin1Char('m') : c.toLower();
-            out += QString(n >= 2 ? 2 : 1, q);
-            i += n;
-        } else if (c.toLower() == QLatin1Char('z')) {
-            const qsizetype n = run(QLatin1Char('z'));
-            out += n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
-            i += n;
-        } else if (c == QLatin1Char(':')) {
-            literal(QString(m_services.formatSettings.timeSeparator));
-            ++i;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const qsizetype end = pattern.indexOf(c, i + 1);
-            literal(pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1));
-            i = end < 0 ? pattern.size() : end + 1;
-        } else {
-            literal(QString(c));
-            ++i;
-        }
-    }
-    return out;
+    return QtDisplayFormat(m_services.formatSettings.longTimeFormat, m_services.formatSettings);
 }
 
 QTime ScheduleModel::readTime(const QString &text) const

@@ -7,6 +7,7 @@
 #include <dialogswidgets/addnotefrm.h>
 #include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/gotodlg.h>
+#include <dialogswidgets/inquirylookup.h>
 #include <dialogswidgets/inquiryschedule.h>
 
 #include <clientprogramfixture.h>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -148,6 +150,20 @@ TEST_P(ScheduleWindow, DateAndTimeShowInOneFormAndThePickerAgrees)
     EXPECT_EQ(de.rzmkeDate()->text(), QStringLiteral("18.12.2026"));
     EXPECT_EQ(de.rzmkeTime()->text(), QStringLiteral("14:30:00"));
     EXPECT_EQ(de.RzTimePicker1()->text(), de.rzmkeTime()->text());
+}
+
+// The find dialog's date pickers show the operator's form too.
+TEST_P(ScheduleWindow, FindDialogDatesTakeTheOperatorsForm)
+{
+    kv::inquiry::Tfrm_InquiryLookup dialog(services);
+    auto *start = dialog.findChild<QDateEdit *>(QStringLiteral("dtpStart"));
+    auto *end = dialog.findChild<QDateEdit *>(QStringLiteral("dtpEnd"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    start->setDate(QDate(2026, 12, 10));
+    end->setDate(QDate(2026, 12, 17));
+    EXPECT_EQ(start->text(), QStringLiteral("12/10/2026"));
+    EXPECT_EQ(end->text(), QStringLiteral("12/17/2026"));
 }
 
 KV_DB_INSTANTIATE(ScheduleWindow);
