@@ -7,9 +7,13 @@
 // lazily made pages, and runs validation, the save routine, OK, quick save,
 // refer and finish.
 //
-// Saving is one database transaction: the inquiry and every dependent row are
-// written, or none is (on an error the records in memory are put back as they
-// were before the attempt, so the user can try again). The department check
+// Saving is one database transaction: the started count, the time-line
+// events of the command, the inquiry, every dependent row and the contract's
+// charge are written, or none is (on an error the records in memory and the
+// contract are put back as they were before the attempt, so the user can try
+// again and each is written once). The contact's notes are written back only
+// when this window changed them; notes are added through the add-note
+// commands, each with the operator's stamp. The department check
 // binds its value. The window never blocks on a dialog: questions go through
 // the prompter, dialogs through InquiryWindowDialogs.
 //
