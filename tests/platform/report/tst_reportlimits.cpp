@@ -65,3 +65,34 @@ TEST_F(ReportLimits, TitleTallerThanAPageGoesOnUnderThePageHeaders)
     EXPECT_EQ(model->pages[1].bandNames(), QStringList({"H", "T"}));
     EXPECT_TRUE(model->pages[1].bands[1].continued);
 }
+
+TEST_F(ReportLimits, OversizedNumberFormatsAreDesignErrorsNamingTheObject)
+{
+    const struct {
+        const char *file;
+        const char *names;
+    } cases[] = {
+        {"number-format-huge-precision.xml", "the number format \"%.999999999f\" of \"Amount\" is not usable: the precision 999999999 is larger than 255"},
+        {"number-format-huge-width.xml", "the number format \"%999999999d\" of <text> \"[X]\" is not usable: the width 999999999 is larger than 255"},
+        {"number-format-precision-overflows-int.xml", "the precision 99999999999 is larger than 255"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto design = parseDesign(fixture(QString::fromLatin1(c.file)));
+        ASSERT_FALSE(design.ok());
+        EXPECT_TRUE(design.error().contains(QString::fromUtf8(c.names))) << design.error().toStdString();
+    }
+}
+
+TEST_F(ReportLimits, NumberFormatsUpToTheBoundStillPrint)
+{
+    const auto model = tryPrepare(kvtest::design(
+        "<variable name=\"X\" type=\"number\" value=\"1.5\"/>"
+        "<band type=\"summary\" name=\"S\" height=\"10\"><text width=\"100\" format=\"%.255f\">[X]</text>"
+        "<text width=\"100\" format=\"%8.1f\">[X]</text></band>"));
+    ASSERT_TRUE(model.ok()) << model.error().toStdString();
+    const QStringList texts = model->pages[0].texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("1.5") + QString(254, QLatin1Char('0')));
+    EXPECT_EQ(texts[1], QStringLiteral("     1.5"));
+}
