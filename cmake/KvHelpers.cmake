@@ -61,3 +61,27 @@ function(kv_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# kv_add_fuzz_target(<name> SOURCES ... [LIBS ...] CORPUS <dir>...)
+# A fuzz target: SOURCES define LLVMFuzzerTestOneInput. With Clang, <name> is
+# a libFuzzer program (`./<name> <corpus dir>` fuzzes until stopped); with any
+# other compiler it is built with a driver that runs each file or folder named
+# on its command line once, so every build keeps the target compiling.
+# <name>_replay is an ordinary test that runs every saved input of the CORPUS
+# folders (seeds and the minimised inputs of fixed faults) through the target.
+function(kv_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
+  set(support ${CMAKE_SOURCE_DIR}/tests/support)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${support}/fuzzdriver.cpp)
+    target_link_libraries(${name} PRIVATE Qt6::Core)
+  endif()
+  list(JOIN ARG_CORPUS "|" corpus)
+  kv_add_gtest(${name}_replay SOURCES ${ARG_SOURCES} ${support}/fuzzreplay.cpp LIBS ${ARG_LIBS})
+  target_compile_definitions(${name}_replay PRIVATE KV_FUZZ_CORPUS="${corpus}")
+endfunction()

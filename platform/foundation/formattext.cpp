@@ -25,7 +25,76 @@ QString integerText(qlonglong value, int base, int precision)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+// Reads the digits at `p` (moving past them) as a count; a count above
+// kFormatTextMaxField gives the bound and sets `tooLarge`. The digits as
+// written are kept in `written` for messages.
+int readCount(const QString &format, qsizetype &p, bool *tooLarge, QString *written = nullptr)
+{
+    const qsizetype start = p;
+    int value = 0;
+    while (p < format.size() && format.at(p).isDigit()) {
+        const int digit = format.at(p++).digitValue();
+        if (digit < 0 || value > (kFormatTextMaxField - digit) / 10) {
+            value = kFormatTextMaxField;
+            *tooLarge = true;
+        } else if (!*tooLarge) {
+            value = value * 10 + digit;
+        }
+    }
+    if (written)
+        *written = format.mid(start, p - start);
+    return value;
+}
+
+// One placeholder's flags, width and precision, read from just after its '%'.
+struct Spec {
+    bool leftAlign = false;
+    int width = 0;
+    int precision = -1;
+    bool widthTooLarge = false;
+    bool precisionTooLarge = false;
+    QString widthText;
+    QString precisionText;
+};
+
+Spec readSpec(const QString &format, qsizetype &p)
+{
+    Spec s;
+    const qsizetype n = format.size();
+    if (p < n && format.at(p) == QLatin1Char('-')) {
+        s.leftAlign = true;
+        ++p;
+    }
+    s.width = readCount(format, p, &s.widthTooLarge, &s.widthText);
+    if (p < n && format.at(p) == QLatin1Char('.')) {
+        ++p;
+        s.precision = readCount(format, p, &s.precisionTooLarge, &s.precisionText);
+    }
+    return s;
+}
+
 } // namespace
+
+QString formatTextLimitProblem(const QString &format)
+{
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (format.at(i) != QLatin1Char('%'))
+            continue;
+        if (i + 1 < n && format.at(i + 1) == QLatin1Char('%')) {
+            ++i;
+            continue;
+        }
+        qsizetype p = i + 1;
+        const Spec s = readSpec(format, p);
+        if (s.widthTooLarge)
+            return QStringLiteral("the width %1 is larger than %2").arg(s.widthText).arg(kFormatTextMaxField);
+        if (s.precisionTooLarge)
+            return QStringLiteral("the precision %1 is larger than %2").arg(s.precisionText).arg(kFormatTextMaxField);
+        i = p - 1;
+    }
+    return {};
+}
 
 QString formatText(const QString &format, const QVariantList &args)
 {
@@ -44,21 +113,10 @@ QString formatText(const QString &format, const QVariantList &args)
             continue;
         }
         qsizetype p = i + 1;
-        bool leftAlign = false;
-        if (p < n && format.at(p) == QLatin1Char('-')) {
-            leftAlign = true;
-            ++p;
-        }
-        int width = 0;
-        while (p < n && format.at(p).isDigit())
-            width = width * 10 + format.at(p++).digitValue();
-        int precision = -1;
-        if (p < n && format.at(p) == QLatin1Char('.')) {
-            ++p;
-            precision = 0;
-            while (p < n && format.at(p).isDigit())
-                precision = precision * 10 + format.at(p++).digitValue();
-        }
+        const Spec spec = readSpec(format, p);
+        const bool leftAlign = spec.leftAlign;
+        const int width = spec.width;
+        const int precision = spec.precision;
         if (p >= n || argIndex >= args.size()) {
             out += format.mid(i, p - i + (p < n ? 1 : 0));
             i = p;

@@ -2,6 +2,8 @@
 
 #include "sqlguard.h"
 
+#include <foundation/formattext.h>
+
 #include <QDomDocument>
 #include <QFile>
 
@@ -115,6 +117,15 @@ struct Reader {
         o.color = color(e, QStringLiteral("color"), Qt::black);
         o.fill = color(e, QStringLiteral("fill"), QColor());
         o.lineWidth = number(e, QStringLiteral("line-width"), 0.2);
+        if (o.format.startsWith(u'%')) {
+            const QString problem = formatTextLimitProblem(o.format);
+            if (!problem.isEmpty())
+                fail(e, QStringLiteral("the number format \"%1\" of %2 is not usable: %3")
+                            .arg(o.format,
+                                 o.name.isEmpty() ? QStringLiteral("<%1> \"%2\"").arg(tag, o.text.left(40))
+                                                  : QStringLiteral("\"%1\"").arg(o.name),
+                                 problem));
+        }
         if ((o.kind == ObjectKind::Picture || o.kind == ObjectKind::RichText) && o.field.isEmpty()
             && o.source.isEmpty())
             fail(e, QStringLiteral("<%1> needs a field or a source").arg(tag));

@@ -165,6 +165,7 @@ private:
     double m_bottom = 0;
     double m_bodyTop = 0;
     bool m_inHeader = false;
+    bool m_inPageTop = false; // printing the bands that open every page (page headers, repeated group headers)
     QList<std::pair<QString, Cursor *>> m_open; // open datasets, innermost last
     QList<const Band *> m_repeatHeaders;        // group headers printed again on each new page
     QString m_error;
@@ -494,6 +495,16 @@ void ReportEngine::Run::placeAt(const QString &band, QList<Atom> &atoms, double 
 
 void ReportEngine::Run::place(const Band &band, QList<Atom> atoms, double height)
 {
+    // The bands that open every page must fit on it together: one that does
+    // not would need a new page, which prints it again, for ever.
+    if (m_inPageTop && m_y + height > m_bottom + kEps) {
+        fail(QStringLiteral("The band \"%1\" does not fit on a page: the bands at the top of every page "
+                            "are %2 mm tall, but a page has room for %3 mm")
+                 .arg(band.name)
+                 .arg(m_y + height - m_bodyTop, 0, 'f', 1)
+                 .arg(qMax(0.0, m_bottom - m_bodyTop), 0, 'f', 1));
+        return;
+    }
     if (m_y + height > m_bottom + kEps && !band.split && pageHasBody()) {
         newPage();
     }
@@ -582,18 +593,27 @@ void ReportEngine::Run::newPage()
     m_bodyTop = m_y;
     const bool wasInHeader = m_inHeader;
     m_inHeader = true;
+    const int opened = m_page;
     if (m_page == 0)
         for (const Band &b : d.bands)
             if (b.kind == BandKind::Title)
                 printBand(b);
-    for (const Band &b : d.bands)
-        if (b.kind == BandKind::PageHeader)
-            printBand(b);
-    if (!wasInHeader)
-        for (const Band *b : std::as_const(m_repeatHeaders))
-            printBand(*b);
+    // A title taller than the page went on on a new page, which already
+    // printed its page headers.
+    if (m_page == opened) {
+        const bool wasInPageTop = m_inPageTop;
+        m_inPageTop = true;
+        for (const Band &b : d.bands)
+            if (b.kind == BandKind::PageHeader && m_error.isEmpty())
+                printBand(b);
+        if (!wasInHeader)
+            for (const Band *b : std::as_const(m_repeatHeaders))
+                if (m_error.isEmpty())
+                    printBand(*b);
+        m_inPageTop = wasInPageTop;
+        m_bodyTop = m_y;
+    }
     m_inHeader = wasInHeader;
-    m_bodyTop = m_y;
 }
 
 void ReportEngine::Run::finishPage()

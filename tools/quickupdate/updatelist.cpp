@@ -83,7 +83,14 @@ QByteArray signList(const QByteArray &text, const QByteArray &secretKey)
     return body + kSignatureLine + signBytes(body, secretKey).toBase64() + "\r\n";
 }
 
-qint64 daySeconds(double days) { return qint64(std::llround(days * 86400.0)); }
+qint64 daySeconds(double days)
+{
+    if (!(days >= kFirstDayNumber))
+        days = kFirstDayNumber;
+    else if (days > kLastDayNumber)
+        days = kLastDayNumber;
+    return qint64(std::llround(days * 86400.0));
+}
 
 double toDayNumber(const QDateTime &time)
 {
@@ -106,7 +113,7 @@ std::optional<double> parseDayNumber(const QString &text)
     double value = QLocale::system().toDouble(text.trimmed(), &ok);
     if (!ok)
         value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value) || value < kFirstDayNumber || value > kLastDayNumber)
         return std::nullopt;
     return value;
 }

@@ -40,9 +40,14 @@ QByteArray signBytes(const QByteArray &bytes, const QByteArray &secretKey);
 // day as the fraction, in local time, at whole seconds.
 double toDayNumber(const QDateTime &time);
 QDateTime fromDayNumber(double days);
-// A day number as the list gives it ("46148.5" or, in the machine's notation, "46148,5").
+// The day numbers of 1 January 1 and of the last second of 31 December 9999.
+inline constexpr double kFirstDayNumber = -693593;
+inline constexpr double kLastDayNumber = 2958465.99999;
+// A day number as the list gives it ("46148.5" or, in the machine's notation,
+// "46148,5"); none for a text that is no number or lies outside the years 1 to 9999.
 std::optional<double> parseDayNumber(const QString &text);
-// Whole seconds since the day number's origin (the unit dates are compared in).
+// Whole seconds since the day number's origin (the unit dates are compared in);
+// a day number outside the years 1 to 9999 counts as the nearer end.
 qint64 daySeconds(double days);
 
 } // namespace kv::quickupdate

@@ -15,6 +15,16 @@ QString plusWhen(const QString &caption, bool more, const QString &mark = QStrin
     return more ? caption + mark : caption;
 }
 
+bool knownKind(const QString &kind)
+{
+    static const QStringList kinds = {
+        QStringLiteral("view"),   QStringLiteral("statuspub"), QStringLiteral("intake"),   QStringLiteral("links"),
+        QStringLiteral("timelog"), QStringLiteral("rma"),      QStringLiteral("contract"), QStringLiteral("history"),
+        QStringLiteral("tasks"),  QStringLiteral("billing"),   QStringLiteral("custom"),
+    };
+    return kinds.contains(kind);
+}
+
 } // namespace
 
 QString TabLayout::BuiltInLayoutText()
@@ -125,15 +135,24 @@ std::vector<TabItem> TabLayout::Build(const TabContext &c, QStringList *skipped)
     if (tabs.isNull() && !m_doc.documentElement().isNull())
         tabs = m_doc.documentElement().appendChild(m_doc.createElement(QStringLiteral("tabs"))).toElement();
     for (QDomElement e = tabs.firstChildElement(QStringLiteral("tab")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("tab"))) {
-        const QStringList parts = e.attribute(QStringLiteral("type")).split(QLatin1Char(':'));
-        if (parts.value(0).compare(QLatin1String("system"), Qt::CaseInsensitive) != 0) {
-            add(e, parts.value(0).toLower(), 0, e.attribute(QStringLiteral("caption")));
+        // "system:billing", "System:Billing" and "billing" are one kind and
+        // pass the same checks; a kind this window has no page for is left out.
+        QStringList parts = e.attribute(QStringLiteral("type")).split(QLatin1Char(':'));
+        if (parts.size() > 1 && parts.front().trimmed().compare(QLatin1String("system"), Qt::CaseInsensitive) == 0)
+            parts.removeFirst();
+        const QString kind = parts.value(0).trimmed().toLower();
+        if (!knownKind(kind)) {
+            skip(QStringLiteral("Tab \"%1\" skipped: the type \"%2\" names no kind of tab.")
+                     .arg(e.attribute(QStringLiteral("name")), e.attribute(QStringLiteral("type"))));
             continue;
         }
-        const QString kind = parts.value(1).toLower();
+        if (kind == QLatin1String("custom")) {
+            add(e, kind, 0, e.attribute(QStringLiteral("caption")));
+            continue;
+        }
         if (kind == QLatin1String("view")) {
             bool ok = false;
-            const int n = parts.value(2).trimmed().toInt(&ok);
+            const int n = parts.value(1).trimmed().toInt(&ok);
             if (!ok || n < 1 || n > 3) {
                 skip(QStringLiteral("Tab \"%1\" skipped: \"%2\" names no view 1 to 3.")
                          .arg(e.attribute(QStringLiteral("name")), e.attribute(QStringLiteral("type"))));

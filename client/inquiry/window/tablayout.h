@@ -5,10 +5,13 @@
 // window hands in what it knows (switches, counts, rights) and receives the
 // tab items in order; pages are made later, when a tab is first selected.
 //
-// Two stored layouts are not taken as written: a tab whose view number is no
-// number (or not 1 to 3) is skipped and logged, so one bad entry does not make
-// every inquiry unopenable; a stored billing tab is shown only to users with
-// the billing-view right, like the appended one.
+// The stored layout is outside input and not taken as written: a tab whose
+// view number is no number (or not 1 to 3) is skipped and logged, so one bad
+// entry does not make every inquiry unopenable; a stored billing tab is shown
+// only to users with the billing-view right, like the appended one. A type is
+// read the same with or without its "system:" prefix (so "billing" and
+// "view:7" pass the same checks), and a tab of a kind the window has no page
+// for is skipped and logged.
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -46,7 +49,7 @@ struct TabItem {
     QString caption;
     QString name;
     QString type;     // as stored ("system:view:2", "custom", ...)
-    QString kind;     // second part of a system type, lower case; "custom" for custom pages
+    QString kind;     // the kind named by the type without its "system:" prefix, lower case ("custom", "view", ...)
     int viewId = 0;   // 1..3 for view pages
     QDomElement element;
 };

@@ -70,6 +70,34 @@ TEST(FormatText, Placeholders)
         EXPECT_EQ(formatText(QString::fromUtf8(row.format), row.args), QString::fromUtf8(row.expected)) << row.format;
 }
 
+TEST(FormatText, OversizedWidthsAndPrecisionsAreBoundedAndNamed)
+{
+    struct Row {
+        const char *format;
+        QVariant arg;
+        qsizetype length; // of the text formatText gives
+        const char *problem;
+    };
+    const Row rows[] = {
+        {"%.999999999f", 1.5, 1 + 1 + kFormatTextMaxField, "the precision 999999999 is larger than 255"},
+        // Reading these digits into an int would overflow.
+        {"%.99999999999f", 1.5, 1 + 1 + kFormatTextMaxField, "the precision 99999999999 is larger than 255"},
+        {"%999999999d", 7, kFormatTextMaxField, "the width 999999999 is larger than 255"},
+        {"%-99999999999999999999s", QStringLiteral("x"), kFormatTextMaxField,
+         "the width 99999999999999999999 is larger than 255"},
+        {"%.4294967297d", 1, kFormatTextMaxField, "the precision 4294967297 is larger than 255"},
+        {"%256d", 1, kFormatTextMaxField, "the width 256 is larger than 255"},
+        {"%255d", 1, 255, ""},
+        {"%.255f", 0.0, 1 + 1 + 255, ""},
+        {"%%999999999d", 1, 11, ""},
+    };
+    for (const Row &row : rows) {
+        const QString format = QString::fromUtf8(row.format);
+        EXPECT_EQ(formatText(format, {row.arg}).size(), row.length) << row.format;
+        EXPECT_EQ(formatTextLimitProblem(format), QString::fromUtf8(row.problem)) << row.format;
+    }
+}
+
 TEST(Constants, UserFieldColumnsAndCaptionsInFixedOrder)
 {
     const QStringList &columns = UserFieldColumns();

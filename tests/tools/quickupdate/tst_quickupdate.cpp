@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 using namespace kvtest::update;
 using kv::quickupdate::QuickUpdate;
 
@@ -288,6 +290,13 @@ TEST(DayNumbers, DatesRoundTripAtWholeSeconds)
     EXPECT_EQ(fromDayNumber(2.5), QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
     EXPECT_EQ(*parseDayNumber(QStringLiteral("46082.5")), 46082.5);
     EXPECT_FALSE(parseDayNumber(QStringLiteral("soon")));
+    // Out of range or not finite: the seconds would overflow a 64-bit count.
+    for (const char *text : {"1e300", "-1e300", "inf", "-inf", "nan", "2958466", "-693594"})
+        EXPECT_FALSE(parseDayNumber(QString::fromLatin1(text))) << text;
+    EXPECT_TRUE(parseDayNumber(QStringLiteral("2958465")));
+    EXPECT_TRUE(parseDayNumber(QStringLiteral("-693593")));
+    EXPECT_EQ(fromDayNumber(1e300), fromDayNumber(kLastDayNumber));
+    EXPECT_EQ(daySeconds(std::numeric_limits<double>::quiet_NaN()), daySeconds(kFirstDayNumber));
 }
 
 // Saved inputs: archives whose entries would be written outside their folder,

@@ -376,6 +376,9 @@ TEST_P(InquiryWindow, TabStripFromTheStoredLayout)
          "0", true, {"Links"}},
         {"billing without the right", withBilling, "-1", false, {"Links"}},
         {"billing with the right", withBilling, "-1", true, {"Links", "Billing"}},
+        {"unprefixed billing without the right", QStringLiteral("<t><tabs><tab name=\"links\" type=\"system:links\"/>"
+                                                                "<tab name=\"b\" type=\"billing\"/></tabs></t>"),
+         "-1", false, {"Links"}},
     };
     auto rules = makeRules(*mainData);
     for (const Case &c : cases) {

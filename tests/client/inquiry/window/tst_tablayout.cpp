@@ -94,10 +94,10 @@ TEST(TabLayout, Layouts)
          [](TabContext &c) { c.useContractTracking = true; }, {}, 0},
         {"contract appended even without contract", QStringLiteral("<x><tabs><tab name=\"links\" type=\"system:links\"/></tabs></x>"),
          [](TabContext &c) { c.useContractTracking = true; }, {"Links", "Contract"}, 0},
-        {"custom and unknown kinds keep their caption or name", QStringLiteral(
+        {"custom keeps its caption; unknown kinds are skipped", QStringLiteral(
              "<x><tabs><tab name=\"custom_261217\" type=\"custom\" caption=\"Site\"/>"
              "<tab name=\"odd\" type=\"system:odd\"/><tab name=\"n\" type=\"other:1\" caption=\"\"/></tabs></x>"),
-         [](TabContext &) {}, {"Site", "odd", "n"}, 0},
+         [](TabContext &) {}, {"Site"}, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +108,65 @@ TEST(TabLayout, Layouts)
         QStringList skipped;
         const auto items = layout.Build(context, &skipped);
         EXPECT_EQ(captions(items), c.expected) << captions(items).join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(skipped.size(), c.skipped) << skipped.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A type without its "system:" prefix (or spelled in other case) names the
+// same kind and passes the same rights and range checks.
+TEST(TabLayout, EveryKindPassesTheSameChecksHoweverSpelled)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::function<void(TabContext &)> adjust;
+        QStringList expected;
+        QStringList kinds;
+        int skipped;
+    };
+    const auto billingOn = [](TabContext &c) { c.useBilling = true; };
+    const auto billingViewer = [](TabContext &c) {
+        c.useBilling = true;
+        c.mayViewBilling = true;
+    };
+    const auto tabs = [](const char *inner) {
+        return QStringLiteral("<x><tabs>%1</tabs></x>").arg(QString::fromUtf8(inner));
+    };
+    const Case cases[] = {
+        {"billing without the right", fixture("layout-unprefixed-billing.xml"), billingOn, {}, {}, 1},
+        {"billing with the right", fixture("layout-unprefixed-billing.xml"), billingViewer, {"Billing"}, {"billing"}, 0},
+        {"billing switched off", fixture("layout-unprefixed-billing.xml"), [](TabContext &c) { c.mayViewBilling = true; }, {}, {}, 0},
+        {"upper-case billing without the right", tabs("<tab name=\"b\" type=\"SYSTEM:BILLING\"/>"), billingOn, {}, {}, 1},
+        {"spaced billing without the right", tabs("<tab name=\"b\" type=\" system : billing \"/>"), billingOn, {}, {}, 1},
+        {"views out of range", fixture("layout-unprefixed-view.xml"), [](TabContext &) {}, {}, {}, 2},
+        {"view in range", tabs("<tab name=\"v\" type=\"View:2\" caption=\"Second\"/>"), [](TabContext &) {}, {"Second"}, {"view"}, 0},
+        {"view without a number", tabs("<tab name=\"v\" type=\"view\"/>"), [](TabContext &) {}, {}, {}, 1},
+        {"unprefixed switched kinds", tabs("<tab name=\"r\" type=\"rma\"/><tab name=\"t\" type=\"Tasks\"/>"),
+         [](TabContext &) {}, {}, {}, 0},
+        {"unprefixed kinds switched on", tabs("<tab name=\"r\" type=\"rma\"/><tab name=\"t\" type=\"Tasks\"/>"),
+         [](TabContext &c) {
+             c.useRma = true;
+             c.useTasks = true;
+         },
+         {"RMA", "Tasks"}, {"rma", "tasks"}, 0},
+        {"prefixed custom", tabs("<tab name=\"c\" type=\"system:custom\" caption=\"Site\"/>"), [](TabContext &) {}, {"Site"}, {"custom"}, 0},
+        {"unknown kinds", tabs("<tab name=\"a\" type=\"\"/><tab name=\"b\" type=\"system\"/><tab name=\"c\" type=\"system:\"/>"
+                               "<tab name=\"d\" type=\"billing2\"/><tab name=\"e\" type=\"system:system:billing\"/>"),
+         billingViewer, {"Billing"}, {"billing"}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TabContext context = allViews();
+        c.adjust(context);
+        TabLayout layout;
+        layout.Load(c.text);
+        QStringList skipped;
+        const auto items = layout.Build(context, &skipped);
+        QStringList kinds;
+        for (const auto &i : items)
+            kinds << i.kind;
+        EXPECT_EQ(captions(items), c.expected) << captions(items).join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(skipped.size(), c.skipped) << skipped.join(QLatin1Char('|')).toStdString();
     }
 }
