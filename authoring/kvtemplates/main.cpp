@@ -21,6 +21,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -29,6 +31,11 @@ int main(int argc, char **argv)
     kv::prompt::WidgetPrompter prompter;
     const QString title = QStringLiteral("Template Designer");
 
+    if (kv::authoring::isUsageRequest(QApplication::arguments().mid(1))) {
+        std::fputs(qPrintable(kv::authoring::designerUsageText().replace(QLatin1String("\r\n"), QLatin1String("\n")) + QLatin1Char('\n')), stdout);
+        prompter.information(title, kv::authoring::designerUsageText());
+        return 0;
+    }
     const kv::ticket::TicketOffice tickets;
     auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
     if (!start) {

@@ -628,8 +628,16 @@ void TOverviewFrame::executeNow()
         return;
     }
     if (m_context.launcher) {
-        auto started = m_context.launcher->startProgram(QDir(m_context.programDir).filePath(statusGenProgramName()),
-                                                        {QStringLiteral("/gui")}, m_context.programDir);
+        const QString program = QDir(m_context.programDir).filePath(statusGenProgramName());
+        if (!QFileInfo(program).isFile()) {
+            if (m_context.prompter)
+                m_context.prompter->error(QStringLiteral("Execute Now"),
+                                          QStringLiteral("Unable to locate the status publisher %1.\r\nIt is installed beside this "
+                                                         "program, in the server folder's Status folder.")
+                                              .arg(QDir::toNativeSeparators(program)));
+            return;
+        }
+        auto started = m_context.launcher->startProgram(program, {QStringLiteral("/gui")}, m_context.programDir);
         if (!started && m_context.prompter)
             m_context.prompter->error(QStringLiteral("Execute Now"), started.error());
     }

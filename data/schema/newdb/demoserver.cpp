@@ -1,11 +1,15 @@
 #include "demoserver.h"
 
+#include "demofiles.h"
+
 #include <db/connection.h>
 #include <db/datalink.h>
+#include <registry/iniregistry.h>
 #include <registry/registry.h>
 #include <serverfolder/serverfolder.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kv::newdb {
@@ -15,7 +19,33 @@ QStringList serverSubFolders()
     return {QStringLiteral("Configuration"),          QStringLiteral("Database"),
             QStringLiteral("PostOfficeBoxes/In"),     QStringLiteral("PostOfficeBoxes/Out"),
             QStringLiteral("PostOfficeBoxes/Sent"),   QStringLiteral("PostOfficeBoxes/Deleted"),
-            QStringLiteral("Links"),                  QStringLiteral("JOBQUEUE")};
+            QStringLiteral("Links"),                  QStringLiteral("JOBQUEUE"),
+            QStringLiteral("Reports"),                statusRootFolder()};
+}
+
+Result<void> registerMachine(const QString &file, const QString &serverFolder, const QString &clientFolder)
+{
+    if (serverFolder.trimmed().isEmpty())
+        return makeError(QStringLiteral("No server folder was given."));
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return makeError(QStringLiteral("The folder %1 cannot be created.").arg(folder));
+    {
+        registry::IniRegistry machine(file);
+        if (auto r = writeServerFolder(machine, ServerFolder::fromStored(QFileInfo(serverFolder).absoluteFilePath())); !r)
+            return r;
+        if (!clientFolder.trimmed().isEmpty()) {
+            if (auto r = machine.writeString(registry::productKey(), QStringLiteral("ClientDir"),
+                                             QDir::toNativeSeparators(QFileInfo(clientFolder).absoluteFilePath()));
+                !r)
+                return r;
+        }
+    }
+    // Readers trust the file only while nobody but its owner can change it.
+    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther))
+        return makeError(QStringLiteral("The permissions of %1 cannot be set.").arg(file));
+    return {};
 }
 
 Result<QString> createDemoServerFolder(const DemoServerOptions &options)
@@ -44,12 +74,26 @@ Result<QString> createDemoServerFolder(const DemoServerOptions &options)
     auto created = createDatabase(*parsed, options.database);
     if (!created)
         return makeError(created.error());
+    // Screen captures and linked files go to the folder the settings name.
+    if (auto r = (*created)->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+                                    {{QStringLiteral("DataKey"), QStringLiteral("Links")},
+                                     {QStringLiteral("Data"), QStringLiteral("MainDir=%1\r\n").arg(root.filePath(QStringLiteral("Links")))},
+                                     {QStringLiteral("LastUser"), QStringLiteral("KvNewDatabase")}});
+        !r)
+        return makeError(r.error());
     created->reset();
+    if (auto r = writeDemoReports(root.absolutePath()); !r)
+        return makeError(r.error());
 
     if (auto r = db::writeDataLink(udl, link); !r)
         return makeError(r.error());
     if (options.registry) {
         if (auto r = writeServerFolder(*options.registry, ServerFolder::fromStored(root.absolutePath())); !r)
+            return makeError(r.error());
+        // The status publisher's root: the installed status folder with its theme.
+        if (auto r = options.registry->writeString(registry::productKey(), QStringLiteral("IspRootDir"),
+                                                   root.filePath(statusRootFolder()));
+            !r)
             return makeError(r.error());
     }
     return udl;

@@ -6,9 +6,12 @@
 //   <folder>/Configuration/KvConfig.udl   data link (SQLite, Data Source relative)
 //   <folder>/Database/Kelvaro.db          the database
 //   <folder>/PostOfficeBoxes/In, Out, Sent, Deleted
-//   <folder>/Links, <folder>/JOBQUEUE
+//   <folder>/Links, <folder>/JOBQUEUE (the settings' Links MainDir names Links)
+//   <folder>/KVREPORTS.XML, <folder>/Reports   the report catalogue and its layouts
+//   <folder>/Status                            the status root (its files come with the install)
 //
-// With a registry, the product key's ServerDir is set to the folder.
+// With a registry, the product key's ServerDir is set to the folder and
+// IspRootDir to its status root.
 
 #include "newdatabase.h"
 
@@ -33,6 +36,11 @@ QStringList serverSubFolders();
 inline QString demoUdlRelativePath() { return QStringLiteral("Configuration/KvConfig.udl"); }
 // The Data Source the demo data link names, relative to the link's folder.
 inline QString demoDataSource() { return QStringLiteral("..\\Database\\Kelvaro.db"); }
+
+// Writes ServerDir (and ClientDir, when given) into the machine-wide registry
+// file `file` (made when missing, readable by all, writable by its owner only),
+// where the loader, the quick update, the installer and the server tools read them.
+Result<void> registerMachine(const QString &file, const QString &serverFolder, const QString &clientFolder);
 
 // Creates the folder (it may exist, but must not hold a data link yet) and
 // returns the path of its data link.
