@@ -64,3 +64,9 @@ if(TARGET KvTipPublisher)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/authoring/tippublisher/files/ DESTINATION TipPublisher COMPONENT server
           EXCLUDE_FROM_ALL)
 endif()
+# The administrator's guide that KvInstall carries, where the configuration
+# utility's Help button opens it.
+if(TARGET KvInstall)
+  install(FILES ${KV_INSTALL_PAYLOAD}/ADMINGUIDEPDF DESTINATION Documentation RENAME KVADMINGUIDE50.PDF COMPONENT server
+          EXCLUDE_FROM_ALL)
+endif()

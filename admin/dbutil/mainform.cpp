@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include <core/productversion.h>
 #include <fs/fileresolver.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
@@ -17,7 +18,7 @@ TMainForm::TMainForm(PageContext context, launch::Launcher *launcher, QWidget *p
     : QWidget(parent), m_context(std::move(context)), m_launcher(launcher)
 {
     setObjectName(QStringLiteral("TDbUtilMainForm"));
-    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("5.0.0.0")
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? productVersion()
                                                                             : QCoreApplication::applicationVersion();
     setWindowTitle(QStringLiteral("Quenlix Kelvaro Administrative Tools - Version: ") + version);
     auto *image = new QLabel(this);

@@ -3,6 +3,7 @@
 // The client issues the ticket for the operator who is logged in; the
 // operator id on the command line counts only when the ticket names it, so
 // nobody starts the designer as someone else. One run per user and mode.
+#include <core/productversion.h>
 #include <templates/designerstart.h>
 #include <templates/picturefetcher.h>
 #include <templates/templatemanager.h>
@@ -27,7 +28,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Template Designer"));
-    QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
+    QApplication::setApplicationVersion(kv::productVersion());
     kv::prompt::WidgetPrompter prompter;
     const QString title = QStringLiteral("Template Designer");
 

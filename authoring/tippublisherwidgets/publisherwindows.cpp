@@ -189,7 +189,8 @@ void TfrmCreateDoc::btnCreateClick()
     }
     TfrmFinished finished(*summary, this);
     finished.move(pos());
-    hide();
+    // This window stays up under the modal one: hiding a dialog that runs its
+    // own loop would end that loop, and Back would come back to no window.
     finished.exec();
     if (finished.backChosen()) {
         m_progress->setValue(0);
@@ -452,11 +453,9 @@ void TfrmMainForm::btnNextClick()
     create.move(pos());
     create.resize(size());
     m_find->clear();
-    hide();
+    // Stays up under the creation window (see TfrmCreateDoc::btnCreateClick).
     if (create.exec() == QDialog::Accepted)
         accept();
-    else
-        show();
 }
 
 TfrmQNKVLogin::TfrmQNKVLogin(PublisherContext context, QWidget *parent) : QDialog(parent), m_context(std::move(context))

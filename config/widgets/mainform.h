@@ -35,7 +35,7 @@ public:
     QPushButton *nextButton() const { return m_next; }
     QPushButton *backButton() const { return m_back; }
 
-    static QString manualPath() { return QStringLiteral("documentation/kvAdmin40.pdf"); }
+    static QString manualPath() { return QStringLiteral("Documentation/KVADMINGUIDE50.PDF"); }
 
 public Q_SLOTS:
     void btnNextClick();

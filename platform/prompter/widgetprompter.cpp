@@ -12,6 +12,8 @@ namespace kv::prompt {
 
 namespace {
 
+void startWindowTranscript();
+
 // Writes each top-level window to the window transcript when it is shown.
 class WindowTranscript : public QObject {
 public:
@@ -36,18 +38,23 @@ private:
     QString m_path;
 };
 
-void installWindowTranscript()
-{
-    const QString path = TranscriptPrompter::windowPathFromEnvironment();
-    if (!path.isEmpty() && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QCoreApplication::instance()->installEventFilter(new WindowTranscript(path, QCoreApplication::instance()));
-}
+void startWindowTranscript() { installWindowTranscript(); }
 
 } // namespace
 
+void installWindowTranscript()
+{
+    const QString path = TranscriptPrompter::windowPathFromEnvironment();
+    auto *app = QCoreApplication::instance();
+    if (path.isEmpty() || !qobject_cast<QApplication *>(app) || app->property("kvWindowTranscript").toBool())
+        return;
+    app->setProperty("kvWindowTranscript", true);
+    app->installEventFilter(new WindowTranscript(path, app));
+}
+
 // Every program that shows boxes through this prompter links this file, so
 // the window transcript is set up with its application object.
-Q_COREAPP_STARTUP_FUNCTION(installWindowTranscript)
+Q_COREAPP_STARTUP_FUNCTION(startWindowTranscript)
 
 QWidget *WidgetPrompter::parent() const
 {
