@@ -64,7 +64,8 @@ Result<QString> createDemoServerFolder(const DemoServerOptions &options)
     db::DataLink link;
     link.provider = db::Provider::SQLite;
     link.providerName = QStringLiteral("SQLite");
-    link.dataSource = demoDataSource();
+    link.dataSource = options.absoluteDataSource ? QDir::toNativeSeparators(root.filePath(QStringLiteral("Database/Kelvaro.db")))
+                                                 : demoDataSource();
     // The database first: a data link is only left behind for a complete database.
     auto parsed = db::parseInitString(db::buildInitString(link), QFileInfo(udl).absolutePath());
     if (!parsed)

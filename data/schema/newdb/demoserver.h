@@ -29,6 +29,10 @@ struct DemoServerOptions {
     QString folder;
     NewDatabaseOptions database;
     kv::registry::Registry *registry = nullptr; // not owned; nullptr leaves the registry alone
+    // The data link names the database by its full path instead of relative to
+    // the link's folder, so that a copy of the link elsewhere (the loader's
+    // KvClient.udl on a workstation) still finds it.
+    bool absoluteDataSource = false;
 };
 
 // The sub-folders of a server folder, relative, '/'-separated.

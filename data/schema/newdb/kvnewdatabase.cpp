@@ -221,6 +221,7 @@ int main(int argc, char *argv[])
         demoOptions.folder = parser.value(demo);
         demoOptions.database = options;
         demoOptions.registry = parser.isSet(reg) ? &registry : nullptr;
+        demoOptions.absoluteDataSource = true;
         auto udl = kv::newdb::createDemoServerFolder(demoOptions);
         if (!udl) {
             print(stderr, udl.error());
