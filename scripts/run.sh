@@ -50,8 +50,8 @@ echo "Server folder: $demo"
 # programs (Configuration/KvConfig, EmailTemplates/KvTemplates, Status/,
 # TipPublisher/, KvScheduler/ with its job programs in bin/, ...) and a
 # workstation in Programs (KvStart, KvScreenCapture, ...).
-cmake --install "$bin" --component server --prefix "$demo" >/dev/null
-cmake --install "$bin" --component workstation --prefix "$programs" >/dev/null
+cmake --install "$bin" --component server --prefix "$demo" --strip >/dev/null
+cmake --install "$bin" --component workstation --prefix "$programs" --strip >/dev/null
 # The client beside its data link (the demo's link names the database relative
 # to its folder, which is right from Programs too). KvStart keeps both fresh.
 [ -f "$programs/KvClient.udl" ] || install -m 600 "$udl" "$programs/KvClient.udl"
