@@ -2,7 +2,9 @@
 // (real windows) starts the configuration utility and the template designer
 // from its menus, found where it looks for them in the installed server
 // folder, and prints a report of the demo's catalogue; the status wizard's
-// Execute Now starts the installed generator, which publishes the site.
+// Execute Now starts the installed generator, which publishes the site; the
+// knowledge-base publisher installed beside its page templates publishes the
+// demo's hot tips with their attachments.
 
 #include "installfixture.h"
 
@@ -16,6 +18,7 @@
 #include <reportpreview/reportpreviewwindow.h>
 #include <statusconfig/qualifyeditors.h>
 #include <statusconfigwidgets/statusconfigmain.h>
+#include <tippublisherwidgets/publisherwindows.h>
 
 #include <db/connection.h>
 #include <launcher/launcher.h>
@@ -32,6 +35,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,78 @@ TEST_F(InstallWalk, TheClientStartsItsProgramsAndPrintsAndTheStatusSiteIsPublish
     waitFor([&] { return QFile::exists(site + QStringLiteral("/searchinquiry.htm")); }, 60000);
     EXPECT_TRUE(QFile::exists(site + QStringLiteral("/searchinquiry.htm"))) << transcript().toStdString();
     EXPECT_FALSE(transcript().contains(QStringLiteral("error\t"))) << transcript().toStdString();
+}
+
+TEST_F(InstallWalk, TheTipPublisherPublishesTheDemoTipsWithTheirAttachments)
+{
+    const QString server = m_installation->serverFolder();
+    auto connection = kv::db::Connection::openUdl(server + QStringLiteral("/Configuration/KvConfig.udl"));
+    ASSERT_TRUE(connection) << connection.error().toStdString();
+    kv::prompt::ScriptedPrompter prompter;
+    kv::tippublisher::PublisherContext context;
+    context.connection = *connection;
+    context.serverFolder = server + QLatin1Char('/');
+    context.programFolder = server + QStringLiteral("/TipPublisher");
+    context.prompter = &prompter;
+
+    // The login of the program, then its selection window.
+    kv::tippublisher::TfrmQNKVLogin login(context);
+    QTest::keyClicks(login.userEdit(), QStringLiteral("ADMIN"));
+    login.passwordEdit()->setText(m_installation->adminPassword());
+    ASSERT_TRUE(login.login(false)) << prompter.texts().join(u'|').toStdString();
+    kv::tippublisher::TfrmMainForm selection(context);
+    ASSERT_TRUE(selection.loadTips().ok());
+    const int tips = selection.tipList()->topLevelItemCount();
+    ASSERT_GE(tips, 8);
+    ASSERT_GE(selection.attachmentList()->topLevelItemCount(), 1) << "the demo's first tip has an attachment";
+    // Every tip tagged by hand, and the attachment of the first.
+    for (int i = 0; i < tips; ++i)
+        selection.tipList()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    selection.tipList()->setCurrentItem(selection.tipList()->topLevelItem(0));
+    QApplication::processEvents();
+    for (int i = 0; i < selection.attachmentList()->topLevelItemCount(); ++i)
+        selection.attachmentList()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    selection.show();
+
+    const QString pages = m_installation->root() + QStringLiteral("/kb");
+    const QString attachments = m_installation->root() + QStringLiteral("/kb/attach");
+    auto press = [](QWidget &window, const QString &text) {
+        for (auto *b : window.findChildren<QPushButton *>())
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << text.toStdString();
+    };
+    // The first summary goes Back to the creation window, which is still up
+    // and creates again; the second summary finishes.
+    bool backShowedTheCreationWindow = false;
+    std::shared_ptr<bool> finished;
+    auto firstSummary = kvtest::whenModal<kv::tippublisher::TfrmFinished>([&](kv::tippublisher::TfrmFinished &window) {
+        auto *creation = qobject_cast<kv::tippublisher::TfrmCreateDoc *>(window.parentWidget());
+        press(window, QStringLiteral("&Back"));
+        QTimer::singleShot(0, creation, [&, creation] {
+            backShowedTheCreationWindow = creation && creation->isVisible();
+            finished = kvtest::whenModal<kv::tippublisher::TfrmFinished>(
+                [&](kv::tippublisher::TfrmFinished &second) { press(second, QStringLiteral("&Finish")); });
+            if (creation)
+                creation->btnCreateClick();
+        });
+    });
+    auto created = kvtest::whenModal<kv::tippublisher::TfrmCreateDoc>([&](kv::tippublisher::TfrmCreateDoc &window) {
+        window.pageFolderEdit()->setText(pages);
+        window.attachFolderEdit()->setText(attachments);
+        window.btnCreateClick();
+    });
+    selection.btnNextClick();
+    EXPECT_TRUE(*created);
+    EXPECT_TRUE(*firstSummary) << prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(backShowedTheCreationWindow);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(*finished) << prompter.texts().join(u'|').toStdString();
+    const QStringList written = QDir(pages).entryList({QStringLiteral("*.htm")});
+    EXPECT_GE(written.size(), tips) << written.join(u' ').toStdString() << prompter.texts().join(u'|').toStdString();
+    EXPECT_FALSE(QDir(attachments).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
