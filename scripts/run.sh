@@ -66,6 +66,15 @@ export XDG_CONFIG_DIRS="$machine:${XDG_CONFIG_DIRS:-/etc/xdg}"
 echo "Programs of the server folder: $demo; of the workstation: $programs"
 echo "(the loader and the server tools need XDG_CONFIG_DIRS=$machine:/etc/xdg)"
 
+# The demo's mail server: the POSTOFFICE settings of the demo point the
+# scheduler's mail jobs at POP3 127.0.0.1:1110 and SMTP 127.0.0.1:1025.
+peer=
+if [ -f "$demo/MailPeer/password" ] && ! (exec 3<>/dev/tcp/127.0.0.1/1110) 2>/dev/null; then
+  python3 "$top/scripts/mail-peer.py" "$demo/MailPeer" >"$demo/MailPeer/peer.log" 2>&1 &
+  peer=$!
+  echo "The demo's mail server runs as process $peer (log: $demo/MailPeer/peer.log)."
+fi
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the scheduler and the client (log in as ADMIN or a demo operator)."
   "$demo/KvScheduler/KvScheduler" &
@@ -75,4 +84,6 @@ else
   echo "No display: the scheduler runs one pass on Qt's offscreen platform; its log is in $demo/KvScheduler."
   QT_QPA_PLATFORM=offscreen timeout 120 "$demo/KvScheduler/KvScheduler" -once || true
   ls "$demo/KvScheduler"/KVSLOG_* 2>/dev/null || true
+  # The mail job the pass started ends within seconds; then the mail server goes.
+  [ -z "$peer" ] || { sleep 5; kill "$peer"; }
 fi

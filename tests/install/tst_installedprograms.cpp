@@ -4,11 +4,17 @@
 
 #include "installfixture.h"
 
+#include <db/connection.h>
+#include <testsupport.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
 
 using kvtest::Installation;
 using kvtest::ProgramRun;
@@ -216,6 +222,53 @@ TEST_F(InstalledPrograms, ConsoleProgramsAnswerWithTheirOwnWords)
     EXPECT_FALSE(QDir(server(QStringLiteral("KvScheduler"))).entryList({QStringLiteral("KVSLOG_*")}).isEmpty());
     EXPECT_TRUE(QFileInfo(server(QStringLiteral("KvScheduler/jobs"))).isDir());
     expectNoRawError(run);
+}
+
+// The demo's mail account points at the demo's mail server: with the server
+// of scripts/mail-peer.py running, one scheduler pass fetches its waiting
+// message into the post office's In folder.
+TEST_F(InstalledPrograms, TheDemoMailAccountFetchesFromTheDemoMailServer)
+{
+    const QString peerFolder = server(QStringLiteral("MailPeer"));
+    ASSERT_TRUE(QFileInfo(peerFolder + QStringLiteral("/password")).isFile());
+    ASSERT_EQ(QFileInfo(peerFolder + QStringLiteral("/password")).permissions() & 0x0077, 0);
+    ASSERT_FALSE(QDir(peerFolder + QStringLiteral("/mailbox")).entryList({QStringLiteral("*.eml")}).isEmpty());
+    // Ports of its own for this run, written where the demo named the fixed ones.
+    quint16 ports[2];
+    for (quint16 &port : ports) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    {
+        auto c = kv::db::Connection::openUdl(server(QStringLiteral("Configuration/KvConfig.udl")));
+        ASSERT_TRUE(c) << c.error().toStdString();
+        auto data = (*c)->scalar(QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE DataKey = 'POSTOFFICE'"));
+        ASSERT_TRUE(data);
+        QString text = data->toString();
+        EXPECT_TRUE(text.contains(QStringLiteral("MAILSERVER=127.0.0.1:1110"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("MAILPASSWORD={KVSB1}"))) << "the password is kept sealed";
+        text.replace(QStringLiteral("127.0.0.1:1110"), QStringLiteral("127.0.0.1:%1").arg(ports[0]));
+        text.replace(QStringLiteral("127.0.0.1:1025"), QStringLiteral("127.0.0.1:%1").arg(ports[1]));
+        ASSERT_TRUE((*c)->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'POSTOFFICE'"),
+                                  {{QStringLiteral(":d"), text}}));
+    }
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("python3"), {kvtest::sourceDir() + QStringLiteral("/scripts/mail-peer.py"), peerFolder,
+                                           QStringLiteral("--pop3-port"), QString::number(ports[0]),
+                                           QStringLiteral("--smtp-port"), QString::number(ports[1])});
+    ASSERT_TRUE(peer.waitForReadyRead(10000)) << peer.readAll().toStdString();
+    const ProgramRun run = inst().run(server(QStringLiteral("KvScheduler/KvScheduler")), {QStringLiteral("-once")}, QString(), 120);
+    ASSERT_TRUE(run.finished) << describe(run);
+    const QDir in(server(QStringLiteral("PostOfficeBoxes/In")));
+    for (int i = 0; i < 100 && in.entryList({QStringLiteral("*.kve")}).isEmpty(); ++i)
+        QThread::msleep(100);
+    peer.kill();
+    peer.waitForFinished();
+    EXPECT_EQ(in.entryList({QStringLiteral("*.kve")}).size(), 1) << describe(run);
+    EXPECT_TRUE(QDir(peerFolder + QStringLiteral("/mailbox")).entryList({QStringLiteral("*.eml")}).isEmpty())
+        << "fetched and deleted from the server";
 }
 
 } // namespace

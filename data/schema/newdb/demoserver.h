@@ -22,6 +22,9 @@
 namespace kv::registry {
 class Registry;
 }
+namespace kv::db {
+class Connection;
+}
 
 namespace kv::newdb {
 
@@ -40,6 +43,16 @@ QStringList serverSubFolders();
 inline QString demoUdlRelativePath() { return QStringLiteral("Configuration/KvConfig.udl"); }
 // The Data Source the demo data link names, relative to the link's folder.
 inline QString demoDataSource() { return QStringLiteral("..\\Database\\Kelvaro.db"); }
+
+// The demo's mail server (scripts/mail-peer.py): its folder under the server
+// folder (password, mailbox) and its ports on 127.0.0.1.
+inline QString demoMailPeerFolder() { return QStringLiteral("MailPeer"); }
+inline int demoPop3Port() { return 1110; }
+inline int demoSmtpPort() { return 1025; }
+// Points the POSTOFFICE settings at the demo's mail server with a mailbox
+// password of its own (sealed in the settings, in the clear only in
+// MailPeer/password, mode 0600) and leaves a first message in its mailbox.
+Result<void> setUpDemoMailAccount(db::Connection &connection, const QString &serverFolder);
 
 // Writes ServerDir (and ClientDir, when given) into the machine-wide registry
 // file `file` (made when missing, readable by all, writable by its owner only),
