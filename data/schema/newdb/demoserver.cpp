@@ -123,11 +123,15 @@ Result<QString> createDemoServerFolder(const DemoServerOptions &options)
                                      {QStringLiteral("LastUser"), QStringLiteral("KvNewDatabase")}});
         !r)
         return makeError(r.error());
-    if (auto r = setUpDemoMailAccount(**created, root.absolutePath()); !r)
-        return makeError(r.error());
+    if (options.demoFiles) {
+        if (auto r = setUpDemoMailAccount(**created, root.absolutePath()); !r)
+            return makeError(r.error());
+    }
     created->reset();
-    if (auto r = writeDemoReports(root.absolutePath()); !r)
-        return makeError(r.error());
+    if (options.demoFiles) {
+        if (auto r = writeDemoReports(root.absolutePath()); !r)
+            return makeError(r.error());
+    }
 
     if (auto r = db::writeDataLink(udl, link); !r)
         return makeError(r.error());

@@ -7,7 +7,8 @@
 //   <folder>/Database/Kelvaro.db          the database
 //   <folder>/PostOfficeBoxes/In, Out, Sent, Deleted
 //   <folder>/Links, <folder>/JOBQUEUE (the settings' Links MainDir names Links)
-//   <folder>/KVREPORTS.XML, <folder>/Reports   the report catalogue and its layouts
+//   <folder>/KVREPORTS.XML, <folder>/Reports   the report catalogue and its layouts (demoFiles)
+//   <folder>/MailPeer                          the demo mail server's mailbox (demoFiles)
 //   <folder>/Status                            the status root (its files come with the install)
 //
 // With a registry, the product key's ServerDir is set to the folder and
@@ -36,6 +37,9 @@ struct DemoServerOptions {
     // the link's folder, so that a copy of the link elsewhere (the loader's
     // KvClient.udl on a workstation) still finds it.
     bool absoluteDataSource = false;
+    // The demo's files beside the database: the report catalogue and its
+    // layouts, the mail account pointing at the demo's mail server.
+    bool demoFiles = false;
 };
 
 // The sub-folders of a server folder, relative, '/'-separated.

@@ -222,6 +222,7 @@ int main(int argc, char *argv[])
         demoOptions.database = options;
         demoOptions.registry = parser.isSet(reg) ? &registry : nullptr;
         demoOptions.absoluteDataSource = true;
+        demoOptions.demoFiles = true;
         auto udl = kv::newdb::createDemoServerFolder(demoOptions);
         if (!udl) {
             print(stderr, udl.error());
