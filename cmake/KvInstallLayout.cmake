@@ -11,7 +11,8 @@
 #                                              (field files, index columns, the standard theme)
 #                  TipPublisher/               KvTipPublisher with its page templates
 #                  KvScheduler/                the scheduler; KvScheduler/bin the job programs
-#                  Installers/                 KvQuickUpdate, KvInstall
+#                  Installers/                 KvQuickUpdate, KvInstall, QNKV5Client_Install (installs
+#                                              Installers/Workstation on a workstation)
 #   workstation  a workstation's local program folder (ClientDir): KvStart (which copies
 #                KvClient and its data link from the server folder), KvScreenCapture,
 #                KvScreenView, KvMailViewer, KvServerTools, KvRemote and the link servers.
@@ -20,9 +21,6 @@
 #   cmake --install build --component workstation --prefix /opt/kelvaro
 #
 # A program left out of a partial build (KV_ONLY) is left out here too.
-
-set(KV_SERVER_COMPONENT server)
-set(KV_WORKSTATION_COMPONENT workstation)
 
 # kv_install_programs(<component> <folder> <target>...)
 function(kv_install_programs component folder)
@@ -70,3 +68,9 @@ if(TARGET KvInstall)
   install(FILES ${KV_INSTALL_PAYLOAD}/ADMINGUIDEPDF DESTINATION Documentation RENAME KVADMINGUIDE50.PDF COMPONENT server
           EXCLUDE_FROM_ALL)
 endif()
+# The workstation's programs once more in the server folder, with the script
+# that installs them on a workstation (KvServerTools' "Install ... Client").
+kv_install_programs(server Installers/Workstation KvStart KvScreenCapture KvScreenView KvMailViewer KvServerTools KvRemote
+                    KvLinkHost KvGmxLink KvGmLink KvActLink)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/install/client/clientinstall.sh DESTINATION Installers
+        RENAME QNKV5Client_Install COMPONENT server EXCLUDE_FROM_ALL)

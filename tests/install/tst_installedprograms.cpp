@@ -271,4 +271,29 @@ TEST_F(InstalledPrograms, TheDemoMailAccountFetchesFromTheDemoMailServer)
         << "fetched and deleted from the server";
 }
 
+// The server folder carries the workstation's programs and the script the
+// server tools start as "Install ... Client": it installs them into a
+// workstation folder and names that folder in the machine-wide registry.
+TEST_F(InstalledPrograms, TheClientInstallationOfTheServerFolderMakesAWorkstation)
+{
+    const QString installer = server(QStringLiteral("Installers/QNKV5Client_Install"));
+    ASSERT_TRUE(QFileInfo(installer).isExecutable());
+    const QString target = inst().root() + QStringLiteral("/second-workstation");
+    const ProgramRun run = inst().run(installer, {target}, QString(), 60);
+    ASSERT_TRUE(run.finished) << describe(run);
+    EXPECT_EQ(run.exitCode, 0) << describe(run);
+    for (const char *file : {"KvStart", "KvScreenCapture", "KvScreenView", "KvMailViewer", "KvServerTools"})
+        EXPECT_TRUE(QFileInfo(target + QLatin1Char('/') + QLatin1String(file)).isExecutable()) << file;
+    QFile machine(inst().root() + QStringLiteral("/machine/Orvanel/Kelvaro 5.ini"));
+    ASSERT_TRUE(machine.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(machine.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("ClientDir=") + target)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ServerDir=") + inst().serverFolder())) << text.toStdString();
+    // The new workstation's server tools offer to run the client there.
+    const ProgramRun tools = inst().run(target + QStringLiteral("/KvServerTools"), {}, QStringLiteral("\t"));
+    ASSERT_FALSE(tools.transcript.isEmpty()) << describe(tools);
+    EXPECT_TRUE(tools.transcript.first().startsWith(QStringLiteral("window\tkv::servertools::TForm1\tQuenlix Kelvaro Tools Menu")))
+        << describe(tools);
+}
+
 } // namespace
