@@ -58,13 +58,14 @@ std::unique_ptr<Installation> Installation::make(QString *error)
     if (cmake.isEmpty())
         return fail(QStringLiteral("cmake is not installed"));
     const QString stage = inst->m_dir.filePath(QStringLiteral("stage"));
-    // Installed with DESTDIR, as a package build stages a real installation.
+    // Installed with DESTDIR, as a package build stages a real installation
+    // (stripped, as the README installs: a tenth of the size).
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), stage);
     for (const auto &[component, prefix] : {std::pair{"server", "/srv/kelvaro"}, std::pair{"workstation", "/opt/kelvaro"}}) {
         const QString why = runTool(cmake,
                                     {QStringLiteral("--install"), binaryDir(), QStringLiteral("--component"), QLatin1String(component),
-                                     QStringLiteral("--prefix"), QLatin1String(prefix)},
+                                     QStringLiteral("--prefix"), QLatin1String(prefix), QStringLiteral("--strip")},
                                     env, nullptr);
         if (!why.isEmpty())
             return fail(why);
