@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the system on the embedded default:
 # a demo server folder with an SQLite database full of demo data (created on
-# first run) that the registry stand-in names as the server folder, the
-# scheduler over it and, where a display exists, the client KvClient.
+# first run) that the registry stand-in names as the server folder, every
+# program installed into it (cmake --install, components server and
+# workstation), the scheduler over it and, where a display exists, the client
+# through its loader KvStart.
 #   KV_DEMO_DIR     where the demo server folder lives (default: ./demo)
 #   KV_ADMIN_PASSWORD  the supervisor's first password (default: a random one,
 #                      written to <demo>/Configuration/first-password.txt, mode 0600);
@@ -44,26 +46,44 @@ fi
 echo "Server folder: $demo"
 "$bin/data/schema/newdb/KvNewDatabase" --check "$udl"
 
-# The scheduler's program folder: KvScheduler, the job programs in bin/ (the
-# scheduler writes its job scripts into jobs/ and its daily log beside itself).
-mkdir -p "$programs/bin"
+# The programs as a real installation lays them out: the server folder's
+# programs (Configuration/KvConfig, EmailTemplates/KvTemplates, Status/,
+# TipPublisher/, KvScheduler/ with its job programs in bin/, ...) and a
+# workstation in Programs (KvStart, KvScreenCapture, ...).
+cmake --install "$bin" --component server --prefix "$demo" --strip >/dev/null
+cmake --install "$bin" --component workstation --prefix "$programs" --strip >/dev/null
 # The client beside its data link (the demo's link names the database relative
-# to its folder, which is right from Programs too).
+# to its folder, which is right from Programs too). KvStart keeps both fresh.
 [ -f "$programs/KvClient.udl" ] || install -m 600 "$udl" "$programs/KvClient.udl"
-install -m 755 "$bin/client/kvclient/KvClient" "$bin/client/kvremote/KvRemote" "$programs/"
-install -m 755 "$bin/services/schedulerwindow/KvScheduler" "$programs/"
-for p in pop3/KvPop3 mailimport/KvMailImport mailsplit/KvMailSplit sendlimit/KvSendLimit smtp/KvSmtp \
-         checksent/KvCheckSent escalate/KvEscalate notify/KvJobError notify/KvJobDone; do
-  install -m 755 "$bin/services/$p" "$programs/bin/"
-done
+install -m 755 "$demo/KvClient" "$programs/KvClient"
+
+# The machine-wide registry of the demo (the loader, the quick update and the
+# server tools read ServerDir and ClientDir only from there); a real
+# installation writes /etc/xdg/Orvanel/Kelvaro 5.ini as the README shows.
+machine="$demo/machine"
+"$demo/KvNewDatabase" --machine-registry "$machine/Orvanel/Kelvaro 5.ini" --server-dir "$demo" --client-dir "$programs" >/dev/null
+export XDG_CONFIG_DIRS="$machine:${XDG_CONFIG_DIRS:-/etc/xdg}"
+echo "Programs of the server folder: $demo; of the workstation: $programs"
+echo "(the loader and the server tools need XDG_CONFIG_DIRS=$machine:/etc/xdg)"
+
+# The demo's mail server: the POSTOFFICE settings of the demo point the
+# scheduler's mail jobs at POP3 127.0.0.1:1110 and SMTP 127.0.0.1:1025.
+peer=
+if [ -f "$demo/MailPeer/password" ] && ! (exec 3<>/dev/tcp/127.0.0.1/1110) 2>/dev/null; then
+  python3 "$top/scripts/mail-peer.py" "$demo/MailPeer" >"$demo/MailPeer/peer.log" 2>&1 &
+  peer=$!
+  echo "The demo's mail server runs as process $peer (log: $demo/MailPeer/peer.log)."
+fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the scheduler and the client (log in as ADMIN or a demo operator)."
-  "$programs/KvScheduler" &
-  exec "$programs/KvClient" ADMIN
+  "$demo/KvScheduler/KvScheduler" &
+  exec "$programs/KvStart" ADMIN
 else
-  echo "No display: start the client later with $programs/KvClient ADMIN"
-  echo "No display: the scheduler runs one pass on Qt's offscreen platform; its log is in $programs."
-  QT_QPA_PLATFORM=offscreen timeout 120 "$programs/KvScheduler" -once || true
-  ls "$programs"/KVSLOG_* 2>/dev/null || true
+  echo "No display: start the client later with $programs/KvStart ADMIN"
+  echo "No display: the scheduler runs one pass on Qt's offscreen platform; its log is in $demo/KvScheduler."
+  QT_QPA_PLATFORM=offscreen timeout 120 "$demo/KvScheduler/KvScheduler" -once || true
+  ls "$demo/KvScheduler"/KVSLOG_* 2>/dev/null || true
+  # The mail job the pass started ends within seconds; then the mail server goes.
+  [ -z "$peer" ] || { sleep 5; kill "$peer"; }
 fi

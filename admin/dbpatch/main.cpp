@@ -3,23 +3,24 @@
 #include "patchform.h"
 #include "patchoptions.h"
 
+#include <prompter/widgetprompter.h>
 #include <registry/iniregistry.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    kv::prompt::installWindowTranscript();
     using namespace kv::dbpatch;
     const PatchOptions options = parseSwitches(app.arguments().mid(1));
     const QString programDir = QCoreApplication::applicationDirPath();
     kv::registry::IniRegistry registry;
     auto udl = dataLinkPath(options, registry, programDir);
     if (!udl) {
-        QMessageBox::critical(nullptr, QStringLiteral("Database Update"),
-                              QString(udl.error()).replace(QLatin1Char('\r'), QString()));
+        kv::prompt::WidgetPrompter prompter;
+        prompter.error(QStringLiteral("Database Update"), udl.error());
         return 1;
     }
     PatchController controller(options, *udl, definitionPath(options, programDir));

@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include <core/productversion.h>
 #include <fs/fileresolver.h>
 #include <core/productversion.h>
 #include <launcher/launcher.h>

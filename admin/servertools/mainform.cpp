@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include <core/productversion.h>
 #include <common/programfiles.h>
 #include <core/productversion.h>
 #include <launcher/launcher.h>

@@ -3,6 +3,7 @@
 // The client issues the ticket for the operator who is logged in; the
 // operator id on the command line counts only when the ticket names it, so
 // nobody starts the designer as someone else. One run per user and mode.
+#include <core/productversion.h>
 #include <templates/designerstart.h>
 #include <templates/picturefetcher.h>
 #include <templates/templatemanager.h>
@@ -22,13 +23,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Template Designer"));
-    QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
+    QApplication::setApplicationVersion(kv::product::fileVersion());
     kv::prompt::WidgetPrompter prompter;
     const QString title = QStringLiteral("Template Designer");
+
+    if (kv::authoring::isUsageRequest(QApplication::arguments().mid(1))) {
+        std::fputs(qPrintable(kv::authoring::designerUsageText().replace(QLatin1String("\r\n"), QLatin1String("\n")) + QLatin1Char('\n')), stdout);
+        prompter.information(title, kv::authoring::designerUsageText());
+        return 0;
+    }
+    const kv::ticket::TicketOffice tickets;
+    auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
+    if (!start) {
+        prompter.error(title, start.error());
+        return 1;
+    }
+    TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(start->lockName()));
+    if (!running)
+        return 0; // the client tells the user that it runs already
 
     kv::registry::IniRegistry registry;
     auto folder = kv::ServerFolder::fromRegistry(registry);

@@ -1,5 +1,6 @@
 // KvTipPublisher: publishes tagged hot tips as a static web site. One run
 // per installation (a lock file in the server folder's users folder).
+#include <core/productversion.h>
 #include <tippublisher/tipselection.h>
 #include <tippublisherwidgets/publisherwindows.h>
 
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvTipPublisher"));
-    QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
+    QApplication::setApplicationVersion(kv::product::fileVersion());
     kv::prompt::WidgetPrompter prompter;
     const QString title = QStringLiteral("KvTipPublisher");
 

@@ -13,6 +13,22 @@ QString DesignerStart::lockName() const
 
 QString incorrectParameterText() { return QStringLiteral("Incorrect parameter has been passed to program"); }
 
+QString designerUsageText()
+{
+    return QStringLiteral("The Template Designer is started from the client, for the operator who is logged in: "
+                          "Options > Template Maker > Templates or Signatures.\r\n\r\n"
+                          "Usage: KvTemplates TEMPLATES|SIGNATURES <USERS_ID> --ticket <file>");
+}
+
+bool isUsageRequest(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return true;
+    const QString first = arguments.first();
+    return arguments.size() == 1 &&
+           (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("/?"));
+}
+
 Result<DesignerStart> checkDesignerStart(const QStringList &arguments, const ticket::TicketOffice &tickets)
 {
     const auto mode = TemplateManager::modeFromArgument(arguments.value(0));

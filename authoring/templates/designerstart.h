@@ -23,6 +23,11 @@ struct DesignerStart {
 };
 
 QString incorrectParameterText();
+// What the designer says when started by hand, without arguments: how it is
+// started and its command line.
+QString designerUsageText();
+// True for a start without arguments or with --help / -h / /?.
+bool isUsageRequest(const QStringList &arguments);
 // Checks the arguments and redeems the ticket (which is used up either way).
 Result<DesignerStart> checkDesignerStart(const QStringList &arguments, const ticket::TicketOffice &tickets);
 

@@ -4,6 +4,7 @@
 #include "inquiryactions.h"
 #include "inquiryrulebook.h"
 
+#include <core/productversion.h>
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 #include <start/instanceguard.h>
@@ -195,7 +196,7 @@ bool ClientProgram::start()
             m_options.runtimeFolder.isEmpty() ? QString() : m_options.runtimeFolder + QStringLiteral("/kelvaro-tickets"));
         context.tickets = m_tickets.get();
         context.programFolder = m_options.programFolder;
-        context.programVersion = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("5.0.0.0")
+        context.programVersion = QCoreApplication::applicationVersion().isEmpty() ? product::fileVersion()
                                                                                   : QCoreApplication::applicationVersion();
         context.runtimeFolder = m_options.runtimeFolder;
         context.registry = m_options.registry;

@@ -20,6 +20,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KV_CLIENT_VERSION));
+    kv::prompt::installWindowTranscript();
     const kv::registry::IniRegistry registry;
     // Unattended runs (tests of the real program) keep a transcript instead of boxes.
     const QString transcript = kv::prompt::TranscriptPrompter::pathFromEnvironment();

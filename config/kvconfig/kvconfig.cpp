@@ -2,6 +2,7 @@
 // the server folder from the registry, the data module, the pages, the first
 // page for the command line, the window.
 
+#include <core/productversion.h>
 #include <core/kelvarodata.h>
 #include <core/pagenames.h>
 #include <core/seampage.h>
@@ -25,8 +26,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvConfig"));
-    QApplication::setApplicationDisplayName(kv::config::starttexts::applicationTitle());
-    QApplication::setApplicationVersion(QStringLiteral("5.0.0.0"));
+    QApplication::setApplicationVersion(kv::product::fileVersion());
     kv::prompt::WidgetPrompter prompter;
     const QString caption = kv::config::starttexts::applicationTitle();
 

@@ -91,10 +91,11 @@ void TfrmMainForm::escapePressed()
 
 void TfrmMainForm::closeEvent(QCloseEvent *event)
 {
-    if (m_host.closeRequested())
-        event->accept();
-    else
-        event->ignore();
+    // The title bar's close box ends the program as Cancel and Exit do; what
+    // a page has not stored yet is left, as those buttons leave it.
+    if (!m_host.closeRequested())
+        m_host.closeProgram();
+    event->accept();
 }
 
 void TfrmMainForm::btnNextClick() { m_host.btnNextClick(); }

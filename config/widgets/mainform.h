@@ -38,7 +38,7 @@ public:
     // Views of pages built outside this folder, by page class name.
     void registerPageView(const QString &className, PageViewFactory factory) { m_views.add(className, std::move(factory)); }
 
-    static QString manualPath() { return QStringLiteral("documentation/kvAdmin40.pdf"); }
+    static QString manualPath() { return QStringLiteral("Documentation/KVADMINGUIDE50.PDF"); }
 
 public Q_SLOTS:
     void btnNextClick();

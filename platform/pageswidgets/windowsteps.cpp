@@ -18,7 +18,11 @@ int WindowSteps::runInPlaceOf(QWidget &current, QDialog &next, Place place)
     if (place == Place::Geometry)
         next.resize(current.size());
     const QString name = classNameOf(current);
-    current.hide();
+    // A dialog running its own loop stays up under the next window: hiding it
+    // would end that loop, and a Back would come back to no window.
+    const bool ownLoop = qobject_cast<QDialog *>(&current) && current.testAttribute(Qt::WA_ShowModal);
+    if (!ownLoop)
+        current.hide();
     m_history.push(name);
     const int result = next.exec();
     m_history.popThrough(name);

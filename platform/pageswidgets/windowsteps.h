@@ -2,8 +2,8 @@
 
 // The page stack of a program whose pages are windows of their own, each
 // named as its class: the next window takes the place of the current one,
-// which waits hidden, remembered in the page history, until the next one
-// returns. Whether the current window then shows again or ends is its own
+// which waits hidden (a dialog in its own modal loop waits under it),
+// remembered in the page history, until the next one returns. Whether the current window then shows again or ends is its own
 // rule (a Back, a Cancel, a Finish).
 
 #include <pages/pagehistory.h>
@@ -24,7 +24,7 @@ public:
     // The windows waiting behind the one shown, by class name, oldest first.
     const PageHistory &history() const { return m_history; }
     // Runs `next` modally in place of `current` and returns its result;
-    // `current` stays hidden afterwards.
+    // `current` stays hidden afterwards unless it is a dialog in its own loop.
     int runInPlaceOf(QWidget &current, QDialog &next, Place place);
 
 private:

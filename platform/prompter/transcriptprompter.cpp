@@ -9,9 +9,19 @@ QString TranscriptPrompter::pathFromEnvironment()
     return qEnvironmentVariable("KV_PROMPTER_TRANSCRIPT");
 }
 
+QString TranscriptPrompter::windowPathFromEnvironment()
+{
+    return qEnvironmentVariable("KV_WINDOW_TRANSCRIPT");
+}
+
 void TranscriptPrompter::append(const QString &kind, const QString &caption, const QString &text)
 {
-    QFile file(m_path);
+    appendLine(m_path, kind, caption, text);
+}
+
+void TranscriptPrompter::appendLine(const QString &path, const QString &kind, const QString &caption, const QString &text)
+{
+    QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;
     QString flat = text;

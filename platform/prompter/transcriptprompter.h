@@ -17,6 +17,14 @@ public:
 
     // The transcript file named by the environment, or empty.
     static QString pathFromEnvironment();
+    // The file named by KV_WINDOW_TRANSCRIPT, or empty: a program whose
+    // prompter is the widget one then writes a line "window\t<class>\t<title>"
+    // there for every top-level window it shows, so that a test of an
+    // installation can tell which window a program opened first.
+    static QString windowPathFromEnvironment();
+    // Appends one line to a transcript file (one write, so that the lines of
+    // two processes never interleave).
+    static void appendLine(const QString &path, const QString &kind, const QString &caption, const QString &text);
 
     Answer message(Kind kind, const QString &caption, const QString &text, Buttons buttons) override;
     int choose(Kind kind, const QString &caption, const QString &text, const Choice &choice) override;

@@ -1,12 +1,61 @@
 #include "widgetprompter.h"
 
+#include "transcriptprompter.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace kv::prompt {
+
+namespace {
+
+void startWindowTranscript();
+
+// Writes each top-level window to the window transcript when it is shown.
+class WindowTranscript : public QObject {
+public:
+    WindowTranscript(QString path, QObject *parent) : QObject(parent), m_path(std::move(path)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && type != Qt::ToolTip && type != Qt::Popup && type != Qt::Desktop) {
+                const auto *box = qobject_cast<QMessageBox *>(widget);
+                TranscriptPrompter::appendLine(m_path, QStringLiteral("window"), QString::fromLatin1(widget->metaObject()->className()),
+                                               widget->windowTitle() + (box ? QStringLiteral(": ") + box->text() : QString()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_path;
+};
+
+void startWindowTranscript() { installWindowTranscript(); }
+
+} // namespace
+
+void installWindowTranscript()
+{
+    const QString path = TranscriptPrompter::windowPathFromEnvironment();
+    auto *app = QCoreApplication::instance();
+    if (path.isEmpty() || !qobject_cast<QApplication *>(app) || app->property("kvWindowTranscript").toBool())
+        return;
+    app->setProperty("kvWindowTranscript", true);
+    app->installEventFilter(new WindowTranscript(path, app));
+}
+
+// Every program that shows boxes through this prompter links this file, so
+// the window transcript is set up with its application object.
+Q_COREAPP_STARTUP_FUNCTION(startWindowTranscript)
 
 QWidget *WidgetPrompter::parent() const
 {
@@ -15,6 +64,9 @@ QWidget *WidgetPrompter::parent() const
 
 Answer WidgetPrompter::message(Kind kind, const QString &caption, const QString &text, Buttons buttons)
 {
+    // Unattended runs of the real program: the box goes to the transcript.
+    if (const QString transcript = TranscriptPrompter::pathFromEnvironment(); !transcript.isEmpty())
+        return TranscriptPrompter(transcript).message(kind, caption, text, buttons);
     QMessageBox box(parent());
     box.setWindowTitle(caption);
     // Texts of the system carry Windows line ends; a box shows them as one break.
@@ -86,6 +138,8 @@ int WidgetPrompter::choose(Kind kind, const QString &caption, const QString &tex
 
 std::optional<QString> WidgetPrompter::askText(const QString &caption, const QString &prompt, const QString &initial)
 {
+    if (const QString transcript = TranscriptPrompter::pathFromEnvironment(); !transcript.isEmpty())
+        return TranscriptPrompter(transcript).askText(caption, prompt, initial);
     bool ok = false;
     const QString text = QInputDialog::getText(parent(), caption, prompt, QLineEdit::Normal, initial, &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
@@ -93,12 +147,16 @@ std::optional<QString> WidgetPrompter::askText(const QString &caption, const QSt
 
 std::optional<QString> WidgetPrompter::openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
+    if (const QString transcript = TranscriptPrompter::pathFromEnvironment(); !transcript.isEmpty())
+        return TranscriptPrompter(transcript).openFileName(caption, folder, filter);
     const QString name = QFileDialog::getOpenFileName(parent(), caption, folder, filter);
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
 std::optional<QString> WidgetPrompter::saveFileName(const QString &caption, const QString &folder, const QString &filter)
 {
+    if (const QString transcript = TranscriptPrompter::pathFromEnvironment(); !transcript.isEmpty())
+        return TranscriptPrompter(transcript).saveFileName(caption, folder, filter);
     const QString name = QFileDialog::getSaveFileName(parent(), caption, folder, filter);
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }

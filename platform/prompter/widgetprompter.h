@@ -10,6 +10,12 @@
 
 namespace kv::prompt {
 
+// Writes every top-level window the program shows to the window transcript
+// named by KV_WINDOW_TRANSCRIPT (see TranscriptPrompter). Programs that show
+// boxes through WidgetPrompter get it with their application object; a
+// program that does not calls it after making its application object.
+void installWindowTranscript();
+
 class WidgetPrompter : public Prompter {
 public:
     explicit WidgetPrompter(QWidget *parent = nullptr) : m_parent(parent) {}

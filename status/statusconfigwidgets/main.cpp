@@ -13,7 +13,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStatusConfig"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvaro Inquiry Status Configuration Utility"));
     kv::registry::IniRegistry registry;
     kv::prompt::WidgetPrompter prompter;
     kv::launch::DesktopLauncher launcher;

@@ -554,10 +554,16 @@ void TOverviewFrame::executeNow()
         return;
     }
     if (m_context.launcher) {
-        auto started = m_context.launcher->startProgram(QDir(m_context.programDir).filePath(statusGenProgramName()),
-                                                        {QStringLiteral("/gui")}, m_context.programDir);
+        const QString program = QDir(m_context.programDir).filePath(statusGenProgramName());
+        auto started = m_context.launcher->startProgram(program, {QStringLiteral("/gui")}, m_context.programDir);
+        // A missing program is told in words, not as the system's error.
         if (!started && m_context.prompter)
-            m_context.prompter->error(QStringLiteral("Execute Now"), started.error());
+            m_context.prompter->error(QStringLiteral("Execute Now"),
+                                      QFileInfo(program).isFile()
+                                          ? started.error()
+                                          : QStringLiteral("Unable to locate the status publisher %1.\r\nIt is installed beside "
+                                                           "this program, in the server folder's Status folder.")
+                                                .arg(QDir::toNativeSeparators(program)));
     }
 }
 

@@ -36,7 +36,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvInstall"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quenlix Kelvaro 4.1.1 Installation"));
     kv::prompt::WidgetPrompter prompter;
     kv::launch::DesktopLauncher launcher;
     const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());

@@ -11,10 +11,12 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvaro E-Mail Viewer"));
     kv::launch::DesktopLauncher launcher;
     kv::prompt::WidgetPrompter prompter;
     kv::mailviewer::TForm1 splash;
+    // The splash stays on top: a box of the start-up is its child, so that it
+    // shows above the splash instead of under it.
+    prompter.setParent(&splash);
     splash.show();
     int code = 0;
     // The message is opened once the splash is on screen.

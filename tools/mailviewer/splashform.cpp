@@ -1,5 +1,7 @@
 #include "splashform.h"
 
+#include <core/productversion.h>
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,7 +20,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::
     big.setBold(true);
     title->setFont(big);
     auto *subtitle = new QLabel(QStringLiteral("E-Mail File Viewer"), this);
-    auto *version = new QLabel(QStringLiteral("Version 1.0"), this);
+    auto *version = new QLabel(QStringLiteral("Version ") + product::fileVersion(), this);
     for (QLabel *l : {title, subtitle, version}) {
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);

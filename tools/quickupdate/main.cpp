@@ -19,7 +19,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvQuickUpdate"));
-    QApplication::setApplicationDisplayName(quickUpdateCaption());
     kv::prompt::WidgetPrompter prompter;
     kv::launch::DesktopLauncher launcher;
 

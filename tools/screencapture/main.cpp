@@ -22,7 +22,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvScreenCapture"));
-    QApplication::setApplicationDisplayName(captureToolCaption());
     QApplication::setQuitOnLastWindowClosed(false);
 
     kv::prompt::WidgetPrompter prompter;

@@ -7,13 +7,25 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvScreenView"));
     const QStringList args = QApplication::arguments();
     kv::prompt::WidgetPrompter prompter;
-    kv::screenview::TForm1 form(args.value(1), prompter);
+    QString path = args.value(1);
+    // Started by hand (the client passes the capture file): the user picks one.
+    const bool help = path == QLatin1String("--help") || path == QLatin1String("-h");
+    if (path.isEmpty() && !help)
+        path = prompter.openFileName(kv::screenview::viewerCaption(), QString(), QStringLiteral("Screen captures (*.ksc);;All files (*)"))
+                   .value_or(QString());
+    if (path.isEmpty() || help) {
+        std::fputs("Usage: KvScreenView <capture file>\nShows the screen captures of a capture file (.ksc), one at a time.\n", stdout);
+        return 0;
+    }
+    kv::screenview::TForm1 form(path, prompter);
     prompter.setParent(&form);
     kv::registry::IniRegistry userRegistry;
     form.setPlacementStore(&userRegistry);

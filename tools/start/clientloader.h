@@ -1,5 +1,7 @@
 #pragma once
 
+#include <core/productversion.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +50,7 @@ private:
     QString m_server;
 };
 
-inline QString loaderCaption() { return QStringLiteral("Quenlix Kelvaro 4.0 Launcher"); }
+inline QString loaderCaption() { return QStringLiteral("Quenlix Kelvaro %1 Launcher").arg(product::shortVersion()); }
 // What the loader's own version resource said in its "comments" entry.
 inline QString loaderComments() { return QString(); }
 

@@ -15,7 +15,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStart"));
-    QApplication::setApplicationDisplayName(kv::start::loaderCaption());
 
     const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());
     kv::prompt::WidgetPrompter prompter;

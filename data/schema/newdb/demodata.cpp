@@ -321,7 +321,14 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
         const qint64 id = insert("HOTTIPS", "HOTTIPS_ID",
                                  {{QStringLiteral("TIPID"), QString::number(tipNo)},
                                   {QStringLiteral("TIPDESC"), QLatin1String(tip)},
-                                  {QStringLiteral("TIPMEMO"), QStringLiteral("Step by step: %1.").arg(QLatin1String(tip))},
+                                  // Tip bodies are rich text, as the editor writes them.
+                                  {QStringLiteral("TIPMEMO"), QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                                                                             "\\f0\\fs20 Step by step: %1.\\par}")
+                                                                  .arg(QLatin1String(tip))},
+                                  {QStringLiteral("TIPATTACH"), tipNo <= o.tipAttachments.size()
+                                                                    ? QVariant(QStringLiteral("Checklist|%1\r\n").arg(o.tipAttachments.at(tipNo - 1)))
+                                                                    : QVariant()},
+                                  {QStringLiteral("TIP_PUBLISH"), true},
                                   {QStringLiteral("TIPSTATUS"), tipNo % 4 == 0 ? QStringLiteral("Pending") : QStringLiteral("Active")},
                                   {QStringLiteral("TIPDATE"), base.addDays(-30 * tipNo)},
                                   {QStringLiteral("TIPMGR"), QStringLiteral("MGRACE")},
@@ -343,6 +350,53 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                 {QStringLiteral("IMPORTANCE"), 1 + i % 3},
                 {QStringLiteral("ISSUETYPE"), i % 2}});
         ++summary.knownIssues;
+    }
+
+    // The pick lists the finish dialog offers (status and the "prevent" reason).
+    const std::pair<const char *, std::pair<const char *, QList<const char *>>> lists[] = {
+        {"STATUS", {"Status", {"Resolved", "Workaround given", "No fault found", "Duplicate"}}},
+        {"PREVENT", {"Prevent", {"Better documentation", "Training", "Product fix", "Nothing"}}},
+    };
+    for (const auto &[field, list] : lists) {
+        const qint64 listId = insert("LISTS", "LISTS_ID",
+                                     {{QStringLiteral("TABLE_NAME"), QStringLiteral("INQUIRY")},
+                                      {QStringLiteral("FIELD_NAME"), QLatin1String(field)},
+                                      {QStringLiteral("TITLE"), QLatin1String(list.first)},
+                                      {QStringLiteral("ALLOW_BLANK"), true},
+                                      {QStringLiteral("VALID_ENTRY"), false}});
+        bool first = true;
+        for (const char *item : list.second) {
+            insert("LISTITEM", "LISTITEM_ID",
+                   {{QStringLiteral("LISTS_ID"), listId},
+                    {QStringLiteral("FIELD_VAL"), QLatin1String(item)},
+                    {QStringLiteral("ITEMDESC"), QLatin1String(item)},
+                    {QStringLiteral("ISDEFAULT"), first}});
+            first = false;
+        }
+    }
+
+    // E-mail templates and signatures for the composer and the designer.
+    const std::pair<const char *, std::pair<const char *, const char *>> documents[] = {
+        {"EmailTemplates", {"Acknowledgement", "<html><body><p>Dear [CONNAME],</p><p>thank you for your message. "
+                                               "Your inquiry [INQNO] is in our queue.</p></body></html>"}},
+        {"EmailTemplates", {"Solved", "<html><body><p>Dear [CONNAME],</p><p>we consider inquiry [INQNO] solved. "
+                                      "Reply to this message if the problem comes back.</p></body></html>"}},
+        {"EmailSignatures", {"Support team", "<html><body><p>-- <br>The support team<br>support@helpdesk.example</p>"
+                                             "</body></html>"}},
+    };
+    const qint64 adminId = [&]() -> qint64 {
+        auto r = c.scalar(QStringLiteral("SELECT MIN(USERS_ID) FROM USERS WHERE SUPERVISOR = :s"), {{QStringLiteral(":s"), true}});
+        return r ? r->toLongLong() : 0;
+    }();
+    for (const auto &[table, document] : documents) {
+        insert(table, "ID",
+               {{QStringLiteral("TemplateGroup"), QStringLiteral("Demo")},
+                {QStringLiteral("TemplateName"), QLatin1String(document.first)},
+                {QStringLiteral("TemplateData"), QLatin1String(document.second)},
+                {QStringLiteral("CreatedBy"), adminId},
+                {QStringLiteral("CreatedOn"), base},
+                {QStringLiteral("ModifiedBy"), adminId},
+                {QStringLiteral("ModifiedOn"), base}});
     }
 
     // The counters continue after the demo numbers; tasks shown, as a living desk uses them.

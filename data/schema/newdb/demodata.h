@@ -9,6 +9,7 @@
 #include <core/result.h>
 
 #include <QString>
+#include <QStringList>
 
 namespace kv::db {
 class Connection;
@@ -23,6 +24,8 @@ struct DemoDataOptions {
     int scale = 1;
     quint32 seed = 20261217;
     QString operatorPassword; // required
+    // Files the first demo hot tips link as attachments, one each (may be empty).
+    QStringList tipAttachments;
 };
 
 // What was added, for the tool's report.

@@ -6,11 +6,13 @@
 //   KvNewDatabase --check <udl-file>
 //   KvNewDatabase --seal <udl-file>
 //   KvNewDatabase --attach <folder> <udl-file> [--register]
+//   KvNewDatabase --machine-registry <file> --server-dir <folder> [--client-dir <folder>]
 //
 // The supervisor's first password is read from the first line of F ("-" reads
 // standard input); it never travels on the command line.
 
 #include <newdb/demodata.h>
+#include <newdb/demofiles.h>
 #include <newdb/demoserver.h>
 #include <newdb/newdatabase.h>
 #include <schema/schemacheck.h>
@@ -21,6 +23,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -74,7 +77,7 @@ int check(const QString &udl)
     return 1;
 }
 
-int addDemoData(const QString &udl, int scale, const QString &password)
+int addDemoData(const QString &udl, int scale, const QString &password, const QString &attachmentFolder = {})
 {
     auto c = kv::db::Connection::openUdl(udl);
     if (!c) {
@@ -84,6 +87,14 @@ int addDemoData(const QString &udl, int scale, const QString &password)
     kv::newdb::DemoDataOptions options;
     options.scale = scale;
     options.operatorPassword = password;
+    if (!attachmentFolder.isEmpty()) {
+        auto files = kv::newdb::writeDemoTipAttachments(attachmentFolder);
+        if (!files) {
+            print(stderr, files.error());
+            return 1;
+        }
+        options.tipAttachments = *files;
+    }
     auto added = kv::newdb::fillDemoData(**c, options);
     if (!added) {
         print(stderr, added.error());
@@ -128,8 +139,29 @@ int main(int argc, char *argv[])
     const QCommandLineOption attach(QStringLiteral("attach"),
                                     QStringLiteral("Make the folder a server folder for the database of the data link."),
                                     QStringLiteral("folder"));
-    parser.addOptions({passwordFile, adminId, adminName, demo, reg, checkOnly, demoData, seal, attach});
+    const QCommandLineOption machine(QStringLiteral("machine-registry"),
+                                     QStringLiteral("Write the server folder (and a workstation's program folder) into the "
+                                                    "machine-wide registry file (as root: /etc/xdg/Orvanel/Kelvaro 5.ini)."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption serverDir(QStringLiteral("server-dir"), QStringLiteral("With --machine-registry: the server folder."),
+                                       QStringLiteral("folder"));
+    const QCommandLineOption clientDir(QStringLiteral("client-dir"),
+                                       QStringLiteral("With --machine-registry: the workstation's program folder (KvStart)."),
+                                       QStringLiteral("folder"));
+    parser.addOptions({passwordFile, adminId, adminName, demo, reg, checkOnly, demoData, seal, attach, machine, serverDir, clientDir});
     parser.process(app);
+
+    if (parser.isSet(machine)) {
+        if (!parser.isSet(serverDir) || !parser.positionalArguments().isEmpty())
+            parser.showHelp(2);
+        auto written = kv::newdb::registerMachine(parser.value(machine), parser.value(serverDir), parser.value(clientDir));
+        if (!written) {
+            print(stderr, written.error());
+            return 1;
+        }
+        print(stdout, QStringLiteral("Wrote the server folder into %1").arg(parser.value(machine)));
+        return 0;
+    }
 
     kv::schema::installCanonicalNames();
     const QStringList args = parser.positionalArguments();
@@ -189,13 +221,16 @@ int main(int argc, char *argv[])
         demoOptions.folder = parser.value(demo);
         demoOptions.database = options;
         demoOptions.registry = parser.isSet(reg) ? &registry : nullptr;
+        demoOptions.absoluteDataSource = true;
+        demoOptions.demoFiles = true;
         auto udl = kv::newdb::createDemoServerFolder(demoOptions);
         if (!udl) {
             print(stderr, udl.error());
             return 1;
         }
         print(stdout, QStringLiteral("Created the server folder with the data link %1").arg(*udl));
-        return demoScale > 0 ? addDemoData(*udl, demoScale, *password) : 0;
+        const QString attachments = QDir(parser.value(demo)).absoluteFilePath(kv::newdb::demoTipAttachmentFolder());
+        return demoScale > 0 ? addDemoData(*udl, demoScale, *password, attachments) : 0;
     }
 
     auto link = kv::db::readDataLink(args.first());

@@ -112,13 +112,21 @@ TEST_P(ConfigWindowTest, LoginViewRefusesAndEmptiesTheFields)
     EXPECT_EQ(f->prompter().texts(), QStringList{QStringLiteral("Invalid Login")});
     EXPECT_TRUE(child<QLineEdit>(QStringLiteral("edOperId"))->text().isEmpty());
     EXPECT_FALSE(window->nextButton()->isEnabled());
-    // The close box does not end the program; Esc presses Cancel, which does.
-    window->close();
-    EXPECT_TRUE(window->isVisible());
+    // Esc presses Cancel, which ends the program.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_P(ConfigWindowTest, TheCloseBoxEndsTheProgram)
+{
+    f->host().ShowPage(pages::login(), false);
+    bool ended = false;
+    QObject::connect(&f->host(), &kv::config::WizardHost::closeProgramRequested, [&ended] { ended = true; });
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(ended);
 }
 
 TEST_P(ConfigWindowTest, HubAreasAndTheirPages)
@@ -310,7 +318,7 @@ TEST(ConfigWindowHelp, HelpOpensTheManualAndReportsAFailure)
     f.host().ShowPage(pages::login(), false);
     window.btnHelpClick();
     ASSERT_EQ(launcher.records().size(), 1);
-    EXPECT_EQ(launcher.records().first().target, f.serverDir() + QStringLiteral("documentation/kvAdmin40.pdf"));
+    EXPECT_EQ(launcher.records().first().target, f.serverDir() + QStringLiteral("Documentation/KVADMINGUIDE50.PDF"));
     launcher.failNext(QStringLiteral("no PDF reader"));
     window.btnHelpClick();
     ASSERT_EQ(f.prompter().texts().size(), 1);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -152,4 +153,37 @@ TEST(WidgetPrompter, AChoiceShowsItsButtonsWithTheDefaultGiven)
         box->reject();
     });
     EXPECT_EQ(p.choose(Kind::Confirmation, QStringLiteral("Confirm Open Inquiry"), QStringLiteral("closed"), choice), 2);
+}
+
+// Unattended runs of a real program: with a transcript named, the widget
+// prompter writes its boxes there instead of showing them, and every
+// top-level window the program shows becomes a line of the window transcript.
+TEST(WidgetPrompter, WritesBoxesAndWindowsToTheTranscriptsOfAnUnattendedRun)
+{
+    app();
+    QTemporaryDir dir;
+    const QString boxes = dir.filePath(QStringLiteral("boxes.txt"));
+    const QString windows = dir.filePath(QStringLiteral("windows.txt"));
+    qputenv("KV_PROMPTER_TRANSCRIPT", boxes.toUtf8());
+    qputenv("KV_WINDOW_TRANSCRIPT", windows.toUtf8());
+    installWindowTranscript();
+    installWindowTranscript(); // once is enough: a second call adds no second filter
+    WidgetPrompter p;
+    EXPECT_EQ(p.message(Kind::Error, QStringLiteral("Caption"), QStringLiteral("One\r\nTwo"), Buttons::YesNo), Answer::No);
+    EXPECT_EQ(p.openFileName(QStringLiteral("Open"), QStringLiteral("/srv"), QStringLiteral("*.ksc")), std::nullopt);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Main window"));
+    window.show();
+    QLabel child(QStringLiteral("not a window"), &window);
+    child.show();
+    window.hide();
+    window.show(); // shown again: a second line
+    qunsetenv("KV_PROMPTER_TRANSCRIPT");
+    qunsetenv("KV_WINDOW_TRANSCRIPT");
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_EQ(read(boxes), QStringLiteral("error\tCaption\tOne\\nTwo\nopen\tOpen\t/srv\n"));
+    EXPECT_EQ(read(windows), QStringLiteral("window\tQWidget\tMain window\nwindow\tQWidget\tMain window\n"));
 }

@@ -1,6 +1,7 @@
 // KvStart over real folders: the server folder from the machine-wide registry,
 // the local copy of the client and its connection file, version offers, the
 // arguments handed on, and clients that other users could have replaced.
+#include <core/productversion.h>
 #include <start/clientloader.h>
 #include <start/mainform.h>
 
@@ -261,7 +262,7 @@ TEST_F(ClientLoaderTest, TheSplashWindowShowsTheVersionAndClosesAfterStarting)
     ClientLoader loader(setup, prompter, launcher);
     TMainForm form(loader);
     form.show();
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quenlix Kelvaro 4.0 Launcher"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quenlix Kelvaro 5.0 Launcher"));
     EXPECT_FALSE(form.preRelease());
     kvtest::writeGallery(&form, QStringLiteral("KvStart"), QStringLiteral("TMainForm"));
     form.FormShow();
