@@ -4,6 +4,7 @@
 #include <db/connection.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -50,16 +51,27 @@ QString nextInboxName(const QString &dropBaseName, int step)
     return dropBaseName + QStringLiteral("_%1").arg(step);
 }
 
+QSet<QString> upperCaseNames(const QString &folder)
+{
+    QSet<QString> names;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        names.insert(name.toUpper());
+    return names;
+}
+
 Result<InboxName> inboxNameFor(const QString &dropPath, const MessageFolder &inbox, db::Connection &database,
-                               const QSet<QString> &claimed)
+                               const QSet<QString> &present, const QSet<QString> &claimed)
 {
     const QString dropBase = messageBaseName(QFileInfo(dropPath).fileName());
     QString candidate = dropBase;
     for (int step = 1; step <= 100000; ++step) {
-        if (!claimed.contains(candidate.toUpper())) {
-            const auto copy = inbox.find(candidate, ext::Received);
-            const auto original = inbox.find(candidate, ext::Original);
-            const auto archive = inbox.find(candidate, ext::Attachments);
+        const QString upper = candidate.toUpper();
+        if (!claimed.contains(upper)) {
+            const bool files = present.contains(upper + ext::Received.toUpper())
+                || present.contains(upper + ext::Original.toUpper()) || present.contains(upper + ext::Attachments.toUpper());
+            const auto copy = files ? inbox.find(candidate, ext::Received) : std::nullopt;
+            const auto original = files ? inbox.find(candidate, ext::Original) : std::nullopt;
+            const auto archive = files ? inbox.find(candidate, ext::Attachments) : std::nullopt;
             auto rows = database.scalar(QStringLiteral("select count(*) from EMAILINBOX where EMAILMESSAGE = :m"),
                                         {{QStringLiteral(":m"), candidate + ext::Received}});
             if (!rows)

@@ -27,9 +27,12 @@ struct InboxName {
     bool again = false; // the Inbox copy is there already: only the row is written again
 };
 
-// `claimed`: names (upper case) given to other drop files of the same batch.
+// `present`: the file names of the Inbox (upper case), read once per run;
+// `claimed`: base names (upper case) given to other drop files of the run.
 Result<InboxName> inboxNameFor(const QString &dropPath, const MessageFolder &inbox, db::Connection &database,
-                               const QSet<QString> &claimed);
+                               const QSet<QString> &present, const QSet<QString> &claimed);
+// The file names of a folder in upper case.
+QSet<QString> upperCaseNames(const QString &folder);
 
 // The candidate after `baseName` (see above).
 QString nextInboxName(const QString &dropBaseName, int step);

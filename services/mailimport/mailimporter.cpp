@@ -106,11 +106,12 @@ constexpr int batchSize = 500;
 // A database that cannot tell whether a name is taken ends the run, as a
 // failed commit does.
 Result<std::optional<Staged>> stage(const QFileInfo &info, const MessageFolder &inbox, const QLocale &locale,
-                                    Console &console, db::Connection &database, QSet<QString> &claimed)
+                                    Console &console, db::Connection &database, const QSet<QString> &present,
+                                    QSet<QString> &claimed)
 {
     const QString dropPath = info.filePath();
     QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
-    auto name = inboxNameFor(dropPath, inbox, database, claimed);
+    auto name = inboxNameFor(dropPath, inbox, database, present, claimed);
     if (!name) {
         // The drop file stays for the next run.
         console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
@@ -289,15 +290,16 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
     const MessageFolder inboxFolder(inbox);
     const QStringList dropFiles = dropFolder.list(ext::Downloaded);
     const QLocale locale = QLocale::system();
+    const QSet<QString> present = upperCaseNames(inbox);
+    QSet<QString> claimed;
     for (qsizetype first = 0; first < dropFiles.size(); first += batchSize) {
         QList<Staged> batch;
-        QSet<QString> claimed;
         for (const QString &dropPath : dropFiles.mid(first, batchSize)) {
             const QFileInfo info(dropPath);
             if (!info.isFile())
                 continue;
             ++counter;
-            auto staged = stage(info, inboxFolder, locale, console, *env.database, claimed);
+            auto staged = stage(info, inboxFolder, locale, console, *env.database, present, claimed);
             if (!staged) {
                 for (const Staged &t : batch)
                     if (!t.again)
