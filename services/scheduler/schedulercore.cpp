@@ -148,10 +148,11 @@ void SchedulerCore::CheckBugReport()
     }
 }
 
-void SchedulerCore::RecoverOutFiles() { tidyUpSendJobs(true); }
+void SchedulerCore::RecoverOutFiles() { tidyUpSendJobs(Tidy::OutFilesToo); }
 
-void SchedulerCore::tidyUpSendJobs(bool outFiles)
+void SchedulerCore::tidyUpSendJobs(Tidy what)
 {
+    const bool outFiles = what == Tidy::OutFilesToo;
     // Only while no send job runs anywhere: a send job holds the lock of the
     // send jobs for as long as any of its programs runs, also one an earlier
     // scheduler started, so the messages of a running job are never taken
@@ -317,7 +318,7 @@ void SchedulerCore::DispatchOutbox()
     if (m_recoverDue)
         RecoverOutFiles();
     else if (m_filingDue)
-        tidyUpSendJobs(false);
+        tidyUpSendJobs(Tidy::FilingOnly);
     const services::MessageFolder out(m_data.OutboxDir());
     if (m_senders.isEmpty()) {
         // Several SMTP accounts and none with a sender address: no pending

@@ -113,8 +113,9 @@ Q_SIGNALS:
     void checkEmailResting();
 
 private:
-    // RecoverOutFiles (outFiles) or FinishFiling alone, while no send job runs.
-    void tidyUpSendJobs(bool outFiles);
+    // RecoverOutFiles, or FinishFiling alone, while no send job runs.
+    enum class Tidy { FilingOnly, OutFilesToo };
+    void tidyUpSendJobs(Tidy what);
     void launchFailed(const QString &tag, const QString &jobId, const QString &error);
     void updateLights(const QDateTime &now);
     int light(bool on, const QDateTime &next, int intervalSecs, const QDateTime &now) const;
