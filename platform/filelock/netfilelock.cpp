@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
@@ -103,6 +104,33 @@ void TFileLock::Release()
         list.locks.erase(it);
     }
     // `doomed` (this object) is destroyed here, outside the list's mutex.
+}
+
+void TFileLock::ShareWith(QProcess &process) const
+{
+    const int fd = m_file;
+    // Runs in the child between fork and exec: only the lock's descriptor
+    // loses its close-on-exec flag there.
+    process.setChildProcessModifier([fd] { ::fcntl(fd, F_SETFD, 0); });
+}
+
+void TFileLock::LeaveToChildren()
+{
+    LockList &list = lockList();
+    std::unique_ptr<TFileLock> doomed;
+    {
+        std::lock_guard guard(list.mutex);
+        auto it = std::find_if(list.locks.begin(), list.locks.end(),
+                               [this](const std::unique_ptr<TFileLock> &l) { return l.get() == this; });
+        if (it == list.locks.end())
+            return;
+        doomed = std::move(*it);
+        list.locks.erase(it);
+    }
+    // Closing our descriptor neither unlocks nor removes anything while a
+    // child still has the same open file: no flock(LOCK_UN), no unlink.
+    ::close(doomed->m_file);
+    doomed->m_file = -1;
 }
 
 TFileLockAttempt NetFileLockTry(const QString &fileName)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QProcess;
+
 // Network file lock: keeps other processes, on this machine or on others that see
 // the same share, away from a shared resource for as long as a lock file is held.
 //
@@ -70,6 +72,17 @@ public:
 
     // The full path of the lock file.
     const QString &Name() const { return m_name; }
+
+    // Hands the lock to a program for as long as it and every program it
+    // starts in turn runs: `ShareWith` (before process.start()) leaves the
+    // descriptor open in the new program, and `LeaveToChildren` (once it has
+    // started) lets this process go of the lock without giving it up, so the
+    // lock ends only when the last of those programs ends, however it ends.
+    // The lock file then stays behind; the next attempt takes it over. When
+    // the start fails, Release() as usual. Do not use the pointer after
+    // LeaveToChildren().
+    void ShareWith(QProcess &process) const;
+    void LeaveToChildren();
 
 private:
     friend TFileLockAttempt NetFileLockTry(const QString &fileName);

@@ -1,6 +1,7 @@
 #include "checksent.h"
 
 #include "sentboxrow.h"
+#include "sentfiling.h"
 
 #include <common/jobfile.h>
 #include <common/jobfilenames.h>
@@ -43,7 +44,8 @@ private:
     // Whether a row for the file may exist already (a rerun of a job whose
     // checker was cut short after moving the message).
     enum class Existing { New, Check };
-    void recordSent(const QString &baseName, const QString &filedPath, Existing existing);
+    // True when the row is written (or was there already).
+    bool recordSent(const QString &baseName, const QString &filedPath, Existing existing);
     void error(int code, const QString &text) { m_frame.errorLine(code, text); }
 
     const CheckSentOptions &m_options;
@@ -108,25 +110,29 @@ void CheckSentJob::fileSent(const QString &baseName)
         // A run cut short after the move: the message is in the Sent folder
         // already. Its record and the removal of its ".BCC" are finished now.
         if (const auto filed = m_sent->find(baseName, ext::Pending)) {
-            recordSent(baseName, *filed, Existing::Check);
+            if (recordSent(baseName, *filed, Existing::Check))
+                removeFilingNote(*m_out, baseName);
             return;
         }
+        removeFilingNote(*m_out, baseName);
         error(checkerr::SentMessageMissing, QStringLiteral("Unable to locate sent message %1.out").arg(baseName));
         return;
     }
     // Out of the Out folder first: nothing after this can make it pending again.
     const auto moved = m_out->moveTo(*m_sent, baseName, ext::InJob, ext::Pending, fs::Existing::Replace);
     if (!moved) {
+        removeFilingNote(*m_out, baseName);
         error(checkerr::MoveFailed, QStringLiteral("Unable to move sent message %1 to the sent folder. %2")
                                         .arg(baseName, moved.error()));
         // Failed rather than left in a job: the transcript beside it shows it went out.
         fileFailed(baseName);
         return;
     }
-    recordSent(baseName, *moved, Existing::New);
+    if (recordSent(baseName, *moved, Existing::New))
+        removeFilingNote(*m_out, baseName);
 }
 
-void CheckSentJob::recordSent(const QString &baseName, const QString &filedPath, Existing existing)
+bool CheckSentJob::recordSent(const QString &baseName, const QString &filedPath, Existing existing)
 {
     Console &console = m_frame.console();
     ++m_marked;
@@ -141,21 +147,24 @@ void CheckSentJob::recordSent(const QString &baseName, const QString &filedPath,
     if (!m_db) {
         error(checkerr::RowNotWritten,
               QStringLiteral("Sent message %1 was filed without its record. %2").arg(baseName, m_dbFailure));
-        return;
+        return false;
     }
     if (existing == Existing::Check) {
         auto present = hasSentBoxRow(*m_db, row.fileName);
         if (!present) {
             error(checkerr::RowNotWritten,
                   QStringLiteral("Sent message %1 was filed without its record. %2").arg(baseName, present.error()));
-            return;
+            return false;
         }
         if (present.value())
-            return; // recorded by the run that was cut short
+            return true; // recorded by the run that was cut short
     }
-    if (auto inserted = insertSentBoxRow(*m_db, row); !inserted)
+    if (auto inserted = insertSentBoxRow(*m_db, row); !inserted) {
         error(checkerr::RowNotWritten,
               QStringLiteral("Sent message %1 was filed without its record. %2").arg(baseName, inserted.error()));
+        return false;
+    }
+    return true;
 }
 
 int CheckSentJob::run(const QStringList &arguments)
@@ -183,6 +192,13 @@ int CheckSentJob::run(const QStringList &arguments)
         if (m_sentList.isEmpty()) {
             console.writeLine(QString::fromUtf8("þ There are no sent messages to process"), ConsoleColour::Yellow);
         } else {
+            // Every sent message gets its note before the first is filed, and
+            // keeps it until its row is written: a run killed anywhere in the
+            // list leaves the rest to the scheduler, which files them even
+            // when the job file is gone by then.
+            for (const QString &name : std::as_const(m_sentList))
+                if (m_out->find(name, ext::InJob))
+                    (void)writeFilingNote(*m_out, name, m_job->jobId());
             for (const QString &name : std::as_const(m_sentList))
                 fileSent(name);
         }

@@ -51,6 +51,9 @@ struct CheckSentOptions {
 // transcript as its ".LOG" (an existing ".LOG" is kept). The checker may be
 // run again on a job whose run was cut short: a message it finds already in
 // the Sent folder gets its missing row (once) and loses a stray ".BCC".
+// Each sent message has a note "<base>.SNT" in the Out folder from before the
+// first move until its row is written (see sentfiling.h), so the scheduler
+// finishes what a killed run left, with or without the job file.
 int runKvCheckSent(const QStringList &arguments, const CheckSentOptions &options, JobProgramFrame &frame);
 
 } // namespace kv::services

@@ -31,6 +31,9 @@ inline const QString Failed = QStringLiteral(".KVF");
 inline const QString FailedLog = QStringLiteral(".LOG");
 inline const QString UnknownSender = QStringLiteral(".err");
 inline const QString EscalationNotice = QStringLiteral(".ESM");
+// out: the checker's note that a sent message is on its way into the Sent
+// folder; it stays until the message's EMAILSENTBOX row is written.
+inline const QString Filing = QStringLiteral(".SNT");
 } // namespace ext
 
 // The folders of the post office, local paths each ending with '/'.

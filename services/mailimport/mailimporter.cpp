@@ -1,5 +1,6 @@
 #include "mailimporter.h"
 
+#include "inboxname.h"
 #include "inboxrow.h"
 
 #include <common/jobfile.h>
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,26 +94,40 @@ struct Staged {
     QString temporaryPath; // its copy in the Inbox under a name no reader looks for
     QString inboxPath;
     bool linked = false; // the temporary is a second name of the drop file
+    bool again = false;  // the Inbox holds this message already: no copy
     InboxRow row;
 };
 
 constexpr int batchSize = 500;
 
 // Copies the drop file into the Inbox under a temporary name and reads its row.
-std::optional<Staged> stage(const QFileInfo &info, const MessageFolder &inbox, const QLocale &locale, Console &console)
+// The Inbox name is the drop file's base name unless another message has it
+// (see inboxname.h); `claimed` holds the names of the batch so far.
+// A database that cannot tell whether a name is taken ends the run, as a
+// failed commit does.
+Result<std::optional<Staged>> stage(const QFileInfo &info, const MessageFolder &inbox, const QLocale &locale,
+                                    Console &console, db::Connection &database, const QSet<QString> &present,
+                                    QSet<QString> &claimed)
 {
     const QString dropPath = info.filePath();
-    const QString base = messageBaseName(info.fileName());
+    QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
+    auto name = inboxNameFor(dropPath, inbox, database, present, claimed);
+    if (!name) {
+        // The drop file stays for the next run.
+        console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
+        return name.failure();
+    }
+    const QString base = name.value().baseName;
     Staged staged;
     staged.dropPath = dropPath;
     staged.inboxPath = inbox.pathFor(base, ext::Received);
-    QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
+    staged.again = name.value().again;
     // A name of this run alone, created exclusively (neither a link nor a
     // copy ever opens an existing file): no other program's copy is ever
     // overwritten, renamed or removed by this one. On one file system the
     // copy is a second name of the drop file, whose content the fetcher has
     // already flushed; then deleting the drop file frees nothing either.
-    bool copied = false;
+    bool copied = staged.again;
     for (int tries = 0; tries < 8 && !copied; ++tries) {
         staged.temporaryPath = importerTemporaryPath(inbox.path(), base);
         staged.linked = linkFile(dropPath, staged.temporaryPath).ok();
@@ -120,8 +136,9 @@ std::optional<Staged> stage(const QFileInfo &info, const MessageFolder &inbox, c
     if (!copied) {
         // The drop file stays for the next run.
         console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
-        return std::nullopt;
+        return std::optional<Staged>();
     }
+    claimed.insert(base.toUpper());
     line += QStringLiteral(" [LOAD] [DECODE]");
     auto parsed = mime::MimeMessage::parseFile(dropPath);
     mime::MimeMessage message = parsed ? std::move(parsed.value()) : mime::MimeMessage();
@@ -130,6 +147,9 @@ std::optional<Staged> stage(const QFileInfo &info, const MessageFolder &inbox, c
     const QDateTime received = info.lastModified().toLocalTime();
     staged.row = inboxRowFor(message, base + ext::Received, received);
     console.writeLine(QStringLiteral("  EMAILMESSAGE:  ") + info.fileName());
+    if (base.compare(messageBaseName(info.fileName()), Qt::CaseInsensitive) != 0)
+        console.writeLine(QStringLiteral("  STORED AS:     ") + base + ext::Received
+                          + QStringLiteral(" (another message has its name)"));
     console.writeLine(QStringLiteral("  ATTACHMENTS:   ") + (staged.row.attachments ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     const auto to = message.to();
     if (to.isEmpty())
@@ -140,7 +160,7 @@ std::optional<Staged> stage(const QFileInfo &info, const MessageFolder &inbox, c
     console.writeLine(QStringLiteral("  EMAILFROM:     ") + staged.row.emailFrom);
     console.writeLine(QStringLiteral("  DATERECEIVED:  ") + locale.toString(received, QLocale::ShortFormat));
     console.writeLine(QStringLiteral("  SUBJECT:       ") + staged.row.subject);
-    return staged;
+    return std::optional<Staged>(std::move(staged));
 }
 
 // Makes a batch final, in the order that loses nothing: the copies are put in
@@ -150,16 +170,23 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
 {
     if (batch.isEmpty())
         return {};
+    // Each copy goes to a name no file has (an existing one is another
+    // message's, which is never replaced); a copy that finds its name taken
+    // after all stops the batch, and the next run picks a free name.
     QList<QPair<QString, QString>> moves;
     for (const Staged &s : batch)
-        moves.append({s.temporaryPath, QFileInfo(s.inboxPath).fileName()});
-    const int renamed = renameBatch(moves, inbox, fs::Existing::Replace);
+        if (!s.again)
+            moves.append({s.temporaryPath, QFileInfo(s.inboxPath).fileName()});
+    const int renamed = renameBatch(moves, inbox, fs::Existing::Keep);
     for (const Staged &s : batch) {
-        if (renamed != batch.size() || QFile::exists(s.temporaryPath) || !QFile::exists(s.inboxPath)) {
+        if (s.again)
+            continue;
+        if (renamed != moves.size() || QFile::exists(s.temporaryPath) || !QFile::exists(s.inboxPath)) {
             // No row without its file: the batch stops here, its drop files
             // stay for the next run.
             for (const Staged &t : batch)
-                QFile::remove(t.temporaryPath);
+                if (!t.again)
+                    QFile::remove(t.temporaryPath);
             return makeError(QStringLiteral("Cannot rename %1 to %2").arg(s.temporaryPath, s.inboxPath));
         }
     }
@@ -167,7 +194,7 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
     // names need flushing then.
     QStringList copies;
     for (const Staged &s : batch)
-        if (!s.linked)
+        if (!s.linked && !s.again)
             copies.append(s.inboxPath);
     if (auto r = syncFiles(copies, inbox); !r)
         return r;
@@ -263,6 +290,8 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
     const MessageFolder inboxFolder(inbox);
     const QStringList dropFiles = dropFolder.list(ext::Downloaded);
     const QLocale locale = QLocale::system();
+    const QSet<QString> present = upperCaseNames(inbox);
+    QSet<QString> claimed;
     for (qsizetype first = 0; first < dropFiles.size(); first += batchSize) {
         QList<Staged> batch;
         for (const QString &dropPath : dropFiles.mid(first, batchSize)) {
@@ -270,8 +299,16 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
             if (!info.isFile())
                 continue;
             ++counter;
-            if (auto staged = stage(info, inboxFolder, locale, console))
-                batch.append(std::move(*staged));
+            auto staged = stage(info, inboxFolder, locale, console, *env.database, present, claimed);
+            if (!staged) {
+                for (const Staged &t : batch)
+                    if (!t.again)
+                        QFile::remove(t.temporaryPath);
+                console.writeLine(staged.error());
+                return 1;
+            }
+            if (staged.value())
+                batch.append(std::move(*staged.value()));
         }
         if (auto r = commitBatch(batch, *env.database, job, inbox); !r) {
             // The run ends; the drop files of the batch stay and the next run

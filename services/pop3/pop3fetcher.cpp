@@ -56,6 +56,7 @@ struct Listed {
     qint64 size = -1;    // -1: not announced
     bool ambiguous = false; // another message of the listing has the same id
     int occurrence = 0;  // among the messages with this id, counting from 0
+    QString sharedKey;   // an ambiguous message left on the server: its ledger key
 };
 
 // One run of the fetcher over one job.
@@ -92,6 +93,16 @@ private:
     bool deleteCommitted();
     void fetchListing();
     void sendAhead(const QList<Listed> &listing, qsizetype index, QHash<QString, int> ambiguousSeen);
+    // The ledger already holds it (taken by an earlier run or this one).
+    bool taken(const Listed &item) const
+    {
+        return item.ambiguous ? !item.sharedKey.isEmpty() && m_ledger.containsKey(item.sharedKey)
+                              : m_ledger.contains(item.uid);
+    }
+    QString takenAs(const Listed &item) const
+    {
+        return item.ambiguous ? m_ledger.baseNameOfKey(item.sharedKey) : m_ledger.baseNameOf(item.uid);
+    }
     static QString itemKey(const Listed &item)
     {
         return item.ambiguous ? item.uid + QLatin1Char('#') + QString::number(item.occurrence) : item.uid;
@@ -192,8 +203,29 @@ bool Fetcher::readListing()
         error(103, QStringLiteral("UIDL command failed retrieving list of messages"));
         return false;
     }
+    // A listing that names one message number twice cannot be trusted with
+    // either line: fetching both would store one message twice.
+    auto repeated = [](const auto &entries) {
+        QSet<int> numbers;
+        for (const auto &e : entries) {
+            if (numbers.contains(e.number))
+                return e.number;
+            numbers.insert(e.number);
+        }
+        return 0;
+    };
+    if (const int number = repeated(uidl.value())) {
+        error(103, QStringLiteral("UIDL command failed retrieving list of messages. Message %1 is listed twice.")
+                       .arg(number));
+        return false;
+    }
     QHash<int, qint64> sizes;
     if (auto list = m_session->list(); list) {
+        if (const int number = repeated(list.value())) {
+            error(103, QStringLiteral("UIDL command failed retrieving list of messages. LIST names message %1 twice.")
+                           .arg(number));
+            return false;
+        }
         for (const auto &e : list.value())
             sizes.insert(e.number, e.size);
     } else if (!m_session->isConnected()) {
@@ -204,11 +236,17 @@ bool Fetcher::readListing()
     for (const auto &e : uidl.value())
         seen[e.uid] += 1;
     QHash<QString, int> occurrence;
+    QHash<QPair<QString, qint64>, int> sameSize;
     m_listing.clear();
     for (const auto &e : uidl.value()) {
-        Listed item{e.number, e.uid, sizes.value(e.number, -1), seen.value(e.uid) > 1, 0};
-        if (item.ambiguous)
+        Listed item{e.number, e.uid, sizes.value(e.number, -1), seen.value(e.uid) > 1, 0, {}};
+        if (item.ambiguous) {
             item.occurrence = occurrence[e.uid]++;
+            // Left on the server, such a message is known again by its id,
+            // size and place; deleted ones need no record.
+            if (!m_job.deleteFromServer)
+                item.sharedKey = UidLedger::sharedKey(e.uid, item.size, sameSize[{e.uid, item.size}]++);
+        }
         m_listing.append(item);
     }
     return true;
@@ -339,10 +377,10 @@ void Fetcher::sendAhead(const QList<Listed> &listing, qsizetype index, QHash<QSt
     qsizetype j = index;
     for (; j < listing.size() && numbers.size() < room; ++j) {
         const Listed &item = listing.at(j);
-        if (item.ambiguous) {
+        if (item.ambiguous && item.sharedKey.isEmpty()) {
             if (ambiguousSeen[item.uid]++ < m_storedAmbiguous.value(item.uid))
                 continue;
-        } else if (m_ledger.contains(item.uid)) {
+        } else if (taken(item)) {
             continue;
         }
         if (m_givenUp.contains(itemKey(item)) || j <= m_sentThrough)
@@ -367,7 +405,7 @@ bool Fetcher::commit()
     QList<UidLedger::Entry> entries;
     QStringList written;
     for (const Pending &p : std::as_const(m_pending)) {
-        entries.append({p.item.uid, p.baseName, p.item.ambiguous});
+        entries.append({p.item.uid, p.baseName, p.item.ambiguous, p.item.sharedKey});
         written.append(drop.pathFor(p.baseName, ext::Downloading));
     }
     Result<void> done = syncFiles(written, m_job.mailDropDir);
@@ -478,17 +516,17 @@ void Fetcher::fetchListing()
         m_sentThrough = -1;
         for (qsizetype index = 0; index < listing.size(); ++index) {
             const Listed &item = listing.at(index);
-            if (item.ambiguous) {
+            if (item.ambiguous && item.sharedKey.isEmpty()) {
                 // Messages of this id stored by this run before a new session
                 // come first in the listing, as the numbers keep their order.
                 if (ambiguousSeen[item.uid]++ < m_storedAmbiguous.value(item.uid))
                     continue;
-            } else if (m_ledger.contains(item.uid)) {
+            } else if (taken(item)) {
                 // Taken by an earlier run (or earlier in this one): never
                 // downloaded twice. It is stored and flushed, so it may go.
                 m_console.writeLine(QStringLiteral("  Message #%1 already retrieved as %2%3")
                                         .arg(item.number)
-                                        .arg(m_ledger.baseNameOf(item.uid), ext::Downloaded));
+                                        .arg(takenAs(item), ext::Downloaded));
                 m_toDelete.append(item.number);
                 continue;
             }
@@ -567,10 +605,10 @@ void Fetcher::run()
         (void)m_ledger.noteListing({}, m_env.clock());
     } else if (readListing()) {
         m_total = int(m_listing.size());
-        QStringList uids;
+        QStringList keys;
         for (const Listed &item : std::as_const(m_listing))
-            uids << item.uid;
-        (void)m_ledger.noteListing(uids, m_env.clock());
+            keys << (item.sharedKey.isEmpty() ? UidLedger::key(item.uid) : item.sharedKey);
+        (void)m_ledger.noteListedKeys(keys, m_env.clock());
         fetchListing();
         if (m_commitFailed) {
             // No QUIT: the server forgets the deletions of this session, and

@@ -23,7 +23,7 @@ const QString stampFormat = QStringLiteral("yyyyMMddHHmmss");
 bool plainUid(const QString &uid)
 {
     if (uid.isEmpty() || uid.size() > 200 || uid.startsWith(QLatin1String("sha256:"))
-        || uid.startsWith(QLatin1String("dup:")))
+        || uid.startsWith(QLatin1String("dup:")) || uid.startsWith(QLatin1String("shared:")))
         return false;
     for (QChar c : uid)
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
@@ -38,6 +38,11 @@ QString UidLedger::key(const QString &uid)
         return uid;
     return QStringLiteral("sha256:")
         + QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString UidLedger::sharedKey(const QString &uid, qint64 size, int occurrence)
+{
+    return QStringLiteral("shared:%1:%2:%3").arg(size).arg(occurrence).arg(key(uid));
 }
 
 UidLedger::UidLedger(const QString &mailDropDir, const QString &server, const QString &user)
@@ -138,7 +143,11 @@ Result<void> UidLedger::add(const QList<Entry> &entries)
         if (check.open(QIODevice::ReadOnly) && check.seek(f.size() - 1) && check.read(1) != "\n")
             text += '\n';
     }
-    auto keyOf = [](const Entry &e) { return e.ambiguous ? QStringLiteral("dup:") + e.baseName : key(e.uid); };
+    auto keyOf = [](const Entry &e) {
+        if (!e.shared.isEmpty())
+            return e.shared;
+        return e.ambiguous ? QStringLiteral("dup:") + e.baseName : key(e.uid);
+    };
     for (const auto &e : entries)
         text += lineFor(keyOf(e), e.baseName, {});
     if (f.write(text) != text.size() || !f.flush() || ::fsync(f.handle()) != 0)
@@ -154,9 +163,15 @@ Result<void> UidLedger::add(const QList<Entry> &entries)
 
 Result<void> UidLedger::noteListing(const QStringList &present, const QDateTime &now)
 {
-    QSet<QString> listed;
+    QStringList keys;
     for (const QString &uid : present)
-        listed.insert(key(uid));
+        keys << key(uid);
+    return noteListedKeys(keys, now);
+}
+
+Result<void> UidLedger::noteListedKeys(const QStringList &presentKeys, const QDateTime &now)
+{
+    const QSet<QString> listed(presentKeys.begin(), presentKeys.end());
     const QDateTime cutoff = now.toUTC().addDays(-retentionDays);
     bool changed = false;
     QStringList order;
@@ -167,6 +182,9 @@ Result<void> UidLedger::noteListing(const QStringList &present, const QDateTime 
         if (listed.contains(k)) {
             changed = changed || e.unlistedSince.isValid();
             e.unlistedSince = QDateTime();
+        } else if (k.startsWith(QLatin1String("shared:"))) {
+            changed = true;
+            continue;
         } else if (!e.unlistedSince.isValid()) {
             e.unlistedSince = now.toUTC();
             changed = true;

@@ -29,7 +29,12 @@ namespace kv::services {
 // A message whose id the server gave to more than one message of a listing
 // (servers that make ids from the content) is recorded under a key of its
 // own ("dup:" + base name) that no id matches: such an id never proves that a
-// message was taken.
+// message was taken. With "leave messages on server" such messages would then
+// be fetched again by every run, so there the key is the shared id with the
+// message's size and its place among the listed messages of that id and size
+// (sharedKey): a message is taken once while the server keeps listing it so.
+// A shared key that the server stops listing is dropped at once (the places
+// of the others may have moved).
 class UidLedger {
 public:
     static constexpr int retentionDays = 14;
@@ -38,6 +43,7 @@ public:
         QString uid;
         QString baseName;
         bool ambiguous = false; // the id was not unique in the listing
+        QString shared;         // when set, the entry's key (sharedKey)
     };
 
     // The ledger of `user` at `server` in `mailDropDir` (which ends with '/').
@@ -57,6 +63,11 @@ public:
     // How an id is written into the file: as it stands when it is made of
     // printable ASCII as it should be, else as "sha256:" and its digest.
     static QString key(const QString &uid);
+    // The key of the `occurrence`-th message (from 0) of the listing with
+    // this id and this size (-1: not announced).
+    static QString sharedKey(const QString &uid, qint64 size, int occurrence);
+    bool containsKey(const QString &key) const { return m_entries.contains(key); }
+    QString baseNameOfKey(const QString &key) const { return m_entries.value(key).baseName; }
     int size() const { return int(m_entries.size()); }
 
     // Appends entries and syncs them to the disk before returning.
@@ -67,6 +78,8 @@ public:
     // been listed for `retentionDays` days. Rewritten atomically when
     // anything changed.
     Result<void> noteListing(const QStringList &present, const QDateTime &now);
+    // The same with the keys of the listed messages (key() or sharedKey()).
+    Result<void> noteListedKeys(const QStringList &presentKeys, const QDateTime &now);
 
 private:
     struct Stored {

@@ -1,9 +1,11 @@
 #include "joblauncher.h"
 
+#include <filelock/netfilelock.h>
+
 namespace kv::scheduler {
 
-JobLauncher::JobLauncher(QString programDir, services::JobKind kind, QObject *parent)
-    : QObject(parent), m_programDir(std::move(programDir)), m_kind(kind)
+JobLauncher::JobLauncher(QString programDir, services::JobKind kind, QString lockFile, QObject *parent)
+    : QObject(parent), m_programDir(std::move(programDir)), m_kind(kind), m_lockFile(std::move(lockFile))
 {
 }
 
@@ -19,6 +21,29 @@ JobLauncher::~JobLauncher()
 }
 
 bool JobLauncher::running() const { return m_process && m_process->state() != QProcess::NotRunning; }
+
+bool JobLauncher::busy() const
+{
+    if (running())
+        return true;
+    if (m_lockFile.isEmpty())
+        return false;
+    const TFileLockAttempt attempt = NetFileLockTry(m_lockFile);
+    if (attempt.lock) {
+        attempt.lock->Release();
+        return false;
+    }
+    // A lock file that cannot be opened at all makes start() fail with its
+    // reason; it does not count as a running job.
+    return attempt.failure == TFileLockFailure::HeldByOther || attempt.failure == TFileLockFailure::HeldByThisProcess;
+}
+
+TFileLock *JobLauncher::holdIdle() const
+{
+    if (running() || m_lockFile.isEmpty())
+        return nullptr;
+    return NetFileLockTry(m_lockFile).lock;
+}
 
 Result<void> JobLauncher::start(const QString &jobId)
 {
@@ -37,6 +62,17 @@ Result<void> JobLauncher::start(const QString &jobId)
     // its lines reach the log as notices.
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
+    TFileLock *lock = nullptr;
+    if (!m_lockFile.isEmpty()) {
+        const TFileLockAttempt attempt = NetFileLockTry(m_lockFile);
+        if (!attempt.lock) {
+            const bool held = attempt.failure == TFileLockFailure::HeldByOther
+                || attempt.failure == TFileLockFailure::HeldByThisProcess;
+            return makeError(held ? QStringLiteral("A job of this kind is still running") : attempt.message);
+        }
+        lock = attempt.lock;
+        lock->ShareWith(*m_process);
+    }
     m_jobId = jobId;
     QProcess *process = m_process;
     connect(process, &QProcess::finished, this, [this, process, jobId](int exitCode, QProcess::ExitStatus) {
@@ -44,8 +80,13 @@ Result<void> JobLauncher::start(const QString &jobId)
             Q_EMIT finished(jobId, exitCode);
     });
     m_process->start();
-    if (!m_process->waitForStarted(10000))
+    if (!m_process->waitForStarted(10000)) {
+        if (lock)
+            lock->Release();
         return makeError(m_process->errorString());
+    }
+    if (lock)
+        lock->LeaveToChildren();
     return {};
 }
 

@@ -6,19 +6,36 @@
 #include <QObject>
 #include <QProcess>
 
+class TFileLock;
+
 namespace kv::scheduler {
 
 // Starts the job script of one kind and tells when its process ends. It
 // refuses a new start while the last process still runs, so that at most one
 // job of a kind runs at a time. The program's own environment is passed on.
+//
+// A launcher given a lock file hands that lock to each job it starts (see
+// TFileLock::ShareWith): the job's script and every program it runs hold it
+// until the last of them ends, also when this scheduler has gone in the
+// meantime. A job of the kind that an earlier scheduler started therefore
+// still counts as running, and no new one starts beside it.
 class JobLauncher : public QObject {
     Q_OBJECT
 public:
-    JobLauncher(QString programDir, services::JobKind kind, QObject *parent = nullptr);
+    JobLauncher(QString programDir, services::JobKind kind, QString lockFile = {}, QObject *parent = nullptr);
     ~JobLauncher() override;
 
     services::JobKind kind() const { return m_kind; }
+    // This launcher's last process still runs.
     bool running() const;
+    // running(), or a job of the kind holds the lock (one started by an
+    // earlier scheduler, or by anyone else).
+    bool busy() const;
+    // The lock while no job of the kind runs anywhere: the caller may then
+    // tidy up after jobs that were cut short, and gives it up with
+    // TFileLock::Release(). Null when busy (or without a lock file).
+    TFileLock *holdIdle() const;
+    const QString &lockFile() const { return m_lockFile; }
     // Starts the job's script with the id; fails when still running or when
     // the process cannot be started (the message carries the reason).
     Result<void> start(const QString &jobId);
@@ -32,6 +49,7 @@ Q_SIGNALS:
 private:
     QString m_programDir;
     services::JobKind m_kind;
+    QString m_lockFile;
     QProcess *m_process = nullptr;
     QString m_jobId;
 };

@@ -5,6 +5,8 @@
 #include <common/jobfilenames.h>
 #include <common/postoffice.h>
 #include <common/schedulernotices.h>
+#include <checksent/sentfiling.h>
+#include <filelock/netfilelock.h>
 #include <ipc/datagramchannel.h>
 #include <ipc/runtimefolder.h>
 #include <mime/mimemessage.h>
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kv::scheduler {
 
@@ -20,12 +23,18 @@ namespace ext = services::ext;
 
 SchedulerCore::SchedulerCore(TMainData &data, Options options, QObject *parent)
     : QObject(parent), m_data(data), m_options(options), m_log(data.ProgramDir()),
-      m_retrieve(data.ProgramDir(), JobKind::Retrieve), m_send(data.ProgramDir(), JobKind::Send),
+      m_retrieve(data.ProgramDir(), JobKind::Retrieve),
+      m_send(data.ProgramDir(), JobKind::Send, data.JobDir() + SendJobLockName),
       m_escalate(data.ProgramDir(), JobKind::Escalation), m_publish(data.ProgramDir(), JobKind::Publish)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &SchedulerCore::tick);
-    connect(&m_send, &JobLauncher::finished, this, [this](const QString &, int) { outboxFinished(); });
+    connect(&m_send, &JobLauncher::finished, this, [this](const QString &, int) {
+        // Sent messages whose filing the job could not finish (its checker
+        // killed) are filed by the next dispatch.
+        m_filingDue = true;
+        outboxFinished();
+    });
 }
 
 SchedulerCore::~SchedulerCore() = default;
@@ -139,22 +148,64 @@ void SchedulerCore::CheckBugReport()
     }
 }
 
-void SchedulerCore::RecoverOutFiles()
+void SchedulerCore::RecoverOutFiles() { tidyUpSendJobs(Tidy::OutFilesToo); }
+
+void SchedulerCore::tidyUpSendJobs(Tidy what)
 {
+    const bool outFiles = what == Tidy::OutFilesToo;
+    // Only while no send job runs anywhere: a send job holds the lock of the
+    // send jobs for as long as any of its programs runs, also one an earlier
+    // scheduler started, so the messages of a running job are never taken
+    // from it (and sent a second time). The lock is kept while tidying up,
+    // and the next dispatch that finds it free does what is left.
+    TFileLock *idle = nullptr;
+    if (m_send.busy() || (!m_send.lockFile().isEmpty() && !(idle = m_send.holdIdle()))) {
+        if (outFiles && !m_recoverDue)
+            AddLogLine(QStringLiteral("EOUT"),
+                       QStringLiteral("A Send Email Job is still running; its messages are left to it"), StyleNormal);
+        if (outFiles)
+            m_recoverDue = true;
+        else
+            m_filingDue = true;
+        return;
+    }
+    m_filingDue = false;
+    FinishFiling();
+    if (!outFiles) {
+        if (idle)
+            idle->Release();
+        return;
+    }
+    m_recoverDue = false;
     const services::MessageFolder out(m_data.OutboxDir());
     const QStringList cut = out.list(ext::InJobScheduler);
-    if (cut.isEmpty())
+    if (cut.isEmpty()) {
+        if (idle)
+            idle->Release();
         return;
+    }
     // A message that a send job already marks as sent must not go out twice:
     // the send jobs that still have such a message in the Out folder are run
     // again instead, which sends the rest of their list and files the lot.
+    // The messages of a job waiting for its retry, or run again once already
+    // by this scheduler, stay as they are.
     QHash<QString, QString> jobOfMessage; // base name (upper case) -> job id, for jobs with a sent message
+    QSet<QString> owned;                   // base names (upper case) of jobs left alone
     const QDir queue(m_data.JobDir());
     for (const QFileInfo &fi : queue.entryInfoList({QStringLiteral("*.job"), QStringLiteral("*.JOB")}, QDir::Files)) {
         services::JobFile job(fi.filePath());
         if (job.type().compare(services::jobkeys::EmailSend, Qt::CaseInsensitive) != 0)
             continue;
+        const QString id = fi.completeBaseName();
         const auto listed = job.listedMessages();
+        bool waiting = m_recoveredJobs.contains(id);
+        for (const auto &r : std::as_const(m_rescheduled))
+            waiting = waiting || r.first == id;
+        if (waiting) {
+            for (const auto &m : listed)
+                owned.insert(services::messageBaseName(m.name).toUpper());
+            continue;
+        }
         bool anySentLeft = false;
         for (const auto &m : listed)
             if (job.isSent(m.name) && out.find(services::messageBaseName(m.name), ext::InJob))
@@ -162,11 +213,13 @@ void SchedulerCore::RecoverOutFiles()
         if (!anySentLeft)
             continue;
         for (const auto &m : listed)
-            jobOfMessage.insert(services::messageBaseName(m.name).toUpper(), fi.completeBaseName());
+            jobOfMessage.insert(services::messageBaseName(m.name).toUpper(), id);
     }
     QStringList relaunch;
     for (const QString &path : cut) {
         const QString base = services::messageBaseName(QFileInfo(path).fileName());
+        if (owned.contains(base.toUpper()))
+            continue;
         const QString job = jobOfMessage.value(base.toUpper());
         if (!job.isEmpty()) {
             if (!relaunch.contains(job)) {
@@ -180,8 +233,36 @@ void SchedulerCore::RecoverOutFiles()
         }
         (void)out.changeState(base, ext::InJobScheduler, ext::PendingClient);
     }
-    for (const QString &job : relaunch)
+    for (const QString &job : relaunch) {
+        m_recoveredJobs.insert(job);
         m_rescheduled.append({job, m_data.now()});
+    }
+    if (idle)
+        idle->Release();
+}
+
+void SchedulerCore::FinishFiling()
+{
+    const services::MessageFolder out(m_data.OutboxDir());
+    const QStringList notes = services::filingNotes(out);
+    if (notes.isEmpty())
+        return;
+    const services::MessageFolder sent(m_data.SentDir());
+    for (const QString &base : notes) {
+        auto done = services::finishFiling(out, sent, base, m_data.database(), m_data.now());
+        if (!done) {
+            AddLogLine(QStringLiteral("ERR"),
+                       QStringLiteral("Unable to file sent message %1: %2").arg(base, done.error()), StyleRed);
+            continue;
+        }
+        const auto &r = done.value();
+        if (r.missing)
+            continue;
+        AddLogLine(QStringLiteral("EOUT"),
+                   QStringLiteral("Sent message %1 of Send Email Job (%2) filed after the job was cut short%3")
+                       .arg(base, r.jobId, r.rowWritten ? QStringLiteral("; its record is written") : QString()),
+                   StyleNormal);
+    }
 }
 
 void SchedulerCore::LoadSenderAddresses()
@@ -230,8 +311,14 @@ int SchedulerCore::SenderIndexOf(const QString &path)
 
 void SchedulerCore::DispatchOutbox()
 {
-    if (m_send.running())
+    if (m_send.busy())
         return;
+    // What the start found a send job of an earlier scheduler still working
+    // on, or what the last job could not file, is tidied up before new jobs go out.
+    if (m_recoverDue)
+        RecoverOutFiles();
+    else if (m_filingDue)
+        tidyUpSendJobs(Tidy::FilingOnly);
     const services::MessageFolder out(m_data.OutboxDir());
     if (m_senders.isEmpty()) {
         // Several SMTP accounts and none with a sender address: no pending
@@ -290,7 +377,7 @@ void SchedulerCore::RelaunchRetries()
     for (qsizetype i = m_rescheduled.size() - 1; i >= 0; --i) {
         if (m_rescheduled[i].second > now)
             continue;
-        if (m_send.running())
+        if (m_send.busy())
             continue;
         const QString id = m_rescheduled[i].first;
         AddLogLine(QStringLiteral("EOUT"), QStringLiteral("Relaunching Send Email Job (%1)").arg(id), StyleNormal);

@@ -10,9 +10,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 namespace kv::scheduler {
+
+// The lock of the send jobs in the job queue: held by a running send job's
+// programs (JobLauncher), free while none runs.
+inline const QString SendJobLockName = QStringLiteral("KVSENDJOB.LCK");
 
 // What the window shows of the scheduler's state.
 struct SchedulerStatus {
@@ -63,7 +68,14 @@ public:
     void AddLogLine(const QString &tag, const QString &text, int style);
     void RollLog(bool final);
     void CheckBugReport();
+    // Tidies up after send jobs that were cut short, while none runs: files
+    // the sent messages a killed checker left, runs again a job with sent
+    // messages still in the Out folder, and makes the other ".out" files
+    // pending. At start; when a send job of an earlier scheduler still runs
+    // then, on the first dispatch after it ended.
     void RecoverOutFiles();
+    // Files the sent messages whose checker left its note (sentfiling.h).
+    void FinishFiling();
     void LoadSenderAddresses();
     int SenderIndexOf(const QString &path);
     void DispatchOutbox();
@@ -101,6 +113,9 @@ Q_SIGNALS:
     void checkEmailResting();
 
 private:
+    // RecoverOutFiles, or FinishFiling alone, while no send job runs.
+    enum class Tidy { FilingOnly, OutFilesToo };
+    void tidyUpSendJobs(Tidy what);
     void launchFailed(const QString &tag, const QString &jobId, const QString &error);
     void updateLights(const QDateTime &now);
     int light(bool on, const QDateTime &next, int intervalSecs, const QDateTime &now) const;
@@ -124,6 +139,9 @@ private:
     int m_senderIdx = -1;
     QHash<QString, int> m_senderCache;
     QStringList m_sentByJob; // messages found sent at start, filed by a relaunch of their job
+    QSet<QString> m_recoveredJobs; // jobs run again by RecoverOutFiles: once per scheduler start
+    bool m_recoverDue = false;     // RecoverOutFiles has work it could not do yet
+    bool m_filingDue = false;      // a send job ended: FinishFiling before the next one
     SchedulerStatus m_status;
     QDateTime m_lastLogSave;
 };

@@ -316,3 +316,46 @@ TEST(NetFileLock, AnotherUsersLeftoverIsNotCut)
     EXPECT_EQ(readFile(path), QByteArray("someone else's"));
     lock->Release();
 }
+
+// A lock handed to a started program stays held for as long as that program
+// (and what it starts) runs, after this process has let go of it, and is free
+// once the last of them has ended.
+TEST(NetFileLock, LockHandedToAProgramLastsAsLongAsItRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("JOB.LCK"));
+    const QString release = dir.filePath(QStringLiteral("release"));
+    TFileLockAttempt taken = NetFileLockTry(path);
+    ASSERT_NE(taken.lock, nullptr) << taken.message.toStdString();
+    QProcess job;
+    // The shell starts a grandchild and ends at once; the grandchild keeps the lock.
+    job.setProgram(QStringLiteral("/bin/sh"));
+    job.setArguments({QStringLiteral("-c"),
+                      QStringLiteral("(i=0; while [ ! -e '%1' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done) "
+                                     ">/dev/null 2>&1 &")
+                          .arg(release)});
+    taken.lock->ShareWith(job);
+    job.start();
+    ASSERT_TRUE(job.waitForStarted(10000));
+    taken.lock->LeaveToChildren();
+    ASSERT_TRUE(job.waitForFinished(10000));
+    EXPECT_EQ(NetFileLockCount(), 0);
+    EXPECT_TRUE(QFile::exists(path));
+
+    const TFileLockAttempt whileRunning = NetFileLockTry(path);
+    EXPECT_EQ(whileRunning.lock, nullptr);
+    EXPECT_EQ(whileRunning.failure, TFileLockFailure::HeldByOther);
+
+    QFile(release).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    TFileLock *after = nullptr;
+    while (!after && t.elapsed() < 10000) {
+        after = NetFileLockTry(path).lock;
+        if (!after)
+            ::usleep(50 * 1000);
+    }
+    ASSERT_NE(after, nullptr) << "the lock outlived its programs";
+    after->Release();
+}

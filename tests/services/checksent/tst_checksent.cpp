@@ -4,6 +4,8 @@
 #include "mailoutfixture.h"
 
 #include <checksent/checksent.h>
+#include <checksent/sentfiling.h>
+#include <common/postoffice.h>
 
 #include <dbfixture.h>
 #include <newdb/newdatabase.h>
@@ -231,6 +233,47 @@ TEST_P(CheckSentTest, DatabaseUnavailableStillFilesSentMessages)
     }
     EXPECT_TRUE(r.output.contains(QStringLiteral("* (7) Unable to open the database. Cannot open the test database.")));
     EXPECT_TRUE(rows().isEmpty());
+}
+
+// Each sent message keeps its note in the Out folder until its row is
+// written: a run without a database leaves them, and filing from the notes
+// later writes every row once; a run that writes its rows leaves none.
+TEST_P(CheckSentTest, NotesStayUntilTheRowsAreWritten)
+{
+    QString jobName;
+    const QStringList names = job(3, 3, &jobName);
+    // A note planted as a link to another file: neither followed nor replaced.
+    const QString victim = server.path() + QStringLiteral("victim.txt");
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, server.out() + names[2] + QStringLiteral(".SNT")));
+    const RunResult r = check({jobName}, false);
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_EQ(server.read(victim), QByteArray("keep me"));
+    const MessageFolder out(server.out());
+    const MessageFolder sent(server.sent());
+    EXPECT_EQ(filingNotes(out), names);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString &base : filingNotes(out)) {
+            auto done = finishFiling(out, sent, base, *db, QDateTime(QDate(2026, 12, 17), QTime(11, 0)));
+            ASSERT_TRUE(done.ok()) << done.error().toStdString();
+            EXPECT_TRUE(done.value().rowWritten);
+            EXPECT_FALSE(done.value().moved);
+        }
+        EXPECT_TRUE(filingNotes(out).isEmpty());
+        EXPECT_EQ(rows().size(), 3);
+    }
+    EXPECT_EQ(server.read(victim), QByteArray("keep me"));
+
+    // The same messages sent again by another job, now with a database.
+    QString second;
+    job(2, 2, &second);
+    const RunResult normal = check({second});
+    EXPECT_EQ(normal.exitCode, 0) << normal.output.toStdString();
+    EXPECT_TRUE(filingNotes(out).isEmpty());
 }
 
 // The database refusing the rows: every file is still moved, every refusal reported.

@@ -1,14 +1,18 @@
 // The mail importer in-process on SQLite and PostgreSQL databases of the full
 // schema.
 
+#include <mailimport/inboxname.h>
 #include <mailimport/inboxrow.h>
 #include <mailimport/mailimporter.h>
+#include <pop3/pop3fetcher.h>
+#include <peers/dovecotpeer.h>
 
 #include <capturedconsole.h>
 #include <mailcorpus.h>
 #include <recordingscheduler.h>
 
 #include <common/jobfile.h>
+#include <common/postoffice.h>
 #include <db/recordset.h>
 #include <db/values.h>
 #include <dbfixture.h>
@@ -198,22 +202,114 @@ TEST_P(MailImport, AttachmentFlagLooksAtDirectPartsAndUuencode)
     EXPECT_TRUE(row(QStringLiteral("20261217130000000102.kve")).attachments);
 }
 
-// The same drop file name imported again (its delete had failed) updates the
-// one row and is not listed twice.
+// The same drop file imported again (its delete had failed) updates the one
+// row and is not listed twice.
 TEST_P(MailImport, SameFileImportedAgainUpdatesOneRow)
 {
     dropMessage(baseFor(1), messageFor(0));
     ASSERT_EQ(run(), 0) << console.toStdString();
-    QByteArray changed = messageFor(0);
-    changed.replace("Plain question 0", "Changed subject");
-    dropMessage(baseFor(1), changed);
+    exec(QStringLiteral("update EMAILINBOX set SUBJECT = 'Changed subject'"));
+    dropMessage(baseFor(1), messageFor(0));
     ASSERT_EQ(run(), 0) << console.toStdString();
     EXPECT_EQ(rowCount(), 1);
-    EXPECT_EQ(row(baseFor(1) + QStringLiteral(".kve")).subject, QStringLiteral("Changed subject"));
+    EXPECT_EQ(row(baseFor(1) + QStringLiteral(".kve")).subject, QStringLiteral("Plain question 0"));
     EXPECT_EQ(JobFile(serverDir() + QStringLiteral("JOBQUEUE/") + job).importedFiles().size(), 1);
     QFile f(inbox() + baseFor(1) + QStringLiteral(".kve"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("Changed subject"));
+    EXPECT_EQ(f.readAll(), messageFor(0));
+    EXPECT_EQ(QDir(inbox()).entryList({QStringLiteral("*.kve")}, QDir::Files).size(), 1);
+}
+
+// Another message under a name the Inbox has already (a file, a file the
+// splitter set aside as ".ORIG", or only a row) never replaces it: it gets
+// the next free name, and the earlier message keeps its file and row.
+TEST_P(MailImport, NameOfAnotherMessageIsNeverReused)
+{
+    dropMessage(baseFor(1), messageFor(0));
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    QByteArray other = messageFor(0);
+    other.replace("Plain question 0", "Changed subject");
+    dropMessage(baseFor(1), other);
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    const QString second = nextInboxName(baseFor(1), 1);
+    EXPECT_EQ(second, QStringLiteral("20261217130000001001"));
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(row(baseFor(1) + QStringLiteral(".kve")).subject, QStringLiteral("Plain question 0"));
+    EXPECT_EQ(row(second + QStringLiteral(".kve")).subject, QStringLiteral("Changed subject"));
+    QFile first(inbox() + baseFor(1) + QStringLiteral(".kve"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), messageFor(0));
+    QFile moved(inbox() + second + QStringLiteral(".kve"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), other);
+    EXPECT_TRUE(console.contains(QStringLiteral("STORED AS:     %1.kve").arg(second))) << console.toStdString();
+    EXPECT_EQ(JobFile(serverDir() + QStringLiteral("JOBQUEUE/") + job).importedFiles().size(), 2);
+
+    // A split message (only its ".ORIG" holds the bytes as received), and a
+    // name that only a row still has.
+    QFile::rename(inbox() + baseFor(1) + QStringLiteral(".kve"), inbox() + baseFor(1) + QStringLiteral(".ORIG"));
+    dropMessage(baseFor(1), messageFor(0));
+    dropMessage(baseFor(2), messageFor(2));
+    exec(QStringLiteral("insert into EMAILINBOX (EMAILMESSAGE, SUBJECT, PROCESSED) values ('%1.kve', 'linked away', 1)").arg(baseFor(2)));
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    EXPECT_EQ(rowCount(), 4);
+    EXPECT_FALSE(QFile::exists(inbox() + baseFor(1) + QStringLiteral(".kve"))) << "the same message: no second copy";
+    EXPECT_EQ(row(baseFor(2) + QStringLiteral(".kve")).subject, QStringLiteral("linked away"));
+    EXPECT_TRUE(QFile::exists(inbox() + nextInboxName(baseFor(2), 1) + QStringLiteral(".kve")));
+    EXPECT_TRUE(QDir(drop()).entryList(QDir::Files).isEmpty());
+}
+
+// The fetcher's clock set back: a message fetched under the very time stamp
+// of one fetched and imported before gets the same drop name. It arrives in
+// the Inbox under a name of its own, and the first keeps its file and row.
+TEST_P(MailImport, ClockSetBackNeverOverwritesAnImportedMessage)
+{
+    kvtest::peers::DovecotPeer peer;
+    ASSERT_TRUE(peer.addUser(QStringLiteral("helpdesk"), QStringLiteral("pw")).ok());
+    ASSERT_TRUE(peer.addMessage(QStringLiteral("helpdesk"), messageFor(0)).ok());
+    auto started = peer.start();
+    ASSERT_TRUE(started.ok()) << started.error().toStdString();
+    JobFileBuilder builder(serverDir() + QStringLiteral("JOBQUEUE"), QStringLiteral("261217135900001"));
+    builder.set(QStringLiteral("kvimpemail"), QStringLiteral("emailinbox"), inbox());
+    builder.set(QStringLiteral("kvpop3"), QStringLiteral("maildropdir"), drop());
+    builder.set(QStringLiteral("kvpop3"), QStringLiteral("server"), peer.server());
+    builder.set(QStringLiteral("kvpop3"), QStringLiteral("username"), QStringLiteral("helpdesk"));
+    builder.set(QStringLiteral("kvpop3"), QStringLiteral("password"), QStringLiteral("pw"));
+    builder.set(QStringLiteral("kvpop3"), QStringLiteral("authtype"), QStringLiteral("login"));
+    auto built = builder.finish();
+    ASSERT_TRUE(built.ok()) << built.error().toStdString();
+    const QString retrieveJob = QFileInfo(built.value()).fileName();
+    const QDateTime clock(QDate(2026, 12, 17), QTime(13, 0, 0));
+    auto fetch = [&] {
+        CapturedConsole out;
+        JobProgramFrame frame(out.console, SchedulerNotifier(QString()));
+        Pop3Environment env;
+        env.serverDir = serverDir();
+        env.clock = [&] { return clock; };
+        env.sleep = [](int) {};
+        env.dropLockWaitMs = 0;
+        const int code = runPop3Fetcher({retrieveJob}, frame, env);
+        EXPECT_EQ(code, 0) << out.text().toStdString();
+    };
+    const QString base = pop3BaseName(clock, 1);
+
+    fetch();
+    ASSERT_TRUE(QFile::exists(drop() + base + QStringLiteral(".EML")));
+    ASSERT_EQ(run({retrieveJob}), 0) << console.toStdString();
+    ASSERT_TRUE(peer.addMessage(QStringLiteral("helpdesk"), messageFor(1)).ok());
+    fetch(); // the same clock: the same drop name
+    ASSERT_TRUE(QFile::exists(drop() + base + QStringLiteral(".EML")));
+    ASSERT_EQ(run({retrieveJob}), 0) << console.toStdString();
+
+    EXPECT_EQ(rowCount(), 2);
+    QFile first(inbox() + base + QStringLiteral(".kve"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), messageFor(0));
+    const QString second = nextInboxName(base, 1);
+    QFile other(inbox() + second + QStringLiteral(".kve"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), messageFor(1));
+    EXPECT_NE(row(base + QStringLiteral(".kve")).subject, row(second + QStringLiteral(".kve")).subject);
 }
 
 TEST_P(MailImport, EmptyMailDrop)

@@ -1,7 +1,7 @@
 // One message in, one message out and one overdue inquiry, each taken down
 // its whole road by the scheduler's plans and the real job programs.
 
-#include <schedulerfixture.h>
+#include "mailroadfixture.h"
 
 #include <peers/dovecotpeer.h>
 #include <peers/smtppeer.h>
@@ -23,10 +23,10 @@ using namespace kv::scheduler;
 using kvtest::peers::DovecotPeer;
 using kvtest::peers::SmtpPeer;
 using kvtest::scheduler::SchedulerFolders;
+using kvtest::mailroad::idle;
+using kvtest::mailroad::waitUntil;
 
 namespace {
-
-QStringList programs() { return QStringLiteral(KV_MAILROAD_PROGRAMS).split(QLatin1Char('|'), Qt::SkipEmptyParts); }
 
 QByteArray inboundMessage()
 {
@@ -62,32 +62,11 @@ QByteArray outboundMessage()
            "We are on it.\r\n";
 }
 
-bool idle(SchedulerCore &core)
-{
-    using kv::services::JobKind;
-    for (JobKind kind : {JobKind::Retrieve, JobKind::Send, JobKind::Escalation, JobKind::Publish})
-        if (core.launcher(kind).running())
-            return false;
-    return core.data().RunningJobCount() == 0;
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
 {
-    for (const QString &p : programs())
+    for (const QString &p : kvtest::mailroad::jobPrograms())
         if (!QFileInfo(p).isExecutable())
             GTEST_SKIP() << "job program not built: " << p.toStdString();
 
@@ -104,7 +83,7 @@ TEST(MailRoad, SchedulerRunsTheWholeRoadThroughTheRealPrograms)
     // The program folder: the job programs in bin/, the default job scripts in jobs/.
     const QString bin = kv::services::binFolder(f.programDir()) + QLatin1Char('/');
     QDir().mkpath(bin);
-    for (const QString &p : programs())
+    for (const QString &p : kvtest::mailroad::jobPrograms())
         ASSERT_TRUE(QFile::link(p, bin + QFileInfo(p).fileName()));
 
     DovecotPeer pop3;

@@ -8,6 +8,9 @@ Modes (all about message 2):
   fail-always  every RETR 2 is answered -ERR
   drop         the first RETR 2 sends half the message, then closes the connection
   dupuidl      messages 1 and 2 share one unique id (ids made from the content)
+  dupsize      messages 1 and 3 share one unique id and have the same size
+  repeatuidl   UIDL lists message 2 twice, under two ids
+  repeatlist   LIST lists message 2 twice
   longlines    message 2 holds a line just over 1 MiB, message 3 one of 10 MB
   endless      RETR 2 sends data without end (LIST announces a small size)
   drip         RETR 2 sends a line every 0.2 s without end
@@ -41,6 +44,8 @@ MAILBOX = {
 }
 if MODE == "dupuidl":
     MAILBOX[2] = (b"uid-one", MAILBOX[2][1])
+if MODE == "dupsize":
+    MAILBOX[3] = (b"uid-one", MAILBOX[1][1].replace(b"Subject: one", b"Subject: eno"))
 if MODE == "longlines":
     MAILBOX[2] = (b"uid-two", b"From: a@example.org\r\nSubject: two\r\n\r\n" + b"y" * (1024 * 1024 + 7) + b"\r\nend\r\n")
     MAILBOX[3] = (b"uid-three", b"From: a@example.org\r\nSubject: three\r\n\r\n" + b"z" * (10 * 1000 * 1000) + b"\r\n")
@@ -109,9 +114,13 @@ def serve(conn):
             conn.sendall(b"+OK %d %d\r\n" % (len(session), size))
         elif cmd == b"LIST":
             body = b"".join(b"%d %d\r\n" % (i, len(MAILBOX[n][1])) for i, n in session.items())
+            if MODE == "repeatlist" and 2 in session:
+                body += b"2 %d\r\n" % len(MAILBOX[session[2]][1])
             conn.sendall(b"+OK\r\n" + body + b".\r\n")
         elif cmd == b"UIDL":
             body = b"".join(b"%d %s\r\n" % (i, MAILBOX[n][0]) for i, n in session.items())
+            if MODE == "repeatuidl" and 2 in session:
+                body += b"2 uid-again\r\n"
             conn.sendall(b"+OK\r\n" + body + b".\r\n")
         elif cmd == b"RETR" and arg in session:
             n = session[arg]

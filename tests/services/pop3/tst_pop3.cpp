@@ -342,6 +342,34 @@ TEST(Pop3Retry, LostConnectionLogsInAgain)
 
 // The ledger keeps any id the server gives, survives a torn last line and
 // forgets the ids the server no longer lists.
+// Shared ids are kept by id, size and place while the server lists them so,
+// and forgotten as soon as it does not; a server's id cannot pose as such a key.
+TEST(Pop3Ledger, SharedKeysLastWhileListed)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString first = UidLedger::sharedKey(QStringLiteral("same"), 120, 0);
+    const QString second = UidLedger::sharedKey(QStringLiteral("same"), 120, 1);
+    EXPECT_NE(first, second);
+    EXPECT_NE(UidLedger::sharedKey(QStringLiteral("same"), 121, 0), first);
+    EXPECT_NE(UidLedger::key(first), first) << "an id spelled like a shared key is kept by its digest";
+    UidLedger ledger(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
+    ASSERT_TRUE(ledger.load().ok());
+    ASSERT_TRUE(ledger.add({{QStringLiteral("same"), QStringLiteral("b1"), true, first},
+                            {QStringLiteral("same"), QStringLiteral("b2"), true, second}})
+                    .ok());
+    const QDateTime now(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+    ASSERT_TRUE(ledger.noteListedKeys({first, second}, now).ok());
+    UidLedger reloaded(folder, QStringLiteral("mail.example.com"), QStringLiteral("u"));
+    ASSERT_TRUE(reloaded.load().ok());
+    EXPECT_TRUE(reloaded.containsKey(first));
+    EXPECT_EQ(reloaded.baseNameOfKey(second), QStringLiteral("b2"));
+    EXPECT_FALSE(reloaded.contains(first));
+    ASSERT_TRUE(reloaded.noteListedKeys({first}, now.addSecs(60)).ok());
+    EXPECT_TRUE(reloaded.containsKey(first));
+    EXPECT_FALSE(reloaded.containsKey(second));
+}
+
 TEST(Pop3Ledger, KeepsReloadsAndPrunes)
 {
     QTemporaryDir dir;
@@ -502,6 +530,66 @@ TEST(Pop3Hostile, DuplicateIdsAreFetchedByTheirNumbers)
     EXPECT_EQ(second.exitCode, 0) << second.console.toStdString();
     EXPECT_EQ(subjectsIn(folders), (QStringList{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
     EXPECT_EQ(fake.messages(), 0);
+}
+
+// "Leave messages on server" with ids that several messages share: each
+// message is fetched once, however many runs follow, also when the messages
+// of one id have the same size (told apart by their place among them).
+TEST(Pop3Hostile, SharedIdsLeftOnTheServerAreFetchedOnce)
+{
+    app();
+    struct Case {
+        const char *mode;
+        QStringList subjects;
+    };
+    const Case cases[] = {
+        {"dupuidl", {QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}},
+        {"dupsize", {QStringLiteral("eno"), QStringLiteral("one"), QStringLiteral("two")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        FakeServer fake(c.mode);
+        ASSERT_GT(fake.port, 0);
+        Folders folders;
+        const QString job = folders.writeJob(fake.server(), user, password, QStringLiteral("0"));
+        const auto first = folders.run({job});
+        EXPECT_EQ(first.exitCode, 0) << first.console.toStdString();
+        EXPECT_TRUE(first.console.contains(QStringLiteral("= Retrieved 3 of 3 messages."))) << first.console.toStdString();
+        for (int run = 0; run < 3; ++run) {
+            const auto again = folders.run({job});
+            EXPECT_EQ(again.exitCode, 0) << again.console.toStdString();
+            EXPECT_TRUE(again.console.contains(QStringLiteral("= Retrieved 0 of 3 messages."))) << again.console.toStdString();
+        }
+        EXPECT_EQ(subjectsIn(folders), c.subjects);
+        EXPECT_EQ(fake.messages(), 3);
+    }
+}
+
+// A listing that names one message number twice (in UIDL, or in LIST) is
+// refused: nothing is fetched twice, nothing is deleted, and the error says why.
+TEST(Pop3Hostile, RepeatedMessageNumberIsRefused)
+{
+    app();
+    struct Case {
+        const char *mode;
+        QString line;
+    };
+    const Case cases[] = {
+        {"repeatuidl", QStringLiteral("* (103) UIDL command failed retrieving list of messages. Message 2 is listed twice.")},
+        {"repeatlist", QStringLiteral("* (103) UIDL command failed retrieving list of messages. LIST names message 2 twice.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        FakeServer fake(c.mode);
+        ASSERT_GT(fake.port, 0);
+        Folders folders;
+        const auto run = folders.run({folders.writeJob(fake.server(), user, password, QStringLiteral("1"))});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.console.contains(c.line)) << run.console.toStdString();
+        EXPECT_EQ(folders.count(QStringLiteral(".EML")), 0);
+        EXPECT_EQ(folders.count(QStringLiteral(".TXT")), 0);
+        EXPECT_EQ(fake.messages(), 3);
+    }
 }
 
 // Lines longer than any line buffer arrive whole and in step: a line just

@@ -4,6 +4,7 @@
 #include <common/jobfilenames.h>
 #include <common/jobscripts.h>
 #include <common/schedulernotices.h>
+#include <filelock/netfilelock.h>
 #include <ipc/datagramchannel.h>
 #include <ipc/runtimefolder.h>
 #include <richtext/rtfreader.h>
@@ -156,6 +157,45 @@ TEST(SchedulerCore, OutboxIsDispatchedPerSenderAndUnknownSendersEndAsErr)
     EXPECT_EQ(second.ini().readString(QStringLiteral("kvsmtp"), QStringLiteral("server"), {}), QStringLiteral("s2"));
     EXPECT_EQ(second.listedMessages().value(0).name, QStringLiteral("0002"));
     EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("not configured")), 1);
+}
+
+// A send job that an earlier scheduler started holds the lock of the send
+// jobs: a scheduler starting meanwhile leaves that job's ".out" files alone
+// and starts no send job beside it; once the lock is free, the next dispatch
+// makes what the job left pending again and sends it.
+TEST(SchedulerCore, OutFilesOfASendJobStillRunningAreLeftToIt)
+{
+    Running r;
+    ASSERT_TRUE(r.f.valid());
+    r.f.setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE\nManagedEmailAddress=a@x.org"));
+    r.f.setGroup(QStringLiteral("ESCSERVER"), QStringLiteral("UseEscSvr=0"));
+    writeFile(r.f.outbox() + QStringLiteral("0001.out"), message(QStringLiteral("A <a@x.org>")));
+    writeFile(r.f.outbox() + QStringLiteral("0002.kve"), message(QStringLiteral("A <a@x.org>")));
+    QDir().mkpath(r.f.jobQueue());
+    TFileLock *running = NetFileLockTry(r.f.jobQueue() + SendJobLockName).lock;
+    ASSERT_NE(running, nullptr);
+
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(files(r.f.outbox()), (QStringList{QStringLiteral("0001.out"), QStringLiteral("0002.kve")}));
+    EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("A Send Email Job is still running")), 1);
+    r.core->DispatchOutbox();
+    r.core->DispatchOutbox();
+    waitIdle(*r.core);
+    EXPECT_TRUE(r.f.launched().isEmpty());
+    EXPECT_EQ(files(r.f.outbox()), (QStringList{QStringLiteral("0001.out"), QStringLiteral("0002.kve")}));
+    EXPECT_EQ(count(r.core->log().plainText(), QStringLiteral("A Send Email Job is still running")), 1);
+
+    running->Release();
+    r.core->DispatchOutbox();
+    waitIdle(*r.core);
+    const QStringList launched = r.f.launched();
+    ASSERT_EQ(launched.size(), 1);
+    kv::services::JobFile job(r.f.jobQueue() + launched[0].section(QLatin1Char(' '), 1) + QStringLiteral(".JOB"));
+    QStringList listed;
+    for (const auto &m : job.listedMessages())
+        listed << m.name;
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
+    EXPECT_EQ(files(r.f.outbox()), (QStringList{QStringLiteral("0001.out"), QStringLiteral("0002.out")}));
 }
 
 class SchedulerCoreOnEngines : public ::testing::TestWithParam<kvtest::Engine> {};
