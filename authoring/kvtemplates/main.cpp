@@ -38,16 +38,6 @@ int main(int argc, char **argv)
         prompter.information(title, kv::authoring::designerUsageText());
         return 0;
     }
-    const kv::ticket::TicketOffice tickets;
-    auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
-    if (!start) {
-        prompter.error(title, start.error());
-        return 1;
-    }
-    TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(start->lockName()));
-    if (!running)
-        return 0; // the client tells the user that it runs already
-
     kv::registry::IniRegistry registry;
     auto folder = kv::ServerFolder::fromRegistry(registry);
     if (!folder) {
