@@ -19,8 +19,11 @@ public:
 
     services::JobKind kind() const { return m_kind; }
     bool running() const;
-    // Starts the job's script with the id; fails when still running or when
-    // the process cannot be started (the message carries the reason).
+    // Starts the job's script with the id; fails when still running, when
+    // the script, its environment file or a program of the bin folder could
+    // have been replaced by another user (writable by group or others, or in
+    // such a folder), or when the process cannot be started (the message
+    // carries the reason).
     Result<void> start(const QString &jobId);
     // Waits for the running process (tests, shutdown); true when it ended.
     bool waitForFinished(int timeoutMs);
@@ -30,6 +33,8 @@ Q_SIGNALS:
     void finished(const QString &jobId, int exitCode);
 
 private:
+    Result<void> checkScripts() const;
+
     QString m_programDir;
     services::JobKind m_kind;
     QProcess *m_process = nullptr;

@@ -5,6 +5,7 @@
 #include <tables/kelvarodm.h>
 
 #include <fs/fileresolver.h>
+#include <launcher/trustedpath.h>
 #include <fs/storedpath.h>
 #include <settings/ikelvarosettings.h>
 #include <ticket/programlock.h>
@@ -108,6 +109,14 @@ bool ProgramStarter::startWithTicket(const QString &programName, const QString &
     if (!user || !m_context.tickets) {
         failed(QStringLiteral("No operator is logged in."));
         return false;
+    }
+    // The program runs as this user with a ticket for the operator: one that
+    // another user could have replaced is not started (KvStart's check).
+    if (QFileInfo::exists(path)) {
+        if (auto trusted = launch::checkNotReplaceable(path, launch::Owners::Any); !trusted) {
+            failed(trusted.error());
+            return false;
+        }
     }
     auto issued = m_context.tickets->issue(
         programName, ticket::TicketHolder{user->USERS_ID().AsInteger(), user->OPERID().AsString()});
