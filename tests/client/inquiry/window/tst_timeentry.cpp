@@ -103,6 +103,14 @@ TEST_P(TimeEntry, CostAndChecks)
         {"billed negative", "10", "-5", true, "Billed minutes must be greater than or equal to zero", "", QVariant()},
         {"billed no number", "10", "ten", true, "Your Billing entry must have a value of 0 \r\nor better to complete this task.", "",
          QVariant()},
+        // Once written as they stood: negative minutes, and counts past what
+        // the smallint columns hold.
+        {"logged negative", "-5", "10", true, "Logged minutes must have a valid positive number", "", QVariant()},
+        {"logged minus one", "-1", "10", true, "Logged minutes must have a valid positive number", "", QVariant()},
+        {"logged past the column", "40000", "10", true, "Logged minutes may not exceed 32767", "", QVariant()},
+        {"logged past int", "99999999999", "10", true, "Logged minutes must have a valid positive number", "", QVariant()},
+        {"billed past the column", "10", "32768", true, "Billed minutes may not exceed 32767", "", QVariant()},
+        {"largest entry", "32767", "32767", true, "", "The total cost for this time record is 49149.90", 546.11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +123,9 @@ TEST_P(TimeEntry, CostAndChecks)
         if (!c.cost.isEmpty())
             EXPECT_EQ(m.CostText(), c.cost);
         EXPECT_EQ(m.Accept(), c.message);
-        if (c.message.isEmpty()) {
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(log->LOGMINS().IsNull() || log->LOGMINS().AsInteger() == 0) << "nothing written";
+        } else {
             if (c.amount.isValid())
                 EXPECT_DOUBLE_EQ(log->BILLAMNT().AsFloat(), c.amount.toDouble());
             else
