@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include <rules/frameworkevents.h>
+#include <tables/kelvarodm.h>
 #include <window/timeentry.h>
 
 #include <linkclient/cmlinks.h>
@@ -132,6 +133,28 @@ TEST_P(TimeEntry, CostAndChecks)
                 EXPECT_TRUE(log->BILLAMNT().IsNull());
         }
     }
+}
+
+// A time log past its smallint columns was refused by PostgreSQL in its own
+// words and kept by SQLite (where every reader then cut it); the table module
+// now refuses it on both engines, before anything is written.
+TEST_P(TimeEntry, MinutesPastTheColumnAreRefusedWhenSaved)
+{
+    auto rules = makeRules(*mainData);
+    auto dm = kv::data::TTIMELOGDM::Create(mainData->Connection());
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM TIMELOG"));
+    for (const int minutes : {40000, -40000, 32768}) {
+        auto log = newLog(*rules);
+        log->LOGMINS().SetAsInteger(minutes);
+        try {
+            dm->Save(std::dynamic_pointer_cast<kv::data::IInterface>(log));
+            ADD_FAILURE() << minutes << " was saved";
+        } catch (const kv::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("does not fit the column LOGMINS of TIMELOG")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TIMELOG")), before);
 }
 
 TEST_P(TimeEntry, TimedContractMinutes)
