@@ -207,6 +207,10 @@ bool ProgramStarter::startQuickUpdate()
         m_context.prompter->error(caption(), programtexts::quickUpdateMissing());
         return false;
     }
+    if (auto trusted = launch::checkNotReplaceable(*path, launch::Owners::Any); !trusted) {
+        launchFailed(*path, trusted.error());
+        return false;
+    }
     auto started = m_context.launcher->startProgram(*path, {}, QFileInfo(*path).absolutePath());
     if (!started) {
         launchFailed(*path, started.error());

@@ -246,6 +246,8 @@ TEST_P(ProgramStarterTest, AProgramOthersMayReplaceIsNotStarted)
          [](ProgramStarter &p) { return p.startTemplateDesigner(ProgramStarter::TemplateMode::Templates); }},
         {"report manager", server() + QStringLiteral("KvReports"), server() + QStringLiteral("KvReports"),
          [](ProgramStarter &p) { return p.startReportManager(); }},
+        {"quick update", server() + QStringLiteral("KvQuickUpdate"), server() + QStringLiteral("KvQuickUpdate"),
+         [](ProgramStarter &p) { return p.startQuickUpdate(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
