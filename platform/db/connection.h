@@ -38,7 +38,8 @@ enum class OpenMode { MustExist, CreateIfMissing };
 //
 // Statements: parameters are written ":name" in the text and always bound,
 // never spliced; on PostgreSQL a text without parameters runs as it stands
-// and may hold several statements. A ":word" inside a quoted literal, a quoted identifier, a [bracketed]
+// and may hold several statements (the program's own texts only: a text from
+// outside goes through queryReadOnly, which runs exactly one). A ":word" inside a quoted literal, a quoted identifier, a [bracketed]
 // name or a comment is not a parameter, nor is a "::" cast.
 // On PostgreSQL [name] is rewritten to name (see SqlDialect::rewrite).
 //
