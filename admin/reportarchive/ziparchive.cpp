@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -34,7 +35,7 @@ struct ZipCloser {
 
 } // namespace
 
-Result<QList<ArchiveEntry>> readZipFile(const QString &path)
+Result<QList<ArchiveEntry>> readZipFile(const QString &path, const ZipLimits &limits)
 {
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
@@ -42,6 +43,24 @@ Result<QList<ArchiveEntry>> readZipFile(const QString &path)
         return makeError(ErrorKind::InvalidInput, zipErrorText(code));
     QList<ArchiveEntry> entries;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count > limits.entries)
+        return makeError(ErrorKind::InvalidInput,
+                         QStringLiteral("The archive holds %1 entries, more than the %2 an archive may hold.")
+                             .arg(count)
+                             .arg(limits.entries));
+    qint64 total = 0;
+    const auto tooLarge = [&](const QString &name) {
+        return makeError(ErrorKind::InvalidInput,
+                         QStringLiteral("The entry \"%1\" unpacks to more than %2 bytes, more than an archive entry may "
+                                        "hold; the archive is refused.")
+                             .arg(name)
+                             .arg(limits.entryBytes));
+    };
+    const auto tooMuch = [&]() {
+        return makeError(ErrorKind::InvalidInput,
+                         QStringLiteral("The archive unpacks to more than %1 bytes; the archive is refused.")
+                             .arg(limits.totalBytes));
+    };
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
@@ -50,19 +69,36 @@ Result<QList<ArchiveEntry>> readZipFile(const QString &path)
         const QString name = QString::fromUtf8(stat.name);
         if (name.endsWith(u'/'))
             continue; // a folder entry
+        // What the archive declares is refused at once when it is too much...
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(limits.entryBytes))
+            return tooLarge(name);
+        if ((stat.valid & ZIP_STAT_SIZE) && qint64(stat.size) > limits.totalBytes - total)
+            return tooMuch();
+        const qint64 packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
         zip_file_t *file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
         if (!file)
             return makeError(ErrorKind::InvalidInput, QString::fromUtf8(zip_strerror(archive.get())));
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(file, &zip_fclose);
+        // ...and what it unpacks to is counted as it comes.
         QByteArray bytes;
         char buffer[65536];
         zip_int64_t got = 0;
-        while ((got = zip_fread(file, buffer, sizeof buffer)) > 0)
+        while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            if (got > limits.entryBytes - bytes.size())
+                return tooLarge(name);
+            if (got > limits.totalBytes - total)
+                return tooMuch();
             bytes.append(buffer, qsizetype(got));
-        const bool failed = got < 0;
-        const QString error = failed ? QString::fromUtf8(zip_error_strerror(zip_file_get_error(file))) : QString();
-        zip_fclose(file);
-        if (failed)
-            return makeError(ErrorKind::InvalidInput, error);
+            total += got;
+            if (bytes.size() > limits.ratioFrom && bytes.size() / std::max<qint64>(packed, 1) > limits.ratio)
+                return makeError(ErrorKind::InvalidInput,
+                                 QStringLiteral("The entry \"%1\" unpacks to more than %2 times its packed size, as "
+                                                "only a crafted archive does; the archive is refused.")
+                                     .arg(name)
+                                     .arg(limits.ratio));
+        }
+        if (got < 0)
+            return makeError(ErrorKind::InvalidInput, QString::fromUtf8(zip_error_strerror(zip_file_get_error(file))));
         entries.append({name, bytes});
     }
     return entries;

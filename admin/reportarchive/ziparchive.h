@@ -1,6 +1,6 @@
 #pragma once
 
-// ZIP files of report archives, read and written whole in memory through
+// ZIP files of report archives, read (within limits) and written in memory through
 // libzip. Entry names are kept exactly as stored: what an entry name may
 // become on disk is decided by the reader of the archive (entryBaseName).
 
@@ -17,9 +17,21 @@ struct ArchiveEntry {
     QByteArray bytes;
 };
 
+// What an archive from outside may unpack to. Entries are streamed and
+// counted as they unpack (the sizes an archive declares are not trusted), so
+// a small archive that unpacks to gigabytes is refused after a few megabytes
+// and never held in memory.
+struct ZipLimits {
+    qint64 entryBytes = 16 * 1024 * 1024;  // one entry, unpacked
+    qint64 totalBytes = 64 * 1024 * 1024;  // all entries together
+    qint64 ratio = 100;                    // unpacked : packed, for entries past ratioFrom
+    qint64 ratioFrom = 1024 * 1024;        // small entries may pack better (a page of blanks)
+    qint64 entries = 10000;
+};
+
 // Every file entry, uncompressed, in the archive's order. An error carries
-// libzip's text.
-[[nodiscard]] Result<QList<ArchiveEntry>> readZipFile(const QString &path);
+// libzip's text, or names the entry that goes past a limit.
+[[nodiscard]] Result<QList<ArchiveEntry>> readZipFile(const QString &path, const ZipLimits &limits = {});
 
 // Writes the entries (deflate) under a temporary name in the target's folder
 // and renames it into place, replacing a file of that name; a failed write

@@ -2,6 +2,7 @@
 
 #include "pageproducer.h"
 
+#include <hottips/tiplinks.h>
 #include <richtext/rtfplaintext.h>
 #include <richtext/rtfreader.h>
 
@@ -15,13 +16,6 @@ namespace kv::tippublisher {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Links in a tip's text may only lead to web, mail or relative addresses.
-QString withSafeLinks(QString html)
-{
-    static const QRegularExpression unsafe(QStringLiteral("href=\"\\s*(javascript|vbscript|data):[^\"]*\""),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return html.replace(unsafe, QStringLiteral("href=\"#\""));
-}
 } // namespace
 
 ExportedTip exportTipText(const QString &tipId, const QString &memo)
@@ -42,7 +36,7 @@ ExportedTip exportTipText(const QString &tipId, const QString &memo)
     const qsizetype open = bodyStart < 0 ? -1 : html.indexOf(QLatin1Char('>'), bodyStart);
     const qsizetype close = html.lastIndexOf(QLatin1String("</body>"));
     e.text = open < 0 ? htmlEscape(document.toPlainText())
-                      : withSafeLinks(html.mid(open + 1, (close < 0 ? html.size() : close) - open - 1));
+                      : hottips::withSafeTipLinks(html.mid(open + 1, (close < 0 ? html.size() : close) - open - 1));
     e.end = QStringLiteral("</div>") + kCrLf;
     return e;
 }
@@ -56,13 +50,10 @@ QString tipPlainText(const QString &memo)
 
 QString attachmentLink(const QString &path, const QString &prefix)
 {
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    if (colon > 0) {
-        const QString scheme = path.left(colon).toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")
-            || scheme == QLatin1String("ftps") || scheme == QLatin1String("news") || scheme == QLatin1String("mailto"))
-            return path;
-    }
+    // Judged as a browser reads it (tiplinks.h): "ht<TAB>tp:" is a web
+    // address, "java<TAB>script:" a file name like any other.
+    if (hottips::isAllowedWebLink(path))
+        return path;
     return prefix + attachmentFileName(path);
 }
 

@@ -441,6 +441,8 @@ void TfrmMainForm::btnNextClick()
     m_find->clear();
     if (m_context.steps->runInPlaceOf(*this, create, pages::WindowSteps::Place::Geometry) == QDialog::Accepted)
         accept();
+    else
+        show();
 }
 
 TfrmQNKVLogin::TfrmQNKVLogin(PublisherContext context, QWidget *parent) : QDialog(parent), m_context(std::move(context))

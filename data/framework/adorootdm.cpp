@@ -4,6 +4,8 @@
 #include <db/connection.h>
 #include <db/values.h>
 
+#include <limits>
+
 namespace kv::data {
 
 namespace {
@@ -50,7 +52,9 @@ QVariant valueForColumnType(const QVariant &stored, TFieldType type)
     case TFieldType::ftWord: {
         bool ok = false;
         const qlonglong v = stored.toLongLong(&ok);
-        return ok ? QVariant(int(v)) : stored;
+        if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return stored;
+        return QVariant(int(v));
     }
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
@@ -79,7 +83,12 @@ QVariant valueForColumnType(QVariant &&stored, TFieldType type)
         switch (type) {
         case TFieldType::ftInteger:
         case TFieldType::ftSmallint:
-        case TFieldType::ftWord: return QVariant(int(v));
+        case TFieldType::ftWord:
+            // A value past int (SQLite keeps whatever was written) stays 64-bit
+            // rather than being cut to a wrong number.
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return std::move(stored);
+            return QVariant(int(v));
         case TFieldType::ftBoolean: return QVariant(v != 0);
         case TFieldType::ftFloat:
         case TFieldType::ftCurrency:
@@ -439,6 +448,33 @@ IInterfacePtr TAdoRootDM::CreateObjectFromDS(const db::RecordSet &ds, const QStr
 
 bool TAdoRootDM::Validate(const IInterfacePtr &) { return true; }
 
+void TAdoRootDM::checkColumnRange(const IInterfacePtr &obj, const TAdoDMField &entry) const
+{
+    // PostgreSQL refuses a smallint past 32767 with its own words, SQLite
+    // keeps it and every reader then cuts it: both engines refuse it here.
+    if (isNullOrUnassigned(entry.Value()))
+        return;
+    auto rec = As<IMetaData>(obj);
+    const int index = rec->IndexOfField(entry.FieldName());
+    if (index < 0)
+        return;
+    qint64 low = 0, high = 0;
+    switch (rec->FieldType(index)) {
+    case TFieldType::ftSmallint: low = -32768, high = 32767; break;
+    case TFieldType::ftWord: low = 0, high = 65535; break;
+    case TFieldType::ftInteger: low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max(); break;
+    default: return;
+    }
+    bool ok = false;
+    const qlonglong v = entry.Value().toLongLong(&ok);
+    if (ok && (v < low || v > high))
+        raise(QStringLiteral("Cannot save: %1 does not fit the column %2 of %3 (from %4 to %5)")
+                  .arg(v)
+                  .arg(entry.FieldName(), GetTableName())
+                  .arg(low)
+                  .arg(high));
+}
+
 void TAdoRootDM::Save(const IInterfacePtr &obj)
 {
     clearDMFields();
@@ -457,6 +493,7 @@ void TAdoRootDM::insertRecord(const IInterfacePtr &obj)
     for (const TAdoDMField &entry : m_fields) {
         if (entry.FieldName().compare(keyName, Qt::CaseInsensitive) == 0 || isNullOrUnassigned(entry.Value()))
             continue;
+        checkColumnRange(obj, entry);
         values.append({entry.FieldName(), entry.Value()});
     }
     m_lastStatement = QStringLiteral("INSERT INTO ") + GetTableName();
@@ -481,6 +518,7 @@ void TAdoRootDM::updateRecord(const IInterfacePtr &obj, int key)
     for (const TAdoDMField &entry : m_fields) {
         if (!entry.Loaded() || !entry.Modified() || entry.FieldName().compare(keyName, Qt::CaseInsensitive) == 0)
             continue;
+        checkColumnRange(obj, entry);
         const QString param = QStringLiteral(":p%1").arg(values.size());
         assignments.append(entry.FieldName() + QStringLiteral(" = ") + param);
         values.append({param, isNullOrUnassigned(entry.Value()) ? QVariant() : entry.Value()});

@@ -138,6 +138,9 @@ private:
     void insertRecord(const IInterfacePtr &obj);
     void updateRecord(const IInterfacePtr &obj, int key);
     [[noreturn]] void raise(const QString &message) const;
+    // Raises when a value to be written lies outside its integer column's
+    // range (smallint, word, integer), on both engines alike.
+    void checkColumnRange(const IInterfacePtr &obj, const TAdoDMField &entry) const;
 
     std::shared_ptr<db::Connection> m_connection;
     db::SqlDialect m_dialect;

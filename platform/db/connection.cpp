@@ -319,6 +319,94 @@ Result<void> Connection::rollback()
     return {};
 }
 
+Result<void> Connection::beginReadOnly(int statementTimeoutMs)
+{
+    if (m_readOnlyDepth > 0)
+        return makeError(QStringLiteral("A read-only scope is already open."));
+    const int timeout = qMax(0, statementTimeoutMs);
+    if (m_sqlite) {
+        // A deferred transaction: a report must not hold the write lock.
+        Result<QVariant> before = scalar(QStringLiteral("PRAGMA query_only"));
+        if (!before)
+            return Error{before.error()};
+        const QString sql = m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT kv_sp%1").arg(m_depth);
+        if (Result<int> r = execute(sql); !r)
+            return Error{r.error()};
+        ++m_depth;
+        if (Result<int> r = execute(QStringLiteral("PRAGMA query_only = 1")); !r) {
+            (void)rollback();
+            return Error{r.error()};
+        }
+        m_queryOnlyBefore = before->toString();
+        m_sqlite->setReadingTimeout(timeout);
+    } else {
+        if (Result<void> begun = beginTransaction(); !begun)
+            return begun;
+        // standard_conforming_strings on: the server reads '...' as the
+        // guard in front of it does, a backslash being an ordinary character.
+        for (const QString &sql : {QStringLiteral("SET LOCAL transaction_read_only = on"),
+                                   QStringLiteral("SET LOCAL statement_timeout = %1").arg(timeout),
+                                   QStringLiteral("SET LOCAL standard_conforming_strings = on")}) {
+            if (Result<int> r = execute(sql); !r) {
+                (void)rollback();
+                return Error{r.error()};
+            }
+        }
+    }
+    m_readOnlyDepth = m_depth;
+    return {};
+}
+
+Result<void> Connection::endReadOnly()
+{
+    if (m_readOnlyDepth == 0)
+        return makeError(QStringLiteral("No read-only scope is open."));
+    m_readOnlyDepth = 0;
+    Result<void> rolledBack = rollback();
+    if (m_sqlite) {
+        m_sqlite->setReadingTimeout(0);
+        const QString before = m_queryOnlyBefore == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+        if (Result<int> r = execute(QStringLiteral("PRAGMA query_only = ") + before); !r && rolledBack)
+            return Error{r.error()};
+    }
+    return rolledBack;
+}
+
+Result<std::unique_ptr<RecordSet>> Connection::queryReadOnly(const QString &sql, const Params &params)
+{
+    if (m_readOnlyDepth == 0 || m_depth != m_readOnlyDepth)
+        return makeError(failure(sql, QStringLiteral("it may run only inside a read-only scope")));
+    detail::RecordSetSink sink;
+    Result<void> done = m_sqlite ? m_sqlite->read(sql, params, sink, detail::StatementMode::OneReading)
+                                 : m_pg->read(detail::unbracketNames(sql), params, sink, detail::StatementMode::OneReading);
+    if (!done)
+        return makeError(failure(sql, done.error()));
+    return sink.take();
+}
+
+ReadOnlyScope::~ReadOnlyScope()
+{
+    if (m_active)
+        (void)m_connection.endReadOnly();
+}
+
+Result<void> ReadOnlyScope::begin(int statementTimeoutMs)
+{
+    if (m_active)
+        return makeError(QStringLiteral("The read-only scope was already begun."));
+    Result<void> r = m_connection.beginReadOnly(statementTimeoutMs);
+    m_active = r.ok();
+    return r;
+}
+
+Result<void> ReadOnlyScope::end()
+{
+    if (!m_active)
+        return makeError(QStringLiteral("End of a read-only scope that was not begun."));
+    m_active = false;
+    return m_connection.endReadOnly();
+}
+
 Transaction::~Transaction()
 {
     if (m_active)

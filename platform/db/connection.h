@@ -38,7 +38,8 @@ enum class OpenMode { MustExist, CreateIfMissing };
 //
 // Statements: parameters are written ":name" in the text and always bound,
 // never spliced; on PostgreSQL a text without parameters runs as it stands
-// and may hold several statements. A ":word" inside a quoted literal, a quoted identifier, a [bracketed]
+// and may hold several statements (the program's own texts only: a text from
+// outside goes through queryReadOnly, which runs exactly one). A ":word" inside a quoted literal, a quoted identifier, a [bracketed]
 // name or a comment is not a parameter, nor is a "::" cast.
 // On PostgreSQL [name] is rewritten to name (see SqlDialect::rewrite).
 //
@@ -99,6 +100,25 @@ public:
     Result<void> rollback();
     int transactionDepth() const { return m_depth; }
 
+    // Statements whose text comes from outside the program (a report
+    // layout's datasets, which arrive in imported archives) run inside a
+    // read-only scope, whatever a guard in front of them let through:
+    //  - a transaction (or a savepoint inside the caller's) that only reads
+    //    and is always rolled back: PostgreSQL "SET LOCAL
+    //    transaction_read_only", SQLite "PRAGMA query_only";
+    //  - each statement stopped after `statementTimeoutMs` (PostgreSQL
+    //    "SET LOCAL statement_timeout", SQLite a progress handler);
+    //  - queryReadOnly() runs exactly one statement that returns rows: on
+    //    PostgreSQL it is parsed and described on its own (Parse refuses a
+    //    text of several statements; COMMIT or SET returns no rows and is
+    //    never executed), on SQLite a text left after the first statement,
+    //    a statement without result columns and one that writes are refused.
+    // Scopes do not nest. See ReadOnlyScope.
+    Result<void> beginReadOnly(int statementTimeoutMs);
+    Result<void> endReadOnly();
+    bool inReadOnly() const { return m_readOnlyDepth > 0; }
+    Result<std::unique_ptr<RecordSet>> queryReadOnly(const QString &sql, const Params &params = {});
+
 private:
     Connection(DataLink link, QString name);
     Result<void> configure();
@@ -108,6 +128,8 @@ private:
     DataLink m_link;
     QString m_name;
     int m_depth = 0;
+    int m_readOnlyDepth = 0;        // m_depth of the read-only scope; 0: none
+    QString m_queryOnlyBefore;      // SQLite: query_only before the scope
     qint64 m_lastInsertId = -1;
     std::unique_ptr<detail::SqliteSession> m_sqlite;
     std::unique_ptr<detail::PgSession> m_pg;
@@ -127,6 +149,23 @@ public:
     Result<void> commit();
     Result<void> rollback();
     bool active() const { return m_active; }
+
+private:
+    Connection &m_connection;
+    bool m_active = false;
+};
+
+// Begins a read-only scope (Connection::beginReadOnly) and ends it, rolled
+// back, when it goes.
+class ReadOnlyScope {
+public:
+    explicit ReadOnlyScope(Connection &c) : m_connection(c) {}
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+    Result<void> begin(int statementTimeoutMs);
+    Result<void> end();
 
 private:
     Connection &m_connection;

@@ -25,6 +25,7 @@
     X(PQclear)                                                                                                         \
     X(PQcmdTuples)                                                                                                     \
     X(PQconnectdbParams)                                                                                               \
+    X(PQdescribePrepared)                                                                                              \
     X(PQenterPipelineMode)                                                                                             \
     X(PQerrorMessage)                                                                                                  \
     X(PQexec)                                                                                                          \
@@ -43,6 +44,7 @@
     X(PQnfields)                                                                                                       \
     X(PQntuples)                                                                                                       \
     X(PQpipelineSync)                                                                                                  \
+    X(PQprepare)                                                                                                       \
     X(PQresultErrorField)                                                                                              \
     X(PQresultErrorMessage)                                                                                            \
     X(PQresultStatus)                                                                                                  \
@@ -157,6 +159,11 @@ PGresult *PQexecPrepared(PGconn *conn, const char *stmtName, int nParams, const 
 {
     return api().PQexecPrepared(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
 }
+PGresult *PQprepare(PGconn *conn, const char *stmtName, const char *query, int nParams, const Oid *paramTypes)
+{
+    return api().PQprepare(conn, stmtName, query, nParams, paramTypes);
+}
+PGresult *PQdescribePrepared(PGconn *conn, const char *stmt) { return api().PQdescribePrepared(conn, stmt); }
 int PQsendPrepare(PGconn *conn, const char *stmtName, const char *query, int nParams, const Oid *paramTypes)
 {
     return api().PQsendPrepare(conn, stmtName, query, nParams, paramTypes);

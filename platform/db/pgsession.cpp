@@ -335,11 +335,40 @@ PgSession::ResultPtr PgSession::prepareAndExecute(Statement &statement, int coun
     return executed;
 }
 
-Result<PgSession::ResultPtr> PgSession::run(const QString &sql, const Params &params)
+Result<void> PgSession::prepareReading(Statement &kept)
+{
+    if (kept.name.isEmpty()) {
+        const QByteArray name = "kv_s" + QByteArray::number(++m_statementSerial);
+        ResultPtr prepared(PQprepare(m_conn, name.constData(), kept.text.constData(), int(kept.names.size()), nullptr));
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            return makeError(QString::fromUtf8(prepared ? PQresultErrorMessage(prepared.get()) : PQerrorMessage(m_conn))
+                                 .trimmed());
+        kept.name = name;
+    }
+    if (kept.returnsRows < 0) {
+        ResultPtr described(PQdescribePrepared(m_conn, kept.name.constData()));
+        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+            return makeError(QString::fromUtf8(described ? PQresultErrorMessage(described.get()) : PQerrorMessage(m_conn))
+                                 .trimmed());
+        kept.returnsRows = PQnfields(described.get()) > 0 ? 1 : 0;
+    }
+    if (kept.returnsRows == 0)
+        return makeError(QStringLiteral("only a statement that reads rows may run here"));
+    return {};
+}
+
+Result<PgSession::ResultPtr> PgSession::run(const QString &sql, const Params &params, StatementMode mode)
 {
     Statement &kept = statement(sql);
     ResultPtr result;
-    if (kept.names.isEmpty()) {
+    if (mode == StatementMode::OneReading) {
+        // Parse, describe, then execute: a text of several statements is
+        // refused by the server's Parse, one that returns no rows (COMMIT,
+        // SET) is never executed.
+        if (Result<void> ready = prepareReading(kept); !ready)
+            return Error{ready.error()};
+    }
+    if (kept.names.isEmpty() && mode == StatementMode::Any) {
         // A text without parameters runs as it stands and may hold several statements.
         result.reset(PQexec(m_conn, kept.text.constData()));
     } else {
@@ -360,6 +389,9 @@ Result<PgSession::ResultPtr> PgSession::run(const QString &sql, const Params &pa
         }
         if (kept.name.isEmpty()) {
             result = prepareAndExecute(kept, int(n), data.data(), lengths.data(), formats.data());
+        } else if (mode == StatementMode::OneReading) {
+            result.reset(PQexecPrepared(m_conn, kept.name.constData(), int(n), data.data(), lengths.data(),
+                                        formats.data(), 0));
         } else {
             result.reset(PQexecPrepared(m_conn, kept.name.constData(), int(n), data.data(), lengths.data(),
                                         formats.data(), 0));
@@ -375,7 +407,8 @@ Result<PgSession::ResultPtr> PgSession::run(const QString &sql, const Params &pa
         }
     }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+    if (status == PGRES_TUPLES_OK
+        || (mode == StatementMode::Any && (status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY)))
         return result;
     QString text = QString::fromUtf8(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(m_conn));
     if (text.trimmed().isEmpty())
@@ -466,9 +499,9 @@ Result<std::unique_ptr<RecordSet>> PgSession::query(const QString &sql, const Pa
     return sink.take();
 }
 
-Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &sink)
+Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &sink, StatementMode mode)
 {
-    Result<ResultPtr> ran = run(sql, params);
+    Result<ResultPtr> ran = run(sql, params, mode);
     if (!ran)
         return Error{ran.error()};
     PGresult *result = ran->get();

@@ -61,6 +61,12 @@ private:
     int m_rows = 0;
 };
 
+// How a session runs a statement text. OneReading is for texts that come
+// from outside the program: exactly one statement (several are refused by the
+// engine itself, never split by us), and only one that returns rows and, on
+// SQLite, writes nothing; the caller's read-only transaction does the rest.
+enum class StatementMode { Any, OneReading };
+
 // The value bound for each ":name" of a statement, in marker order; the error
 // names the first parameter without a value.
 Result<std::vector<const QVariant *>> matchParameters(const QStringList &names, const Params &params);
@@ -72,8 +78,12 @@ public:
 
     Result<int> execute(const QString &sql, const Params &params);
     Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params);
-    Result<void> read(const QString &sql, const Params &params, RowSink &sink);
+    Result<void> read(const QString &sql, const Params &params, RowSink &sink,
+                      StatementMode mode = StatementMode::Any);
     qint64 lastInsertRowId() const;
+    // Statements read in StatementMode::OneReading are interrupted after this
+    // long (0: no limit).
+    void setReadingTimeout(int milliseconds) { m_readingTimeoutMs = milliseconds; }
 
 private:
     // A prepared statement kept for the next run of the same text. Shared
@@ -96,8 +106,12 @@ private:
     Result<void> bind(const Statement &statement, const Params &params);
     QString lastError() const;
 
+    static int progress(void *self);
+
     sqlite3 *m_db;
     QHash<QString, StatementPtr> m_cache;
+    int m_readingTimeoutMs = 0;
+    qint64 m_deadline = 0; // msecs since epoch; 0: none
 };
 
 // Names of tables by oid, looked up in the catalog once per connection.
@@ -116,7 +130,8 @@ public:
 
     Result<int> execute(const QString &sql, const Params &params);
     Result<std::unique_ptr<RecordSet>> query(const QString &sql, const Params &params);
-    Result<void> read(const QString &sql, const Params &params, RowSink &sink);
+    Result<void> read(const QString &sql, const Params &params, RowSink &sink,
+                      StatementMode mode = StatementMode::Any);
     const QStringList &serverMessages() const { return m_messages; }
 
 private:
@@ -131,13 +146,17 @@ private:
         QByteArray text;   // with $1, $2, ... markers
         QStringList names; // parameter names, in marker order
         QByteArray name;   // empty until prepared
+        int returnsRows = -1; // -1: not asked yet, else 0 or 1 (StatementMode::OneReading)
     };
 
     explicit PgSession(pg_conn *connection);
     Statement &statement(const QString &sql);
     ResultPtr prepareAndExecute(Statement &statement, int count, const char *const *values, const int *lengths,
                                 const int *formats);
-    Result<ResultPtr> run(const QString &sql, const Params &params);
+    Result<ResultPtr> run(const QString &sql, const Params &params, StatementMode mode = StatementMode::Any);
+    // Prepares the statement on the server (Parse refuses several statements)
+    // and asks whether it returns rows; the error tells why it may not run.
+    Result<void> prepareReading(Statement &statement);
     static void noticeReceiver(void *self, const pg_result *result);
 
     pg_conn *m_conn;

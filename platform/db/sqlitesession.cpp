@@ -3,6 +3,8 @@
 #include "sqlscan_p.h"
 #include "values.h"
 
+#include <QDateTime>
+
 #include <sqlite3.h>
 
 namespace kv::db::detail {
@@ -200,7 +202,16 @@ Result<std::unique_ptr<SqliteSession>> SqliteSession::open(const QString &file, 
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
-    return std::unique_ptr<SqliteSession>(new SqliteSession(db));
+    std::unique_ptr<SqliteSession> session(new SqliteSession(db));
+    // Every thousand virtual machine steps: has a reading statement run out of time?
+    sqlite3_progress_handler(db, 1000, &SqliteSession::progress, session.get());
+    return session;
+}
+
+int SqliteSession::progress(void *self)
+{
+    const auto *session = static_cast<const SqliteSession *>(self);
+    return session->m_deadline != 0 && QDateTime::currentMSecsSinceEpoch() > session->m_deadline ? 1 : 0;
 }
 
 SqliteSession::Statement::~Statement() { sqlite3_finalize(handle); }
@@ -355,25 +366,40 @@ Result<std::unique_ptr<RecordSet>> SqliteSession::query(const QString &sql, cons
     return sink.take();
 }
 
-Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSink &sink)
+Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSink &sink, StatementMode mode)
 {
     Result<StatementPtr> statement = prepared(sql);
     if (!statement)
         return Error{statement.error()};
     sqlite3_stmt *stmt = (*statement)->handle;
     if (!stmt) {
+        if (mode == StatementMode::OneReading)
+            return makeError(QStringLiteral("the text holds no statement"));
         sink.columns({}, {}, 0);
         return {};
     }
+    // A reading statement returns rows and changes nothing: COMMIT, PRAGMA
+    // settings and writes are refused before they run (the connection's
+    // query_only setting refuses writes a second time).
+    if (mode == StatementMode::OneReading && (sqlite3_column_count(stmt) == 0 || !sqlite3_stmt_readonly(stmt)))
+        return makeError(QStringLiteral("only a statement that reads rows may run here"));
+    struct Deadline {
+        qint64 &at;
+        ~Deadline() { at = 0; }
+    } deadline{m_deadline};
+    if (mode == StatementMode::OneReading && m_readingTimeoutMs > 0)
+        m_deadline = QDateTime::currentMSecsSinceEpoch() + m_readingTimeoutMs;
     RunGuard run(*statement);
     if (Result<void> bound = bind(**statement, params); !bound)
         return Error{bound.error()};
 
     // The first step comes before the columns are read: a statement kept
     // from before a schema change is prepared again by that step.
+    const auto timedOut = [&](int code) { return (code & 0xff) == SQLITE_INTERRUPT && m_deadline != 0; };
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return makeError(lastError());
+        return makeError(timedOut(rc) ? QStringLiteral("the statement ran longer than %1 ms and was stopped").arg(m_readingTimeoutMs)
+                                      : lastError());
     const int count = sqlite3_column_count(stmt);
     QStringList columns, tables;
     std::vector<ValueKind> kinds;
@@ -395,7 +421,8 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
         sink.row(row);
     if (rc != SQLITE_DONE)
-        return makeError(lastError());
+        return makeError(timedOut(rc) ? QStringLiteral("the statement ran longer than %1 ms and was stopped").arg(m_readingTimeoutMs)
+                                      : lastError());
     return {};
 }
 

@@ -307,7 +307,7 @@ Result<std::unique_ptr<Cursor>> ReportEngine::Run::open(const Dataset &ds)
             v = QDateTime(v.toDate(), QTime(0, 0));
         params.append({u':' + name, v});
     }
-    auto rows = e.m_connection->query(ds.sql, params);
+    auto rows = e.m_connection->queryReadOnly(ds.sql, params);
     if (!rows)
         return makeError(rows.failure(), QStringLiteral("Dataset \"%1\": %2").arg(ds.name, rows.error()));
     return std::unique_ptr<Cursor>(new SqlCursor(std::move(rows.value())));
@@ -735,12 +735,12 @@ void ReportEngine::Run::runMaster(int index)
 Result<PageModel> ReportEngine::Run::run()
 {
     m_model.title = e.m_title;
-    // Every dataset runs inside a transaction that is rolled back at the end:
-    // a report reads, whatever its SQL calls.
-    std::optional<db::Transaction> readOnly;
+    // Every dataset runs inside a read-only scope that is rolled back at the
+    // end: a report reads, whatever its SQL calls.
+    std::optional<db::ReadOnlyScope> readOnly;
     if (e.m_connection) {
         readOnly.emplace(*e.m_connection);
-        if (auto begun = readOnly->begin(); !begun)
+        if (auto begun = readOnly->begin(e.m_statementTimeoutMs); !begun)
             return begun.failure();
     }
     newPage();
@@ -752,7 +752,7 @@ Result<PageModel> ReportEngine::Run::run()
             printBand(b);
     finishPage();
     if (readOnly)
-        (void)readOnly->rollback();
+        (void)readOnly->end();
     if (!m_error.isEmpty())
         return makeError(m_errorKind, m_error);
     const QString total = QString::number(m_model.pages.size());

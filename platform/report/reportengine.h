@@ -35,8 +35,11 @@ struct UserDataset {
 // The band report engine: loads a design, takes variable values, runs the
 // datasets on the program's own connection and lays the bands out into pages.
 //
-// Not thread-safe; use it on the thread that owns the connection. Every SQL
-// dataset runs as a bound SELECT inside a transaction that is rolled back.
+// Not thread-safe; use it on the thread that owns the connection. A design's
+// SQL comes from outside (layouts arrive in imported archives): every SQL
+// dataset runs as one bound SELECT in the connection's read-only scope (a
+// transaction that only reads and is rolled back, each statement with a time
+// limit), whatever the guard in front of it (sqlguard.h) let through.
 class ReportEngine {
 public:
     ReportEngine();
@@ -56,6 +59,8 @@ public:
     // The moment [Date] and [Time] print (the clock's now by default).
     void setNow(const QDateTime &now) { m_now = now; }
     void setTitle(const QString &title) { m_title = title; }
+    // How long one dataset's statement may run (two minutes by default).
+    void setStatementTimeout(int milliseconds) { m_statementTimeoutMs = milliseconds; }
 
     bool hasVariable(const QString &name) const { return m_design.variableIndex(name) >= 0; }
     // Sets a variable of the design; a name the design does not declare is
@@ -78,6 +83,7 @@ private:
     FormatSettings m_formats;
     QDateTime m_now;
     QString m_title;
+    int m_statementTimeoutMs = 120000;
 };
 
 } // namespace kv::report

@@ -8,11 +8,18 @@
 namespace kv::report {
 
 // A design's SQL must be one SELECT that only reads: no second statement, no
-// statement keyword that writes or changes the session (INSERT, UPDATE,
-// DELETE, CREATE, DROP, ATTACH, PRAGMA, SELECT ... INTO, ...) outside quoted
-// text or comments. Everything it needs from outside comes in as :name
-// parameters. The engine also runs every dataset inside a transaction that
-// it rolls back, so a function with side effects changes nothing either.
+// statement keyword that writes, ends the transaction or changes the session
+// (INSERT, UPDATE, DELETE, CREATE, DROP, ATTACH, PRAGMA, COMMIT, SELECT ...
+// INTO, ...) and no call of a function that acts beyond a rolled-back
+// read-only transaction (setval, nextval, set_config, pg_sleep, advisory
+// locks, pg_terminate_backend, pg_read_file, dblink, lo_*, query_to_xml,
+// load_extension, ...), all outside quoted text or comments. Quoting is read
+// as both engines read it: '...', E'...' with backslash escapes, $$...$$ and
+// $tag$...$tag$, "..." (a quoted function name counts as a call too); a text
+// that leaves a quote or comment open, nests comments or uses U& escapes is
+// refused. Everything it needs from outside comes in as :name parameters.
+// This is the first line only: the engine runs every dataset as one statement
+// in a read-only scope with a time limit (db::Connection::queryReadOnly).
 [[nodiscard]] Result<void> checkSelectOnly(const QString &sql);
 
 // The :name parameters of a statement, in order of first use (without the

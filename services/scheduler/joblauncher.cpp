@@ -1,6 +1,10 @@
 #include "joblauncher.h"
 
 #include <filelock/netfilelock.h>
+#include <launcher/trustedpath.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace kv::scheduler {
 
@@ -52,6 +56,8 @@ Result<void> JobLauncher::start(const QString &jobId)
     auto launch = services::jobLaunch(m_programDir, m_kind, jobId);
     if (!launch)
         return makeError(launch.error());
+    if (auto trusted = checkScripts(); !trusted)
+        return trusted;
     if (m_process)
         m_process->deleteLater();
     m_process = new QProcess(this);
@@ -87,6 +93,30 @@ Result<void> JobLauncher::start(const QString &jobId)
     }
     if (lock)
         lock->LeaveToChildren();
+    return {};
+}
+
+Result<void> JobLauncher::checkScripts() const
+{
+    // What the shell runs: the job's script, the environment file it reads
+    // and the programs of the bin folder it starts. The server folder's
+    // files belong to its administrator, whoever that is (KvStart's check).
+    const QString jobs = services::jobsFolder(m_programDir);
+    QStringList files = {jobs + QLatin1Char('/') + services::jobScriptName(m_kind),
+                         jobs + QLatin1Char('/') + services::environmentFileName()};
+    const QString bin = services::binFolder(m_programDir);
+    if (QFileInfo(bin).isDir()) {
+        files << bin;
+        for (const QFileInfo &program : QDir(bin).entryInfoList(QDir::Files | QDir::Executable))
+            files << program.absoluteFilePath();
+    }
+    for (const QString &file : std::as_const(files)) {
+        if (!QFileInfo::exists(file))
+            continue; // a missing script fails to start with its own message
+        if (auto trusted = launch::checkNotReplaceable(file, launch::Owners::Any); !trusted)
+            return makeError(ErrorKind::Refused,
+                             QStringLiteral("The job is not started: %1").arg(trusted.error()));
+    }
     return {};
 }
 

@@ -36,8 +36,11 @@ public:
     // TFileLock::Release(). Null when busy (or without a lock file).
     TFileLock *holdIdle() const;
     const QString &lockFile() const { return m_lockFile; }
-    // Starts the job's script with the id; fails when still running or when
-    // the process cannot be started (the message carries the reason).
+    // Starts the job's script with the id; fails when still running, when
+    // the script, its environment file or a program of the bin folder could
+    // have been replaced by another user (writable by group or others, or in
+    // such a folder), or when the process cannot be started (the message
+    // carries the reason).
     Result<void> start(const QString &jobId);
     // Waits for the running process (tests, shutdown); true when it ended.
     bool waitForFinished(int timeoutMs);
@@ -47,6 +50,8 @@ Q_SIGNALS:
     void finished(const QString &jobId, int exitCode);
 
 private:
+    Result<void> checkScripts() const;
+
     QString m_programDir;
     services::JobKind m_kind;
     QString m_lockFile;

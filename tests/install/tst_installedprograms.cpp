@@ -103,7 +103,7 @@ TEST_F(InstalledPrograms, WindowProgramsShowTheirFirstWindow)
         {"KvDbUtil", {}, "window\tkv::dbutil::TMainForm\tQuenlix Kelvaro Administrative Tools - Version: 5.0.0.0"},
         {"KvReportExport", {}, "window\tkv::reportarchive::TfrmReportExport\tKelvaro Reports Export Utility"},
         {"KvReportImport", {}, "window\tkv::reportarchive::TfrmReportImport\tQuenlix Kelvaro Report Import Utility"},
-        {"KvDbPatch", {}, "window\tkv::admin::TForm1\tDatabase Update"},
+        {"KvDbPatch", {}, "window\tkv::dbpatch::TForm1\tDatabase Update"},
         {"KvMigrate", {}, "window\tkv::migrate::TForm1\t"},
         {"Status/KvStatusConfig", {}, "window\tkv::status::TMain\t"},
         {"TipPublisher/KvTipPublisher", {}, "window\tkv::tippublisher::TfrmQNKVLogin\tHot Tips Publisher Login"},

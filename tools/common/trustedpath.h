@@ -1,21 +1,15 @@
 #pragma once
 
 #include <core/result.h>
+#include <launcher/trustedpath.h>
 
 #include <QString>
 
 namespace kv::tools {
 
-// A file that a helper runs, or whose content decides what it runs, must not be
-// one that another user could have put there. Fails (naming the culprit) when
-// the file or any folder above it is writable by its group or by everyone
-// (a folder with the sticky bit, such as /tmp, protects files of their owner
-// and counts as safe for files owned by the user or by root), or when the file
-// or a folder is owned by someone other than the user or root.
-// With Owners::Any the owners are not checked, only the write rights (a file
-// in the server folder belongs to its administrator, whoever that is).
-enum class Owners { UserOrRoot, Any };
-Result<void> checkNotReplaceable(const QString &path, Owners owners = Owners::UserOrRoot);
+// The check of launcher/trustedpath.h, under the names the helpers use.
+using launch::checkNotReplaceable;
+using launch::Owners;
 
 // A new folder that only this user can enter, made exclusively (mkdtemp) in the
 // temporary folder with `prefix` in its name; what a helper writes there for a

@@ -1,6 +1,7 @@
 #include "installwrapper.h"
 
 #include <common/programfiles.h>
+#include <common/updaterecord.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
 #include <registry/registry.h>
@@ -74,6 +75,11 @@ bool InstallWrapper::runInstallation(InstallMode mode)
     if (!path) {
         m_prompter.error(installCaption(), path.error());
         return false;
+    }
+    if (!m_setup.serverFolder.isEmpty()) {
+        // Before the installation program starts; a folder this user may not
+        // write keeps what it recorded before.
+        (void)tools::recordListSequence(m_setup.serverFolder, tools::kReleaseListSequence);
     }
     // A failed start is not reported: the installation program tells its own troubles.
     (void)m_launcher.startProgram(*path, {}, QString());

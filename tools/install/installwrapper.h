@@ -36,6 +36,8 @@ struct InstallWrapperSetup {
     QUrl readerDownloadPage;
     // Makes the new private folder each extraction writes into.
     std::function<Result<QString>()> makeFolder;
+    // The server folder the machine-wide registry names (empty: none yet).
+    QString serverFolder;
 };
 
 // KvInstall without its window: carries the server installation program and
@@ -48,7 +50,10 @@ class InstallWrapper {
 public:
     InstallWrapper(InstallWrapperSetup setup, prompt::Prompter &prompter, launch::Launcher &launcher);
 
-    // Runs the installation program as chosen; false when refused (told to the user).
+    // Runs the installation program as chosen; false when refused (told to
+    // the user). An installation over a known server folder records this
+    // release's update-list sequence there first, so that the quick update
+    // never applies a list older than the release (common/updaterecord.h).
     bool runInstallation(InstallMode mode);
     // "Next" on the upgrade instructions: runs the installation only with the
     // previous version's key present.

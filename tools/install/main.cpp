@@ -51,6 +51,8 @@ int main(int argc, char *argv[])
     setup.pdfReaderPresent = pdfReaderPresent;
     setup.readerDownloadPage = QUrl(QStringLiteral("https://get.adobe.com/reader/"));
     setup.makeFolder = [] { return kv::tools::makePrivateFolder(QStringLiteral("KvInstall")); };
+    if (machine)
+        setup.serverFolder = kv::tools::machineServerDir(*machine);
     InstallWrapper wrapper(setup, prompter, launcher);
     TForm1 form(wrapper, launcher, {QStringLiteral("sales@orvanel.com"), QStringLiteral("support@orvanel.com")});
     prompter.setParent(&form);

@@ -4,6 +4,7 @@
 #include "zipextract.h"
 
 #include <common/programfiles.h>
+#include <common/updaterecord.h>
 #include <fs/fileresolver.h>
 #include <ini/inifile.h>
 
@@ -129,6 +130,25 @@ QuickUpdate::ListOutcome QuickUpdate::fetchAndInspect(const std::function<void(i
     m_list = *list;
     if (m_list.value(QStringLiteral("system"), QStringLiteral("VERSION")).value_or(QString()) > QStringLiteral("A"))
         return ListOutcome::Expired;
+    // A list signed long ago is still signed: only its sequence number tells
+    // that it is older than what is installed.
+    bool numbered = false;
+    m_sequence = m_list.value(QStringLiteral("system"), QStringLiteral("SEQUENCE")).value_or(QString()).trimmed().toLongLong(&numbered);
+    if (!numbered || m_sequence <= 0) {
+        m_error = QStringLiteral("The update list carries no sequence number, so it cannot be told from an older one. "
+                                 "Nothing was changed.");
+        return ListOutcome::Failed;
+    }
+    const qint64 installed = tools::recordedListSequence(m_setup.serverFolder).value_or(0);
+    if (m_sequence < installed) {
+        m_error = QStringLiteral("The update list (sequence %1) is older than the one installed (sequence %2): an old "
+                                 "list is never applied again. Nothing was changed.")
+                      .arg(m_sequence)
+                      .arg(installed);
+        return ListOutcome::Failed;
+    }
+    // The same number is the list installed last: inspected as usual, it
+    // plans only what no longer matches it.
 
     int done = 0;
     for (const Group &group : groups()) {
@@ -172,8 +192,13 @@ void QuickUpdate::inspectVersions(const QString &group, const QString &folder)
         if (!target)
             continue;
         const QString listed = itemValue(QStringLiteral("versions"), key).trimmed();
-        const QString installed = QFileInfo::exists(*target) ? tools::readFileVersion(*target).value_or(QStringLiteral("0.0.0.0"))
-                                                             : QStringLiteral("0.0.0.0");
+        // A file without a version file of its own is at the version last
+        // recorded for it; only a file that is not there at all counts as 0.
+        const QString installed = QFileInfo::exists(*target)
+                                      ? tools::readFileVersion(*target)
+                                            .value_or(tools::recordedVersion(m_setup.serverFolder, key)
+                                                          .value_or(QStringLiteral("0.0.0.0")))
+                                      : QStringLiteral("0.0.0.0");
         const auto listedNumbers = tools::parseVersion(listed);
         const auto installedNumbers = tools::parseVersion(installed).value_or(QList<qint64>{0});
         if (!listedNumbers || tools::compareVersions(installedNumbers, *listedNumbers) >= 0)
@@ -261,6 +286,13 @@ Result<void> QuickUpdate::update(const std::function<void(int, const QString &)>
             return installed;
         }
     }
+    // What is now installed: the list's sequence (an older list is refused
+    // from now on) and the version of each version item.
+    for (const PlannedFile &line : std::as_const(m_planned))
+        if (!line.version.isEmpty())
+            (void)tools::recordVersion(m_setup.serverFolder, line.itemKey, line.version);
+    if (auto recorded = tools::recordListSequence(m_setup.serverFolder, m_sequence); !recorded)
+        return makeError(QStringLiteral("The files were replaced, but the update could not be recorded: %1").arg(recorded.error()));
     runCommands();
     return {};
 }

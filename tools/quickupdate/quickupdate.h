@@ -52,12 +52,16 @@ struct QuickUpdateSetup {
     std::function<QDateTime()> clock;
 };
 
-// KvQuickUpdate without its window: fetches the signed update list, plans
+// KvQuickUpdate without its window: fetches the signed update list, refuses
+// it unless it carries a sequence number ([system] SEQUENCE, inside the
+// signed part) at least as high as the one recorded in the server folder
+// (common/updaterecord.h; the same number is the list installed last), plans
 // what is older in the server folder (backing each such file up first),
 // fetches and checks every planned file, and only once all of them are here
 // and carry the publisher's signature replaces the old files, then runs the
-// commands the list asks for. An unsigned or altered list or file, or a
-// download that fails or is cut short, replaces nothing.
+// commands the list asks for, and records the list's sequence and the
+// versions installed. An unsigned, altered or old list or file, or a download
+// that fails or is cut short, replaces nothing.
 class QuickUpdate {
 public:
     enum class ListOutcome { Planned, NoUpdateNeeded, Expired, Failed };
@@ -105,6 +109,7 @@ private:
     QStringList m_runAfter;
     QString m_summary;
     QString m_error;
+    qint64 m_sequence = 0; // [system] SEQUENCE of the list
 };
 
 inline QString quickUpdateCaption() { return QStringLiteral("Quenlix Kelvaro Quick Update"); }

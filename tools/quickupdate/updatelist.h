@@ -12,7 +12,13 @@ namespace kv::quickupdate {
 // The publisher's signatures. The update list must end with the line
 //     ;signature=<base64 of the Ed25519 signature of every byte before that line>
 // (a comment to INI readers), so nothing in the list (file names, dates, the
-// commands run afterwards) can be altered on the way. Each listed file is
+// commands run afterwards, its sequence number) can be altered on the way.
+// A signature never expires, so the signed part also carries
+//     [system] SEQUENCE=<n>
+// a number the publisher raises with every list it publishes; the quick
+// update refuses a list without one, and one whose number is below the number
+// recorded at the last update or installation (an old list replayed). The
+// number is a decimal integer above 0; the same list may be fetched again. Each listed file is
 // signed the same way: section "signatures", item key = base64 of the
 // signature of the file's bytes as downloaded (for a ZIP item, of the archive).
 // Signatures are checked against the publisher's public key (32 bytes), with

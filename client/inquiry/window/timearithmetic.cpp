@@ -2,6 +2,8 @@
 
 #include <foundation/booltext.h>
 
+#include <limits>
+
 namespace kv::inquiry {
 
 std::optional<Currency> Currency::parse(const QString &raw)
@@ -54,7 +56,7 @@ int MinutesRoundedUp(qint64 seconds)
 {
     if (seconds <= 0)
         return 0;
-    return int(seconds / 60 + (seconds % 60 ? 1 : 0));
+    return int(qMin<qint64>(seconds / 60 + (seconds % 60 ? 1 : 0), kMaxEntryMinutes));
 }
 
 int RawMinutes(const QDateTime &start, const QDateTime &end)
@@ -68,26 +70,32 @@ int RoundUpToIncrement(int minutes, int increment)
 {
     if (increment <= 0 || minutes % increment == 0)
         return minutes;
-    return increment * (minutes / increment + 1);
+    // In 64 bits: a minute count near the int limit must not wrap.
+    const qint64 rounded = qint64(increment) * (minutes / increment + 1);
+    return int(qBound(qint64(std::numeric_limits<int>::min()), rounded, qint64(std::numeric_limits<int>::max())));
 }
+
+namespace {
+int withinEntry(int minutes) { return qBound(0, minutes, kMaxEntryMinutes); }
+} // namespace
 
 int CaptureBilledMinutes(int logged, int minimum, int increment)
 {
     if (logged <= minimum)
-        return minimum;
-    return RoundUpToIncrement(logged, increment);
+        return withinEntry(minimum);
+    return withinEntry(RoundUpToIncrement(logged, increment));
 }
 
 int EditTimeBilledMinutes(int raw, int minimum, int increment)
 {
-    return qMax(RoundUpToIncrement(raw, increment), minimum);
+    return withinEntry(qMax(RoundUpToIncrement(raw, increment), minimum));
 }
 
 int TypedBilledMinutes(int logged, int minimum, int increment)
 {
     if (minimum < logged)
-        return RoundUpToIncrement(logged, increment);
-    return minimum;
+        return withinEntry(RoundUpToIncrement(logged, increment));
+    return withinEntry(minimum);
 }
 
 qint64 BilledHundredthHours(int billedMinutes)
@@ -95,12 +103,16 @@ qint64 BilledHundredthHours(int billedMinutes)
     return qint64(billedMinutes) * 100 / 60;
 }
 
-Currency EntryCost(int billedMinutes, Currency rate, bool billable)
+std::optional<Currency> EntryCost(int billedMinutes, Currency rate, bool billable)
 {
     if (!billable)
-        return {};
-    // hundredths of hours times ten-thousandths, divided by 100: exact.
-    return {BilledHundredthHours(billedMinutes) * rate.tenThousandths / 100};
+        return Currency{};
+    // hundredths of hours times ten-thousandths, divided by 100: exact, and
+    // refused rather than wrapped past 64 bits.
+    qint64 product = 0;
+    if (__builtin_mul_overflow(BilledHundredthHours(billedMinutes), rate.tenThousandths, &product))
+        return std::nullopt;
+    return Currency{product / 100};
 }
 
 double BilledHoursValue(int billedMinutes)

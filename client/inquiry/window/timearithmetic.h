@@ -29,12 +29,19 @@ struct Currency {
     bool operator==(const Currency &) const = default;
 };
 
+// The most minutes one time entry holds: LOGMINS, BILLMINS and RAWMINS are
+// smallint columns. Typed values past it are refused; computed ones (a call
+// timer left running for weeks) stop at it, so that no minute count is ever
+// cut to int or wraps.
+constexpr int kMaxEntryMinutes = 32767;
+
 // "%2.2d:%2.2d:%2.2d" of hours (may exceed 99), minutes, seconds.
 QString FormatTimerText(int seconds);
-// Whole minutes, plus one when seconds remain (61 s give 2).
+// Whole minutes, plus one when seconds remain (61 s give 2); at most
+// kMaxEntryMinutes.
 int MinutesRoundedUp(qint64 seconds);
 // The minutes from start to end, rounded up to a whole minute; 0 when end
-// lies before start.
+// lies before start, at most kMaxEntryMinutes.
 int RawMinutes(const QDateTime &start, const QDateTime &end);
 
 // Billed minutes of a captured call: the minimum when logged <= minimum, else
@@ -46,13 +53,16 @@ int EditTimeBilledMinutes(int raw, int minimum, int increment);
 // Billed minutes for typed logged minutes: up to the minimum becomes the
 // minimum, larger values are rounded up to the increment.
 int TypedBilledMinutes(int logged, int minimum, int increment);
-// Rounds up to a multiple of increment (no change for increment <= 0).
+// Rounds up to a multiple of increment (no change for increment <= 0). The
+// three billed-minutes rules above give at most kMaxEntryMinutes.
 int RoundUpToIncrement(int minutes, int increment);
 
 // Billed hours in whole hundredths: billed * 100 div 60 (cut, not rounded).
 qint64 BilledHundredthHours(int billedMinutes);
-// The cost of an entry: hundredth hours times the rate; 0 when not billable.
-Currency EntryCost(int billedMinutes, Currency rate, bool billable);
+// The cost of an entry: hundredth hours times the rate; 0 when not billable;
+// nullopt when the amount does not fit the currency type (a rate near its
+// largest value), never a wrapped amount.
+std::optional<Currency> EntryCost(int billedMinutes, Currency rate, bool billable);
 // The billed amount as it is stored (hours with two decimals).
 double BilledHoursValue(int billedMinutes);
 

@@ -89,20 +89,27 @@ void TimeEntryModel::recomputeCost()
     const Currency rate = Currency::parse(m_rate).value_or(Currency{});
     if (rate.tenThousandths == 0)
         return;
-    const Currency cost = EntryCost(wholeNumber(m_billed).value_or(0), rate, m_billable);
-    m_costText = QStringLiteral("The total cost for this time record is ") + cost.toFixed2();
+    const std::optional<Currency> cost = EntryCost(wholeNumber(m_billed).value_or(0), rate, m_billable);
+    m_costText = cost ? QStringLiteral("The total cost for this time record is ") + cost->toFixed2()
+                      : QStringLiteral("The total cost for this time record is too large to compute");
 }
 
 QString TimeEntryModel::Accept()
 {
+    // Negative minutes are no time spent; more than a smallint column holds
+    // would fail on saving (or wrap on engines that do not check).
     const auto logged = wholeNumber(m_logged);
-    if (!logged || *logged == -1)
+    if (!logged || *logged < 0)
         return QStringLiteral("Logged minutes must have a valid positive number");
+    if (*logged > kMaxEntryMinutes)
+        return QStringLiteral("Logged minutes may not exceed %1").arg(kMaxEntryMinutes);
     const auto billed = wholeNumber(m_billed);
     if (billed && *billed < 0)
         return QStringLiteral("Billed minutes must be greater than or equal to zero");
     if (!billed)
         return QStringLiteral("Your Billing entry must have a value of 0 \r\nor better to complete this task.");
+    if (*billed > kMaxEntryMinutes)
+        return QStringLiteral("Billed minutes may not exceed %1").arg(kMaxEntryMinutes);
     if (auto timed = std::dynamic_pointer_cast<cmlinks::ITimedContract>(m_contract)) {
         const bool isNew = m_log->TIMELOG_ID().IsNull() || m_log->TIMELOG_ID().IsUnassigned() || m_log->TIMELOG_ID().AsInteger() < 1;
         if (auto delta = TimedContractAdjustment(isNew, m_log->BILLABLE().AsBoolean(), m_log->BILLMINS().AsInteger(), m_billable, *billed))

@@ -5,6 +5,7 @@
 #include <tables/kelvarodm.h>
 
 #include <fs/fileresolver.h>
+#include <launcher/trustedpath.h>
 #include <fs/storedpath.h>
 #include <settings/ikelvarosettings.h>
 #include <ticket/programlock.h>
@@ -109,6 +110,14 @@ bool ProgramStarter::startWithTicket(const QString &programName, const QString &
         failed(QStringLiteral("No operator is logged in."));
         return false;
     }
+    // The program runs as this user with a ticket for the operator: one that
+    // another user could have replaced is not started (KvStart's check).
+    if (QFileInfo::exists(path)) {
+        if (auto trusted = launch::checkNotReplaceable(path, launch::Owners::Any); !trusted) {
+            failed(trusted.error());
+            return false;
+        }
+    }
     auto issued = m_context.tickets->issue(
         programName, ticket::TicketHolder{user->USERS_ID().AsInteger(), user->OPERID().AsString()});
     if (!issued) {
@@ -196,6 +205,10 @@ bool ProgramStarter::startQuickUpdate()
         path = resolver().find(serverFolder(), QStringLiteral("Installers/") + name);
     if (!path || !QFileInfo(*path).isFile()) {
         m_context.prompter->error(caption(), programtexts::quickUpdateMissing());
+        return false;
+    }
+    if (auto trusted = launch::checkNotReplaceable(*path, launch::Owners::Any); !trusted) {
+        launchFailed(*path, trusted.error());
         return false;
     }
     auto started = m_context.launcher->startProgram(*path, {}, QFileInfo(*path).absolutePath());

@@ -257,6 +257,61 @@ TEST_F(ReportArchive, BadArchivesAreRefusedWhole)
     EXPECT_EQ(importer.load(dir.filePath(QStringLiteral("none.KVZ"))).error(), texts::fileMissing());
 }
 
+// Archives that unpack to far more than they weigh (a few kilobytes holding a
+// 64 MB entry, one that declares its 20 MB entry as 1000 bytes) were once
+// read whole into memory; they are refused with a message while unpacking,
+// and nothing is written.
+TEST_F(ReportArchive, ZipBombsAreRefusedAndWriteNothing)
+{
+    ReportImporter importer(target);
+    ASSERT_TRUE(importer.open().ok());
+    for (const char *name : {"zip-bomb.kvz", "zip-bomb-lying-size.kvz"}) {
+        auto loaded = importer.load(dataFile(name));
+        ASSERT_FALSE(loaded.ok()) << name;
+        EXPECT_EQ(loaded.errorKind(), kv::ErrorKind::InvalidInput) << name;
+        EXPECT_TRUE(loaded.error().startsWith(texts::loadProblem())) << name;
+        EXPECT_TRUE(loaded.error().contains(QStringLiteral("bomb.xml"))) << name << ": " << loaded.error().toStdString();
+        EXPECT_TRUE(loaded.error().contains(QStringLiteral("refused"))) << name;
+        EXPECT_TRUE(importer.items().isEmpty()) << name;
+    }
+    EXPECT_EQ(filesBelow(target), QStringList());
+
+    // Made here: an entry under the size limit that packs a thousand to one.
+    const QString archiveXml = QStringLiteral(
+        "<?xml version=\"1.0\"?><kelvaro-reports-archive version=\"1.0\"><main-menu-reports>"
+        "<report id=\"B2\" engine=\"standard\" name=\"Dense\" filename=\"dense.xml\" title=\"D\"/>"
+        "</main-menu-reports></kelvaro-reports-archive>");
+    const QString dense = dir.filePath(QStringLiteral("dense.KVZ"));
+    ASSERT_TRUE(writeZipFile(dense, {{QStringLiteral("ARCHIVE.XML"), archiveXml.toUtf8()},
+                                     {QStringLiteral("REPORTS\\dense.xml"), QByteArray(3 * 1024 * 1024, ' ')}})
+                    .ok());
+    auto loaded = importer.load(dense);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_TRUE(loaded.error().contains(QStringLiteral("times its packed size"))) << loaded.error().toStdString();
+
+    // Limits of its own: past the total, past the number of entries.
+    ZipLimits small;
+    small.totalBytes = 50;
+    auto total = readZipFile(dataFile("hostile-names.kvz"), small);
+    ASSERT_FALSE(total.ok());
+    EXPECT_TRUE(total.error().contains(QStringLiteral("more than 50 bytes"))) << total.error().toStdString();
+    small = ZipLimits{};
+    small.entries = 1;
+    EXPECT_FALSE(readZipFile(dataFile("hostile-names.kvz"), small).ok());
+
+    // An honest archive of the same size that does not pack well still loads.
+    QByteArray layout;
+    for (int i = 0; layout.size() < 2 * 1024 * 1024; ++i)
+        layout += QByteArray::number(quint64(i) * 2654435761u, 36);
+    const QString honest = dir.filePath(QStringLiteral("honest.KVZ"));
+    ASSERT_TRUE(writeZipFile(honest, {{QStringLiteral("ARCHIVE.XML"), archiveXml.toUtf8()},
+                                      {QStringLiteral("REPORTS\\dense.xml"), layout}})
+                    .ok());
+    auto good = importer.load(honest);
+    EXPECT_TRUE(good.ok()) << good.error().toStdString();
+    EXPECT_EQ(filesBelow(target), QStringList());
+}
+
 TEST(ReportArchiveNames, BaseNamesAndSwitches)
 {
     struct Case {

@@ -164,6 +164,28 @@ TEST(KbPageProducer, TagsFormatsAndLinks)
     EXPECT_EQ(attachmentLink("mailto:x@example.test", "files/"), "mailto:x@example.test");
     EXPECT_EQ(attachmentLink("C:\\Docs\\guide.pdf", "http://kb.example/att/"), "http://kb.example/att/guide.pdf");
     EXPECT_EQ(attachmentLink("javascript:alert(1)", ""), "javascript_alert_1_");
+    // Read as a browser reads them: a tab does not make a script a web address.
+    EXPECT_FALSE(attachmentLink("java\tscript:alert(1)", "files/").contains("script:"));
+    EXPECT_TRUE(attachmentLink("java\tscript:alert(1)", "files/").startsWith("files/"));
+    EXPECT_EQ(attachmentLink("ht\ttp://example.test/a.pdf", "files/"), "ht\ttp://example.test/a.pdf");
+}
+
+// A tip whose text links to "java<TAB>script:" once published a page whose
+// link ran script in the browser; every hostile spelling now becomes "#".
+TEST(KbEscaping, ScriptLinksInTipTextBecomeAnchors)
+{
+    for (const char *target : {"java\tab script:alert(1)", "javascript:alert(1)", " javascript:alert(1)",
+                               "&#106;avascript:alert(1)", "vbscript:x", "data:text/html,x"}) {
+        const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"%1\"}{\\fldrslt click}}"
+                                           " and {\\field{\\*\\fldinst HYPERLINK \"http://example.test/\"}{\\fldrslt web}}}")
+                                .arg(QString::fromUtf8(target));
+        const ExportedTip exported = exportTipText("TIP1", rtf);
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(exported.text.contains("script:", Qt::CaseInsensitive)) << exported.text.toStdString();
+        EXPECT_FALSE(exported.text.contains("data:", Qt::CaseInsensitive)) << exported.text.toStdString();
+        EXPECT_TRUE(exported.text.contains("href=\"#\"")) << exported.text.toStdString();
+        EXPECT_TRUE(exported.text.contains("href=\"http://example.test/\"")) << exported.text.toStdString();
+    }
 }
 
 } // namespace

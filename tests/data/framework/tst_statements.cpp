@@ -50,6 +50,16 @@ TEST(TableModuleStatements, ValuesReadByDeclaredType)
     EXPECT_EQ(valueForColumnType(QVariant(QStringLiteral("2024-03-05 14:07:09")), TFieldType::ftDateTime),
               QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))));
     EXPECT_EQ(valueForColumnType(QVariant(qlonglong(42)), TFieldType::ftInteger).typeId(), QMetaType::Int);
+    // A stored value past int (SQLite keeps what was written) was cut to a
+    // wrong number; it stays what it is, and reads as no int at all.
+    for (const TFieldType type : {TFieldType::ftInteger, TFieldType::ftSmallint, TFieldType::ftWord}) {
+        EXPECT_EQ(valueForColumnType(QVariant(qlonglong(5000000000)), type), QVariant(qlonglong(5000000000)));
+        const QVariant kept(qlonglong(-5000000000));
+        EXPECT_EQ(valueForColumnType(kept, type), kept);
+        TPDField field;
+        field.InitValue(valueForColumnType(QVariant(qlonglong(4294967297)), type), true);
+        EXPECT_EQ(field.AsInteger(), 0) << "not 1, the value cut to 32 bits";
+    }
     EXPECT_TRUE(valueForColumnType(nullVariant(), TFieldType::ftBoolean).isNull());
     EXPECT_FALSE(valueForColumnType(QVariant(), TFieldType::ftBoolean).isValid());
 

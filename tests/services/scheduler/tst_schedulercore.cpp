@@ -456,3 +456,40 @@ TEST(SchedulerCore, TheDaysLogIsSavedWhileTheSchedulerRuns)
     EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("kept after a crash")));
     EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("** Log Closed")));
 }
+
+// Job scripts run whatever they and their environment file say, with the
+// scheduler's rights: like KvStart, the launcher refuses files that another
+// user could have changed (the script, ENVARS.sh, a program of the bin folder,
+// or a folder above them writable by group or others).
+TEST(JobLauncher, ScriptsOthersMayChangeAreNotStarted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString programDir = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+    const QString jobs = kv::services::jobsFolder(programDir);
+    const QString bin = kv::services::binFolder(programDir);
+    ASSERT_TRUE(QDir().mkpath(jobs));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString script = jobs + QLatin1Char('/') + kv::services::jobScriptName(kv::services::JobKind::Publish);
+    const QString environment = jobs + QLatin1Char('/') + kv::services::environmentFileName();
+    const QString program = bin + QStringLiteral("/KvStatusGen");
+    writeFile(script, "#!/bin/sh\nexit 0\n");
+    writeFile(environment, "export KVBINDIR=''\n");
+    writeFile(program, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString jobId = QStringLiteral("202603040915001");
+    for (const QString &opened : {script, environment, program, bin, jobs}) {
+        SCOPED_TRACE(opened.toStdString());
+        QFile::setPermissions(opened, QFile::permissions(opened) | QFile::WriteGroup | QFile::WriteOther);
+        JobLauncher launcher(programDir, kv::services::JobKind::Publish);
+        auto started = launcher.start(jobId);
+        ASSERT_FALSE(started.ok());
+        EXPECT_EQ(started.errorKind(), kv::ErrorKind::Refused);
+        EXPECT_TRUE(started.error().contains(QStringLiteral("other users"), Qt::CaseInsensitive)) << started.error().toStdString();
+        EXPECT_FALSE(launcher.running());
+        QFile::setPermissions(opened, QFile::permissions(opened) & ~(QFile::WriteGroup | QFile::WriteOther));
+        auto again = launcher.start(jobId);
+        EXPECT_TRUE(again.ok()) << again.error().toStdString();
+        EXPECT_TRUE(launcher.waitForFinished(10000));
+    }
+}

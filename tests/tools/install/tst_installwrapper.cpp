@@ -7,6 +7,7 @@
 #include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
 #include <common/trustedpath.h>
+#include <common/updaterecord.h>
 #include <registry/iniregistry.h>
 #include <toolsfixture.h>
 
@@ -57,6 +58,7 @@ protected:
         };
         setup.pdfReaderPresent = [this] { return readerPresent; };
         setup.readerDownloadPage = QUrl(QStringLiteral("https://reader.example/download"));
+        setup.serverFolder = serverFolder;
         setup.makeFolder = [this]() -> kv::Result<QString> {
             ++foldersMade;
             if (failFolders)
@@ -82,6 +84,7 @@ protected:
     kv::launch::RecordingLauncher launcher;
     bool readerPresent = true;
     bool failFolders = false;
+    QString serverFolder;
     int foldersMade = 0;
 };
 
@@ -92,6 +95,21 @@ QByteArray readFile(const QString &path)
 }
 
 } // namespace
+
+// The installation records its release's update-list sequence in the server
+// folder, so that the quick update refuses any list published before it; a
+// higher sequence recorded by a later update stays.
+TEST_F(InstallWrapperTest, AnInstallationRecordsItsReleasesListSequence)
+{
+    serverFolder = m_dir.filePath(QStringLiteral("server")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(serverFolder));
+    auto wrapper = makeWrapper();
+    ASSERT_TRUE(wrapper->runInstallation(InstallMode::New));
+    EXPECT_EQ(kv::tools::recordedListSequence(serverFolder), kv::tools::kReleaseListSequence);
+    ASSERT_TRUE(kv::tools::recordListSequence(serverFolder, kv::tools::kReleaseListSequence + 40).ok());
+    ASSERT_TRUE(wrapper->runInstallation(InstallMode::Unconditional));
+    EXPECT_EQ(kv::tools::recordedListSequence(serverFolder), kv::tools::kReleaseListSequence + 40);
+}
 
 TEST_F(InstallWrapperTest, ANewInstallationOverThePreviousVersionIsRefused)
 {

@@ -282,6 +282,57 @@ TEST_F(UpdateRun, AListedNameOutOfItsFolderIsLeftOut)
     EXPECT_EQ(update->fetchAndInspect(), QuickUpdate::ListOutcome::NoUpdateNeeded);
 }
 
+// An old list keeps its valid signature forever: once replayed, it put an old
+// program back over a newer one that had no version file (counted 0.0.0.0).
+// Lists now carry a sequence number; one below the number recorded at the last
+// update is refused, and a file without a version file is at the version the
+// last update recorded for it.
+TEST_F(UpdateRun, AnOlderSignedListIsNeverAppliedAgain)
+{
+    const auto tool = [](const char *version, const QByteArray &content) {
+        return QList<Item>{{QStringLiteral("tool"), QStringLiteral("SERVERDIR"), QStringLiteral("version"),
+                            QStringLiteral("KvTool"), content, QString::fromLatin1(version), {}, {}, QStringLiteral("Tool")}};
+    };
+    sequence = 7;
+    publish(tool("5.0.0.2", "fixed tool"), QString(), &publisher());
+    auto update = makeUpdate();
+    ASSERT_EQ(update->fetchAndInspect(), QuickUpdate::ListOutcome::Planned) << update->error().toStdString();
+    ASSERT_TRUE(update->update().ok());
+    EXPECT_EQ(readServerFile(QStringLiteral("KvTool")), "fixed tool");
+    kv::ini::IniFile record(serverFile(QStringLiteral("updatedata.ini")));
+    EXPECT_EQ(record.readString(QStringLiteral("sequence"), QStringLiteral("List"), QString()), QStringLiteral("7"));
+    EXPECT_EQ(record.readString(QStringLiteral("versions"), QStringLiteral("tool"), QString()), QStringLiteral("5.0.0.2"));
+    // The program loses its version file (copied by hand, say).
+    ASSERT_TRUE(QFile::remove(kv::tools::versionFilePath(serverFile(QStringLiteral("KvTool")))));
+
+    // The old list of the faulty tool, replayed with its good signature.
+    sequence = 6;
+    publish(tool("5.0.0.1", "faulty tool"), QString(), &publisher());
+    update = makeUpdate();
+    EXPECT_EQ(update->fetchAndInspect(), QuickUpdate::ListOutcome::Failed);
+    EXPECT_TRUE(update->error().contains(QStringLiteral("older than the one installed"))) << update->error().toStdString();
+    EXPECT_TRUE(update->planned().isEmpty());
+    // A list without a sequence number.
+    sequence = 0;
+    publish(tool("5.0.0.1", "faulty tool"), QString(), &publisher());
+    update = makeUpdate();
+    EXPECT_EQ(update->fetchAndInspect(), QuickUpdate::ListOutcome::Failed);
+    EXPECT_TRUE(update->error().contains(QStringLiteral("no sequence number"))) << update->error().toStdString();
+    // A newer list that still names the old version: the recorded version
+    // counts, not 0.0.0.0.
+    sequence = 8;
+    publish(tool("5.0.0.1", "faulty tool"), QString(), &publisher());
+    update = makeUpdate();
+    EXPECT_EQ(update->fetchAndInspect(), QuickUpdate::ListOutcome::NoUpdateNeeded) << update->error().toStdString();
+    EXPECT_EQ(readServerFile(QStringLiteral("KvTool")), "fixed tool");
+    // The list installed last may be fetched again.
+    sequence = 7;
+    publish(tool("5.0.0.2", "fixed tool"), QString(), &publisher());
+    update = makeUpdate();
+    EXPECT_EQ(update->fetchAndInspect(), QuickUpdate::ListOutcome::NoUpdateNeeded) << update->error().toStdString();
+    EXPECT_EQ(record.readString(QStringLiteral("sequence"), QStringLiteral("List"), QString()), QStringLiteral("7"));
+}
+
 TEST(DayNumbers, DatesRoundTripAtWholeSeconds)
 {
     using namespace kv::quickupdate;

@@ -113,6 +113,8 @@ void QuickUpdateTest::publish(const QList<Item> &items, const QString &listVersi
         file.write(item.content);
     }
     QByteArray list = "[system]\r\nVERSION=" + listVersion.toUtf8() + "\r\n";
+    if (sequence > 0)
+        list += "SEQUENCE=" + QByteArray::number(sequence) + "\r\n";
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         list += (it.key() + QLatin1Char('=') + it.value().join(QLatin1Char('|')) + QStringLiteral("\r\n")).toUtf8();
     list += "[types]\r\n" + types + "[filenames]\r\n" + names + "[versions]\r\n" + versions + "[filedates]\r\n" + dates +

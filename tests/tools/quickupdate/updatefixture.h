@@ -78,6 +78,7 @@ protected:
     static KeyPair &publisher();
 
     QTemporaryDir dir;
+    qint64 sequence = 1; // the list's [system] SEQUENCE; 0: the list has none
     QString root;    // the update server's files
     QString server;  // the server folder, with '/'
     QString work;    // private folder of the downloads

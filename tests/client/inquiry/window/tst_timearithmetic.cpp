@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kv::inquiry;
 
 TEST(TimeArithmetic, CapturedCallMinutes)
@@ -103,11 +105,36 @@ TEST(TimeArithmetic, CostIsFixedPoint)
         EXPECT_EQ(BilledHundredthHours(c.billed), c.hundredthHours);
         const auto rate = Currency::parse(QLatin1String(c.rate));
         ASSERT_TRUE(rate.has_value());
-        EXPECT_EQ(EntryCost(c.billed, *rate, c.billable).toFixed2(), QLatin1String(c.cost));
+        EXPECT_EQ(EntryCost(c.billed, *rate, c.billable)->toFixed2(), QLatin1String(c.cost));
     }
     // 25.00 from 0.75 * 33.33 = 24.9975: the rounding happens once, on display.
-    EXPECT_EQ(EntryCost(45, *Currency::parse(QStringLiteral("33.33")), true).tenThousandths, 249975);
+    EXPECT_EQ(EntryCost(45, *Currency::parse(QStringLiteral("33.33")), true)->tenThousandths, 249975);
     EXPECT_DOUBLE_EQ(BilledHoursValue(50), 0.83);
+}
+
+// Minute counts past the smallint columns and costs past 64 bits were once
+// cut to int or wrapped; they now stop at the column's limit or are refused.
+TEST(TimeArithmetic, HugeValuesNeitherWrapNorTruncate)
+{
+    EXPECT_EQ(MinutesRoundedUp(std::numeric_limits<qint64>::max()), kMaxEntryMinutes);
+    EXPECT_EQ(MinutesRoundedUp(qint64(kMaxEntryMinutes) * 60), kMaxEntryMinutes);
+    EXPECT_EQ(MinutesRoundedUp(qint64(kMaxEntryMinutes) * 60 + 1), kMaxEntryMinutes);
+    const QDateTime start(QDate(2000, 1, 1), QTime(8, 0));
+    EXPECT_EQ(RawMinutes(start, start.addYears(5000)), kMaxEntryMinutes);
+    EXPECT_EQ(RawMinutes(start.addYears(5000), start), 0);
+    EXPECT_EQ(RoundUpToIncrement(std::numeric_limits<int>::max() - 1, 1000), std::numeric_limits<int>::max());
+    EXPECT_EQ(CaptureBilledMinutes(kMaxEntryMinutes, 1, 15), kMaxEntryMinutes);
+    EXPECT_EQ(EditTimeBilledMinutes(kMaxEntryMinutes, 1, 15), kMaxEntryMinutes);
+    EXPECT_EQ(TypedBilledMinutes(std::numeric_limits<int>::max(), 1, 15), kMaxEntryMinutes);
+    EXPECT_EQ(CaptureBilledMinutes(5, 100000, 1), kMaxEntryMinutes);
+    EXPECT_EQ(TypedBilledMinutes(-5, 1, 15), 1);
+    const auto largestRate = Currency::parse(QStringLiteral("900000000000000"));
+    ASSERT_TRUE(largestRate);
+    EXPECT_FALSE(EntryCost(kMaxEntryMinutes, *largestRate, true).has_value());
+    EXPECT_FALSE(EntryCost(60, *largestRate, true).has_value());
+    EXPECT_EQ(EntryCost(60, *largestRate, false)->tenThousandths, 0);
+    const auto bigRate = Currency::parse(QStringLiteral("1000000000"));
+    EXPECT_EQ(EntryCost(kMaxEntryMinutes, *bigRate, true)->toFixed2(), QStringLiteral("546110000000.00"));
 }
 
 TEST(TimeArithmetic, CurrencyTexts)

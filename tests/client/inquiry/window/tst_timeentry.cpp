@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include <rules/frameworkevents.h>
+#include <tables/kelvarodm.h>
 #include <window/timeentry.h>
 
 #include <linkclient/cmlinks.h>
@@ -103,6 +104,14 @@ TEST_P(TimeEntry, CostAndChecks)
         {"billed negative", "10", "-5", true, "Billed minutes must be greater than or equal to zero", "", QVariant()},
         {"billed no number", "10", "ten", true, "Your Billing entry must have a value of 0 \r\nor better to complete this task.", "",
          QVariant()},
+        // Once written as they stood: negative minutes, and counts past what
+        // the smallint columns hold.
+        {"logged negative", "-5", "10", true, "Logged minutes must have a valid positive number", "", QVariant()},
+        {"logged minus one", "-1", "10", true, "Logged minutes must have a valid positive number", "", QVariant()},
+        {"logged past the column", "40000", "10", true, "Logged minutes may not exceed 32767", "", QVariant()},
+        {"logged past int", "99999999999", "10", true, "Logged minutes must have a valid positive number", "", QVariant()},
+        {"billed past the column", "10", "32768", true, "Billed minutes may not exceed 32767", "", QVariant()},
+        {"largest entry", "32767", "32767", true, "", "The total cost for this time record is 49149.90", 546.11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,13 +124,37 @@ TEST_P(TimeEntry, CostAndChecks)
         if (!c.cost.isEmpty())
             EXPECT_EQ(m.CostText(), c.cost);
         EXPECT_EQ(m.Accept(), c.message);
-        if (c.message.isEmpty()) {
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(log->LOGMINS().IsNull() || log->LOGMINS().AsInteger() == 0) << "nothing written";
+        } else {
             if (c.amount.isValid())
                 EXPECT_DOUBLE_EQ(log->BILLAMNT().AsFloat(), c.amount.toDouble());
             else
                 EXPECT_TRUE(log->BILLAMNT().IsNull());
         }
     }
+}
+
+// A time log past its smallint columns was refused by PostgreSQL in its own
+// words and kept by SQLite (where every reader then cut it); the table module
+// now refuses it on both engines, before anything is written.
+TEST_P(TimeEntry, MinutesPastTheColumnAreRefusedWhenSaved)
+{
+    auto rules = makeRules(*mainData);
+    auto dm = kv::data::TTIMELOGDM::Create(mainData->Connection());
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM TIMELOG"));
+    for (const int minutes : {40000, -40000, 32768}) {
+        auto log = newLog(*rules);
+        log->LOGMINS().SetAsInteger(minutes);
+        try {
+            dm->Save(std::dynamic_pointer_cast<kv::data::IInterface>(log));
+            ADD_FAILURE() << minutes << " was saved";
+        } catch (const kv::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("does not fit the column LOGMINS of TIMELOG")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TIMELOG")), before);
 }
 
 TEST_P(TimeEntry, TimedContractMinutes)

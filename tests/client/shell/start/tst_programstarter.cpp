@@ -228,6 +228,56 @@ TEST_P(ProgramStarterTest, AFailedStartSaysWhereAndWhyAndLeavesNoTicket)
     EXPECT_TRUE(QDir(tickets->folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A program in the server folder that another user may change would run as
+// this user, with a ticket for the operator: like KvStart, the starter refuses
+// it (the file or its folder writable by group or others), and issues no ticket.
+TEST_P(ProgramStarterTest, AProgramOthersMayReplaceIsNotStarted)
+{
+    struct Case {
+        const char *name;
+        QString path;
+        QString writable; // what is opened to others
+        std::function<bool(ProgramStarter &)> start;
+    };
+    const Case cases[] = {
+        {"configuration utility", server() + QStringLiteral("Configuration/KvConfig"),
+         server() + QStringLiteral("Configuration/KvConfig"), [](ProgramStarter &p) { return p.startConfiguration(); }},
+        {"template designer's folder", server() + QStringLiteral("EmailTemplates/KvTemplates"),
+         server() + QStringLiteral("EmailTemplates"),
+         [](ProgramStarter &p) { return p.startTemplateDesigner(ProgramStarter::TemplateMode::Templates); }},
+        {"report manager", server() + QStringLiteral("KvReports"), server() + QStringLiteral("KvReports"),
+         [](ProgramStarter &p) { return p.startReportManager(); }},
+        {"quick update", server() + QStringLiteral("KvQuickUpdate"), server() + QStringLiteral("KvQuickUpdate"),
+         [](ProgramStarter &p) { return p.startQuickUpdate(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        touch(c.path);
+        QFile::setPermissions(c.writable, QFile::permissions(c.writable) | QFile::WriteOther | QFile::WriteGroup);
+        bool ran = false;
+        ProgramStarter p = starter(false, [&](ProgramStarterContext &context) {
+            context.runAndWait = [&](const QString &, const QStringList &, const QString &) -> kv::Result<int> {
+                ran = true;
+                return 0;
+            };
+        });
+        prompter.clear();
+        const qsizetype started = launcher.records().size();
+        const auto ticketFiles = [&] { return QDir(tickets->folder()).entryList(QDir::Files | QDir::Hidden).size(); };
+        const qsizetype ticketsBefore = ticketFiles();
+        EXPECT_FALSE(c.start(p));
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(launcher.records().size(), started);
+        ASSERT_EQ(prompter.prompts().size(), 1);
+        EXPECT_TRUE(prompter.prompts().at(0).text.contains(QStringLiteral("other users"), Qt::CaseInsensitive))
+            << prompter.prompts().at(0).text.toStdString();
+        EXPECT_EQ(ticketFiles(), ticketsBefore) << "no ticket was issued";
+        // Closed again, it starts.
+        QFile::setPermissions(c.writable, QFile::permissions(c.writable) & ~(QFile::WriteOther | QFile::WriteGroup));
+        EXPECT_TRUE(c.start(p)) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_P(ProgramStarterTest, QuickUpdatePrefersTheServerFolder)
 {
     ProgramStarter p = starter();
