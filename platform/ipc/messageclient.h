@@ -19,7 +19,9 @@ struct SendOutcome {
 // window message does; usable without an event loop. No socket, or a socket
 // nobody listens on, is the outcome NoListener (the counterpart of a window
 // that does not exist), not an error. An error is a receiver that does not
-// answer within `timeoutMs`, refuses this sender or breaks the exchange.
+// answer within `timeoutMs`, refuses this sender or breaks the exchange. A
+// receiver that reports it is still working on the message extends the wait
+// by `timeoutMs` from each report.
 Result<SendOutcome> sendMessage(const QString &socketPath, const Message &message, int timeoutMs = 5000);
 
 } // namespace kv::ipc
