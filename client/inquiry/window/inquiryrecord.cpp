@@ -353,6 +353,29 @@ void TInquiryRecordModel::AddLink(const std::shared_ptr<data::ILINKS> &link)
         }
 }
 
+bool TInquiryRecordModel::LinkSaved(qint64 linksId)
+{
+    auto rows = data::GetObjectType(QStringLiteral("Links"))
+                    ->SelectWithParams(QStringLiteral("LINKS_ID = :id"), {{QStringLiteral(":id"), linksId}});
+    if (rows.empty())
+        return false;
+    bool replaced = false;
+    for (auto &l : *m_links) {
+        if (As<data::ILINKS>(l)->LINKS_ID().AsInteger() == linksId) {
+            l = rows.front();
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        m_links->push_back(rows.front());
+    for (auto &page : m_pages)
+        if (auto *h = dynamic_cast<ILinkListHolder *>(page.get())) {
+            h->SetDeletedLinks(m_deletedLinks);
+            h->SetLinks(m_links);
+        }
+    return true;
+}
+
 QString TInquiryRecordModel::Caption() const
 {
     return QStringLiteral("Inquiry Record: %1").arg(m_inquiry ? m_inquiry->INQNO().AsString() : QString());

@@ -171,6 +171,10 @@ public:
     // --- the record and its lists
     std::shared_ptr<data::IINQUIRY> Inquiry() const { return m_inquiry; }
     const RecordList &Links() const { return m_links; }
+    // A link another program stored for this window (the screen-capture
+    // tool): the LINKS row replaces the link with its key or joins the list.
+    // False when the row is gone.
+    bool LinkSaved(qint64 linksId);
     const RecordList &TimeLogs() const { return m_timeLogs; }
     const RecordList &DeletedTimeLogs() const { return m_deletedTimeLogs; }
     const RecordList &Tasks() const { return m_tasks; }
