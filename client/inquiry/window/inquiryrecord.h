@@ -208,6 +208,7 @@ private:
     void assignSysFlag();
     bool ownedByDepartment();
     void recordContactActivity(bool finished);
+    bool customEnhancement(const QString &number) const;
     bool saveRoutine();
     void writeAll(bool full);
     void writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn);
