@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 namespace {
 
@@ -342,4 +342,4 @@ Result<void> DatabasePatcher::generate(db::Connection &connection, const QString
     return saveDefinition(*doc, path);
 }
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

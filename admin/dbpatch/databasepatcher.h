@@ -27,7 +27,7 @@ namespace kv::db {
 class Connection;
 }
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 struct Addition {
     enum class Kind { Table, Field, Index, Link, View };
@@ -96,4 +96,4 @@ private:
     int m_failedItem = -1;
 };
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 namespace {
 
@@ -430,4 +430,4 @@ Result<void> saveDefinition(const QDomDocument &document, const QString &path)
     return writeFileAtomically(path, document.toByteArray(2));
 }
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

@@ -16,7 +16,7 @@ namespace kv::db {
 class Connection;
 }
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 // Examine describes a database to patch; Generate writes the reference file
 // and adds what only the catalogue knows (nullability and column defaults as
@@ -42,4 +42,4 @@ Result<QDomDocument> loadDefinition(const QString &path);
 // Writes it whole under a temporary name and renames it into place.
 Result<void> saveDefinition(const QDomDocument &document, const QString &path);
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

@@ -12,7 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    using namespace kv::admin;
+    using namespace kv::dbpatch;
     const PatchOptions options = parseSwitches(app.arguments().mid(1));
     const QString programDir = QCoreApplication::applicationDirPath();
     kv::registry::IniRegistry registry;

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 QString PatchController::welcomeText()
 {
@@ -116,4 +116,4 @@ Result<void> PatchController::generate()
     return done;
 }
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

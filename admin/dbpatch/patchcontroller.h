@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 class PatchController : public QObject {
     Q_OBJECT
@@ -74,4 +74,4 @@ private:
     QString m_lastError;
 };
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

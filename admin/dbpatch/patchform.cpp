@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 namespace {
 
@@ -124,4 +124,4 @@ void TForm1::btnFinishClick() { close(); }
 void TForm1::wmAutoRun() { (void)m_controller.examineAndPatch(); }
 void TForm1::wmGenerate() { (void)m_controller.generate(); }
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

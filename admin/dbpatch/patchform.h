@@ -12,7 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -42,4 +42,4 @@ private:
     QLabel *m_notNeeded = nullptr;
 };
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

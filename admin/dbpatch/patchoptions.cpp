@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 namespace {
 
@@ -117,4 +117,4 @@ QString definitionPath(const PatchOptions &options, const QString &programDir)
     return QDir(programDir).filePath(QStringLiteral("masterdatabase.xml"));
 }
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

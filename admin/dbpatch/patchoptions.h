@@ -12,7 +12,7 @@ namespace kv::registry {
 class Registry;
 }
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 struct PatchOptions {
     // Which installation's data link: this version's server folder, the one
@@ -45,4 +45,4 @@ Result<QString> dataLinkPath(const PatchOptions &options, const registry::Regist
 // "masterdatabase.xml" in the program's folder.
 QString definitionPath(const PatchOptions &options, const QString &programDir);
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

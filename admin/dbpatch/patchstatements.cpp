@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 namespace {
 
@@ -344,4 +344,4 @@ bool specialPatchNeeded(const SpecialPatchRule &rule, int declaredWidth)
     return declaredWidth > 0 && declaredWidth < rule.minimumWidth;
 }
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

@@ -17,7 +17,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kv::admin {
+namespace kv::dbpatch {
 
 // A letter or '_' followed by letters, digits and '_' (at most 128).
 bool isPlainIdentifier(const QString &name);
@@ -70,4 +70,4 @@ struct SpecialPatchRule {
 QList<SpecialPatchRule> specialPatchRules();
 bool specialPatchNeeded(const SpecialPatchRule &rule, int declaredWidth);
 
-} // namespace kv::admin
+} // namespace kv::dbpatch

@@ -1,6 +1,7 @@
 #include "dbutilpages.h"
 
 #include <core/atomicfile.h>
+#include <pageswidgets/loginfields.h>
 #include <prompter/prompter.h>
 
 #include <QComboBox>
@@ -38,29 +39,23 @@ const QStringList kMenuPages{QStringLiteral("OnlineUsersForm"), QStringLiteral("
 
 } // namespace
 
+PageFactories dbutilPages()
+{
+    PageFactories t(Qt::CaseSensitive);
+    t.add(QStringLiteral("LoginForm"), [](PageContext &c) -> QWidget * { return new TLoginForm(c); });
+    t.add(QStringLiteral("MainMenuForm"), [](PageContext &c) -> QWidget * { return new TMainMenuForm(c); });
+    t.add(QStringLiteral("CMPathReplaceForm"), [](PageContext &c) -> QWidget * { return new TCMPathReplaceForm(c); });
+    t.add(QStringLiteral("UniqueNumsForm"), [](PageContext &c) -> QWidget * { return new TUniqueNumsForm(c); });
+    t.add(QStringLiteral("ConfirmConfigForm"), [](PageContext &c) -> QWidget * { return new TConfirmConfigForm(c); });
+    t.add(QStringLiteral("ConfigForm"), [](PageContext &c) -> QWidget * { return new TConfigForm(c); });
+    t.add(QStringLiteral("TechSupportInfo"), [](PageContext &c) -> QWidget * { return new TTechSupportInfo(c); });
+    return t;
+}
+
 QStringList pageNames()
 {
     return {QStringLiteral("LoginForm"), QStringLiteral("MainMenuForm"), QStringLiteral("CMPathReplaceForm"), QStringLiteral("UniqueNumsForm"),
             QStringLiteral("ConfirmConfigForm"), QStringLiteral("ConfigForm"), QStringLiteral("TechSupportInfo")};
-}
-
-QWidget *createPage(const QString &name, PageContext &context)
-{
-    if (name == QLatin1String("LoginForm"))
-        return new TLoginForm(context);
-    if (name == QLatin1String("MainMenuForm"))
-        return new TMainMenuForm(context);
-    if (name == QLatin1String("CMPathReplaceForm"))
-        return new TCMPathReplaceForm(context);
-    if (name == QLatin1String("UniqueNumsForm"))
-        return new TUniqueNumsForm(context);
-    if (name == QLatin1String("ConfirmConfigForm"))
-        return new TConfirmConfigForm(context);
-    if (name == QLatin1String("ConfigForm"))
-        return new TConfigForm(context);
-    if (name == QLatin1String("TechSupportInfo"))
-        return new TTechSupportInfo(context);
-    return nullptr;
 }
 
 // --- login
@@ -68,31 +63,23 @@ QWidget *createPage(const QString &name, PageContext &context)
 TLoginForm::TLoginForm(PageContext &context) : m_context(context)
 {
     setObjectName(QStringLiteral("TLoginForm"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setEchoMode(QLineEdit::Password);
     // Typed text is shown (and sent) in upper case.
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int cursor = Edit1->cursorPosition();
-        Edit1->setText(t.toUpper());
-        Edit1->setCursorPosition(cursor);
-    });
+    auto *fields = new pages::LoginFields(m_login, {QStringLiteral("User Name:"), QStringLiteral("Password:")}, this);
+    Edit1 = fields->userEdit();
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = fields->passwordEdit();
+    Edit2->setObjectName(QStringLiteral("Edit2"));
     auto update = [this] {
         if (m_manager)
             m_manager->EnableNext(!Edit1->text().isEmpty());
     };
     connect(Edit1, &QLineEdit::textChanged, this, update);
     connect(Edit2, &QLineEdit::textChanged, this, update);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("User Name:"), Edit1);
-    form->addRow(QStringLiteral("Password:"), Edit2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text(QStringLiteral("This utility has been designed to simpilfy some of the administrative\ntasks with the Quenlix "
                                           "Kelvaro product.\n\nPlease enter your username and password below (Supervisor Only):"),
                            this));
-    layout->addLayout(form);
+    layout->addWidget(fields);
     layout->addStretch();
 }
 

@@ -6,6 +6,9 @@
 #include "dbutiltools.h"
 #include "wizard.h"
 
+#include <pages/loginpage.h>
+#include <pages/pagefactories.h>
+
 #include <QWidget>
 
 #include <functional>
@@ -31,9 +34,10 @@ struct PageContext {
     SupportReportOptions report; // the support report's workstation and clock
 };
 
-// Makes the page registered under `name` (without the leading "T"); nullptr
-// for an unknown name.
-QWidget *createPage(const QString &name, PageContext &context);
+// The pages by their registered names (without the leading "T"), as the
+// host makes them; an unknown name makes nullptr.
+using PageFactories = pages::PageFactories<QWidget *, PageContext &>;
+PageFactories dbutilPages();
 // Every registered page name.
 QStringList pageNames();
 
@@ -49,6 +53,7 @@ public:
     QLineEdit *Edit2 = nullptr; // password
 
 private:
+    pages::LoginPage m_login;
     PageContext &m_context;
     IWizardManager *m_manager = nullptr;
 };

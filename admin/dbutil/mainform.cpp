@@ -1,7 +1,9 @@
 #include "mainform.h"
 
 #include <fs/fileresolver.h>
+#include <core/productversion.h>
 #include <launcher/launcher.h>
+#include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>
 
 #include <QCoreApplication>
@@ -17,7 +19,7 @@ TMainForm::TMainForm(PageContext context, launch::Launcher *launcher, QWidget *p
     : QWidget(parent), m_context(std::move(context)), m_launcher(launcher)
 {
     setObjectName(QStringLiteral("TDbUtilMainForm"));
-    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("5.0.0.0")
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? product::fileVersion()
                                                                             : QCoreApplication::applicationVersion();
     setWindowTitle(QStringLiteral("Quenlix Kelvaro Administrative Tools - Version: ") + version);
     auto *image = new QLabel(this);
@@ -30,6 +32,7 @@ TMainForm::TMainForm(PageContext context, launch::Launcher *launcher, QWidget *p
     btnHelp = new QPushButton(QStringLiteral("&Help"), this);
     btnPrev = new QPushButton(QStringLiteral("&Back"), this);
     btnNext = new QPushButton(QStringLiteral("&Next"), this);
+    m_buttons.next.isDefault = true;
     btnNext->setDefault(true);
     connect(btnNext, &QPushButton::clicked, this, &TMainForm::btnNextClick);
     connect(btnPrev, &QPushButton::clicked, this, &TMainForm::btnPrevClick);
@@ -48,16 +51,30 @@ TMainForm::TMainForm(PageContext context, launch::Launcher *launcher, QWidget *p
     ShowPage(QStringLiteral("LoginForm"), false, false);
 }
 
-void TMainForm::EnableNext(bool enabled) { btnNext->setEnabled(enabled); }
+void TMainForm::updateButtons() { pages::applyButtons(btnNext, btnPrev, m_buttons); }
 
-void TMainForm::EnableBack(bool enabled) { btnPrev->setEnabled(enabled); }
+void TMainForm::EnableNext(bool enabled)
+{
+    m_buttons.next.enabled = enabled;
+    updateButtons();
+}
 
-void TMainForm::SetNextButton(const QString &caption, int) { btnNext->setText(caption); }
+void TMainForm::EnableBack(bool enabled)
+{
+    m_buttons.back.enabled = enabled;
+    updateButtons();
+}
+
+void TMainForm::SetNextButton(const QString &caption, int imageIndex)
+{
+    m_buttons.setCaption(m_buttons.next, caption, imageIndex);
+    updateButtons();
+}
 
 void TMainForm::ShowPage(const QString &pageName, bool markAsReturn, bool remember)
 {
     QString name = pageName.startsWith(u'#') ? pageName.mid(1) : pageName;
-    QWidget *page = createPage(name, m_context);
+    QWidget *page = m_pages.create(name, m_context);
     if (!page) {
         m_context.prompter->error(dbutiltexts::title(), QStringLiteral("Unable to locate class named ") + name);
         return;
@@ -78,12 +95,13 @@ void TMainForm::ShowPage(const QString &pageName, bool markAsReturn, bool rememb
         m_last->hide();
     m_current = page;
     name = m_stack.show(pageName, markAsReturn, remember);
-    btnNext->setText(QStringLiteral("&Next"));
-    btnNext->setEnabled(true);
-    btnPrev->setText(QStringLiteral("&Back"));
-    btnPrev->setEnabled(true);
-    btnNext->setVisible(dynamic_cast<IWizardNextPage *>(page) != nullptr);
-    btnPrev->setVisible(m_stack.backVisible());
+    m_buttons.setCaption(m_buttons.next, QStringLiteral("&Next"), 0);
+    m_buttons.next.enabled = true;
+    m_buttons.setCaption(m_buttons.back, QStringLiteral("&Back"), 1);
+    m_buttons.back.enabled = true;
+    m_buttons.next.visible = dynamic_cast<IWizardNextPage *>(page) != nullptr;
+    m_buttons.back.visible = m_stack.backVisible();
+    updateButtons();
     wizardPage->SetWizardManager(this);
     m_panel->addWidget(wizardPage->GetFormLink());
     page->show();

@@ -8,6 +8,8 @@
 #include "dbutilpages.h"
 #include "wizardstack.h"
 
+#include <pages/pagebuttons.h>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +35,7 @@ public:
 
     QWidget *currentPage() const { return m_current; }
     const WizardStack &stack() const { return m_stack; }
+    const pages::PageButtons &buttons() const { return m_buttons; }
     QPushButton *btnNext = nullptr;
     QPushButton *btnPrev = nullptr;
     QPushButton *btnHelp = nullptr;
@@ -43,9 +46,13 @@ public Q_SLOTS:
     void btnHelpClick();
 
 private:
+    void updateButtons();
+
     PageContext m_context;
     launch::Launcher *m_launcher;
+    PageFactories m_pages = dbutilPages();
     WizardStack m_stack;
+    pages::PageButtons m_buttons;
     QVBoxLayout *m_panel = nullptr;
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_last;

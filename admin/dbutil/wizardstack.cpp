@@ -2,12 +2,17 @@
 
 namespace kv::dbutil {
 
+using pages::PageHistory;
+
 QString WizardStack::show(QString name, bool markAsReturn, bool remember)
 {
-    if (name.startsWith(u'#'))
-        name.remove(0, 1);
-    if (remember)
-        m_stack.append(markAsReturn ? u'#' + name : name);
+    name = PageHistory::stripMark(name);
+    if (remember) {
+        if (markAsReturn)
+            m_stack.pushMark(name);
+        else
+            m_stack.push(name);
+    }
     return name;
 }
 
@@ -15,12 +20,8 @@ std::optional<QString> WizardStack::back()
 {
     if (m_stack.size() <= 1)
         return std::nullopt;
-    QString below = m_stack.at(m_stack.size() - 2);
-    m_stack.removeLast();
-    m_stack.removeLast();
-    if (below.startsWith(u'#'))
-        below.remove(0, 1);
-    return below;
+    m_stack.dropTop();
+    return PageHistory::stripMark(m_stack.pop());
 }
 
 } // namespace kv::dbutil

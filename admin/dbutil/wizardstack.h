@@ -2,7 +2,10 @@
 
 // The page stack of KvDbUtil's host window: which page Back returns to, and
 // whether Back is shown. A name marked "#" on the stack returns to that page;
-// the host shows pages by name.
+// the host shows pages by name. The entries are the shared page history
+// (platform/pages); this class is KvDbUtil's rule over it.
+
+#include <pages/pagehistory.h>
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +23,10 @@ public:
     // after the top two are removed; none when the stack holds at most one.
     std::optional<QString> back();
     bool backVisible() const { return m_stack.size() > 1; }
-    const QStringList &entries() const { return m_stack; }
+    const QStringList &entries() const { return m_stack.entries(); }
 
 private:
-    QStringList m_stack;
+    pages::PageHistory m_stack;
 };
 
 } // namespace kv::dbutil

@@ -1,5 +1,6 @@
 #include "migratewizard.h"
 
+#include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>
 
 #include <QApplication>
@@ -90,7 +91,7 @@ QString TForm1::currentClass() const { return m_current ? QString::fromLatin1(m_
 
 void TForm1::NavigateToPage(const QString &className, bool pushToStack)
 {
-    QWidget *page = createMigratePage(className, m_context);
+    QWidget *page = m_pages.create(className, m_context);
     if (!page) {
         m_context.prompter->error(kTitle, QStringLiteral("Unable to locate the form class ") + className);
         return;
@@ -99,7 +100,7 @@ void TForm1::NavigateToPage(const QString &className, bool pushToStack)
     setUpdatesEnabled(false);
     if (m_current) {
         if (pushToStack)
-            m_stack.append(currentClass());
+            m_stack.push(currentClass());
         // Freed once the event that replaced it has ended.
         m_current->hide();
         m_current->deleteLater();
@@ -107,12 +108,13 @@ void TForm1::NavigateToPage(const QString &className, bool pushToStack)
     m_current = page;
     m_embed->addWidget(page);
     page->show();
-    SetNextType(0);
-    SetNextEnabled(false);
-    SetPrevType(1);
-    SetPrevEnabled(!m_stack.isEmpty());
-    btnNext->setVisible(dynamic_cast<IWizardNextPage *>(page) != nullptr);
-    btnPrev->setVisible(!m_stack.isEmpty() || dynamic_cast<IWizardPrevPage *>(page) != nullptr);
+    m_buttons.setCaption(m_buttons.next, buttonCaption(0), 0);
+    m_buttons.next.enabled = false;
+    m_buttons.setCaption(m_buttons.back, buttonCaption(1), 1);
+    m_buttons.back.enabled = !m_stack.isEmpty();
+    m_buttons.next.visible = dynamic_cast<IWizardNextPage *>(page) != nullptr;
+    m_buttons.back.visible = !m_stack.isEmpty() || dynamic_cast<IWizardPrevPage *>(page) != nullptr;
+    updateButtons();
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
     // The page may set the buttons, and may itself go on.
@@ -122,17 +124,35 @@ void TForm1::NavigateToPage(const QString &className, bool pushToStack)
 
 void TForm1::PopStackToPage(const QString &className)
 {
-    while (!m_stack.isEmpty()) {
-        if (m_stack.takeLast().compare(className, Qt::CaseInsensitive) == 0)
-            break;
-    }
+    m_stack.popThrough(className);
     NavigateToPage(className, false);
 }
 
-void TForm1::SetNextEnabled(bool enabled) { btnNext->setEnabled(enabled); }
-void TForm1::SetNextType(int type) { btnNext->setText(buttonCaption(type)); }
-void TForm1::SetPrevEnabled(bool enabled) { btnPrev->setEnabled(enabled); }
-void TForm1::SetPrevType(int type) { btnPrev->setText(buttonCaption(type)); }
+void TForm1::updateButtons() { pages::applyButtons(btnNext, btnPrev, m_buttons); }
+
+void TForm1::SetNextEnabled(bool enabled)
+{
+    m_buttons.next.enabled = enabled;
+    updateButtons();
+}
+
+void TForm1::SetNextType(int type)
+{
+    m_buttons.setCaption(m_buttons.next, buttonCaption(type), type);
+    updateButtons();
+}
+
+void TForm1::SetPrevEnabled(bool enabled)
+{
+    m_buttons.back.enabled = enabled;
+    updateButtons();
+}
+
+void TForm1::SetPrevType(int type)
+{
+    m_buttons.setCaption(m_buttons.back, buttonCaption(type), type);
+    updateButtons();
+}
 
 void TForm1::SetBanner(bool show, const QString &caption, const QString &comment)
 {
@@ -153,27 +173,23 @@ void TForm1::btnPrevClick()
     if (auto *prev = dynamic_cast<IWizardPrevPage *>(m_current))
         prev->PrevPageEvent(pop);
     if (pop && !m_stack.isEmpty())
-        NavigateToPage(m_stack.takeLast(), false);
+        NavigateToPage(m_stack.pop(), false);
 }
 
-QWidget *createMigratePage(const QString &className, WizardContext &context)
+MigratePages migratePages()
 {
-    if (className == QLatin1String("TWelcomeForm"))
-        return new TWelcomeForm(context);
-    if (className == QLatin1String("TAnalyzeForm"))
-        return new TAnalyzeForm(context);
-    if (className == QLatin1String("TSelectOptions"))
-        return new TSelectOptions(context);
-    if (className == QLatin1String("TMoveDatabase"))
-        return new TMoveDatabase(context);
-    if (className == QLatin1String("TMoveLinks"))
-        return new TMoveLinks(context);
-    if (className == QLatin1String("TMoveEmail"))
-        return new TMoveEmail(context);
-    if (className == QLatin1String("TFinishedWizard"))
-        return new TFinishedWizard(context);
-    return nullptr;
+    MigratePages t(Qt::CaseSensitive);
+    t.add(QStringLiteral("TWelcomeForm"), [](WizardContext &c) -> QWidget * { return new TWelcomeForm(c); });
+    t.add(QStringLiteral("TAnalyzeForm"), [](WizardContext &c) -> QWidget * { return new TAnalyzeForm(c); });
+    t.add(QStringLiteral("TSelectOptions"), [](WizardContext &c) -> QWidget * { return new TSelectOptions(c); });
+    t.add(QStringLiteral("TMoveDatabase"), [](WizardContext &c) -> QWidget * { return new TMoveDatabase(c); });
+    t.add(QStringLiteral("TMoveLinks"), [](WizardContext &c) -> QWidget * { return new TMoveLinks(c); });
+    t.add(QStringLiteral("TMoveEmail"), [](WizardContext &c) -> QWidget * { return new TMoveEmail(c); });
+    t.add(QStringLiteral("TFinishedWizard"), [](WizardContext &c) -> QWidget * { return new TFinishedWizard(c); });
+    return t;
 }
+
+QWidget *createMigratePage(const QString &className, WizardContext &context) { return migratePages().create(className, context); }
 
 // --- welcome
 

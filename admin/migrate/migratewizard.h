@@ -7,6 +7,10 @@
 
 #include "migration.h"
 
+#include <pages/pagebuttons.h>
+#include <pages/pagefactories.h>
+#include <pages/pagehistory.h>
+
 #include <QWidget>
 
 #include <functional>
@@ -75,6 +79,11 @@ private:
     State m_state = Waiting;
 };
 
+// The pages by class name; an unknown name makes nullptr.
+using MigratePages = pages::PageFactories<QWidget *, WizardContext &>;
+MigratePages migratePages();
+QWidget *createMigratePage(const QString &className, WizardContext &context);
+
 class TForm1 : public QWidget, public IWizardManager {
     Q_OBJECT
 public:
@@ -90,7 +99,8 @@ public:
 
     QWidget *currentPage() const { return m_current; }
     QString currentClass() const;
-    const QStringList &pageStack() const { return m_stack; }
+    const QStringList &pageStack() const { return m_stack.entries(); }
+    const pages::PageButtons &buttons() const { return m_buttons; }
     WizardContext &context() { return m_context; }
     QPushButton *btnNext = nullptr;
     QPushButton *btnPrev = nullptr;
@@ -101,16 +111,17 @@ public Q_SLOTS:
     void btnPrevClick();
 
 private:
+    void updateButtons();
+
     WizardContext m_context;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerComment = nullptr;
     QVBoxLayout *m_embed = nullptr;
     QWidget *m_current = nullptr;
-    QStringList m_stack;
+    pages::PageHistory m_stack;
+    pages::PageButtons m_buttons;
+    pages::PageFactories<QWidget *, WizardContext &> m_pages = migratePages();
 };
-
-// Makes a page by its class name; nullptr when there is none.
-QWidget *createMigratePage(const QString &className, WizardContext &context);
 
 class TWelcomeForm : public QWidget, public IWizardPage, public IWizardNextPage, public IWizardPrevPage {
     Q_OBJECT

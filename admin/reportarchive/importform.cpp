@@ -2,6 +2,7 @@
 
 #include "archivetexts.h"
 
+#include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv::reportarchive {
 
@@ -86,6 +89,7 @@ TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &p
     finishedLayout->addWidget(m_results, 1);
     m_pages->addWidget(finished);
 
+    m_buttons.next.isDefault = true;
     m_next = new QPushButton(QStringLiteral("Next"), this);
     m_next->setDefault(true);
     m_back = new QPushButton(QStringLiteral("Cancel"), this);
@@ -101,38 +105,52 @@ TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &p
     connect(m_back, &QPushButton::clicked, this, &TfrmReportImport::btnBackClick);
     connect(browse, &QToolButton::clicked, this, &TfrmReportImport::btnBrowseClick);
     connect(m_file, &QLineEdit::textChanged, this, [this] {
-        if (page() == Welcome)
-            m_next->setEnabled(!m_file->text().isEmpty());
+        if (page() != Welcome)
+            return;
+        m_buttons.next.enabled = !m_file->text().isEmpty();
+        pages::applyButton(m_next, m_buttons.next);
     });
     showPage(Welcome);
 }
 
 int TfrmReportImport::page() const { return m_pages->currentIndex(); }
 
+QStringList TfrmReportImport::pageNames()
+{
+    return {QStringLiteral("Welcome"), QStringLiteral("Confirm"), QStringLiteral("Progress"), QStringLiteral("Finished")};
+}
+
+void TfrmReportImport::goOn(Page page)
+{
+    m_history.push(pageNames().value(this->page()));
+    showPage(page);
+}
+
 void TfrmReportImport::showPage(Page page)
 {
     m_pages->setCurrentIndex(page);
-    m_next->setText(page == Finished ? QStringLiteral("Finish") : QStringLiteral("Next"));
-    m_back->setText(page == Welcome ? QStringLiteral("Cancel") : QStringLiteral("Back"));
-    m_back->setVisible(page != Finished);
+    m_buttons.next.caption = page == Finished ? QStringLiteral("Finish") : QStringLiteral("Next");
+    m_buttons.back.caption = page == Welcome ? QStringLiteral("Cancel") : QStringLiteral("Back");
+    m_buttons.back.visible = page != Finished;
     switch (page) {
     case Welcome:
-        m_next->setEnabled(!m_file->text().isEmpty());
-        m_back->setEnabled(true);
+        m_buttons.next.enabled = !m_file->text().isEmpty();
+        m_buttons.back.enabled = true;
         break;
     case Confirm:
-        m_next->setEnabled(true);
-        m_back->setEnabled(true);
+        m_buttons.next.enabled = true;
+        m_buttons.back.enabled = true;
         break;
     case Progress:
-        m_next->setEnabled(false);
-        m_back->setEnabled(false);
+        m_buttons.next.enabled = false;
+        m_buttons.back.enabled = false;
         QTimer::singleShot(m_before, this, &TfrmReportImport::install);
         break;
     case Finished:
-        m_next->setEnabled(true);
+        m_buttons.next.enabled = true;
         break;
     }
+    pages::applyButtons(m_next, m_back, m_buttons);
 }
 
 void TfrmReportImport::applySwitches(const ImportSwitches &switches)
@@ -158,7 +176,7 @@ void TfrmReportImport::btnNextClick()
         loadArchive();
         break;
     case Confirm:
-        showPage(Progress);
+        goOn(Progress);
         break;
     case Finished:
         close();
@@ -170,10 +188,11 @@ void TfrmReportImport::btnNextClick()
 
 void TfrmReportImport::btnBackClick()
 {
+    // Only the confirmation goes back; the pages after it cannot be left.
     if (page() == Welcome)
         close();
     else if (page() == Confirm)
-        showPage(Welcome);
+        showPage(Page(std::max(0, int(pageNames().indexOf(m_history.pop())))));
 }
 
 void TfrmReportImport::loadArchive()
@@ -195,7 +214,7 @@ void TfrmReportImport::loadArchive()
             row->setCheckState(Qt::Checked);
         }
     }
-    showPage(m_automatic ? Progress : Confirm);
+    goOn(m_automatic ? Progress : Confirm);
 }
 
 void TfrmReportImport::install()
@@ -221,7 +240,7 @@ void TfrmReportImport::install()
         if (m_automatic)
             close();
         else
-            showPage(Finished);
+            goOn(Finished);
     });
 }
 

@@ -6,6 +6,9 @@
 
 #include "reportimport.h"
 
+#include <pages/pagebuttons.h>
+#include <pages/pagehistory.h>
+
 #include <QWidget>
 
 class QCheckBox;
@@ -39,12 +42,16 @@ public:
     }
 
     int page() const;
+    // The pages Back returns through, by name ("Welcome", "Confirm", ...).
+    const pages::PageHistory &history() const { return m_history; }
+    static QStringList pageNames();
     QLineEdit *fileEdit() const { return m_file; }
     QListWidget *reportList() const { return m_list; }
     QCheckBox *replaceBox() const { return m_replace; }
     QListWidget *resultList() const { return m_results; }
     QPushButton *nextButton() const { return m_next; }
     QPushButton *backButton() const { return m_back; }
+    const pages::PageButtons &buttons() const { return m_buttons; }
 
 public Q_SLOTS:
     void btnNextClick();
@@ -52,12 +59,16 @@ public Q_SLOTS:
     void btnBrowseClick();
 
 private:
+    // Goes forward, remembering the page left.
+    void goOn(Page page);
     void showPage(Page page);
     void loadArchive();
     void install();
 
     ReportImporter &m_importer;
     prompt::Prompter &m_prompter;
+    pages::PageButtons m_buttons;
+    pages::PageHistory m_history;
     bool m_automatic = false;
     int m_before = 300;
     int m_after = 1000;

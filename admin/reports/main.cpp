@@ -14,6 +14,7 @@
 #include <filelock/netfilelock.h>
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
+#include <tickets/ticketledger.h>
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     form.show();
 
     // The client hands over a one-time ticket for its operator, never a password.
-    const kv::ticket::TicketOffice tickets;
+    const kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(*connection));
     const kv::reports::ManagerStart start = kv::reports::readManagerCommandLine(QApplication::arguments().mid(1), tickets);
     // While the manager runs its lock is held, so the client can tell that it runs.
     TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(kv::reports::reportManagerProgramName()));

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <core/atomicfile.h>
 
 namespace kv::reports {
 
@@ -382,12 +382,8 @@ Result<void> ReportManager::previewOutside(const QDomElement &report, const QStr
         return makeError(ErrorKind::NotConfigured, managertexts::previewNotInstalled(engineName));
     QDir().mkpath(m_exchangeFolder);
     const QString id = report.attribute(QStringLiteral("id"));
-    QSaveFile f(exchangeFile(id));
-    if (!f.open(QIODevice::WriteOnly))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(f.fileName(), f.errorString()));
-    f.write(values.toUtf8());
-    if (!f.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(f.fileName(), f.errorString()));
+    if (auto written = writeFileAtomically(exchangeFile(id), values.toUtf8()); !written)
+        return written;
     auto ran = m_runner(en->Driver, {id, QStringLiteral("PREVIEW")});
     if (!ran)
         return ran.failure();

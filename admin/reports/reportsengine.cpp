@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <core/atomicfile.h>
 
 namespace kv::reports {
 
@@ -75,13 +75,7 @@ Result<int> TFastReportsEngine::ReloadParams(QDomElement item) const
 Result<void> TFastReportsEngine::saveLayout(const QDomElement &item, const QByteArray &xml) const
 {
     QDir().mkpath(QFileInfo(layoutPath(item)).absolutePath());
-    QSaveFile f(layoutPath(item));
-    if (!f.open(QIODevice::WriteOnly))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(f.fileName(), f.errorString()));
-    f.write(xml);
-    if (!f.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(f.fileName(), f.errorString()));
-    return {};
+    return writeFileAtomically(layoutPath(item), xml);
 }
 
 } // namespace kv::reports

@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include <common/programfiles.h>
+#include <core/productversion.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
 
@@ -39,7 +40,7 @@ TForm1::TForm1(ServerTools &tools, prompt::Prompter &prompter, launch::Launcher 
     btnInstallClient->setVisible(m_tools.offersInstallClient());
     btnRunClient->setVisible(m_tools.offersRunClient());
     const QString program = QCoreApplication::applicationFilePath();
-    statusBar()->showMessage(QStringLiteral("Version ") + tools::readFileVersion(program).value_or(QStringLiteral("5.0.0.0")));
+    statusBar()->showMessage(QStringLiteral("Version ") + tools::readFileVersion(program).value_or(product::fileVersion()));
 }
 
 void TForm1::setButtonsEnabled(bool enabled)

@@ -18,6 +18,7 @@
 #include <serverfolder/serverfolder.h>
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
+#include <tickets/ticketledger.h>
 
 #include <QApplication>
 
@@ -28,16 +29,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
     kv::prompt::WidgetPrompter prompter;
     const QString title = QStringLiteral("Template Designer");
-
-    const kv::ticket::TicketOffice tickets;
-    auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
-    if (!start) {
-        prompter.error(title, start.error());
-        return 1;
-    }
-    TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(start->lockName()));
-    if (!running)
-        return 0; // the client tells the user that it runs already
 
     kv::registry::IniRegistry registry;
     auto folder = kv::ServerFolder::fromRegistry(registry);
@@ -52,6 +43,17 @@ int main(int argc, char **argv)
         prompter.error(title, QStringLiteral("Could not open connection to database.  The application can not continue without this!"));
         return 1;
     }
+
+    // The ticket is checked against the database's record of it.
+    const kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(*connection));
+    auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
+    if (!start) {
+        prompter.error(title, start.error());
+        return 1;
+    }
+    TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(start->lockName()));
+    if (!running)
+        return 0; // the client tells the user that it runs already
 
     kv::authoring::Tdm store(*connection);
     kv::authoring::HttpPictureFetcher fetcher;

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
+#include <core/atomicfile.h>
 
 #include <algorithm>
 
@@ -96,16 +96,10 @@ Result<void> TagList::load(const QString &path)
 
 Result<void> TagList::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     QByteArray bytes;
     for (const QString &e : m_entries)
         bytes += e.toUtf8() + "\r\n";
-    file.write(bytes);
-    if (!file.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    return {};
+    return writeFileAtomically(path, bytes);
 }
 
 TipSelection::TipSelection(std::shared_ptr<db::Connection> connection, QString programFolder)

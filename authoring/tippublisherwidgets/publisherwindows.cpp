@@ -1,5 +1,6 @@
 #include "publisherwindows.h"
 
+#include <pageswidgets/loginfields.h>
 #include <richtext/rtfreader.h>
 
 #include <QApplication>
@@ -34,16 +35,6 @@ namespace kv::tippublisher {
 namespace {
 const QString kCaption = QStringLiteral("KvTipPublisher");
 
-// Turns what is typed into upper case, as the user id box does.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 } // namespace
 
 TfrmFinished::TfrmFinished(const PublishSummary &summary, QWidget *parent) : QDialog(parent)
@@ -188,9 +179,7 @@ void TfrmCreateDoc::btnCreateClick()
         return;
     }
     TfrmFinished finished(*summary, this);
-    finished.move(pos());
-    hide();
-    finished.exec();
+    m_context.steps->runInPlaceOf(*this, finished, pages::WindowSteps::Place::Position);
     if (finished.backChosen()) {
         m_progress->setValue(0);
         m_status->setText(tr("Progress:"));
@@ -449,11 +438,8 @@ void TfrmMainForm::btnNextClick()
     }
     TfrmCreateDoc create(m_context, parentWidget());
     create.prepare(*report);
-    create.move(pos());
-    create.resize(size());
     m_find->clear();
-    hide();
-    if (create.exec() == QDialog::Accepted)
+    if (m_context.steps->runInPlaceOf(*this, create, pages::WindowSteps::Place::Geometry) == QDialog::Accepted)
         accept();
     else
         show();
@@ -463,16 +449,13 @@ TfrmQNKVLogin::TfrmQNKVLogin(PublisherContext context, QWidget *parent) : QDialo
 {
     setWindowTitle(tr("Hot Tips Publisher Login"));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_user = new QLineEdit(this);
+    // The user id is taken in upper case as it is typed.
+    auto *fields = new pages::LoginFields(m_login, {tr("Kelvaro User Id:"), tr("Password:")}, this);
+    m_user = fields->userEdit();
     m_user->setToolTip(tr("Enter your Kelvaro User Name."));
-    m_user->setValidator(new UpperCaseValidator(m_user));
-    m_password = new QLineEdit(this);
+    m_password = fields->passwordEdit();
     m_password->setToolTip(tr("Enter your Kelvaro Password."));
-    m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(tr("Kelvaro User Id:"), m_user);
-    form->addRow(tr("Password:"), m_password);
-    layout->addLayout(form);
+    layout->addWidget(fields);
     auto *version = new QLabel(tr("HotTips Publisher v%1").arg(QCoreApplication::applicationVersion()), this);
     layout->addWidget(version);
     auto *buttons = new QDialogButtonBox(this);
@@ -507,8 +490,7 @@ bool TfrmQNKVLogin::login(bool openSelection)
         return true;
     }
     selection.resize(900, 640);
-    hide();
-    selection.exec();
+    m_context.steps->runInPlaceOf(*this, selection, pages::WindowSteps::Place::AsIs);
     accept();
     return true;
 }

@@ -5,6 +5,8 @@
 #include <tippublisher/publishsettings.h>
 #include <tippublisher/tipselection.h>
 
+#include <pages/loginpage.h>
+#include <pageswidgets/windowsteps.h>
 #include <prompter/prompter.h>
 
 #include <QDialog>
@@ -34,6 +36,9 @@ struct PublisherContext {
     QString serverFolder;
     QString programFolder;
     prompt::Prompter *prompter = nullptr;
+    // Login, selection, creation and the summary take each other's place;
+    // the windows waiting behind the one shown.
+    std::shared_ptr<pages::WindowSteps> steps = std::make_shared<pages::WindowSteps>();
 };
 
 // The summary at the end of a run.
@@ -143,6 +148,7 @@ public:
 
 private:
     PublisherContext m_context;
+    pages::LoginPage m_login;
     QLineEdit *m_user, *m_password;
     QPushButton *m_ok;
 };

@@ -26,6 +26,7 @@
 #include <ipc/windowmessages.h>
 #include <serverfolder/serverfolder.h>
 #include <ticket/ticket.h>
+#include <tickets/ticketledger.h>
 
 #include <QApplication>
 #include <QFile>
@@ -255,6 +256,7 @@ bool ClientProgram::start()
         context.frameworkEvents = m_ruleBook.get();
         context.cmLinks = m_cmLinks.get();
         m_tickets = std::make_unique<ticket::TicketOffice>(
+            kv::tickets::databaseLedger(m_mainData->Connection()),
             m_options.runtimeFolder.isEmpty() ? QString() : m_options.runtimeFolder + QStringLiteral("/kelvaro-tickets"));
         context.tickets = m_tickets.get();
         context.programFolder = m_options.programFolder;

@@ -121,6 +121,7 @@ void InquiryActions::Schedule()
         if (dialog.exec() != QDialog::Accepted)
             return false;
         inquiry->USERLOCKED().Clear();
+        inquiry->OPENID().Clear();
         data::SaveObject(QStringLiteral("Inquiry"), inquiry);
         return true;
     });

@@ -3,6 +3,7 @@
 #include <dialogs/dialogservices.h>
 #include <dialogs/refermodel.h>
 #include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <dialogswidgets/referfrm.h>
 #include <newinquiry/newinquirymodel.h>
@@ -77,8 +78,10 @@ void InquiryRuleBook::start()
     s.clock = m_parts.clock;
     s.hourglass = showHourglass;
     s.formatSettings = m_formats;
-    // The rule book's confirm-open and contract-override questions are asked
-    // through the prompter (no dialogs handed in).
+    // The confirm-open question through the prompter, the contract override
+    // in its own dialog (the supervisor's password hidden).
+    m_dialogs = std::make_unique<inquiry::WidgetInquiryDialogs>(*m_parts.prompter, [] { return QApplication::activeWindow(); });
+    s.dialogs = m_dialogs.get();
     s.inquiryWindow = inquiry::MakeInquiryWindowFactory([this] { return recordServices(); });
     s.newInquiryWindow = [this]() -> std::unique_ptr<inquiry::INewInquiryWindow> {
         return std::make_unique<inquiry::TfrmNewInquiry>(newInquiryServices());
@@ -129,6 +132,17 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
     r.prompter = m_parts.prompter;
     r.rules = &rules();
     r.clock = m_parts.clock;
+    r.formatSettings = m_formats;
+    r.dialogs.note = [](const inquiry::NoteAsk &ask) -> std::optional<QString> {
+        inquiry::NoteRequest request;
+        request.caption = ask.caption;
+        request.text = ask.text;
+        request.showInstructions = ask.showInstructions;
+        if (ask.showInstructions)
+            request.instructions = ask.instructions;
+        const auto result = inquiry::TAddNoteFrm::ask(request, dialogParent());
+        return result ? std::optional<QString>(result->text) : std::nullopt;
+    };
     r.dialogs.refer = [this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
         inquiry::ReferServices refer;
         refer.dialog = dialogServices();

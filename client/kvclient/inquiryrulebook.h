@@ -82,6 +82,7 @@ private:
 
     Parts m_parts;
     FormatSettings m_formats; // the dialogs' date and time forms
+    std::unique_ptr<inquiry::IInquiryDialogs> m_dialogs;
     std::unique_ptr<inquiry::TdmFrameworkEvents> m_rules;
 };
 

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <core/atomicfile.h>
 
 namespace kv::client::reports {
 
@@ -102,13 +102,7 @@ QString TKvReportsDm::parameterFile(const QString &id) const
 Result<void> TKvReportsDm::writeParameterFile(const QString &id, const QString &text) const
 {
     QDir().mkpath(m_exchangeFolder);
-    QSaveFile f(parameterFile(id));
-    if (!f.open(QIODevice::WriteOnly))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(f.fileName(), f.errorString()));
-    f.write(text.toUtf8());
-    if (!f.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(f.fileName(), f.errorString()));
-    return {};
+    return writeFileAtomically(parameterFile(id), text.toUtf8());
 }
 
 Result<std::optional<report::PageModel>> TKvReportsDm::runReport(const QDomElement &node, const QString &values)

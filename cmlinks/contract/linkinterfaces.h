@@ -129,6 +129,18 @@ public:
                                         const QString &reference, const QString &description) = 0;
 };
 
+// Optional: a count kept in a contact field changed by a difference in one
+// step of the contact manager, so that two workstations that charge the same
+// contact at once both count (a contract's used incidents or minutes).
+class IOrvContactCounters {
+public:
+    static QUuid iid() { return QUuid::fromString(u"{D0FC739F-230F-435B-9F40-A780AFD609C4}"); }
+    virtual ~IOrvContactCounters() = default;
+    // field := field + delta, an empty field counting as 0; the new value.
+    // An error when the field holds no whole numbers or the contact is missing.
+    virtual Result<QString> AddToContactField(const QString &contactId, const QString &fieldId, int delta) = 0;
+};
+
 // Optional.
 class IOrvContactFieldPrompt {
 public:

@@ -2,6 +2,7 @@
 
 #include <filelock/netfilelock.h>
 #include <ipc/peercredentials.h>
+#include <ipc/runtimefolder.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <exception>
 
@@ -19,10 +19,7 @@ namespace kv::cmlinks {
 
 QString linkServerSocketPath(const QUuid &classId)
 {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath() + QStringLiteral("/kelvaro-%1").arg(::geteuid());
-    return runtime + QStringLiteral("/kelvaro-links/") + classId.toString(QUuid::WithoutBraces).toLower();
+    return ipc::userRuntimeFolderPath() + QStringLiteral("/kelvaro-links/") + classId.toString(QUuid::WithoutBraces).toLower();
 }
 
 LinkHostServer::LinkHostServer(ObjectMaker maker, QObject *parent) : QObject(parent), m_maker(std::move(maker))
@@ -40,10 +37,12 @@ Result<void> LinkHostServer::listen(const QString &socketPath)
 {
     close();
     const QString folder = QFileInfo(socketPath).absolutePath();
-    if (!QDir().mkpath(folder))
-        return Error{QStringLiteral("Cannot create the folder %1.").arg(folder), ErrorKind::Io};
-    // The folder is the user's own: other users cannot reach the sockets in it.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The folder is the user's own: other users can neither reach the sockets
+    // in it nor put a socket or lock of theirs there first.
+    if (auto own = ipc::ensurePrivateFolder(QFileInfo(folder).absolutePath()); !own)
+        return own;
+    if (auto own = ipc::ensurePrivateFolder(folder); !own)
+        return own;
 
     // The lock decides which process is the server; the loser leaves the
     // socket alone, so a caller never loses a server it is talking to.

@@ -3,6 +3,8 @@
 #include "linkhostserver.h"
 #include "remotelink.h"
 
+#include <ipc/peercredentials.h>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -20,6 +22,15 @@ std::unique_ptr<QLocalSocket> tryConnect(const QString &socketPath)
     if (socket->waitForConnected(1000))
         return socket;
     return nullptr;
+}
+
+// A server found at the socket must be this user's own program.
+Result<void> checkServer(QLocalSocket &socket, const QString &socketPath)
+{
+    auto same = ipc::checkServerUser(int(socket.socketDescriptor()), socketPath);
+    if (!same)
+        socket.abort();
+    return same;
 }
 
 Result<LinkRef> connectOnce(const QUuid &classId, const QString &program, const LinkServerConnectOptions &options)
@@ -46,6 +57,8 @@ Result<LinkRef> connectOnce(const QUuid &classId, const QString &program, const 
             QThread::msleep(25);
         }
     }
+    if (auto same = checkServer(*socket, socketPath); !same)
+        return same.failure();
     return RemoteLink::open(std::make_unique<LinkChannel>(std::move(socket), name, options.callTimeoutMs));
 }
 

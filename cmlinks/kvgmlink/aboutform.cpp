@@ -2,26 +2,22 @@
 
 #include <QDebug>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace kv::cmlinks::gm {
 
-TAboutForm::TAboutForm(const QString &version, QWidget *parent) : QDialog(parent)
+namespace {
+pages::AboutTexts texts(const QString &version)
 {
-    setWindowTitle(QStringLiteral(" KvGmLink"));
-    setWindowFlag(Qt::Tool);
-    auto *layout = new QVBoxLayout(this);
-    auto *product = new QLabel(QStringLiteral("Quenlix Kelvaro"), this);
-    QFont big = product->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    product->setFont(big);
-    layout->addWidget(product);
-    layout->addWidget(new QLabel(QStringLiteral("GoldMine Contact Manager Link"), this));
-    lblVersion = new QLabel(QStringLiteral("Version ") + version, this);
-    layout->addWidget(lblVersion);
-    lblSessions = new QLabel(QStringLiteral("0 Sessions"), this);
-    layout->addWidget(lblSessions);
+    pages::AboutTexts t;
+    t.lines = {QStringLiteral("GoldMine Contact Manager Link"), QStringLiteral("Version ") + version, QStringLiteral("0 Sessions")};
+    return t;
+}
+} // namespace
+
+TAboutForm::TAboutForm(const QString &version, QWidget *parent) : pages::AboutBox(QStringLiteral(" KvGmLink"), texts(version), parent)
+{
+    lblVersion = line(1);
+    lblSessions = line(2);
     qDebug().noquote() << QStringLiteral("* KVGMLINK * ") + version;
 }
 

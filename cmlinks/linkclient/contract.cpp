@@ -172,6 +172,15 @@ bool TFixedContract::IsValid() const
     return now() < m_endDate;
 }
 
+std::function<void()> TFixedContract::SavePoint()
+{
+    return [this, start = m_startDate, end = m_endDate, mod = m_modDate] {
+        m_startDate = start;
+        m_endDate = end;
+        m_modDate = mod;
+    };
+}
+
 TCountedContract::TCountedContract(ContractEnvironment environment, const QString &contactId, const QString &altContactId,
                                    int minCount, const char *className)
     : TFixedContract(std::move(environment), contactId, altContactId, className)
@@ -186,27 +195,69 @@ TCountedContract::TCountedContract(ContractEnvironment environment, const QStrin
 void TCountedContract::AddUsed(int count)
 {
     m_used += count;
+    m_charged += count;
     touch();
 }
 
 void TCountedContract::SetPurchased(int value)
 {
     m_purchased = value;
+    m_purchasedSet = true;
     touch();
 }
 
 void TCountedContract::SetUsed(int value)
 {
     m_used = value;
+    m_usedSet = true;
+    m_charged = 0;
     touch();
 }
 
 void TCountedContract::Update()
 {
     TFixedContract::Update();
-    writeField(m_usedField, QString::number(m_used));
+    int used = m_used;
+    if (m_usedSet) {
+        writeField(m_usedField, QString::number(used));
+    } else if (m_charged != 0) {
+        // Another workstation may have charged the contact since this object
+        // read it: add this object's charges to what is stored now, in one
+        // step where the contact manager offers it.
+        if (auto *counters = queryInterface<IOrvContactCounters>(link())) {
+            bool ok = false;
+            used = valueOrRaise(counters->AddToContactField(idFor(m_usedField), m_usedField, m_charged)).trimmed().toInt(&ok);
+            if (!ok)
+                used = readCount(m_usedField);
+        } else {
+            used = readCount(m_usedField) + m_charged;
+            writeField(m_usedField, QString::number(used));
+        }
+    } else {
+        // Nothing charged here: the stored count stands (written as read).
+        used = readCount(m_usedField);
+        writeField(m_usedField, QString::number(used));
+    }
+    const int purchased = m_purchasedSet ? m_purchased : readCount(m_purchasedField);
     const QString balanceField = requiredMapping(QStringLiteral("MAP_CT_Balance"), QStringLiteral("Balance"));
-    writeField(balanceField, QString::number(GetBalance()));
+    writeField(balanceField, QString::number(purchased - used));
+    m_used = used;
+    m_purchased = purchased;
+    m_charged = 0;
+    m_usedSet = false;
+}
+
+std::function<void()> TCountedContract::SavePoint()
+{
+    return [this, dates = TFixedContract::SavePoint(), purchased = m_purchased, used = m_used, charged = m_charged,
+            usedSet = m_usedSet, purchasedSet = m_purchasedSet] {
+        dates();
+        m_purchased = purchased;
+        m_used = used;
+        m_charged = charged;
+        m_usedSet = usedSet;
+        m_purchasedSet = purchasedSet;
+    };
 }
 
 bool TCountedContract::IsValid() const

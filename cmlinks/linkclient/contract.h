@@ -8,7 +8,10 @@
 // an IContract; counted kinds are ICountedContract and one of IIncidentContract
 // or ITimedContract; INullContract marks a contact to whom tracking does not
 // apply. Nothing is cached between look-ups: two objects of one contact are
-// independent and the last Update wins.
+// independent. What an object charges (AddUsed, AdjustUsed) reaches the
+// contact's record as a difference, so the charges of two workstations on one
+// contact add up; the values an administrator sets (SetUsed, SetPurchased,
+// the dates) are written as they stand and the last Update wins.
 //
 // Dates are whole days. A date that was never set (an empty or unreadable
 // field) is the day zero of the date system (30 December 1899), which counts as
@@ -46,6 +49,9 @@ public:
     // True while now is before the end date (and, for counted kinds, while
     // something is left).
     virtual bool IsValid() const = 0;
+    // The object's state now, to be put back by calling the result: a save
+    // whose transaction was rolled back takes the contract back with it.
+    virtual std::function<void()> SavePoint() = 0;
 };
 
 // Kind markers: they add no operations.
@@ -125,6 +131,7 @@ public:
     void SetEndDate(const QDateTime &value) override;
     void SetStartDate(const QDateTime &value) override;
     bool IsValid() const override;
+    std::function<void()> SavePoint() override;
 
 protected:
     // For the subclasses: names the class in the trace line of creation.
@@ -139,12 +146,14 @@ protected:
     QDateTime readDate(const QString &fieldName) const;
     int readCount(const QString &fieldName) const;
     void trace(const QString &line) const;
+    // The contact (or linked company) id a mapped field is kept under.
+    QString idFor(const QString &fieldName) const;
+    const LinkRef &link() const { return m_link; }
 
     ContractEnvironment m_environment;
 
 private:
     void load(const char *className);
-    QString idFor(const QString &fieldName) const;
 
     LinkRef m_link;
     QString m_contactId;
@@ -185,8 +194,12 @@ public:
     void AdjustUsed(int delta) override { AddUsed(delta); }
     void SetPurchased(int value) override;
     void SetUsed(int value) override;
+    // Writes the modification date; the used count as the stored count plus
+    // what this object charged since it was read (or, after SetUsed, as set);
+    // the balance from the purchased and used counts stored then.
     void Update() override;
     bool IsValid() const override;
+    std::function<void()> SavePoint() override;
 
 protected:
     TCountedContract(ContractEnvironment environment, const QString &contactId, const QString &altContactId, int minCount,
@@ -195,6 +208,9 @@ protected:
 private:
     int m_purchased = 0;
     int m_used = 0;
+    int m_charged = 0;            // AddUsed / AdjustUsed since the last read or Update
+    bool m_usedSet = false;       // SetUsed: written as it stands
+    bool m_purchasedSet = false;  // SetPurchased: the balance is worked out from it
     QString m_purchasedField;
     QString m_usedField;
 };

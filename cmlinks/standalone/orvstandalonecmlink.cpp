@@ -402,6 +402,33 @@ Result<bool> TOrvStandAloneCMLink::UpdateContact(const QString &contactId, const
     return true;
 }
 
+Result<QString> TOrvStandAloneCMLink::AddToContactField(const QString &contactId, const QString &fieldId, int delta)
+{
+    auto field = resolve(fieldId);
+    if (!field)
+        return makeError(field.error());
+    if (!isIntegerType(field->column.fieldType))
+        return makeError(QStringLiteral("The field %1 does not hold whole numbers.").arg(fieldId));
+    auto id = contactIdColumn();
+    if (!id)
+        return makeError(id.error());
+    auto idInTable = m_columns.column(field->table, id->column.name);
+    if (!idInTable)
+        return makeError(idInTable.error());
+    const auto key = idValue(contactId, idInTable->fieldType);
+    if (!key)
+        return makeError(QStringLiteral("Contact %1 was not found.").arg(contactId));
+    auto updated = m_connection->execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + :Delta WHERE %3 = :ContactID")
+                                             .arg(field->table, field->column.name, idInTable->name),
+                                         {{QStringLiteral(":Delta"), delta}, {QStringLiteral(":ContactID"), *key}});
+    if (!updated)
+        return makeError(updated.error());
+    if (*updated == 0)
+        return makeError(QStringLiteral("Contact %1 was not found.").arg(contactId));
+    m_lastError.clear();
+    return LoadContact(contactId, fieldId);
+}
+
 Result<QString> TOrvStandAloneCMLink::KVConnect(LinkWord, LinkWord) { return QString(); }
 Result<LinkRef> TOrvStandAloneCMLink::Get_ConversionList(LinkWord, LinkWord) { return LinkRef(); }
 

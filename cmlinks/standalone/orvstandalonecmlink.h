@@ -28,7 +28,7 @@ namespace kv::cmlinks {
 // take) are false results with the reason in ErrorResultString.
 class TOrvStandAloneCMLink final
     : public LinkObject<IOrvContactEditing, IOrvEditedContact, IOrvModuleInfo, IOrvModuleConfiguration,
-                        IOrvContactManager, IOrvContactEmailSearch> {
+                        IOrvContactManager, IOrvContactEmailSearch, IOrvContactCounters> {
 public:
     // Opens the contact edit dialog for a new contact (no id) or for `contactId`;
     // returns the saved contact's CONTACTS_ID, or an empty optional when the
@@ -76,6 +76,10 @@ public:
 
     // IOrvContactEmailSearch
     Result<StringsRef> SearchEmailAddress(const QString &address) override;
+
+    // IOrvContactCounters: one UPDATE col = col + delta, so concurrent
+    // charges add up (the row stays locked until the caller's transaction ends).
+    Result<QString> AddToContactField(const QString &contactId, const QString &fieldId, int delta) override;
 
     // The mapping values in mapped-field order and searchable-field order.
     const QStringList &mappedFields() const { return m_mapped; }

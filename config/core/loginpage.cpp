@@ -8,7 +8,11 @@
 
 namespace kv::config {
 
-TfrmLoginKelvaro::TfrmLoginKelvaro(const PageContext &context) : WizardPage(pages::login(), context) {}
+TfrmLoginKelvaro::TfrmLoginKelvaro(const PageContext &context) : WizardPage(pages::login(), context)
+{
+    // Typing in the view reaches the fields directly; Ok follows them.
+    connect(&m_fields, &kv::pages::LoginPage::canSubmitChanged, this, [this] { updateNext(); });
+}
 
 void TfrmLoginKelvaro::SetWizardManager(WizardManager &m)
 {
@@ -21,35 +25,34 @@ void TfrmLoginKelvaro::SetWizardManager(WizardManager &m)
 
 void TfrmLoginKelvaro::setUserId(const QString &text)
 {
-    m_userId = text.toUpper();
+    m_fields.setUserId(text);
     updateNext();
 }
 
 void TfrmLoginKelvaro::setPassword(const QString &text)
 {
-    m_password = text.left(kMaxPasswordLength);
+    m_fields.setPassword(text);
     updateNext();
 }
 
 void TfrmLoginKelvaro::updateNext()
 {
     if (hasManager())
-        manager().EnableNext(!m_userId.isEmpty());
+        manager().EnableNext(m_fields.canSubmit());
 }
 
 void TfrmLoginKelvaro::NextPageEvent()
 {
-    auto login = data().ValidLogin(m_userId, m_password);
+    auto login = data().ValidLogin(m_fields.userId(), m_fields.password());
     if (login && login.value() == LoginResult::Accepted) {
-        m_password.fill(QLatin1Char(' '));
+        m_fields.wipePassword();
         manager().ShowPage(pages::hub(), false);
         return;
     }
     if (!login)
         prompter().error(starttexts::applicationTitle(), login.error());
     prompter().error(starttexts::applicationTitle(), invalidLogin());
-    m_userId.clear();
-    m_password.clear();
+    m_fields.clear();
     updateNext();
     Q_EMIT changed();
 }

@@ -6,6 +6,8 @@
 
 #include "wizard.h"
 
+#include <pages/loginpage.h>
+
 namespace kv::config {
 
 class TfrmLoginKelvaro : public WizardPage {
@@ -22,8 +24,10 @@ public:
 
     void setUserId(const QString &text);
     void setPassword(const QString &text);
-    QString userId() const { return m_userId; }
-    QString password() const { return m_password; }
+    QString userId() const { return m_fields.userId(); }
+    QString password() const { return m_fields.password(); }
+    // The fields' rules, shared with every login of the product.
+    kv::pages::LoginPage &fields() { return m_fields; }
 
     // Passwords are kept as hashes, so the field is not held to the 8
     // characters of the old password column.
@@ -35,8 +39,7 @@ public:
 private:
     void updateNext();
 
-    QString m_userId;
-    QString m_password;
+    kv::pages::LoginPage m_fields{kv::pages::LoginRules{true, kMaxPasswordLength}};
 };
 
 } // namespace kv::config

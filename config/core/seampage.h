@@ -15,8 +15,6 @@
 
 namespace kv::config {
 
-class PageRegistry;
-
 class SeamPage : public WizardPage {
     Q_OBJECT
 public:

@@ -10,8 +10,12 @@
 // (config/widgets). A page declares which parts of the protocol it takes
 // part in by overriding the has...() questions.
 
+#include <pages/pagefactories.h>
+
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 namespace kv::prompt {
 class Prompter;
@@ -104,5 +108,8 @@ private:
     PageContext m_context;
     WizardManager *m_manager = nullptr;
 };
+
+// Class name -> page factory; names compare without regard to case.
+using PageRegistry = kv::pages::PageFactories<std::unique_ptr<WizardPage>, const PageContext &>;
 
 } // namespace kv::config

@@ -6,39 +6,12 @@
 
 namespace kv::config {
 
-void PageRegistry::add(const QString &className, Factory factory)
-{
-    m_factories.insert(className.toUpper(), {className, std::move(factory)});
-}
-
-bool PageRegistry::contains(const QString &className) const { return m_factories.contains(className.toUpper()); }
-
-QString PageRegistry::canonicalName(const QString &className) const
-{
-    auto it = m_factories.constFind(className.toUpper());
-    return it == m_factories.constEnd() ? QString() : it->first;
-}
-
-std::unique_ptr<WizardPage> PageRegistry::create(const QString &className, const PageContext &context) const
-{
-    auto it = m_factories.constFind(className.toUpper());
-    if (it == m_factories.constEnd())
-        return nullptr;
-    return it->second(context);
-}
-
-QStringList PageRegistry::classNames() const
-{
-    QStringList names;
-    for (const auto &entry : m_factories)
-        names << entry.first;
-    return names;
-}
+using kv::pages::PageHistory;
 
 WizardHost::WizardHost(const PageRegistry &registry, PageContext context, QObject *parent)
     : QObject(parent), m_registry(registry), m_context(context)
 {
-    m_back.visible = false;
+    m_buttons.back.visible = false;
 }
 
 WizardHost::~WizardHost()
@@ -47,64 +20,52 @@ WizardHost::~WizardHost()
     m_current.reset();
 }
 
-QString WizardHost::stripMark(const QString &entry) { return entry.startsWith(QLatin1Char('#')) ? entry.mid(1) : entry; }
-
-bool WizardHost::namesCurrent(const QString &entry) const
-{
-    return m_current && stripMark(entry).compare(m_current->className(), Qt::CaseInsensitive) == 0;
-}
-
-ButtonState &WizardHost::backTarget() { return m_nextIsBack ? m_next : m_back; }
+bool WizardHost::topNamesCurrent() const { return m_current && m_stack.topNames(m_current->className()); }
 
 void WizardHost::SetBackButton(const QString &caption, int imageIndex)
 {
-    ButtonState &b = backTarget();
-    b.caption = caption;
-    b.imageIndex = imageIndex;
+    ButtonState &b = m_buttons.backTarget();
+    m_buttons.setCaption(b, caption, imageIndex);
     b.isCancel = imageIndex == images::Cancel;
     Q_EMIT buttonsChanged();
 }
 
 void WizardHost::SetNextButton(const QString &caption, int imageIndex)
 {
-    m_next.caption = caption;
-    m_next.imageIndex = imageIndex;
-    m_next.isDefault = imageIndex == images::Next || imageIndex == images::Ok;
+    m_buttons.setCaption(m_buttons.next, caption, imageIndex);
+    m_buttons.next.isDefault = imageIndex == images::Next || imageIndex == images::Ok;
     Q_EMIT buttonsChanged();
 }
 
 void WizardHost::EnableNext(bool enabled)
 {
-    m_next.enabled = enabled;
+    m_buttons.next.enabled = enabled;
     Q_EMIT buttonsChanged();
 }
 
 void WizardHost::EnableBack(bool enabled)
 {
-    backTarget().enabled = enabled;
+    m_buttons.backTarget().enabled = enabled;
     Q_EMIT buttonsChanged();
 }
 
 void WizardHost::ShowBackButton(bool visible)
 {
-    m_back.visible = visible;
+    m_buttons.back.visible = visible;
     Q_EMIT buttonsChanged();
 }
 
 void WizardHost::ShowPage(const QString &requested, bool remember)
 {
-    const QString className = stripMark(requested);
+    const QString className = PageHistory::stripMark(requested);
     if (!m_registry.contains(className)) {
         if (m_context.prompter)
             m_context.prompter->error(QStringLiteral("KvConfig"), classNotFound().arg(className));
         return;
     }
     if (m_current) {
-        if (remember) {
-            const QString top = m_stack.isEmpty() ? QString() : stripMark(m_stack.last());
-            if (top.compare(m_current->className(), Qt::CaseInsensitive) != 0)
-                m_stack.append(m_current->className());
-        }
+        if (remember)
+            m_stack.pushUnlessOnTop(m_current->className());
         if (m_current->hasState())
             m_current->SaveState();
         m_released.push_back(std::move(m_current));
@@ -112,27 +73,19 @@ void WizardHost::ShowPage(const QString &requested, bool remember)
     m_current = m_registry.create(className, m_context);
     WizardPage &page = *m_current;
 
-    m_nextIsBack = false;
-    m_next.isCancel = false;
+    m_buttons.unfold();
+    m_buttons.next.isCancel = false;
     SetNextButton(QStringLiteral("&Next"), images::Next);
     EnableNext(true);
     // The Back button is made the plain one again before the page's rules apply.
-    m_back.isCancel = false;
+    m_buttons.back.isCancel = false;
     SetBackButton(QStringLiteral("&Back"), images::Back);
     EnableBack(false);
-    m_next.visible = page.hasNextPage();
-    m_back.visible = !m_stack.isEmpty() || page.hasPrevPage() || page.isExitPage();
+    m_buttons.next.visible = page.hasNextPage();
+    m_buttons.back.visible = !m_stack.isEmpty() || page.hasPrevPage() || page.isExitPage();
     EnableBack(!m_stack.isEmpty());
-    if (!m_next.visible && m_back.visible) {
-        // One button at the Next place that goes back.
-        m_nextIsBack = true;
-        m_next.caption = m_back.caption;
-        m_next.imageIndex = m_back.imageIndex;
-        m_next.enabled = m_back.enabled;
-        m_next.isDefault = false;
-        m_next.visible = true;
-        m_back.visible = false;
-    }
+    // No Next of its own: one button at the Next place that goes back.
+    m_buttons.foldBackIntoNext();
     page.SetWizardManager(*this);
     if (page.hasState())
         page.LoadState();
@@ -153,11 +106,11 @@ void WizardHost::releasePages()
 
 void WizardHost::btnNextClick()
 {
-    if (m_nextIsBack) {
+    if (m_buttons.nextIsBack()) {
         btnPrevClick();
         return;
     }
-    if (m_current && m_current->hasNextPage() && m_next.enabled)
+    if (m_current && m_current->hasNextPage() && m_buttons.next.enabled)
         m_current->NextPageEvent();
 }
 
@@ -174,25 +127,16 @@ void WizardHost::btnPrevClick()
         closeProgram();
         return;
     }
-    if (!m_stack.isEmpty() && namesCurrent(m_stack.last()))
-        m_stack.removeLast();
+    if (topNamesCurrent())
+        m_stack.dropTop();
     if (!pop || m_stack.isEmpty())
         return;
-    const QString target = m_stack.takeLast();
-    ShowPage(target, false);
+    ShowPage(m_stack.pop(), false);
 }
 
 void WizardHost::BackToPage(const QString &className)
 {
-    while (!m_stack.isEmpty()) {
-        const QString top = m_stack.last();
-        if (stripMark(top).compare(className, Qt::CaseInsensitive) == 0) {
-            if (!top.startsWith(QLatin1Char('#')))
-                m_stack.removeLast();
-            break;
-        }
-        m_stack.removeLast();
-    }
+    m_stack.unwindTo(className);
     ShowPage(className, false);
 }
 
@@ -200,28 +144,20 @@ void WizardHost::MarkReturnPoint()
 {
     if (!m_current)
         return;
-    if (m_stack.isEmpty() || !namesCurrent(m_stack.last()))
-        m_stack.append(QLatin1Char('#') + m_current->className());
+    if (!topNamesCurrent())
+        m_stack.pushMark(m_current->className());
 }
 
-bool WizardHost::HasReturnPoint() const
-{
-    for (const QString &entry : m_stack)
-        if (entry.startsWith(QLatin1Char('#')))
-            return true;
-    return false;
-}
+bool WizardHost::HasReturnPoint() const { return m_stack.hasMark(); }
 
 void WizardHost::ReturnToMark()
 {
-    if (!m_stack.isEmpty() && m_current &&
-        m_stack.last().compare(QLatin1Char('#') + m_current->className(), Qt::CaseInsensitive) == 0)
-        m_stack.removeLast();
-    while (m_stack.size() >= 2 && !m_stack.last().startsWith(QLatin1Char('#')))
-        m_stack.removeLast();
+    if (m_current && m_stack.topIsMarkOf(m_current->className()))
+        m_stack.dropTop();
+    m_stack.unwindToMark();
     if (m_stack.isEmpty())
         return;
-    ShowPage(m_stack.takeLast(), false);
+    ShowPage(m_stack.pop(), false);
 }
 
 void WizardHost::closeProgram()

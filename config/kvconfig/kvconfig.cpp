@@ -12,6 +12,7 @@
 #include <registry/iniregistry.h>
 #include <serverfolder/serverfolder.h>
 #include <ticket/ticket.h>
+#include <tickets/ticketledger.h>
 #include <users/userspages.h>
 #include <widgets/mainform.h>
 
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
     prompter.setParent(&window);
     window.setPrompter(&prompter);
 
-    kv::ticket::TicketOffice tickets;
+    kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger((*data)->connection()));
     const QString first = kv::config::chooseFirstPage(**data, kv::config::parseCommandLine(app.arguments().mid(1)), &tickets, prompter);
     host.ShowPage(first, first != kv::config::pages::login());
     window.show();

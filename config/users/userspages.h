@@ -1,7 +1,8 @@
 #pragma once
 
+#include <core/wizard.h>
+
 namespace kv::config {
-class PageRegistry;
 // Registers the users, department, user and template pages.
 void registerUserPages(PageRegistry &registry);
 } // namespace kv::config

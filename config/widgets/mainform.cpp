@@ -5,6 +5,7 @@
 #include <core/startup.h>
 #include <core/wizardhost.h>
 #include <launcher/launcher.h>
+#include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>
 
 #include <QCloseEvent>
@@ -70,24 +71,14 @@ void TfrmMainForm::showPage(WizardPage *page)
     }
     if (!page)
         return;
-    m_view = createPageView(*page, m_panel);
+    m_view = createPageView(m_views, *page, m_panel);
     m_panelLayout->addWidget(m_view);
     m_view->show();
 }
 
-void TfrmMainForm::applyButton(QPushButton *button, const ButtonState &state)
-{
-    button->setText(state.caption);
-    button->setEnabled(state.enabled);
-    button->setVisible(state.visible);
-    button->setDefault(state.isDefault);
-    button->setAutoDefault(state.isDefault);
-}
-
 void TfrmMainForm::updateButtons()
 {
-    applyButton(m_next, m_host.nextButton());
-    applyButton(m_back, m_host.backButton());
+    kv::pages::applyButtons(m_next, m_back, m_host.buttons());
 }
 
 void TfrmMainForm::escapePressed()

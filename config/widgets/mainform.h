@@ -4,6 +4,8 @@
 // host's current page through the view made for its class name and the
 // host's two buttons; everything else is the host's (config/core).
 
+#include "pageviews.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -21,7 +23,6 @@ namespace kv::config {
 
 class WizardHost;
 class WizardPage;
-struct ButtonState;
 
 class TfrmMainForm : public QWidget {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     QWidget *pageView() const { return m_view; }
     QPushButton *nextButton() const { return m_next; }
     QPushButton *backButton() const { return m_back; }
+    // Views of pages built outside this folder, by page class name.
+    void registerPageView(const QString &className, PageViewFactory factory) { m_views.add(className, std::move(factory)); }
 
     static QString manualPath() { return QStringLiteral("documentation/kvAdmin40.pdf"); }
 
@@ -51,9 +54,9 @@ private:
     void escapePressed();
     void showPage(kv::config::WizardPage *page);
     void updateButtons();
-    static void applyButton(QPushButton *button, const ButtonState &state);
 
     WizardHost &m_host;
+    PageViews m_views;
     QString m_serverDir;
     launch::Launcher *m_launcher;
     prompt::Prompter *m_prompter = nullptr;

@@ -7,6 +7,8 @@
 #include <core/kelvarodata.h>
 #include <core/loginpage.h>
 #include <core/seampage.h>
+#include <core/productversion.h>
+#include <pageswidgets/loginfields.h>
 #include <users/templatedetails.h>
 #include <users/userdetails.h>
 #include <users/usersdeptsmain.h>
@@ -57,38 +59,22 @@ QWidget *loginView(TfrmLoginKelvaro &page, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *view = pageFrame(page, parent, layout);
-    auto *splash = new QLabel(QStringLiteral("Quenlix Kelvaro 5"), view);
+    auto *splash = new QLabel(product::name() + QLatin1Char(' ') + QString::number(product::kMajorVersion), view);
     splash->setAlignment(Qt::AlignCenter);
     splash->setMinimumHeight(120);
     splash->setStyleSheet(QStringLiteral("QLabel { font-size: 24pt; color: #1c3f7a; background: #e8eef8; }"));
     layout->addWidget(splash);
     layout->addWidget(new QLabel(TfrmLoginKelvaro::prompt(), view));
-    auto *form = new QFormLayout;
-    auto *user = new QLineEdit(view);
+    auto *fields = new kv::pages::LoginFields(page.fields(), {QStringLiteral("&User Id:"), QStringLiteral("&Password:")}, view);
+    QLineEdit *user = fields->userEdit();
     user->setObjectName(QStringLiteral("edOperId"));
-    auto *password = new QLineEdit(view);
-    password->setObjectName(QStringLiteral("edPassword"));
-    password->setEchoMode(QLineEdit::Password);
-    password->setMaxLength(TfrmLoginKelvaro::kMaxPasswordLength);
-    form->addRow(QStringLiteral("&User Id:"), user);
-    form->addRow(QStringLiteral("&Password:"), password);
-    layout->addLayout(form);
+    fields->passwordEdit()->setObjectName(QStringLiteral("edPassword"));
+    layout->addWidget(fields);
     auto *version = new QLabel(TfrmLoginKelvaro::versionText(QCoreApplication::applicationVersion()), view);
     version->setAlignment(Qt::AlignRight);
     layout->addWidget(version);
     layout->addStretch(1);
-    QObject::connect(user, &QLineEdit::textEdited, &page, [&page, user](const QString &text) {
-        page.setUserId(text);
-        const int pos = user->cursorPosition();
-        user->setText(page.userId());
-        user->setCursorPosition(pos);
-    });
-    QObject::connect(password, &QLineEdit::textEdited, &page, &TfrmLoginKelvaro::setPassword);
-    QObject::connect(&page, &WizardPage::changed, user, [&page, user, password] {
-        user->setText(page.userId());
-        password->setText(page.password());
-        user->setFocus();
-    });
+    QObject::connect(&page, &WizardPage::changed, user, [user] { user->setFocus(); });
     user->setFocus();
     return view;
 }
@@ -338,23 +324,10 @@ QWidget *templateDetailsView(TTemplateDetails &page, QWidget *parent)
 
 } // namespace
 
-namespace {
-QHash<QString, PageViewFactory> &registeredViews()
+QWidget *createPageView(const PageViews &views, WizardPage &page, QWidget *parent)
 {
-    static QHash<QString, PageViewFactory> views;
-    return views;
-}
-} // namespace
-
-void registerPageView(const QString &className, PageViewFactory factory)
-{
-    registeredViews().insert(className.toUpper(), std::move(factory));
-}
-
-QWidget *createPageView(WizardPage &page, QWidget *parent)
-{
-    if (auto it = registeredViews().constFind(page.className().toUpper()); it != registeredViews().constEnd())
-        return (*it)(page, parent);
+    if (views.contains(page.className()))
+        return views.create(page.className(), page, parent);
     if (auto *p = qobject_cast<TfrmLoginKelvaro *>(&page))
         return loginView(*p, parent);
     if (auto *p = qobject_cast<TEntryMenuForm *>(&page))

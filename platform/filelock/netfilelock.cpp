@@ -63,12 +63,12 @@ TFileLockAttempt failed(TFileLockFailure why, QString message)
     return a;
 }
 
-// Same file as the one open on `fd`?
+// Same file as the one open on `fd`? A link at the path is never the file.
 bool pathNamesDescriptor(const QByteArray &path, int fd)
 {
     struct stat byPath {};
     struct stat byFd {};
-    if (::stat(path.constData(), &byPath) != 0 || ::fstat(fd, &byFd) != 0)
+    if (::lstat(path.constData(), &byPath) != 0 || ::fstat(fd, &byFd) != 0)
         return false;
     return byPath.st_dev == byFd.st_dev && byPath.st_ino == byFd.st_ino;
 }
@@ -125,11 +125,31 @@ TFileLockAttempt NetFileLockTry(const QString &fileName)
     // A few rounds only cover the case of a holder removing the file between our
     // open and our lock; each round either succeeds or ends the attempt.
     for (int round = 0; round < 8; ++round) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Never through a link, and without blocking on a pipe planted at the name.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
             const int err = errno;
+            if (err == ELOOP)
+                return failed(TFileLockFailure::BadPath,
+                              QStringLiteral("The lock file %1 is a symbolic link; it is not followed").arg(full));
             return failed(classifyOpenError(err),
                           QStringLiteral("Cannot open the lock file %1: %2").arg(full, systemText(err)));
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return failed(TFileLockFailure::Other, QStringLiteral("Cannot read the lock file %1: %2").arg(full, systemText(err)));
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return failed(TFileLockFailure::BadPath, QStringLiteral("The lock file %1 is not a plain file").arg(full));
+        }
+        if (opened.st_nlink != 1) {
+            // A second name for some other file (a hard link to a database, say).
+            ::close(fd);
+            return failed(TFileLockFailure::BadPath,
+                          QStringLiteral("The lock file %1 is also known under another name; it is not used").arg(full));
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
@@ -144,7 +164,9 @@ TFileLockAttempt NetFileLockTry(const QString &fileName)
             ::close(fd);
             continue;
         }
-        if (::ftruncate(fd, 0) != 0) {
+        // A lock file that this user's earlier holder left with content is
+        // emptied; a file of anybody else is used as it stands, never cut.
+        if (opened.st_size > 0 && opened.st_uid == ::geteuid() && ::ftruncate(fd, 0) != 0) {
             // An emptied file is a courtesy, not a condition of holding the lock.
         }
         TFileLockAttempt ok;

@@ -10,8 +10,12 @@
 // Network file lock: keeps other processes, on this machine or on others that see
 // the same share, away from a shared resource for as long as a lock file is held.
 //
-// How it works here: the lock file is opened (created when missing, emptied when
-// taken) and an advisory exclusive lock (flock) is taken on it without waiting.
+// How it works here: the lock file is opened (created when missing) and an
+// advisory exclusive lock (flock) is taken on it without waiting. The name lies in
+// a folder many users share, so what stands there is trusted only when it is a
+// plain file with no other name: a symbolic link is never followed, and a pipe,
+// device, folder or hard link is refused with BadPath; a leftover of this user's
+// own earlier holder is emptied, anybody else's file is never cut.
 // After locking, the path is checked to still name the very file that was locked
 // (same device and inode): a holder that gives its lock up removes the file while
 // still holding it, so a process that opened the old file just before that finds

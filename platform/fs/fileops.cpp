@@ -2,10 +2,11 @@
 
 #include "fileresolver.h"
 
+#include <core/atomicfile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -47,10 +48,9 @@ Result<void> copyContent(const QString &from, const QString &to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return makeError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
-    QSaveFile target(to);
-    target.setDirectWriteFallback(false);
-    if (!target.open(QIODevice::WriteOnly))
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    AtomicFileWriter target;
+    if (auto opened = target.open(to); !opened)
+        return opened;
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = source.read(buffer, sizeof(buffer));
@@ -58,12 +58,10 @@ Result<void> copyContent(const QString &from, const QString &to)
             return makeError(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
         if (n == 0)
             break;
-        if (target.write(buffer, n) != n)
-            return makeError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+        if (auto written = target.write(buffer, n); !written)
+            return written;
     }
-    if (!target.commit())
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
-    return {};
+    return target.commit();
 }
 
 // Renames in one step; false with `err` set when that fails. `knownVariants`,

@@ -143,13 +143,22 @@ void DatagramReceiver::startNotifications()
     });
 }
 
-Result<bool> sendDatagram(const QString &socketPath, const QByteArray &data)
+Result<bool> sendDatagram(const QString &socketPath, const QByteArray &data, const QList<uid_t> &readerUids)
 {
     if (data.size() > kMaxDatagramSize)
         return makeError(QStringLiteral("Message to the mailslot %1 is too large").arg(socketPath));
     sockaddr_un address;
     if (!fillAddress(socketPath, address))
         return makeError(QStringLiteral("The mailslot path %1 is too long").arg(socketPath));
+    // The reader's socket file is made by the reader: one of another user is
+    // somebody else listening in, and is told nothing.
+    struct stat reader {};
+    if (::lstat(address.sun_path, &reader) == 0 && S_ISSOCK(reader.st_mode) && reader.st_uid != ::geteuid()
+        && !readerUids.contains(reader.st_uid))
+        return makeError(ErrorKind::Refused,
+                         QStringLiteral("The mailslot %1 belongs to another user (uid %2); nothing was sent to it.")
+                             .arg(socketPath)
+                             .arg(reader.st_uid));
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return makeError(QStringLiteral("Cannot write to the mailslot %1: %2").arg(socketPath, systemError()));

@@ -60,7 +60,9 @@ private:
 inline constexpr int kMaxDatagramSize = 64 * 1024;
 
 // Writes one datagram to a mailslot. Nobody reading there is the outcome
-// false (dropped, not an error), as writing to a mailslot nobody created.
-Result<bool> sendDatagram(const QString &socketPath, const QByteArray &data);
+// false (dropped, not an error), as writing to a mailslot nobody created. A
+// mailslot made by another user than this one (or those in `readerUids`) is
+// refused.
+Result<bool> sendDatagram(const QString &socketPath, const QByteArray &data, const QList<uid_t> &readerUids = {});
 
 } // namespace kv::ipc

@@ -1,11 +1,14 @@
 #include "messageclient.h"
 
+#include "peercredentials.h"
+
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 
 namespace kv::ipc {
 
-Result<SendOutcome> sendMessage(const QString &socketPath, const Message &message, int timeoutMs)
+Result<SendOutcome> sendMessage(const QString &socketPath, const Message &message, int timeoutMs,
+                                const QList<uid_t> &serverUids)
 {
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
@@ -18,6 +21,10 @@ Result<SendOutcome> sendMessage(const QString &socketPath, const Message &messag
         default:
             return makeError(QStringLiteral("Cannot reach %1: %2").arg(socketPath, socket.errorString()));
         }
+    }
+    if (auto same = checkServerUser(int(socket.socketDescriptor()), socketPath, serverUids); !same) {
+        socket.abort();
+        return same.failure();
     }
     const QByteArray frame = encodeFrame(encodeMessage(message));
     if (frame.size() - 4 > kMaxFrameSize)

@@ -4,6 +4,10 @@
 
 #include <core/result.h>
 
+#include <QList>
+
+#include <sys/types.h>
+
 namespace kv::ipc {
 
 // What became of a message sent to a named receiver.
@@ -19,9 +23,11 @@ struct SendOutcome {
 // window message does; usable without an event loop. No socket, or a socket
 // nobody listens on, is the outcome NoListener (the counterpart of a window
 // that does not exist), not an error. An error is a receiver that does not
-// answer within `timeoutMs`, refuses this sender or breaks the exchange. A
-// receiver that reports it is still working on the message extends the wait
-// by `timeoutMs` from each report.
-Result<SendOutcome> sendMessage(const QString &socketPath, const Message &message, int timeoutMs = 5000);
+// answer within `timeoutMs`, refuses this sender or breaks the exchange, and a
+// receiver that runs as another user than this one (or those in `serverUids`):
+// such a receiver is told nothing. A receiver that reports it is still working
+// on the message extends the wait by `timeoutMs` from each report.
+Result<SendOutcome> sendMessage(const QString &socketPath, const Message &message, int timeoutMs = 5000,
+                                const QList<uid_t> &serverUids = {});
 
 } // namespace kv::ipc

@@ -10,7 +10,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <core/atomicfile.h>
 #include <QTemporaryDir>
 
 namespace kv::mailview {
@@ -40,10 +40,7 @@ QString companion(const QString &path, const QString &extension)
 
 Result<void> writeWhole(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        return Error{QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()), ErrorKind::Io};
-    return {};
+    return kv::writeFileAtomically(path, data);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ Result<void> storeHash(db::Connection &connection, qint64 usersId, const QString
 {
     QVariant hash; // NULL for no password
     if (!password.isEmpty()) {
-        auto made = secrets::hashPassword(password, cost);
+        auto made = HashUserPassword(password, cost);
         if (!made)
             return Error{made.error()};
         hash = *made;
@@ -32,6 +32,11 @@ Result<void> storeHash(db::Connection &connection, qint64 usersId, const QString
 }
 
 } // namespace
+
+Result<QString> HashUserPassword(const QString &password, secrets::HashCost cost)
+{
+    return secrets::hashPassword(password, cost);
+}
 
 Result<PasswordCheck> CheckUserPassword(db::Connection &connection, qint64 usersId, const QString &typedUserName,
                                         const QString &typedPassword, secrets::HashCost cost)

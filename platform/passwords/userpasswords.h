@@ -31,6 +31,10 @@ Result<PasswordCheck> CheckUserPassword(db::Connection &connection, qint64 users
                                         const QString &typedPassword,
                                         secrets::HashCost cost = secrets::HashCost::Interactive);
 
+// The value OPPASSHASH holds for `password`: a salted Argon2id hash, made
+// fresh (a new salt) every time. Every writer of that column makes it here.
+Result<QString> HashUserPassword(const QString &password, secrets::HashCost cost = secrets::HashCost::Interactive);
+
 // Sets a new password: its hash goes to OPPASSHASH and OPPASS is cleared; an
 // empty password removes both (the user has no password).
 Result<void> SetUserPassword(db::Connection &connection, qint64 usersId, const QString &newPassword,

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,11 +23,20 @@ enum class Answer { Ok, Cancel, Yes, No };
 
 // What the user was asked, as a scripted or recording prompter keeps it.
 struct Prompt {
-    enum class Type { Message, Text, OpenFile, SaveFile };
+    enum class Type { Message, Text, OpenFile, SaveFile, Choice };
     Type type = Type::Message;
     Kind kind = Kind::Information;
     QString caption;
     QString text;
+    QStringList buttons; // a choice's button captions
+};
+
+// A question whose buttons name its answers ("Open &Read Only", ...): their
+// captions in order, the default one and the one closing the box means.
+struct Choice {
+    QStringList buttons;
+    int defaultButton = 0;
+    int escapeButton = 0;
 };
 
 class Prompter {
@@ -35,6 +45,9 @@ public:
 
     // A message box; blocks until the user answers.
     virtual Answer message(Kind kind, const QString &caption, const QString &text, Buttons buttons = Buttons::Ok) = 0;
+    // A message box with the buttons of `choice`; the index of the button
+    // chosen (the escape button's when the box is closed otherwise).
+    virtual int choose(Kind kind, const QString &caption, const QString &text, const Choice &choice) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial = {}) = 0;
     // File pickers; nullopt when cancelled. `filter` as Qt writes it ("Text (*.txt)").

@@ -18,15 +18,22 @@ namespace kv::prompt {
 
 class ScriptedPrompter : public Prompter {
 public:
-    using Reply = std::variant<Answer, std::optional<QString>>;
+    // The button of a choice, by its caption (the & of its accelerator may be left out).
+    struct Button {
+        QString caption;
+    };
+    using Reply = std::variant<Answer, std::optional<QString>, Button>;
 
     // Queues the reply to the next prompt.
     ScriptedPrompter &answer(Answer a);
     ScriptedPrompter &answerText(std::optional<QString> text);
+    // A choice offering no button of that caption is closed (its escape button).
+    ScriptedPrompter &answerButton(const QString &caption);
     // Called at every prompt after it was recorded (tests drive windows from here).
     void onPrompt(std::function<void(const Prompt &)> hook) { m_hook = std::move(hook); }
 
     Answer message(Kind kind, const QString &caption, const QString &text, Buttons buttons) override;
+    int choose(Kind kind, const QString &caption, const QString &text, const Choice &choice) override;
     std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) override;
     std::optional<QString> openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     std::optional<QString> saveFileName(const QString &caption, const QString &folder, const QString &filter) override;

@@ -26,6 +26,12 @@ Answer TranscriptPrompter::message(Kind kind, const QString &caption, const QStr
     return escapeAnswer(buttons);
 }
 
+int TranscriptPrompter::choose(Kind kind, const QString &caption, const QString &text, const Choice &choice)
+{
+    append(kindName(kind), caption, text + QStringLiteral(" [") + choice.buttons.join(QStringLiteral(" / ")) + QLatin1Char(']'));
+    return choice.escapeButton;
+}
+
 std::optional<QString> TranscriptPrompter::askText(const QString &caption, const QString &prompt, const QString &)
 {
     append(QStringLiteral("text"), caption, prompt);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kv::prompt {
 
@@ -59,6 +60,28 @@ Answer WidgetPrompter::message(Kind kind, const QString &caption, const QString 
     default:
         return escapeAnswer(buttons);
     }
+}
+
+int WidgetPrompter::choose(Kind kind, const QString &caption, const QString &text, const Choice &choice)
+{
+    QMessageBox box(parent());
+    box.setWindowTitle(caption);
+    QString shown = text;
+    box.setText(shown.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box.setIcon(kind == Kind::Error         ? QMessageBox::Critical
+                : kind == Kind::Warning     ? QMessageBox::Warning
+                : kind == Kind::Information ? QMessageBox::Information
+                                            : QMessageBox::Question);
+    QList<QAbstractButton *> buttons;
+    for (const QString &label : choice.buttons)
+        buttons << box.addButton(label, QMessageBox::ActionRole);
+    if (choice.defaultButton >= 0 && choice.defaultButton < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(choice.defaultButton)));
+    if (choice.escapeButton >= 0 && choice.escapeButton < buttons.size())
+        box.setEscapeButton(buttons.at(choice.escapeButton));
+    box.exec();
+    const int chosen = int(buttons.indexOf(box.clickedButton()));
+    return chosen >= 0 ? chosen : choice.escapeButton;
 }
 
 std::optional<QString> WidgetPrompter::askText(const QString &caption, const QString &prompt, const QString &initial)

@@ -16,6 +16,7 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     Answer message(Kind kind, const QString &caption, const QString &text, Buttons buttons) override;
+    int choose(Kind kind, const QString &caption, const QString &text, const Choice &choice) override;
     std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) override;
     std::optional<QString> openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     std::optional<QString> saveFileName(const QString &caption, const QString &folder, const QString &filter) override;

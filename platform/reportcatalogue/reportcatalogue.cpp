@@ -4,7 +4,7 @@
 #include <registry/registry.h>
 
 #include <QFile>
-#include <QSaveFile>
+#include <core/atomicfile.h>
 #include <QUuid>
 
 namespace kv::reports {
@@ -85,13 +85,7 @@ Result<ReportCatalogue> ReportCatalogue::load(const QString &path)
 
 Result<void> ReportCatalogue::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
-    const QByteArray bytes = m_doc.toByteArray(1);
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()));
-    return {};
+    return writeFileAtomically(path, m_doc.toByteArray(1));
 }
 
 QList<ReportEngineInfo> ReportCatalogue::engines() const

@@ -1,6 +1,7 @@
 #include "programlock.h"
 
 #include <filelock/netfilelock.h>
+#include <ipc/runtimefolder.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,13 +10,7 @@
 
 namespace kv::ticket {
 
-QString runtimeFolder()
-{
-    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty())
-        return runtime;
-    return QDir::tempPath() + QStringLiteral("/kelvaro-runtime-") + QString::number(geteuid());
-}
+QString runtimeFolder() { return ipc::userRuntimeFolderPath(); }
 
 QString programLockPath(const QString &name, const QString &folder)
 {
@@ -24,13 +19,15 @@ QString programLockPath(const QString &name, const QString &folder)
 
 TFileLock *holdProgramLock(const QString &lockPath)
 {
-    QDir().mkpath(QFileInfo(lockPath).absolutePath());
+    if (!ipc::ensurePrivateFolder(QFileInfo(lockPath).absolutePath()))
+        return nullptr;
     return NetFileLock(lockPath);
 }
 
 bool isProgramRunning(const QString &lockPath)
 {
-    if (!QFileInfo::exists(lockPath))
+    // A lock in a folder that is not this user's own tells nothing.
+    if (!QFileInfo::exists(lockPath) || !ipc::ensurePrivateFolder(QFileInfo(lockPath).absolutePath()))
         return false;
     TFileLockAttempt attempt = NetFileLockTry(lockPath);
     if (attempt.lock) {

@@ -12,7 +12,7 @@ class TFileLock;
 
 namespace kv::ticket {
 
-// XDG_RUNTIME_DIR or, without one, a folder of this user under the temporary folder.
+// The user's runtime folder (ipc::userRuntimeFolderPath()).
 QString runtimeFolder();
 
 // "<folder>/kelvaro-<name>.lck"; `folder` empty: runtimeFolder(). `name` names
@@ -20,7 +20,8 @@ QString runtimeFolder();
 QString programLockPath(const QString &name, const QString &folder = {});
 
 // Takes the lock for the running program (the folder is made when missing);
-// nullptr when another process holds it already. Give it up with Release().
+// nullptr when another process holds it already or the folder is not this
+// user's own (ipc::ensurePrivateFolder()). Give it up with Release().
 TFileLock *holdProgramLock(const QString &lockPath);
 
 // True while some process (this one included) holds the lock.

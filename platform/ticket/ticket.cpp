@@ -2,6 +2,9 @@
 
 #include "programlock.h"
 
+#include <ipc/runtimefolder.h>
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,9 +71,15 @@ Result<void> writeAll(int fd, const QByteArray &data, const QString &path)
 
 } // namespace
 
-TicketOffice::TicketOffice(QString folder, Clock clock, std::chrono::seconds lifetime)
-    : m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder)), m_clock(std::move(clock)), m_lifetime(lifetime)
+TicketOffice::TicketOffice(std::shared_ptr<TicketLedger> ledger, QString folder, Clock clock, std::chrono::seconds lifetime)
+    : m_ledger(std::move(ledger)), m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder)), m_clock(std::move(clock)),
+      m_lifetime(lifetime)
 {
+}
+
+QString TicketOffice::tokenHash(const QString &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex());
 }
 
 QString TicketOffice::defaultFolder()
@@ -92,8 +101,10 @@ QString TicketOffice::ticketArgument(const QStringList &arguments)
 Result<void> TicketOffice::ensureFolder() const
 {
     const QByteArray native = QFile::encodeName(m_folder);
-    if (!QDir().mkpath(QFileInfo(m_folder).absolutePath()))
-        return makeError(QStringLiteral("The ticket folder %1 cannot be made.").arg(m_folder));
+    // The folder that holds the ticket folder must be this user's own too, or
+    // its owner could swap the ticket folder after every check.
+    if (auto parent = ipc::ensurePrivateFolder(QFileInfo(m_folder).absolutePath()); !parent)
+        return parent.failure();
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return makeError(QStringLiteral("The ticket folder %1 cannot be made: %2").arg(m_folder, systemText(errno)));
     struct stat st {};
@@ -112,6 +123,8 @@ Result<IssuedTicket> TicketOffice::issue(const QString &program, const TicketHol
 {
     if (program.isEmpty() || holder.usersId <= 0)
         return makeError(QStringLiteral("A ticket needs a program and an operator."));
+    if (!m_ledger)
+        return makeError(ErrorKind::NotConfigured, QStringLiteral("Tickets cannot be issued without the database."));
     if (auto ready = ensureFolder(); !ready)
         return makeError(ready.error());
     IssuedTicket ticket;
@@ -125,7 +138,9 @@ Result<IssuedTicket> TicketOffice::issue(const QString &program, const TicketHol
     text += "Program=" + program.toUtf8() + '\n';
     text += "UsersId=" + QByteArray::number(holder.usersId) + '\n';
     text += "OperId=" + holder.operId.toUtf8().replace('\n', ' ') + '\n';
-    text += "Expires=" + now().toUTC().addSecs(m_lifetime.count()).toString(Qt::ISODate).toLatin1() + '\n';
+    const QDateTime issuedAt = now().toUTC();
+    const QDateTime expires = issuedAt.addSecs(m_lifetime.count());
+    text += "Expires=" + expires.toString(Qt::ISODate).toLatin1() + '\n';
 
     // Created exclusively with its final permissions: there is no moment in
     // which another user could open it.
@@ -142,6 +157,11 @@ Result<IssuedTicket> TicketOffice::issue(const QString &program, const TicketHol
         ::unlink(QFile::encodeName(temp).constData());
         return makeError(written.error());
     }
+    // The record is what makes the file worth anything: without it the file goes.
+    if (auto recorded = m_ledger->record(TicketRecord{tokenHash(ticket.token), program, holder, expires}, issuedAt); !recorded) {
+        ::unlink(QFile::encodeName(ticket.path).constData());
+        return makeError(recorded.failure(), QStringLiteral("The ticket cannot be recorded: %1").arg(recorded.error()));
+    }
     return ticket;
 }
 
@@ -151,6 +171,8 @@ Result<TicketHolder> TicketOffice::redeem(const QString &path, const QString &pr
     const QRegularExpressionMatch name = ticketName().match(info.fileName());
     if (!name.hasMatch())
         return makeError(QStringLiteral("%1 is not a ticket.").arg(path));
+    if (!m_ledger)
+        return makeError(ErrorKind::NotConfigured, QStringLiteral("The ticket %1 cannot be checked without the database.").arg(path));
     const QString folder = QFileInfo(m_folder).canonicalFilePath();
     if (folder.isEmpty() || QFileInfo(info.absolutePath()).canonicalFilePath() != folder)
         return makeError(QStringLiteral("The ticket %1 is not in the ticket folder.").arg(path));
@@ -208,20 +230,29 @@ Result<TicketHolder> TicketOffice::redeem(const QString &path, const QString &pr
     if (values.value(QStringLiteral("KelvaroTicket")) != QLatin1String("1") ||
         values.value(QStringLiteral("Token")) != name.captured(1))
         return makeError(QStringLiteral("The ticket %1 is damaged.").arg(path));
-    if (values.value(QStringLiteral("Program")) != program)
-        return makeError(QStringLiteral("The ticket %1 is not meant for %2.").arg(path, program));
-    const QDateTime expires = QDateTime::fromString(values.value(QStringLiteral("Expires")), Qt::ISODate);
-    if (!expires.isValid() || now() >= expires)
-        return makeError(QStringLiteral("The ticket %1 has expired.").arg(path));
-    TicketHolder holder;
+
+    // Only a ticket that a logged-in program recorded counts, once: the record
+    // is taken away here whatever the checks below find.
+    auto taken = m_ledger->take(tokenHash(name.captured(1)));
+    if (!taken)
+        return makeError(taken.failure(), QStringLiteral("The ticket %1 cannot be checked: %2").arg(path, taken.error()));
+    if (!taken->has_value())
+        return makeError(ErrorKind::Refused,
+                         QStringLiteral("The ticket %1 was not issued by a logged-in program, or was used already.").arg(path));
+    const TicketRecord &record = **taken;
     bool ok = false;
-    holder.usersId = values.value(QStringLiteral("UsersId")).toLongLong(&ok);
-    holder.operId = values.value(QStringLiteral("OperId"));
-    if (!ok || holder.usersId <= 0)
+    const qint64 fileUsersId = values.value(QStringLiteral("UsersId")).toLongLong(&ok);
+    if (!ok || fileUsersId != record.holder.usersId || values.value(QStringLiteral("Program")) != record.program)
+        return makeError(ErrorKind::Refused, QStringLiteral("The ticket %1 does not match its record.").arg(path));
+    if (record.program != program)
+        return makeError(ErrorKind::Refused, QStringLiteral("The ticket %1 is not meant for %2.").arg(path, program));
+    if (!record.expires.isValid() || now() >= record.expires)
+        return makeError(ErrorKind::Refused, QStringLiteral("The ticket %1 has expired.").arg(path));
+    if (record.holder.usersId <= 0)
         return makeError(QStringLiteral("The ticket %1 is damaged.").arg(path));
-    if (expectedUsersId && *expectedUsersId != holder.usersId)
-        return makeError(QStringLiteral("The ticket %1 was issued to another operator.").arg(path));
-    return holder;
+    if (expectedUsersId && *expectedUsersId != record.holder.usersId)
+        return makeError(ErrorKind::Refused, QStringLiteral("The ticket %1 was issued to another operator.").arg(path));
+    return record.holder;
 }
 
 } // namespace kv::ticket

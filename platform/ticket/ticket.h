@@ -6,16 +6,21 @@
 // it). The client issues a ticket: a file in the operator's private ticket
 // folder (mode 0700, in the user's runtime folder) that only this system user
 // can read (mode 0600), holding a random token, the operator and the program
-// it is meant for, and a short lifetime. The started program gets the file's
-// path as an argument and redeems it:
+// it is meant for, and a short lifetime. The issuer also keeps a record of the
+// ticket in a ledger the started program can check (the database: the token's
+// hash, never the token, with program, operator and expiry). The started
+// program gets the file's path as an argument and redeems it:
 //
 //  - the file must lie in the ticket folder, belong to the redeeming system
 //    user and be readable by nobody else;
 //  - redeeming claims the file by renaming it away (only one redeemer can win
 //    the rename) and removes it, so a ticket is accepted once;
+//  - the ledger must hold a record of the token, which redeeming takes away:
+//    a file that no logged-in program issued (however well-formed, owned and
+//    private) and a file used already find no record and are refused;
 //  - the token must match the file's name, the program must be the one the
-//    ticket names, the lifetime must not have passed, and when the redeemer
-//    expects an operator the ticket must be for that operator.
+//    record names, the lifetime must not have passed, and when the redeemer
+//    expects an operator the record must be for that operator.
 //
 // Any failure is an error that says why; nothing is half-written (the ticket
 // is written under a temporary name and renamed into place).
@@ -27,6 +32,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv::ticket {
@@ -45,19 +51,42 @@ struct IssuedTicket {
 // The command-line option that carries a ticket's path: "--ticket <path>".
 inline QString ticketOption() { return QStringLiteral("--ticket"); }
 
+// What the issuer records of a ticket.
+struct TicketRecord {
+    QString tokenHash; // hex SHA-256 of the token
+    QString program;
+    TicketHolder holder;
+    QDateTime expires;
+};
+
+// Where issued tickets are recorded: a place the issuing and the redeeming
+// program both reach and that only logged-in programs write (the database).
+class TicketLedger {
+public:
+    virtual ~TicketLedger() = default;
+    // Records a ticket just issued and forgets the records expired before `now`.
+    virtual Result<void> record(const TicketRecord &ticket, const QDateTime &now) = 0;
+    // Takes the record of `tokenHash` away and returns it; of two callers only
+    // one gets it. Empty when there is no such record.
+    virtual Result<std::optional<TicketRecord>> take(const QString &tokenHash) = 0;
+};
+
 class TicketOffice {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // `folder` empty: defaultFolder(). `clock` empty: the current time.
-    explicit TicketOffice(QString folder = {}, Clock clock = {}, std::chrono::seconds lifetime = std::chrono::seconds(120));
+    // `ledger`: where tickets are recorded and checked; without one nothing is
+    // issued or redeemed. `folder` empty: defaultFolder(). `clock` empty: the
+    // current time.
+    explicit TicketOffice(std::shared_ptr<TicketLedger> ledger, QString folder = {}, Clock clock = {},
+                          std::chrono::seconds lifetime = std::chrono::seconds(120));
 
-    // <runtime folder>/kelvaro-tickets; the runtime folder is XDG_RUNTIME_DIR
-    // or, without one, a folder of this user under the temporary folder.
+    // <runtime folder>/kelvaro-tickets (ipc::userRuntimeFolderPath()).
     static QString defaultFolder();
     QString folder() const { return m_folder; }
 
-    // Writes a ticket for `program` ("KvConfig", "KvTemplates") and `holder`.
+    // Writes a ticket for `program` ("KvConfig", "KvTemplates") and `holder`
+    // and records it in the ledger.
     Result<IssuedTicket> issue(const QString &program, const TicketHolder &holder) const;
 
     // Redeems the ticket at `path` for `program`; with `expected`, the ticket
@@ -69,11 +98,14 @@ public:
 
     // The ticket path given on a command line with ticketOption(), or empty.
     static QString ticketArgument(const QStringList &arguments);
+    // The hash under which the ledger keeps `token`.
+    static QString tokenHash(const QString &token);
 
 private:
     Result<void> ensureFolder() const;
     QDateTime now() const;
 
+    std::shared_ptr<TicketLedger> m_ledger;
     QString m_folder;
     Clock m_clock;
     std::chrono::seconds m_lifetime;

@@ -1,5 +1,7 @@
 #include "crashreport.h"
 
+#include <core/atomicfile.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +36,7 @@ void writeAll(int fd, const char *text)
 
 extern "C" void crashHandler(int signal)
 {
-    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
         writeAll(fd, g_reportHead);
         writeAll(fd, "Fatal signal: ");
@@ -79,9 +81,6 @@ QString bugReportPath() { return programFolder() + QStringLiteral("/bugreport.tx
 
 void writeBugReport(const QString &path, const QString &message)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
     QString text = QStringLiteral("---\nProgram: %1\nTime: %2\nError: %3\nStack:\n")
                        .arg(QFileInfo(QFile::decodeName(QByteArray(program_invocation_name))).fileName(),
                             QDateTime::currentDateTime().toString(Qt::ISODateWithMs), message);
@@ -92,7 +91,7 @@ void writeBugReport(const QString &path, const QString &message)
             text += QString::fromLocal8Bit(symbols[i]) + QLatin1Char('\n');
         std::free(symbols);
     }
-    file.write(text.toUtf8());
+    (void)appendToFile(path, text.toUtf8(), 0644);
 }
 
 int runJobProgram(Console &console, const std::function<int()> &body, CrashReport report, const QString &reportPath)

@@ -3,6 +3,8 @@
 #include "datetimenumber.h"
 #include "jobfilenames.h"
 
+#include <core/atomicfile.h>
+
 #include <fs/fileops.h>
 #include <fs/fileresolver.h>
 #include <fs/storedpath.h>
@@ -14,6 +16,8 @@
 #include <algorithm>
 #include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kv::services {
 
@@ -292,19 +296,17 @@ bool holdsPassword(const ini::IniDocument &doc)
     return false;
 }
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 // Makes `path` an empty file only its owner can read, before anything secret
 // is written to it. The atomic writes that follow keep the mode of the file
 // they replace, and so does the rename.
 Result<void> createOwnerOnlyFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly))
-        return makeError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    file.close();
-    if (!QFile::setPermissions(path, kOwnerOnly)) // it may have been there, with another mode
-        return makeError(QStringLiteral("Cannot make %1 private").arg(path));
+    // Never through a link planted at the name, and never emptying anything
+    // but a plain file; one that was there is made private as well.
+    auto fd = openPrivateFileForWriting(path);
+    if (!fd)
+        return makeError(fd.failure(), QStringLiteral("Cannot create %1: %2").arg(path, fd.error()));
+    ::close(*fd);
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <common/splitqueue.h>
 #include <common/maindata.h>
 #include <core/atomicfile.h>
+#include <core/productversion.h>
 #include <filelock/netfilelock.h>
 #include <fs/cleanfilename.h>
 #include <fs/fileops.h>
@@ -155,7 +156,7 @@ void splitMessageFile(const QString &path, Console &console, MailSplitTotals &to
 int runMailSplit(const QStringList &arguments, JobProgramFrame &frame, const MailSplitEnvironment &environment)
 {
     Console &console = frame.console();
-    frame.banner({QString::fromUtf8("þKVMAILSPLIT - Version 5.0.0.0")});
+    frame.banner({QString::fromUtf8("þKVMAILSPLIT - Version ") + product::fileVersion()});
 
     QStringList files;
     QStringList extraFolders;

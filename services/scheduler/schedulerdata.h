@@ -107,6 +107,7 @@ public:
     Result<qint64> ValidLogin(const QString &userName, const QString &password);
 
     db::Connection &database() { return *m_db; }
+    const std::shared_ptr<db::Connection> &connection() const { return m_db; }
     QDateTime now() const { return m_clock(); }
     const Clock &clock() const { return m_clock; }
 

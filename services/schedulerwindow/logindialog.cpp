@@ -1,5 +1,7 @@
 #include "logindialog.h"
 
+#include <pageswidgets/loginfields.h>
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,13 +16,12 @@ TLoginDialog::TLoginDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(new QLabel(QStringLiteral("Changing configuration for the Quenlix Kelvaro\n"
                                                 "Scheduling system requires administrative access."),
                                  this));
-    layout->addWidget(new QLabel(QStringLiteral("Please enter your user name"), this));
-    m_user = new QLineEdit(this);
-    layout->addWidget(m_user);
-    layout->addWidget(new QLabel(QStringLiteral("Please enter your password"), this));
-    m_password = new QLineEdit(this);
-    m_password->setEchoMode(QLineEdit::Password);
-    layout->addWidget(m_password);
+    auto *fields = new pages::LoginFields(
+        m_login, {QStringLiteral("Please enter your user name"), QStringLiteral("Please enter your password"), pages::LoginFields::Captions::Above},
+        this);
+    m_user = fields->userEdit();
+    m_password = fields->passwordEdit();
+    layout->addWidget(fields);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

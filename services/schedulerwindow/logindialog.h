@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pages/loginpage.h>
+
 #include <QDialog>
 
 class QLineEdit;
@@ -17,6 +19,7 @@ public:
     QLineEdit *passwordEdit() const { return m_password; }
 
 private:
+    pages::LoginPage m_login{pages::LoginRules{false, 0}};
     QLineEdit *m_user;
     QLineEdit *m_password;
 };

@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include <ticket/ticket.h>
+#include <tickets/ticketledger.h>
 
 #include "logindialog.h"
 
@@ -245,7 +246,7 @@ void TMainForm::RzURLLabel1Click()
     // The login was checked here; the utility learns who logged in from a
     // one-time ticket, so no password travels on a command line.
     QStringList arguments{QStringLiteral("/SCHEDULER"), user};
-    auto issued = ticket::TicketOffice().issue(QStringLiteral("KvConfig"), ticket::TicketHolder{*valid, user});
+    auto issued = ticket::TicketOffice(kv::tickets::databaseLedger(m_core.data().connection())).issue(QStringLiteral("KvConfig"), ticket::TicketHolder{*valid, user});
     if (issued)
         arguments << ticket::ticketOption() << issued->path;
     else

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStatusGen"));
     const kv::registry::IniRegistry registry;
-    auto options = kv::status::TForm1::parseSwitches(QApplication::arguments().mid(1));
+    auto options = kv::statusgen::TForm1::parseSwitches(QApplication::arguments().mid(1));
     const QFileInfo self(QApplication::applicationFilePath());
     options.logPath = self.absolutePath() + QLatin1Char('/') + self.completeBaseName() + QStringLiteral(".log");
     options.version = QStringLiteral(KV_STATUSGEN_VERSION);
@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
         notifier->setJobType(kv::services::JobTypeIsp);
         options.notifyScheduler = [notifier](const QString &text, int level) { (void)notifier->sendLog(text, level); };
     }
-    kv::status::TForm1 form(options);
+    kv::statusgen::TForm1 form(options);
     kv::prompt::WidgetPrompter prompter;
     prompter.setParent(&form);
     if (options.gui)
@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
         form.showMinimized();
     int code = 1;
     QTimer::singleShot(0, &form, [&] {
-        code = kv::status::runStatusGenProgram(registry, form, prompter);
+        code = kv::statusgen::runStatusGenProgram(registry, form, prompter);
         form.close();
         app.quit();
     });

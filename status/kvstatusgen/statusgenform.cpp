@@ -9,7 +9,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace kv::status {
+namespace kv::statusgen {
+
+using namespace kv::status;
 
 TForm1::TForm1(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
@@ -106,4 +108,4 @@ void TForm1::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-} // namespace kv::status
+} // namespace kv::statusgen

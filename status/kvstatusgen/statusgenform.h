@@ -10,13 +10,13 @@
 class QLabel;
 class QProgressBar;
 
-namespace kv::status {
+namespace kv::statusgen {
 
 // The generator's small window ("Inquiry Status Publisher"): product name,
 // version, the current step and a busy indicator. Every status line goes to
 // the log file; unattended, step and count lines also go to the scheduler.
 // It starts minimized unless started with the gui switch.
-class TForm1 : public QWidget, public IStatusMsg {
+class TForm1 : public QWidget, public status::IStatusMsg {
     Q_OBJECT
 public:
     struct Options {
@@ -54,4 +54,4 @@ private:
     QProgressBar *m_animation = nullptr;
 };
 
-} // namespace kv::status
+} // namespace kv::statusgen

@@ -10,7 +10,9 @@
 
 #include <QDir>
 
-namespace kv::status {
+namespace kv::statusgen {
+
+using namespace kv::status;
 
 int runStatusGenProgram(const registry::Registry &registry, TForm1 &form, prompt::Prompter &prompter)
 {
@@ -63,4 +65,4 @@ int runStatusGenProgram(const registry::Registry &registry, TForm1 &form, prompt
     return RunStatusGeneration(env, form) ? 0 : 1;
 }
 
-} // namespace kv::status
+} // namespace kv::statusgen

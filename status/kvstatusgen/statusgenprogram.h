@@ -11,7 +11,7 @@ namespace kv::prompt {
 class Prompter;
 }
 
-namespace kv::status {
+namespace kv::statusgen {
 
 class TForm1;
 
@@ -22,4 +22,4 @@ class TForm1;
 // Returns the program's exit code: 0 when the run went through.
 int runStatusGenProgram(const registry::Registry &registry, TForm1 &form, prompt::Prompter &prompter);
 
-} // namespace kv::status
+} // namespace kv::statusgen

@@ -183,6 +183,11 @@ void FilterPageModel::writeRow(int index, const FilterRow &r)
         filter()->AddElement(QStringLiteral("item"));
 }
 
+bool FilterPageModel::writeAddsRow(int index, const FilterRow &r) const
+{
+    return r.useRow && index == rowCount() - 1 && !row(index).useRow;
+}
+
 bool FilterPageModel::andOrVisible() const
 {
     int used = 0;

@@ -55,6 +55,8 @@ public:
     FilterRow row(int index) const;
     // Stores an edited row; a used last row gets an empty row after it.
     void writeRow(int index, const FilterRow &row);
+    // True when writing `row` at `index` appends that empty row.
+    bool writeAddsRow(int index, const FilterRow &row) const;
     // The field texts the field column offers.
     QStringList fieldTexts() const;
     // Shown only when more than one row is used.

@@ -4,23 +4,12 @@
 
 namespace kv::status {
 
-namespace {
-QHash<QString, TFrameManager::FrameFactory> &frameClasses()
-{
-    static QHash<QString, TFrameManager::FrameFactory> classes;
-    return classes;
-}
-} // namespace
-
 void TFrameManager::RegisterFrameClass(const QString &className, FrameFactory factory)
 {
-    frameClasses().insert(className.toUpper(), std::move(factory));
+    m_classes.add(className, std::move(factory));
 }
 
-bool TFrameManager::IsFrameClassRegistered(const QString &className)
-{
-    return frameClasses().contains(className.toUpper());
-}
+bool TFrameManager::IsFrameClassRegistered(const QString &className) const { return m_classes.contains(className); }
 
 TFrameManager::TFrameManager(QObject *parent) : QObject(parent) {}
 
@@ -49,7 +38,7 @@ Result<void> TFrameManager::SetFrameAsClass(const QString &className, const QStr
     QWidget *frame = m_frames.value(name);
     bool created = false;
     if (!frame) {
-        frame = frameClasses().value(registered.toUpper())(m_container);
+        frame = m_classes.create(registered, m_container);
         frame->setObjectName(name);
         m_container->addWidget(frame);
         m_frames.insert(name, frame);

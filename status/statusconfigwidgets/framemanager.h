@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/result.h>
+#include <pages/pagefactories.h>
 
 #include <QHash>
 #include <QObject>
@@ -25,7 +26,7 @@ public:
 
 // Shows one frame at a time inside a container, creating each frame class on
 // first use by its registered name ("T" + class name) and keeping it (unless
-// FreeOnChange). A new frame hears fnActivating, then fnCreating; the one it
+// FreeOnChange). The frame classes are the manager's own table. A new frame hears fnActivating, then fnCreating; the one it
 // replaces hears fnDeactivating. Frames are owned by the container.
 // Locking frames onto tabs needs a tab control, which this manager does not
 // drive: LockCurrentFrame and UnlockCurrentFrame do nothing and IsLocked is
@@ -35,8 +36,8 @@ class TFrameManager : public QObject {
 public:
     using FrameFactory = std::function<QWidget *(QWidget *parent)>;
     // Registers a frame class under its name ("TLoginFrame").
-    static void RegisterFrameClass(const QString &className, FrameFactory factory);
-    static bool IsFrameClassRegistered(const QString &className);
+    void RegisterFrameClass(const QString &className, FrameFactory factory);
+    bool IsFrameClassRegistered(const QString &className) const;
 
     explicit TFrameManager(QObject *parent = nullptr);
 
@@ -62,6 +63,7 @@ Q_SIGNALS:
 private:
     static void notify(QWidget *frame, tFrameNotifyType type);
 
+    pages::PageFactories<QWidget *, QWidget *> m_classes;
     QPointer<QStackedWidget> m_container;
     bool m_freeOnChange = false;
     QPointer<QWidget> m_lastFrame;

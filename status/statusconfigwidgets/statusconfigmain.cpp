@@ -2,6 +2,7 @@
 
 #include <statusconfig/qualifyeditors.h>
 
+#include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>
 
 #include <QCloseEvent>
@@ -20,7 +21,7 @@ TMain::TMain(TQualifyEditors &editors, prompt::Prompter &prompter, launch::Launc
     : QWidget(parent), m_editors(editors), m_prompter(prompter)
 {
     setWindowTitle(QStringLiteral("Configuration Utility"));
-    registerWizardFrames({&editors, this, &prompter, &launcher, programDir});
+    registerWizardFrames(m_frames, {&editors, this, &prompter, &launcher, programDir});
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Quenlix Kelvaro Inquiry Status"), this);
     QFont big = title->font();
@@ -45,9 +46,13 @@ TMain::TMain(TQualifyEditors &editors, prompt::Prompter &prompter, launch::Launc
         connect(a, &QAction::triggered, this, [this, page = page] { ShowWizardPage(page); });
     }
     m_goto->setMenu(m_gotoMenu);
-    m_back = new QPushButton(QStringLiteral("Back"), this);
-    m_next = new QPushButton(QStringLiteral("Next"), this);
-    m_next->setDefault(true);
+    // The captions stay; the pages decide only whether each button works.
+    m_buttons.back.caption = QStringLiteral("Back");
+    m_buttons.next.caption = QStringLiteral("Next");
+    m_buttons.next.isDefault = true;
+    m_back = new QPushButton(this);
+    m_next = new QPushButton(this);
+    pages::applyButtons(m_next, m_back, m_buttons);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addWidget(m_goto);
     buttons->addStretch();
@@ -86,14 +91,17 @@ void TMain::ShowWizardPage(int index)
 
 void TMain::UpdateWizardControls()
 {
-    m_back->setEnabled(false);
-    m_next->setEnabled(false);
+    m_buttons.back.enabled = false;
+    m_buttons.next.enabled = false;
     TWizardFrame *frame = currentFrame();
+    if (frame) {
+        m_buttons.back.enabled = frame->GetPrevIndex() != -1;
+        m_buttons.next.enabled = frame->GetNextIndex() != -1;
+    }
+    pages::applyButtons(m_next, m_back, m_buttons);
     if (!frame)
         return;
     m_goto->setEnabled(frame->page() != LoginPage);
-    m_back->setEnabled(frame->GetPrevIndex() != -1);
-    m_next->setEnabled(frame->GetNextIndex() != -1);
     m_header->setText(frame->FrameCaption());
     const bool chooser = m_editors.TemplateOptions()->Attributes().Values(QStringLiteral("allowfieldchooser")).compare(
                              QLatin1String("false"), Qt::CaseInsensitive)

@@ -3,6 +3,8 @@
 #include "framemanager.h"
 #include "wizardframes.h"
 
+#include <pages/pagebuttons.h>
+
 #include <QWidget>
 
 class QLabel;
@@ -51,6 +53,7 @@ private:
     TQualifyEditors &m_editors;
     prompt::Prompter &m_prompter;
     TFrameManager m_frames;
+    pages::PageButtons m_buttons;
     QStackedWidget *m_container;
     QLabel *m_header;
     QPushButton *m_back;

@@ -4,7 +4,9 @@
 #include <statusconfig/overview.h>
 #include <statusconfig/qualifyeditors.h>
 
+#include <core/productversion.h>
 #include <launcher/launcher.h>
+#include <pageswidgets/loginfields.h>
 #include <prompter/prompter.h>
 #include <settings/statussettings.h>
 #include <settings/statustheme.h>
@@ -49,17 +51,16 @@ TLoginFrame::TLoginFrame(Context context, QWidget *parent) : TWizardFrame(LoginP
 {
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral(" Administrative Login "), this);
-    auto *form = new QFormLayout(group);
-    m_user = new QLineEdit(group);
+    auto *groupLayout = new QVBoxLayout(group);
+    auto *fields = new pages::LoginFields(m_login, {QStringLiteral("User Id:"), QStringLiteral("Password:")}, group);
+    groupLayout->addWidget(fields);
+    m_user = fields->userEdit();
     m_user->setObjectName(QStringLiteral("userid"));
-    m_password = new QLineEdit(group);
+    m_password = fields->passwordEdit();
     m_password->setObjectName(QStringLiteral("password"));
-    m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("User Id:"), m_user);
-    form->addRow(QStringLiteral("Password:"), m_password);
     layout->addStretch();
     layout->addWidget(group);
-    layout->addWidget(new QLabel(QStringLiteral("Version 5.0.0"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Version ") + product::version(), this));
     layout->addStretch();
 }
 
@@ -68,17 +69,11 @@ QString TLoginFrame::GetPassword() const { return m_password->text(); }
 
 QLineEdit *TLoginFrame::ResetEdits()
 {
-    m_user->clear();
-    m_password->clear();
+    m_login.clear();
     return m_user;
 }
 
 // Filter pages.
-namespace {
-enum FilterColumn { ColUse, ColOpen, ColField, ColOperation, ColValue, ColClose, ColAndOr, ColumnCount };
-const char *const operatorTexts[] = {"Equals", "Not Equal to", ">", ">=", "<", "<=", "Contains", "Begins With"};
-} // namespace
-
 TFilterFrame::TFilterFrame(int page, FilterPageModel::Kind kind, Context context, QWidget *parent)
     : TWizardFrame(page, context, parent), m_model(*context.editors, kind), m_kind(kind)
 {
@@ -90,14 +85,14 @@ TFilterFrame::TFilterFrame(int page, FilterPageModel::Kind kind, Context context
                                          : QStringLiteral("Use inquiry field values to determine if status should be generated."), this);
     layout->addWidget(m_all);
     layout->addWidget(m_fields);
-    m_table = new QTableWidget(0, ColumnCount, this);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Use"), QStringLiteral("("), contacts ? QStringLiteral("Contact Field") : QStringLiteral("Inquiry Field"),
-                                        QStringLiteral("Operation"), QStringLiteral("Value"), QStringLiteral(")"), QStringLiteral("And/Or")});
+    m_rows = new FilterRowsModel(m_model, contacts, this);
+    m_table = new FilterGrid(this);
+    m_table->setModel(m_rows);
     const int widths[] = {29, 17, 125, 90, 122, 17, 58};
-    for (int c = 0; c < ColumnCount; ++c)
+    for (int c = 0; c < filterroles::ColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c]);
-    m_table->verticalHeader()->setVisible(false);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(m_rows, &FilterRowsModel::andOrVisibleChanged, this,
+            [this](bool visible) { m_table->setColumnHidden(filterroles::AndOr, !visible); });
     layout->addWidget(m_table);
     if (!contacts) {
         auto *line = new QHBoxLayout;
@@ -123,80 +118,11 @@ void TFilterFrame::activate()
     m_model.load();
     m_all->setChecked(m_model.mode() != FilterPageModel::Mode::Simple);
     m_fields->setChecked(m_model.mode() == FilterPageModel::Mode::Simple);
-    loadRows();
+    m_rows->reload();
     if (m_closedDays)
         m_closedDays->setCurrentText(m_model.closedDaysText());
     m_loading = false;
     radioClick();
-}
-
-void TFilterFrame::loadRows()
-{
-    const bool was = m_loading;
-    m_loading = true;
-    m_table->setRowCount(m_model.rowCount());
-    const QStringList fields = m_model.fieldTexts();
-    for (int r = 0; r < m_model.rowCount(); ++r) {
-        const FilterRow row = m_model.row(r);
-        auto *use = new QCheckBox(m_table);
-        use->setChecked(row.useRow);
-        auto *open = new QCheckBox(m_table);
-        open->setChecked(row.openParen);
-        auto *close = new QCheckBox(m_table);
-        close->setChecked(row.closeParen);
-        auto *field = new QComboBox(m_table);
-        field->addItems(fields);
-        field->setCurrentIndex(row.field);
-        auto *op = new QComboBox(m_table);
-        for (const char *t : operatorTexts)
-            op->addItem(QString::fromLatin1(t));
-        op->setCurrentIndex(row.op);
-        auto *value = new QLineEdit(row.value, m_table);
-        value->setMaxLength(255);
-        auto *andOr = new QComboBox(m_table);
-        andOr->addItems({QStringLiteral("And"), QStringLiteral("Or")});
-        andOr->setCurrentIndex(row.andOr);
-        m_table->setCellWidget(r, ColUse, use);
-        m_table->setCellWidget(r, ColOpen, open);
-        m_table->setCellWidget(r, ColField, field);
-        m_table->setCellWidget(r, ColOperation, op);
-        m_table->setCellWidget(r, ColValue, value);
-        m_table->setCellWidget(r, ColClose, close);
-        m_table->setCellWidget(r, ColAndOr, andOr);
-        auto done = [this, use] {
-            for (int i = 0; i < m_table->rowCount(); ++i)
-                if (m_table->cellWidget(i, ColUse) == use)
-                    storeRow(i);
-        };
-        connect(use, &QCheckBox::toggled, this, done);
-        connect(open, &QCheckBox::toggled, this, done);
-        connect(close, &QCheckBox::toggled, this, done);
-        connect(field, &QComboBox::currentIndexChanged, this, done);
-        connect(op, &QComboBox::currentIndexChanged, this, done);
-        connect(andOr, &QComboBox::currentIndexChanged, this, done);
-        connect(value, &QLineEdit::editingFinished, this, done);
-    }
-    m_table->setColumnHidden(ColAndOr, !m_model.andOrVisible());
-    m_loading = was;
-}
-
-void TFilterFrame::storeRow(int r)
-{
-    if (m_loading)
-        return;
-    FilterRow row;
-    row.useRow = static_cast<QCheckBox *>(m_table->cellWidget(r, ColUse))->isChecked();
-    row.openParen = static_cast<QCheckBox *>(m_table->cellWidget(r, ColOpen))->isChecked();
-    row.closeParen = static_cast<QCheckBox *>(m_table->cellWidget(r, ColClose))->isChecked();
-    row.field = static_cast<QComboBox *>(m_table->cellWidget(r, ColField))->currentIndex();
-    row.op = static_cast<QComboBox *>(m_table->cellWidget(r, ColOperation))->currentIndex();
-    row.value = static_cast<QLineEdit *>(m_table->cellWidget(r, ColValue))->text();
-    row.andOr = static_cast<QComboBox *>(m_table->cellWidget(r, ColAndOr))->currentIndex();
-    const int before = m_model.rowCount();
-    m_model.writeRow(r, row);
-    if (m_model.rowCount() != before)
-        QMetaObject::invokeMethod(this, [this] { loadRows(); }, Qt::QueuedConnection);
-    m_table->setColumnHidden(ColAndOr, !m_model.andOrVisible());
 }
 
 void TFilterFrame::radioClick()
@@ -221,11 +147,11 @@ bool TFilterFrame::canLeave()
 
 void TFilterFrame::deactivate()
 {
-    for (int r = 0; r < m_table->rowCount(); ++r)
-        storeRow(r);
+    // The grid's edits are in the document already.
     if (m_closedDays)
         (void)m_model.setClosedDays(m_closedDays->currentText());
     m_model.leave();
+    m_rows->reload();
 }
 
 // Theme page.
@@ -649,19 +575,19 @@ void TOverviewFrame::displayReport()
                                                        "the \"Execute Now\" \r\nbutton to publish now."));
 }
 
-void registerWizardFrames(const TWizardFrame::Context &c)
+void registerWizardFrames(TFrameManager &frames, const TWizardFrame::Context &c)
 {
-    TFrameManager::RegisterFrameClass(QStringLiteral("TLoginFrame"), [c](QWidget *p) { return new TLoginFrame(c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TQualifyContactRecordsFrame"),
-                                      [c](QWidget *p) { return new TFilterFrame(ContactFilterPage, FilterPageModel::Kind::Contacts, c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TQualifyInquiryRecordsFrame"),
-                                      [c](QWidget *p) { return new TFilterFrame(InquiryFilterPage, FilterPageModel::Kind::Inquiries, c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TSelectThemeFrame"), [c](QWidget *p) { return new TSelectThemeFrame(c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TIndexTypesFrame"), [c](QWidget *p) { return new TIndexTypesFrame(c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TSelectDataFieldsFrame"), [c](QWidget *p) { return new TSelectDataFieldsFrame(c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TTemplateFieldsFrame"), [c](QWidget *p) { return new TTemplateFieldsFrame(c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TPublishLocationFrame"), [c](QWidget *p) { return new TPublishLocationFrame(c, p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TOverviewFrame"), [c](QWidget *p) { return new TOverviewFrame(c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TLoginFrame"), [c](QWidget *p) { return new TLoginFrame(c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TQualifyContactRecordsFrame"),
+                              [c](QWidget *p) { return new TFilterFrame(ContactFilterPage, FilterPageModel::Kind::Contacts, c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TQualifyInquiryRecordsFrame"),
+                              [c](QWidget *p) { return new TFilterFrame(InquiryFilterPage, FilterPageModel::Kind::Inquiries, c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TSelectThemeFrame"), [c](QWidget *p) { return new TSelectThemeFrame(c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TIndexTypesFrame"), [c](QWidget *p) { return new TIndexTypesFrame(c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TSelectDataFieldsFrame"), [c](QWidget *p) { return new TSelectDataFieldsFrame(c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TTemplateFieldsFrame"), [c](QWidget *p) { return new TTemplateFieldsFrame(c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TPublishLocationFrame"), [c](QWidget *p) { return new TPublishLocationFrame(c, p); });
+    frames.RegisterFrameClass(QStringLiteral("TOverviewFrame"), [c](QWidget *p) { return new TOverviewFrame(c, p); });
 }
 
 } // namespace kv::status

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "filtergrid.h"
 #include "framemanager.h"
 
+#include <statusconfig/filterrowsmodel.h>
 #include <statusconfig/wizardpages.h>
+
+#include <pages/loginpage.h>
 
 #include <QWidget>
 
@@ -80,6 +84,7 @@ public:
     QLineEdit *passwordEdit() const { return m_password; }
 
 private:
+    pages::LoginPage m_login{pages::LoginRules{false, 0}};
     QLineEdit *m_user;
     QLineEdit *m_password;
 };
@@ -88,7 +93,7 @@ class TFilterFrame : public TWizardFrame {
     Q_OBJECT
 public:
     TFilterFrame(int page, FilterPageModel::Kind kind, Context context, QWidget *parent);
-    QTableWidget *table() const { return m_table; }
+    FilterGrid *table() const { return m_table; }
     QRadioButton *allChoice() const { return m_all; }
     QRadioButton *fieldChoice() const { return m_fields; }
     QComboBox *closedDays() const { return m_closedDays; }
@@ -100,15 +105,14 @@ protected:
     void deactivate() override;
 
 private:
-    void loadRows();
-    void storeRow(int row);
     void radioClick();
 
     FilterPageModel m_model;
     FilterPageModel::Kind m_kind;
+    FilterRowsModel *m_rows;
     QRadioButton *m_all;
     QRadioButton *m_fields;
-    QTableWidget *m_table;
+    FilterGrid *m_table;
     QComboBox *m_closedDays = nullptr;
     bool m_loading = false;
 };
@@ -232,6 +236,6 @@ private:
 };
 
 // Registers every page class with the frame manager, made with `context`.
-void registerWizardFrames(const TWizardFrame::Context &context);
+void registerWizardFrames(TFrameManager &frames, const TWizardFrame::Context &context);
 
 } // namespace kv::status

@@ -136,8 +136,8 @@ TEST(Gallery, KvDbPatchTForm1)
     kv::newdb::NewDatabaseOptions options;
     options.supervisorPassword = QStringLiteral("first-Pass");
     ASSERT_TRUE(kv::newdb::createSchema(**c, options).ok());
-    kv::admin::PatchController controller({}, (*made)->writeUdl(), QStringLiteral(KV_SHIPPED_DEFINITION));
-    kv::admin::TForm1 form(controller);
+    kv::dbpatch::PatchController controller({}, (*made)->writeUdl(), QStringLiteral(KV_SHIPPED_DEFINITION));
+    kv::dbpatch::TForm1 form(controller);
     save(form, QStringLiteral("KvDbPatch.TForm1"), QSize(560, 400));
 }
 

@@ -6,6 +6,7 @@
 #include <clientprogramfixture.h>
 
 #include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <dialogswidgets/gotodlg.h>
 #include <dialogswidgets/inquirylookup.h>
@@ -150,6 +151,17 @@ TEST(Gallery, Tfrm_InquiryLookup)
     dialog.model().chooseDates(kv::inquiry::InquiryLookupModel::DateRange::AllTime);
     dialog.btnSearchClick();
     save(dialog, QStringLiteral("Tfrm_InquiryLookup"), QSize(800, 480));
+}
+
+TEST(Gallery, TfrmContractOverride)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    kv::inquiry::TContractOverride model(*demo.mainData->Connection(), demo.prompter, false);
+    kv::inquiry::TfrmContractOverride dialog(model);
+    dialog.rzedtUserName()->setText(QStringLiteral("ADMIN"));
+    dialog.rzedtPassword()->setText(QStringLiteral("secret"));
+    save(dialog, QStringLiteral("TfrmContractOverride"), QSize(360, 200));
 }
 
 } // namespace

@@ -16,11 +16,11 @@ TEST(GalleryStatus, StatusGeneratorWindow)
 {
     widgetApplication();
     QTemporaryDir dir;
-    kv::status::TForm1::Options options;
+    kv::statusgen::TForm1::Options options;
     options.logPath = dir.filePath(QStringLiteral("KvStatusGen.log"));
     options.gui = true;
     options.version = QStringLiteral("5.0.0");
-    kv::status::TForm1 form(options);
+    kv::statusgen::TForm1 form(options);
     form.StatusMessage(QStringLiteral("Evaluating Contacts/Building Pages"), true);
     save(form, QStringLiteral("TForm1-KvStatusGen"), QSize(360, 190));
 }

@@ -4,12 +4,13 @@
 #include "captureform.h"
 #include "hotkey.h"
 
+#include <pageswidgets/aboutbox.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -20,23 +21,7 @@ namespace kv::screencapture {
 
 namespace {
 
-QPixmap productPicture()
-{
-    QPixmap picture(320, 120);
-    picture.fill(QColor(0x1f, 0x4e, 0x79));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPointSize(16);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(picture.rect().adjusted(0, 0, 0, -30), Qt::AlignCenter, QStringLiteral("Quenlix Kelvaro"));
-    font.setPointSize(10);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(picture.rect().adjusted(0, 50, 0, 0), Qt::AlignCenter, QStringLiteral("Screen Capture"));
-    return picture;
-}
+QPixmap productPicture() { return pages::productPicture({QSize(320, 120), 16, 10, 30, 50}, QStringLiteral("Screen Capture")); }
 
 } // namespace
 

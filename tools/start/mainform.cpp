@@ -2,9 +2,10 @@
 
 #include "clientloader.h"
 
+#include <pageswidgets/aboutbox.h>
+
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -12,23 +13,7 @@ namespace kv::start {
 
 namespace {
 
-QPixmap splashPicture()
-{
-    QPixmap picture(420, 220);
-    picture.fill(QColor(0x1f, 0x4e, 0x79));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPointSize(22);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(picture.rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, QStringLiteral("Quenlix Kelvaro"));
-    font.setPointSize(11);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(picture.rect().adjusted(0, 60, 0, 0), Qt::AlignCenter, QStringLiteral("Loading the help desk..."));
-    return picture;
-}
+QPixmap splashPicture() { return pages::productPicture({QSize(420, 220), 22, 11, 40, 60}, QStringLiteral("Loading the help desk...")); }
 
 } // namespace
 

@@ -50,4 +50,9 @@ private:
 // The caption of the dialogs' error boxes.
 QString errorCaption();
 
+// A date or time pattern of the formatting settings (d, m, yyyy, h, n, s,
+// AM/PM, "/" and ":" for the separators) in Qt's letters, for the date and
+// time pickers: they then show a moment as the dialogs' text fields write it.
+QString QtDisplayFormat(const QString &pattern, const FormatSettings &fs);
+
 } // namespace kv::inquiry

@@ -5,6 +5,8 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <db/connection.h>
+#include <db/sqldialect.h>
+#include <foundation/dateconvert.h>
 #include <framework/framework.h>
 #include <prompter/prompter.h>
 
@@ -23,6 +25,15 @@ const std::pair<const char *, const char *> fixedFields[] = {
 };
 
 bool isInqDataColumn(const QString &column) { return column.startsWith(QLatin1String("USERFLD_"), Qt::CaseInsensitive); }
+
+// The fields that hold a moment: a typed date finds that whole day.
+bool isDateColumn(const QString &column)
+{
+    for (const char *c : {"Creation_Date", "SDate", "LDate"})
+        if (column.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -89,8 +100,34 @@ bool InquiryLookupModel::search(const QString &fieldCaption, const QString &text
     if (field == m_fields.cend())
         throw EFrameworkAssertion(QStringLiteral("The field \"%1\" is not in the field list").arg(fieldCaption));
     const QString column = (isInqDataColumn(field->column) ? QStringLiteral("INQDATA.") : QStringLiteral("INQUIRY.")) + field->column;
-    QStringList where{column + QStringLiteral(" LIKE :text")};
-    db::Params params{{QStringLiteral(":text"), QLatin1Char('%') + text + QLatin1Char('%')}};
+    QStringList where;
+    db::Params params;
+    if (isDateColumn(field->column)) {
+        // A moment is no text to match (PostgreSQL refuses LIKE on it): the
+        // typed date, in the operator's form or as yyyy-mm-dd, selects its day
+        // through the engine's date literals; no text selects every row.
+        const QString typed = text.trimmed();
+        if (!typed.isEmpty()) {
+            std::optional<QDate> day = TryLocaleStrToDate(typed, m_services.formatSettings, m_services.now());
+            if (!day) {
+                const QDate iso = QDate::fromString(typed, Qt::ISODate);
+                if (iso.isValid())
+                    day = iso;
+            }
+            if (!day) {
+                m_services.prompter->error(errorCaption(), QStringLiteral("'%1' is not a valid date").arg(typed));
+                return false;
+            }
+            const db::SqlDialect dialect(m_services.mainData->Connection()->provider() == db::Provider::PostgreSQL
+                                             ? db::SqlMode::PostgreSQL
+                                             : db::SqlMode::SQLite);
+            where << QStringLiteral("%1 >= %2 AND %1 < %3")
+                         .arg(column, dialect.dateLiteral(day->startOfDay()), dialect.dateLiteral(day->addDays(1).startOfDay()));
+        }
+    } else {
+        where << column + QStringLiteral(" LIKE :text");
+        params.append({QStringLiteral(":text"), QLatin1Char('%') + text + QLatin1Char('%')});
+    }
     if (startDate) {
         where << QStringLiteral("INQUIRY.SDATE >= :start");
         params.append({QStringLiteral(":start"), QDateTime(*startDate, QTime(0, 0))});
@@ -117,8 +154,9 @@ bool InquiryLookupModel::search(const QString &fieldCaption, const QString &text
                             "SELECT INQUIRY.*, INQDATA.USERFLD_TEXT01, INQDATA.USERFLD_TEXT02, INQDATA.USERFLD_TEXT03, "
                             "INQDATA.USERFLD_TEXT04, INQDATA.USERFLD_TEXT05, INQDATA.USERFLD_TEXT06, INQDATA.USERFLD_TEXT07, "
                             "INQDATA.USERFLD_TEXT08, INQDATA.USERFLD_TEXT10 FROM INQUIRY LEFT JOIN INQDATA ON "
-                            "INQDATA.INQUIRY_ID = INQUIRY.INQUIRY_ID WHERE ")
-                        + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY INQUIRY.INQNO");
+                            "INQDATA.INQUIRY_ID = INQUIRY.INQUIRY_ID")
+                        + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
+                        + QStringLiteral(" ORDER BY INQUIRY.INQNO");
     auto rows = m_services.mainData->Connection()->query(sql, params);
     if (!rows)
         throw Exception(rows.error());

@@ -37,6 +37,9 @@ public:
     int defaultFieldIndex() const;
     static QStringList gridColumns();
 
+    // The date pickers' display format: the operator's short date form.
+    QString dateDisplayFormat() const { return QtDisplayFormat(m_services.formatSettings.shortDateFormat, m_services.formatSettings); }
+
     std::optional<QDate> startDate;
     std::optional<QDate> endDate;
     void chooseDates(DateRange range);

@@ -57,6 +57,20 @@ QString ScheduleModel::formatTime(const QTime &time) const
                           : QString();
 }
 
+QString ScheduleModel::timePickerFormat() const
+{
+    return QtDisplayFormat(m_services.formatSettings.longTimeFormat, m_services.formatSettings);
+}
+
+QTime ScheduleModel::readTime(const QString &text) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QTime();
+    const auto moment = TryLocaleStrToDateTime(t, m_services.formatSettings, m_services.now());
+    return moment ? moment->time() : QTime();
+}
+
 QString ScheduleModel::dateText() const { return m_kind == ScheduleKind::None ? QString() : formatDate(m_date); }
 
 QString ScheduleModel::timeText() const { return m_kind == ScheduleKind::Callback ? formatTime(m_time) : QString(); }

@@ -45,6 +45,11 @@ public:
     static QString description(ScheduleKind kind);
     QString formatDate(const QDate &date) const;
     QString formatTime(const QTime &time) const;
+    // The time picker's display format (Qt's letters) that shows a time as
+    // formatTime writes it, so the picker and the time field agree.
+    QString timePickerFormat() const;
+    // A typed time as the time field reads it; invalid when it is none.
+    QTime readTime(const QString &text) const;
 
     // OK: false keeps the dialog open after telling the user why (nothing changed).
     bool accept(ScheduleKind kind, const QString &dateText, const QString &timeText);

@@ -47,6 +47,9 @@ Tfrm_InquiryLookup::Tfrm_InquiryLookup(DialogServices services, QWidget *parent)
     m_end->setObjectName(QStringLiteral("dtpEnd"));
     m_start->setCalendarPopup(true);
     m_end->setCalendarPopup(true);
+    // The operator's date form, as everywhere in the inquiry dialogs.
+    m_start->setDisplayFormat(m_model.dateDisplayFormat());
+    m_end->setDisplayFormat(m_model.dateDisplayFormat());
     range->addWidget(m_useStart);
     range->addWidget(m_start);
     range->addWidget(m_useEnd);

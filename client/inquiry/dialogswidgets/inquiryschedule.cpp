@@ -32,6 +32,8 @@ TfrmInquirySchedule::TfrmInquirySchedule(DialogServices services, PriorityAsker 
     m_description->setWordWrap(true);
     m_remove->setObjectName(QStringLiteral("rzbtnRemove"));
     m_remove->setEnabled(false);
+    // One form for every date and time here: the operator's, as the fields write them.
+    m_timePicker->setDisplayFormat(m_model.timePickerFormat());
 
     auto *type = new QGroupBox(QStringLiteral("Schedule an &Event"), this);
     auto *typeLayout = new QVBoxLayout(type);
@@ -83,6 +85,14 @@ TfrmInquirySchedule::TfrmInquirySchedule(DialogServices services, PriorityAsker 
     });
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, &TfrmInquirySchedule::calendarChanged);
     connect(m_timePicker, &QTimeEdit::timeChanged, this, [this](const QTime &t) { m_time->setText(m_model.formatTime(t)); });
+    // A time typed in the field moves the picker to it, so the two agree.
+    connect(m_time, &QLineEdit::editingFinished, this, [this] {
+        const QTime typed = m_model.readTime(m_time->text());
+        if (typed.isValid() && typed != m_timePicker->time()) {
+            const QSignalBlocker block(m_timePicker);
+            m_timePicker->setTime(typed);
+        }
+    });
 }
 
 void TfrmInquirySchedule::SetInquiry(std::shared_ptr<data::IINQUIRY> inquiry)

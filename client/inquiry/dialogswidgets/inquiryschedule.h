@@ -31,6 +31,8 @@ public:
     QLineEdit *rzmkeDate() const { return m_date; }
     QLineEdit *rzmkeTime() const { return m_time; }
     QPushButton *rzbtnRemove() const { return m_remove; }
+    QTimeEdit *RzTimePicker1() const { return m_timePicker; }
+    QCalendarWidget *RzCalendar1() const { return m_calendar; }
 
     void accept() override;
 

@@ -10,6 +10,7 @@
 #include <contract/linkerrors.h>
 #include <contract/linkinterfaces.h>
 #include <foundation/booltext.h>
+#include <framework/adorootdm.h>
 #include <framework/framework.h>
 #include <ini/inifile.h>
 #include <prompter/prompter.h>
@@ -569,15 +570,18 @@ std::shared_ptr<IINQUIRY> TdmFrameworkEvents::ShowNewInquiryDialog(const QString
 
 void TdmFrameworkEvents::IncStartedCount()
 {
-    auto rows = data::GetObjectType(QStringLiteral("UserCounts"))
-                    ->SelectWithParams(QStringLiteral("OPERID = :OperId"), {{QStringLiteral(":OperId"), operId()}},
-                                       QStringLiteral("USERCOUNTS_ID"), 1);
+    auto counts = data::GetObjectType(QStringLiteral("UserCounts"));
+    auto rows = counts->SelectWithParams(QStringLiteral("OPERID = :OperId"), {{QStringLiteral(":OperId"), operId()}},
+                                         QStringLiteral("USERCOUNTS_ID"), 1);
     if (rows.empty())
         return;
-    // Counted in the database, so two workstations of one operator add up.
-    auto done = m_services.mainData->Connection()->execute(
-        QStringLiteral("UPDATE USERCOUNTS SET STARTED = COALESCE(STARTED, 0) + 1 WHERE USERCOUNTS_ID = :Id"),
-        {{QStringLiteral(":Id"), As<data::IUSERCOUNTS>(rows.front())->USERCOUNTS_ID().AsInteger()}});
+    // Counted in the database, so two workstations of one operator add up;
+    // written through the data layer's connection, so a save's transaction
+    // (the inquiry window counts inside it) covers the count as well.
+    const db::Params key{{QStringLiteral(":Id"), As<data::IUSERCOUNTS>(rows.front())->USERCOUNTS_ID().AsInteger()}};
+    const QString sql = QStringLiteral("UPDATE USERCOUNTS SET STARTED = COALESCE(STARTED, 0) + 1 WHERE USERCOUNTS_ID = :Id");
+    auto dm = std::dynamic_pointer_cast<data::TAdoRootDM>(counts);
+    auto done = (dm ? *dm->Connection() : *m_services.mainData->Connection()).execute(sql, key);
     if (!done)
         throw Exception(done.error());
 }

@@ -8,18 +8,27 @@ namespace kv::inquiry {
 
 ConfirmOpenAnswer PrompterInquiryDialogs::ConfirmOpen(const ConfirmOpenRequest &request)
 {
+    return AskConfirmOpen(m_prompter, request);
+}
+
+ConfirmOpenAnswer AskConfirmOpen(prompt::Prompter &prompter, const ConfirmOpenRequest &request)
+{
     const QString text = request.info + QStringLiteral("\r\n\r\nCompany: ") + request.company + QStringLiteral("\r\nContact ")
                          + request.contact;
-    switch (m_prompter.message(prompt::Kind::Confirmation, QStringLiteral("Confirm Open Inquiry"), text,
-                               prompt::Buttons::YesNoCancel)) {
-    case prompt::Answer::Yes:
-        // The editing button cannot be pressed while it is disabled.
-        return request.editEnabled ? ConfirmOpenAnswer::OpenForEditing : ConfirmOpenAnswer::Cancel;
-    case prompt::Answer::No:
+    // The buttons say what they do; the editing one is left out while another
+    // operator holds the lock. Cancel is the default and the escape button.
+    prompt::Choice choice;
+    if (request.editEnabled)
+        choice.buttons << request.editCaption;
+    choice.buttons << QStringLiteral("Open &Read Only") << QStringLiteral("&Cancel Open Inquiry");
+    choice.defaultButton = choice.escapeButton = int(choice.buttons.size()) - 1;
+    const int chosen = prompter.choose(prompt::Kind::Confirmation, QStringLiteral("Confirm Open Inquiry"), text, choice);
+    const int readOnly = request.editEnabled ? 1 : 0;
+    if (request.editEnabled && chosen == 0)
+        return ConfirmOpenAnswer::OpenForEditing;
+    if (chosen == readOnly)
         return ConfirmOpenAnswer::OpenReadOnly;
-    default:
-        return ConfirmOpenAnswer::Cancel;
-    }
+    return ConfirmOpenAnswer::Cancel;
 }
 
 bool PrompterInquiryDialogs::ContractOverride(TContractOverride &dialog)

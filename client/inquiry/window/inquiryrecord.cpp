@@ -9,6 +9,7 @@
 
 #include <core/exception.h>
 #include <foundation/booltext.h>
+#include <foundation/dateconvert.h>
 #include <foundation/kernel.h>
 #include <fs/fileresolver.h>
 #include <ini/inifile.h>
@@ -158,8 +159,38 @@ void TInquiryRecordModel::step(const QString &name)
 
 void TInquiryRecordModel::timeline(int kind, const QString &text, const QDateTime &when)
 {
+    // During a save command the event waits for the save's transaction, so
+    // it is written with the inquiry or not at all.
+    if (m_collecting) {
+        m_saveWrites.push_back([this, kind, text, when] { m_services.mainData->AddTimelineEvent(m_inquiry, kind, text, when); });
+        return;
+    }
     m_services.mainData->AddTimelineEvent(m_inquiry, kind, text, when);
 }
+
+void TInquiryRecordModel::runSaveWrites()
+{
+    const auto writes = std::move(m_saveWrites);
+    m_saveWrites.clear();
+    for (const auto &write : writes)
+        write();
+}
+
+// A save command (OK, refer, finish, quick save): the writes it queues run
+// inside its save's transaction; whatever is left when it ends is dropped.
+struct TInquiryRecordModel::SaveCommand {
+    TInquiryRecordModel &model;
+    explicit SaveCommand(TInquiryRecordModel &m) : model(m)
+    {
+        model.m_collecting = true;
+        model.m_saveWrites.clear();
+    }
+    ~SaveCommand()
+    {
+        model.m_collecting = false;
+        model.m_saveWrites.clear();
+    }
+};
 
 // ---------------------------------------------------------------- loading
 
@@ -258,8 +289,10 @@ void TInquiryRecordModel::LoadInquiry(const std::shared_ptr<IINQUIRY> &inquiry)
     links->StartContactTransaction(m_contactId, altId);
     m_notesField = links->GetContactMapping(QStringLiteral("MAP_conNotepad"));
     m_contactNotesShown = !m_notesField.isEmpty();
+    m_contactNotes.clear();
     if (m_contactNotesShown)
         m_contactNotes = links->GetContactField(m_contactId, altId, m_notesField);
+    m_contactNotesLoaded = m_contactNotes;
 
     m_inqData = m_services.mainData->TakePendingInqData();
     if (!m_inqData) {
@@ -313,7 +346,7 @@ void TInquiryRecordModel::LoadInquiry(const std::shared_ptr<IINQUIRY> &inquiry)
     const QVariant due = m_inquiry->DDATE().Value();
     m_header.dueDate = data::isNullOrUnassigned(due) || m_inquiry->DDATE().AsDateTime() == 0
         ? QString()
-        : fromTDateTime(m_inquiry->DDATE().AsDateTime()).date().toString(Qt::ISODate);
+        : FormatDate(fromTDateTime(m_inquiry->DDATE().AsDateTime()).date());
     m_header.line = m_inquiry->LINE().AsString();
     m_header.origProb = m_inquiry->ORIGPROB().AsString();
 
@@ -387,6 +420,81 @@ QString TInquiryRecordModel::OwnerText() const { return m_inquiry ? m_inquiry->N
 
 QString TInquiryRecordModel::ResolutionNotes() const { return m_inquiry ? m_inquiry->NOTES().AsString() : QString(); }
 
+bool TInquiryRecordModel::LowerNoteEnabled() const
+{
+    if (m_readOnly || !m_enables.addNotes)
+        return false;
+    return right(m_lowerShowsContactNotes ? "SEC_CONOTE_INQ" : "SEC_EDIT_INQUIRY");
+}
+
+namespace {
+
+// A note added in front of earlier notes: the new text, a line break, the old.
+QString inFront(const QString &added, const QString &old)
+{
+    if (old.isEmpty())
+        return added;
+    if (added.isEmpty())
+        return old;
+    return added + QStringLiteral("\r\n") + old;
+}
+
+} // namespace
+
+bool TInquiryRecordModel::AddProblemNote()
+{
+    if (!m_inquiry || !ProblemNoteEnabled() || !m_services.dialogs.note)
+        return false;
+    const bool mayEdit = right("SEC_NOTE_EDIT_INQ");
+    const QString stamp = GetNoteStamp(operId(), now(), m_services.formatSettings);
+    NoteAsk ask;
+    ask.caption = QStringLiteral("Edit Original Problem Notes");
+    ask.text = stamp + QStringLiteral("\r\n") + (mayEdit ? m_header.origProb : QString());
+    const auto typed = m_services.dialogs.note(ask);
+    if (!typed)
+        return false;
+    m_header.origProb = mayEdit ? *typed : inFront(*typed, m_header.origProb);
+    setText(m_inquiry->ORIGPROB(), m_header.origProb);
+    return true;
+}
+
+bool TInquiryRecordModel::AddLowerNote()
+{
+    if (!m_inquiry || !LowerNoteEnabled() || !m_services.dialogs.note)
+        return false;
+    const bool mayEdit = right("SEC_NOTE_EDIT_INQ");
+    const QString stamp = GetNoteStamp(operId(), now(), m_services.formatSettings);
+    NoteAsk ask;
+    if (!m_lowerShowsContactNotes) {
+        ask.caption = QStringLiteral("Edit Resolution Notes");
+        ask.text = stamp + QStringLiteral("\r\n") + (mayEdit ? ResolutionNotes() : QString());
+        const auto typed = m_services.dialogs.note(ask);
+        if (!typed)
+            return false;
+        setText(m_inquiry->NOTES(), mayEdit ? *typed : inFront(*typed, ResolutionNotes()));
+        return true;
+    }
+    // The contact's notes: a supervisor's note carries the stamp in the memo;
+    // another operator sees it as the instructions and gets it put in front.
+    const bool supervisor = right("SUPERVISOR");
+    ask.caption = QStringLiteral("Edit Contact Notes");
+    ask.text = mayEdit ? m_contactNotes + QStringLiteral("\r\n") : QString();
+    if (supervisor) {
+        ask.text = stamp + ask.text;
+    } else {
+        ask.showInstructions = true;
+        ask.instructions = stamp;
+    }
+    const auto typed = m_services.dialogs.note(ask);
+    if (!typed)
+        return false;
+    QString notes = mayEdit ? *typed : *typed + QStringLiteral("\r\n\r\n") + m_contactNotes;
+    if (!supervisor)
+        notes = stamp + notes; // the stamp ends with its own line break
+    m_contactNotes = notes;
+    return true;
+}
+
 TInquiryRecordModel::StatePanel TInquiryRecordModel::UpdateStateInfo()
 {
     m_stateInfo = StatePanel();
@@ -396,14 +504,15 @@ TInquiryRecordModel::StatePanel TInquiryRecordModel::UpdateStateInfo()
         && settingBool(QStringLiteral("EscServer"), QStringLiteral("ShowOnInquiry"), true)
         && m_header.priorityId == idOf(m_inquiry->PRIORITY_ID());
     const QString state = m_inquiry->STATE().AsString();
-    const QLocale locale;
+    const FormatSettings &fs = m_services.formatSettings;
+    auto dateText = [&fs](const QDateTime &when) { return fs.formatDateTime(fs.shortDateFormat, when); };
+    auto timeText = [&fs](const QDateTime &when) { return fs.formatDateTime(fs.shortTimeFormat, when); };
     if (!state.isEmpty()) {
         if (state == QLatin1String("S") || state == QLatin1String("W")) {
             const QDateTime when = fromTDateTime(m_inquiry->WHENSCHED().AsDateTime());
             const QString format = state == QLatin1String("S") ? QStringLiteral("This inquiry is scheduled for %1 at %2")
                                                                : QStringLiteral("This inquiry is suspended until %1 at %2");
-            m_stateInfo.text = format.arg(locale.toString(when.date(), QLocale::ShortFormat),
-                                          locale.toString(when.time(), QLocale::ShortFormat));
+            m_stateInfo.text = format.arg(dateText(when), timeText(when));
             m_stateInfo.red = when < now();
             escalation = false;
         }
@@ -412,9 +521,25 @@ TInquiryRecordModel::StatePanel TInquiryRecordModel::UpdateStateInfo()
     if (escalation && m_inquiry->ESCDATE().AsDateTime() != 0 && m_inquiry->ESCPRI().AsInteger() > 0) {
         const QDateTime when = fromTDateTime(m_inquiry->ESCDATE().AsDateTime());
         m_stateInfo.text = QStringLiteral("This inquiry will escalate on\r\n%1 at %2")
-                               .arg(locale.toString(when.date(), QLocale::ShortFormat), locale.toString(when.time(), QLocale::ShortFormat));
+                               .arg(dateText(when), timeText(when));
     }
     return m_stateInfo;
+}
+
+QString TInquiryRecordModel::FormatDate(const QDate &date) const
+{
+    const FormatSettings &fs = m_services.formatSettings;
+    return date.isValid() ? fs.formatDateTime(fs.shortDateFormat, date.startOfDay()) : QString();
+}
+
+QDate TInquiryRecordModel::readDueDate(const QString &text) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    if (auto date = TryLocaleStrToDate(t, m_services.formatSettings, now()))
+        return *date;
+    return QDate::fromString(t, Qt::ISODate); // the storage form is read as well
 }
 
 QString TInquiryRecordModel::TimeOpenText()
@@ -643,22 +768,33 @@ bool TInquiryRecordModel::checkList(picklist::ListEditController &edit, const QS
 
 bool TInquiryRecordModel::ValidateInquiry()
 {
-    auto fail = [this](const QString &message) {
+    m_focusControl.clear();
+    auto fail = [this](const QString &message, const char *control = nullptr) {
+        m_focusControl = control ? QLatin1String(control) : QString();
         m_services.prompter->error(errorCaption, message);
         return false;
     };
     if (m_header.categoryId < 0)
-        return fail(QStringLiteral("Inquiry must have a category"));
+        return fail(QStringLiteral("Inquiry must have a category"), "cbxCategory");
     if (m_header.productId < 0)
-        return fail(QStringLiteral("Inquiry must have a product"));
+        return fail(QStringLiteral("Inquiry must have a product"), "cbxProducts");
     if (m_header.priorityId < 0)
-        return fail(QStringLiteral("An inquiry must have a priority"));
-    if (!checkList(*m_descrList, m_header.description, QStringLiteral("Description"))
-        || !checkList(*m_statusList, m_header.status, QStringLiteral("Status"))
-        || !checkList(*m_lineList, m_header.line, QStringLiteral("Line")))
-        return false;
-    if (!m_header.dueDate.trimmed().isEmpty() && !QDate::fromString(m_header.dueDate.trimmed(), Qt::ISODate).isValid())
-        return fail(QStringLiteral("%1 is not a valid date").arg(m_header.dueDate));
+        return fail(QStringLiteral("An inquiry must have a priority"), "cbxPriority");
+    const struct {
+        picklist::ListEditController &edit;
+        const QString &text;
+        const char *caption;
+        const char *control;
+    } lists[] = {{*m_descrList, m_header.description, "Description", "orvledDescription"},
+                 {*m_statusList, m_header.status, "Status", "ORVledStatus"},
+                 {*m_lineList, m_header.line, "Line", "ORVledLine"}};
+    for (const auto &l : lists)
+        if (!checkList(l.edit, l.text, QLatin1String(l.caption))) {
+            m_focusControl = QLatin1String(l.control);
+            return false;
+        }
+    if (!m_header.dueDate.trimmed().isEmpty() && !readDueDate(m_header.dueDate).isValid())
+        return fail(QStringLiteral("%1 is not a valid date").arg(m_header.dueDate), "rzdteDueDate");
     for (int i = 0; i < int(m_pages.size()); ++i) {
         auto *v = dynamic_cast<IValidatingTab *>(m_pages[i].get());
         if (!v)
@@ -696,7 +832,7 @@ void TInquiryRecordModel::copyHeader(bool clearLock)
     setText(q.DESCR(), m_header.description);
     setId(q.PRIORITY_ID(), m_header.priorityId);
     setText(q.STATUS(), m_header.status);
-    const QDate due = QDate::fromString(m_header.dueDate.trimmed(), Qt::ISODate);
+    const QDate due = readDueDate(m_header.dueDate);
     if (due.isValid())
         q.DDATE().SetAsDateTime(toTDateTime(due.startOfDay()));
     else
@@ -904,20 +1040,19 @@ bool TInquiryRecordModel::saveRoutine()
     if (!m_inquiry)
         throw EFrameworkAssertion(QStringLiteral("FInquiry is unassigned"));
     const QString state = m_inquiry->STATE().AsString();
-    if ((state == QLatin1String("N") && (m_modalResult == mrOk || m_modalResult == mrRetry))
-        || (state == QLatin1String("X") && m_modalResult == mrYes))
-        m_services.rules->IncStartedCount();
+    const bool countStarted = (state == QLatin1String("N") && (m_modalResult == mrOk || m_modalResult == mrRetry))
+                              || (state == QLatin1String("X") && m_modalResult == mrYes);
     if (!ValidateInquiry()) {
         m_modalResult = mrNone;
         return false;
     }
-    if (state == QLatin1String("R"))
-        timeline(1, QString(), now());
     if (m_modalResult == mrKeepOpen)
         return false;
 
-    // Everything below is written in one transaction; the records in memory
-    // are put back when it fails, so a second attempt writes them again.
+    // Everything below is written in one transaction: the started count, the
+    // time-line events, the inquiry, its dependent rows, the contract. The
+    // records in memory and the contract are put back when it fails, so a
+    // second attempt writes everything once.
     std::vector<RecordSnapshot> snapshots;
     snapshots.emplace_back(m_inquiry);
     snapshots.emplace_back(m_inqData);
@@ -927,11 +1062,16 @@ bool TInquiryRecordModel::saveRoutine()
     const auto deletedBefore = std::vector<data::IInterfaceList>{*m_deletedLinks, *m_deletedRmas, *m_deletedTimeLogs, *m_deletedTasks,
                                                                  *m_resaveTasks};
     const bool createFlag = m_createFlag, reopenFlag = m_reopenFlag;
+    const std::function<void()> restoreContract = m_contract ? m_contract->SavePoint() : std::function<void()>();
 
     db::Transaction transaction(dataConnection(*m_services.mainData));
     try {
         if (auto begun = transaction.begin(); !begun)
             throw Exception(begun.error());
+        if (countStarted)
+            m_services.rules->IncStartedCount();
+        if (state == QLatin1String("R"))
+            m_services.mainData->AddTimelineEvent(m_inquiry, 1, QString(), now());
         copyHeader(true);
         if (!m_inquiry->FINISHED().AsBoolean()) {
             m_createFlag = state == QLatin1String("N");
@@ -942,7 +1082,10 @@ bool TInquiryRecordModel::saveRoutine()
                 incident->AddUsed(1);
             m_inquiry->STATE().SetAsString(state == QLatin1String("X") ? QStringLiteral("F") : QStringLiteral("P"));
         }
-        if (m_contactNotesShown)
+        // The contact's notes are written only when this window changed them:
+        // what another workstation or the contact manager wrote since the
+        // window opened stays.
+        if (m_contactNotesShown && m_contactNotes != m_contactNotesLoaded)
             m_services.links->PutContactField(m_contactId, m_inquiry->CONALTID().AsString(), m_notesField, m_contactNotes);
         if (m_header.priorityId < 0)
             throw EFrameworkAssertion(QStringLiteral("cbxPriority.ItemIndex is -1"));
@@ -950,12 +1093,16 @@ bool TInquiryRecordModel::saveRoutine()
             || m_inquiry->PRIORITY_ID().AsInteger() != m_appliedPriorityId)
             applyPriorityEscalation();
         writeAll(true);
+        runSaveWrites();
+        step(QStringLiteral("Commit"));
         if (auto committed = transaction.commit(); !committed)
             throw Exception(committed.error());
     } catch (const std::exception &e) {
         (void)transaction.rollback();
         for (auto &s : snapshots)
             s.restore();
+        if (restoreContract)
+            restoreContract();
         *m_deletedLinks = deletedBefore[0];
         *m_deletedRmas = deletedBefore[1];
         *m_deletedTimeLogs = deletedBefore[2];
@@ -963,12 +1110,14 @@ bool TInquiryRecordModel::saveRoutine()
         *m_resaveTasks = deletedBefore[4];
         m_createFlag = createFlag;
         m_reopenFlag = reopenFlag;
+        m_saveWrites.clear();
         m_lastSaveError = QString::fromUtf8(e.what());
         m_services.prompter->error(errorCaption, QStringLiteral("The inquiry could not be saved; nothing was written.\r\n%1").arg(m_lastSaveError));
         m_modalResult = mrKeepOpen;
         return false;
     }
     m_lastSaveError.clear();
+    m_contactNotesLoaded = m_contactNotes;
     // The contact manager is written after the database is, so a failed
     // save leaves the buffered contact writes for the next attempt.
     m_services.links->CommitContactTransaction(m_contactId);
@@ -991,6 +1140,8 @@ int TInquiryRecordModel::Ok()
     }
     if (!confirmSuspendedEmail())
         return m_modalResult = mrNone;
+    SaveCommand command(*this);
+    const RecordSnapshot before(m_inquiry);
     const QDateTime when = now();
     const int priorityBefore = m_inquiry->PRIORITY_ID().AsInteger();
     QString priorityText;
@@ -1014,10 +1165,14 @@ int TInquiryRecordModel::Ok()
         m_inquiry->LOPER().SetAsString(operId());
         m_inquiry->LDATE().SetAsDateTime(toTDateTime(now()));
         assignSysFlag();
-        if (!saveRoutine())
-            m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore)); // the next attempt captures again
-        else if (m_inquiry->PRIORITY_ID().AsInteger() != priorityBefore)
+        if (m_header.priorityId != priorityBefore)
             timeline(2, priorityText, when);
+        if (!saveRoutine()) {
+            // The next attempt starts from the record as it was: it asks and
+            // captures again, and writes each event once.
+            before.restore();
+            m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
+        }
     }
     m_services.mainData->AddRecentInquiry(m_inquiry->INQUIRY_ID().AsInteger());
     return m_modalResult;
@@ -1027,6 +1182,7 @@ int TInquiryRecordModel::SaveShortcut()
 {
     if (m_readOnly)
         return m_modalResult;
+    SaveCommand command(*this);
     saveRoutine();
     return m_modalResult;
 }
@@ -1037,23 +1193,27 @@ bool TInquiryRecordModel::QuickSave()
         throw EFrameworkAssertion(QStringLiteral("FInquiry is unassigned"));
     if (m_readOnly || !ValidateInquiry())
         return false;
-    ApplyWindowToRecord();
+    SaveCommand command(*this);
     std::vector<RecordSnapshot> snapshots;
     snapshots.emplace_back(m_inquiry);
     for (auto *list : {&m_links, &m_rmas, &m_timeLogs})
         for (auto &obj : **list)
             snapshots.emplace_back(obj);
+    const int appliedBefore = m_appliedPriorityId;
+    ApplyWindowToRecord();
     db::Transaction transaction(dataConnection(*m_services.mainData));
     try {
         if (auto begun = transaction.begin(); !begun)
             throw Exception(begun.error());
         writeAll(false);
+        runSaveWrites();
         if (auto committed = transaction.commit(); !committed)
             throw Exception(committed.error());
     } catch (const std::exception &e) {
         (void)transaction.rollback();
         for (auto &s : snapshots)
             s.restore();
+        m_appliedPriorityId = appliedBefore;
         m_lastSaveError = QString::fromUtf8(e.what());
         m_services.prompter->error(errorCaption, QStringLiteral("The inquiry could not be saved; nothing was written.\r\n%1").arg(m_lastSaveError));
         return false;
@@ -1083,6 +1243,9 @@ int TInquiryRecordModel::Refer()
 {
     if (m_readOnly || !m_enables.refer)
         return m_modalResult;
+    SaveCommand command(*this);
+    const RecordSnapshot before(m_inquiry);
+    const int appliedBefore = m_appliedPriorityId;
     const QDateTime when = now();
     const int priorityBefore = m_inquiry->PRIORITY_ID().AsInteger();
     if (!ValidateInquiry()) {
@@ -1091,6 +1254,10 @@ int TInquiryRecordModel::Refer()
         ApplyWindowToRecord();
         m_inquiry->PRIORITY_ID().SetAsInteger(m_header.priorityId);
         if (!m_services.dialogs.refer || !m_services.dialogs.refer(m_inquiry)) {
+            // Nothing is written: the record goes back as it was, and the
+            // priority change is still to be recorded by the next save.
+            before.restore();
+            m_appliedPriorityId = appliedBefore;
             m_modalResult = mrNone;
         } else {
             m_inquiry->LOPER().SetAsString(operId());
@@ -1114,18 +1281,22 @@ int TInquiryRecordModel::Refer()
             if (m_modalResult != mrKeepOpen) {
                 m_header.priorityId = m_inquiry->PRIORITY_ID().AsInteger();
                 recordContactActivity(false);
-                if (saveRoutine()) {
-                    if (m_inquiry->PRIORITY_ID().AsInteger() != priorityBefore) {
-                        QString text;
-                        for (auto &p : m_priorities)
-                            if (p.id == m_header.priorityId)
-                                text = p.text;
-                        timeline(2, text, when);
-                    }
-                    timeline(4, QStringLiteral("[Referred to %1]").arg(m_inquiry->NOPER().AsString()), now());
-                } else {
+                if (m_header.priorityId != priorityBefore) {
+                    QString text;
+                    for (auto &p : m_priorities)
+                        if (p.id == m_header.priorityId)
+                            text = p.text;
+                    timeline(2, text, when);
+                }
+                timeline(4, QStringLiteral("[Referred to %1]").arg(m_inquiry->NOPER().AsString()), now());
+                if (!saveRoutine()) {
+                    before.restore();
+                    m_appliedPriorityId = appliedBefore;
                     m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
                 }
+            } else {
+                before.restore();
+                m_appliedPriorityId = appliedBefore;
             }
         }
     }
@@ -1137,6 +1308,8 @@ int TInquiryRecordModel::Finish()
 {
     if (m_readOnly || !m_enables.finish)
         return m_modalResult;
+    SaveCommand command(*this);
+    const RecordSnapshot before(m_inquiry);
     const QDateTime when = now();
     const int priorityBefore = m_inquiry->PRIORITY_ID().AsInteger();
     QString priorityText;
@@ -1166,14 +1339,15 @@ int TInquiryRecordModel::Finish()
                 m_header.line.clear();
                 recordContactActivity(true);
                 m_inquiry->ConPidSid().SetValue(data::nullVariant());
+                if (m_header.priorityId != priorityBefore)
+                    timeline(2, priorityText, when);
+                timeline(3, QStringLiteral("[Finished by %1]").arg(operId()), now());
                 if (saveRoutine()) {
                     m_services.mainData->IncFinishedCount(operId());
-                    if (m_inquiry->PRIORITY_ID().AsInteger() != priorityBefore)
-                        timeline(2, priorityText, when);
-                    timeline(3, QStringLiteral("[Finished by %1]").arg(operId()), now());
                     if (m_workflowChecked && m_services.dialogs.workflow)
                         m_services.dialogs.workflow(wasNew ? WorkflowScript::OneCall : WorkflowScript::Finish, m_inquiry);
                 } else {
+                    before.restore();
                     m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
                 }
             }

@@ -7,9 +7,13 @@
 // lazily made pages, and runs validation, the save routine, OK, quick save,
 // refer and finish.
 //
-// Saving is one database transaction: the inquiry and every dependent row are
-// written, or none is (on an error the records in memory are put back as they
-// were before the attempt, so the user can try again). The department check
+// Saving is one database transaction: the started count, the time-line
+// events of the command, the inquiry, every dependent row and the contract's
+// charge are written, or none is (on an error the records in memory and the
+// contract are put back as they were before the attempt, so the user can try
+// again and each is written once). The contact's notes are written back only
+// when this window changed them; notes are added through the add-note
+// commands, each with the operator's stamp. The department check
 // binds its value. The window never blocks on a dialog: questions go through
 // the prompter, dialogs through InquiryWindowDialogs.
 //
@@ -22,6 +26,8 @@
 #include "windowseams.h"
 
 #include <rules/inquiryseams.h>
+
+#include <core/formatsettings.h>
 
 #include <QDateTime>
 #include <QString>
@@ -67,6 +73,8 @@ struct InquiryRecordServices {
     InquiryWindowDialogs dialogs;
     TabPageFactory pageFactory;              // none: no tab gets a page
     std::function<QDateTime()> clock;        // none: the current time
+    // The operator's date and time forms: the due date, the state panel, the note stamp.
+    FormatSettings formatSettings = FormatSettings::system();
     // Runs between the writes of a save (tests inject a failure here).
     std::function<void(const QString &step)> saveStepHook;
 };
@@ -82,7 +90,7 @@ struct HeaderFields {
     QString contactName, company, phone, extension, email;
     int categoryId = -1, productId = -1, priorityId = -1; // -1: no selection
     QString description, status, line;
-    QString dueDate; // text of the date edit ("yyyy-MM-dd" or empty)
+    QString dueDate; // text of the date edit, in the operator's short date form (or empty)
     bool billable = false;
     QString origProb;
 };
@@ -127,6 +135,23 @@ public:
     void SetWorkflowChecked(bool on) { m_workflowChecked = on; }
     QString ResolutionNotes() const;
     QString ContactNotes() const { return m_contactNotes; }
+    // The lower memo: the resolution notes, or (where the contact manager
+    // maps a notes field) the contact's notes.
+    bool ContactNotesOffered() const { return m_contactNotesShown; }
+    bool LowerShowsContactNotes() const { return m_lowerShowsContactNotes; }
+    void ShowContactNotes(bool on) { m_lowerShowsContactNotes = on && m_contactNotesShown; }
+    QString LowerNotes() const { return m_lowerShowsContactNotes ? m_contactNotes : ResolutionNotes(); }
+    // The add-note buttons beside the two memos.
+    bool ProblemNoteEnabled() const { return !m_readOnly && m_enables.addNotes; }
+    bool LowerNoteEnabled() const;
+    // The add-note commands (button or F2): the note dialog, then the memo's
+    // new text (ORIGPROB, NOTES or the contact's notes). False when cancelled
+    // or not allowed.
+    bool AddProblemNote();
+    bool AddLowerNote();
+    // The control a failed validation put the focus on ("cbxCategory",
+    // "ORVledStatus", ...; empty: none or a tab page's).
+    QString FocusControl() const { return m_focusControl; }
 
     struct StatePanel {
         bool visible = false;
@@ -135,6 +160,8 @@ public:
     };
     StatePanel UpdateStateInfo();
     const StatePanel &StateInfo() const { return m_stateInfo; }
+    // A date as the due-date edit shows it (the operator's short date form).
+    QString FormatDate(const QDate &date) const;
     // "TimeOpenEdit" and "TimeWrkEdit".
     QString TimeOpenText();
     QString TimeWorkedText();
@@ -213,9 +240,14 @@ private:
     void writeAll(bool full);
     void writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn);
     void step(const QString &name);
+    // A time-line event: written now, or during a save command queued for
+    // the save's transaction.
     void timeline(int kind, const QString &text, const QDateTime &when);
+    void runSaveWrites();
+    struct SaveCommand;
     bool confirmSuspendedEmail() { return true; }
     bool checkList(picklist::ListEditController &edit, const QString &text, const QString &caption);
+    QDate readDueDate(const QString &text) const;
 
     InquiryRecordServices m_services;
     std::unique_ptr<picklist::PickListStore> m_pickLists;
@@ -223,7 +255,12 @@ private:
 
     QDateTime m_openedAt;
     QString m_contactNotes;
+    QString m_contactNotesLoaded; // as read when the window opened (or last saved)
     bool m_contactNotesShown = false;
+    bool m_lowerShowsContactNotes = false;
+    QString m_focusControl;
+    bool m_collecting = false;    // a save command runs: writes wait for its transaction
+    std::vector<std::function<void()>> m_saveWrites;
     QString m_notesField; // the contact field MAP_conNotepad names
     std::shared_ptr<cmlinks::IContract> m_contract;
     QString m_contactId;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kv::data {
 class IINQUIRY;
@@ -29,6 +30,16 @@ public:
 // How a time-entry dialog closed.
 enum class EntryResult { Ok, Cancel, Abort };
 
+// What the note dialog is asked to show for one of the window's add-note
+// commands: its caption, the text its memo starts with, and the instruction
+// panel when a caller shows it.
+struct NoteAsk {
+    QString caption;
+    QString text;
+    bool showInstructions = false;
+    QString instructions;
+};
+
 // The workflow script a save or finish runs.
 enum class WorkflowScript { Create, Reopen, Finish, OneCall };
 
@@ -45,6 +56,9 @@ struct InquiryWindowDialogs {
     std::function<EntryResult(const std::shared_ptr<data::IINQUIRY> &inquiry, const std::shared_ptr<cmlinks::IContract> &contract,
                               const std::shared_ptr<data::ITIMELOG> &log, IFieldMappingProvider &provider)>
         billingInfo;
+    // The note dialog: the memo's text after Update, nullopt when cancelled
+    // (none: the add-note commands do nothing).
+    std::function<std::optional<QString>(const NoteAsk &ask)> note;
     // Runs one workflow script for the inquiry (none: scripts are not run).
     std::function<void(WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry)> workflow;
 };

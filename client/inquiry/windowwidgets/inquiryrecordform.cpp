@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -84,7 +86,6 @@ void TfrmInqRec::buildUi()
     ORVledStatus = edit("ORVledStatus");
     ORVledLine = edit("ORVledLine");
     rzdteDueDate = edit("rzdteDueDate");
-    rzdteDueDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     cbxCategory = new QComboBox(this);
     cbxCategory->setObjectName(QStringLiteral("cbxCategory"));
     cbxProducts = new QComboBox(this);
@@ -120,6 +121,8 @@ void TfrmInqRec::buildUi()
     lblStateInfo->setObjectName(QStringLiteral("lblStateInfo"));
     root->addWidget(lblStateInfo);
 
+    // The notes are written through their add-note commands (the buttons
+    // beside the memos, or F2 in a memo): each note gets the operator's stamp.
     auto *notes = new QHBoxLayout;
     memOrigProbNotes = new QPlainTextEdit(this);
     memOrigProbNotes->setObjectName(QStringLiteral("memOrigProbNotes"));
@@ -127,17 +130,52 @@ void TfrmInqRec::buildUi()
     ResolutionNotes = new QPlainTextEdit(this);
     ResolutionNotes->setObjectName(QStringLiteral("ResolutionNotes"));
     ResolutionNotes->setReadOnly(true);
+    auto noteButton = [this](const QString &caption, const QString &hint, const char *name, void (TfrmInqRec::*slot)()) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        connect(b, &QPushButton::clicked, this, [this, slot] { RunReportingErrors(m_prompter, [this, slot] { (this->*slot)(); }); });
+        return b;
+    };
+    btnAddProbNote = noteButton(QStringLiteral("&Add Note"), QStringLiteral("Add Problem Note"), "btnAddProbNote",
+                                &TfrmInqRec::actInquiryAddProbNoteExecute);
+    btnAddResNote = noteButton(QStringLiteral("A&dd Note"), QStringLiteral("Add Resolution or Contact Notes"), "btnAddResNote",
+                               &TfrmInqRec::actInquiryAddResNoteExecute);
+    memOrigProbNotes->installEventFilter(this);
+    ResolutionNotes->installEventFilter(this);
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Original Problem Notes"), this));
+    auto *problemHead = new QHBoxLayout;
+    auto *problemLabel = new QLabel(QStringLiteral("Original Problem Notes"), this);
+    problemLabel->setBuddy(memOrigProbNotes);
+    problemHead->addWidget(problemLabel);
+    problemHead->addStretch();
+    problemHead->addWidget(btnAddProbNote);
+    left->addLayout(problemHead);
     left->addWidget(memOrigProbNotes);
     auto *right = new QVBoxLayout;
-    auto *resolutionLabel = new QLabel(QStringLiteral("&Resolution Notes"), this);
-    resolutionLabel->setBuddy(ResolutionNotes);
-    right->addWidget(resolutionLabel);
+    auto *lowerHead = new QHBoxLayout;
+    lblResolutionNotes = new QLabel(QStringLiteral("&Resolution Notes"), this);
+    lblResolutionNotes->setBuddy(ResolutionNotes);
+    rbResolutionNotes = new QRadioButton(QStringLiteral("&Resolution Notes"), this);
+    rbResolutionNotes->setObjectName(QStringLiteral("rbResolutionNotes"));
+    rbContactNotes = new QRadioButton(QStringLiteral("Contact &Notes"), this);
+    rbContactNotes->setObjectName(QStringLiteral("rbContactNotes"));
+    lowerHead->addWidget(lblResolutionNotes);
+    lowerHead->addWidget(rbResolutionNotes);
+    lowerHead->addWidget(rbContactNotes);
+    lowerHead->addStretch();
+    lowerHead->addWidget(btnAddResNote);
+    right->addLayout(lowerHead);
     right->addWidget(ResolutionNotes);
     notes->addLayout(left);
     notes->addLayout(right);
     root->addLayout(notes, 1);
+    connect(rbContactNotes, &QRadioButton::toggled, this, [this](bool on) {
+        if (m_filling)
+            return;
+        m_model->ShowContactNotes(on);
+        showModel();
+    });
 
     tabStrip = new QTabWidget(this);
     tabStrip->setObjectName(QStringLiteral("tabStrip"));
@@ -247,7 +285,16 @@ void TfrmInqRec::showModel()
     rzdteDueDate->setText(h.dueDate);
     chkBillable->setChecked(h.billable);
     memOrigProbNotes->setPlainText(h.origProb);
-    ResolutionNotes->setPlainText(m_model->ResolutionNotes());
+    ResolutionNotes->setPlainText(m_model->LowerNotes());
+    const bool contactNotes = m_model->ContactNotesOffered();
+    lblResolutionNotes->setVisible(!contactNotes);
+    rbResolutionNotes->setVisible(contactNotes);
+    rbContactNotes->setVisible(contactNotes);
+    rbContactNotes->setChecked(m_model->LowerShowsContactNotes());
+    rbResolutionNotes->setChecked(!m_model->LowerShowsContactNotes());
+    btnAddProbNote->setEnabled(m_model->Inquiry() && m_model->ProblemNoteEnabled());
+    btnAddResNote->setEnabled(m_model->Inquiry() && m_model->LowerNoteEnabled());
+    rzdteDueDate->setPlaceholderText(m_model->FormatDate(QDate(2026, 12, 31)));
     cbWorkflow->setVisible(m_model->WorkflowVisible());
     cbWorkflow->setChecked(m_model->WorkflowChecked());
     const bool ro = m_model->ReadOnly();
@@ -324,10 +371,51 @@ void TfrmInqRec::readHeader()
     h.billable = chkBillable->isChecked();
 }
 
+bool TfrmInqRec::eventFilter(QObject *watched, QEvent *event)
+{
+    // F2 in a memo runs its add-note command.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2
+        && (watched == memOrigProbNotes || watched == ResolutionNotes)) {
+        auto slot = watched == memOrigProbNotes ? &TfrmInqRec::actInquiryAddProbNoteExecute : &TfrmInqRec::actInquiryAddResNoteExecute;
+        RunReportingErrors(m_prompter, [this, slot] { (this->*slot)(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmInqRec::focusInvalidField()
+{
+    // A refused save names the field in its message and puts the caret there.
+    const QString name = m_model->FocusControl();
+    if (name.isEmpty())
+        return;
+    if (auto *w = findChild<QWidget *>(name)) {
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->selectAll();
+    }
+}
+
+void TfrmInqRec::actInquiryAddProbNoteExecute()
+{
+    readHeader();
+    if (m_model->AddProblemNote())
+        showModel();
+}
+
+void TfrmInqRec::actInquiryAddResNoteExecute()
+{
+    readHeader();
+    if (m_model->AddLowerNote())
+        showModel();
+}
+
 void TfrmInqRec::endWith(int result)
 {
     m_windowResult = result;
     showModel();
+    if (result == mrNone)
+        focusInvalidField();
     if (result == mrOk || result == mrCancel) {
         m_tick->stop();
         done(result == mrOk ? QDialog::Accepted : QDialog::Rejected);

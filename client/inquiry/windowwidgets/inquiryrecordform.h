@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class QTimer;
 
@@ -63,6 +64,8 @@ public Q_SLOTS:
     void actTimerStopExecute();
     void actTimerResetExecute();
     void Timer1Timer();
+    void actInquiryAddProbNoteExecute();
+    void actInquiryAddResNoteExecute();
 
     // Escape ends as Cancel does: the model drops its changes and the rule
     // book is told Cancel (a plain reject would read as a close after a save).
@@ -70,6 +73,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
@@ -78,6 +82,7 @@ private:
     void showTabs();
     void tabChanged(int index);
     void endWith(int result);
+    void focusInvalidField();
 
     prompt::Prompter *m_prompter; // the model's; declared first, filled before the services move on
     std::unique_ptr<TInquiryRecordModel> m_model;
@@ -89,6 +94,9 @@ private:
     QLineEdit *orvledDescription, *ORVledStatus, *ORVledLine, *rzdteDueDate;
     QCheckBox *chkBillable, *cbWorkflow;
     QPlainTextEdit *memOrigProbNotes, *ResolutionNotes;
+    QPushButton *btnAddProbNote, *btnAddResNote;
+    QRadioButton *rbResolutionNotes, *rbContactNotes;
+    QLabel *lblResolutionNotes;
     QLabel *lblStateInfo, *lbl_OwnerView, *lbl_Timer;
     QLineEdit *TimeOpenEdit, *TimeWrkEdit;
     QTabWidget *tabStrip;

@@ -188,6 +188,8 @@ Result<QVariant> callScriptAutomation(const QString &socketPath, const QString &
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return makeError(QStringLiteral("The script automation object is not reachable: %1").arg(socket.errorString()));
+    if (auto same = ipc::checkServerUser(int(socket.socketDescriptor()), socketPath); !same)
+        return same.failure();
     QJsonObject request;
     request.insert(QStringLiteral("method"), method);
     request.insert(QStringLiteral("args"), QJsonArray::fromVariantList(args));

@@ -29,7 +29,7 @@ void InquiryLocks::clearUserLocks()
 {
     if (!m_user.loggedIn())
         return;
-    detail::execute(m_connection, QStringLiteral("UPDATE INQUIRY SET USERLOCKED = NULL WHERE USERLOCKED = :me"),
+    detail::execute(m_connection, QStringLiteral("UPDATE INQUIRY SET USERLOCKED = NULL, OPENID = NULL WHERE USERLOCKED = :me"),
                     {{QStringLiteral(":me"), m_user.usersId()}});
 }
 

@@ -1,5 +1,7 @@
 #include "about.h"
 
+#include <pageswidgets/aboutbox.h>
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,26 +46,17 @@ TfrmAbout::TfrmAbout(AboutController &controller, QWidget *parent) : QDialog(par
     pgAbout = new QTabWidget(this);
     pgAbout->setObjectName(QStringLiteral("pgAbout"));
 
-    auto *general = new QWidget(pgAbout);
-    auto *title = new QLabel(QStringLiteral("Quenlix Kelvaro\u00AE"), general);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 8);
-    big.setBold(true);
-    title->setFont(big);
-    lblVersion = new QLabel(general);
+    pages::AboutTexts texts;
+    texts.product = product::name() + QStringLiteral("\u00AE");
+    texts.productSizeIncrease = 8;
+    texts.lines = {QString(), QString()};
+    texts.footer = QStringLiteral("Copyright \u00A9 Orvanel. All rights reserved.\nThis program is protected by copyright law "
+                                  "and international treaties.");
+    auto *general = new pages::AboutPanel(texts, pgAbout);
+    lblVersion = general->line(0);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblCMLink = new QLabel(general);
+    lblCMLink = general->line(1);
     lblCMLink->setObjectName(QStringLiteral("lblCMLink"));
-    auto *legal = new QLabel(QStringLiteral("Copyright \u00A9 Orvanel. All rights reserved.\nThis program is protected by copyright law "
-                                            "and international treaties."),
-                             general);
-    legal->setWordWrap(true);
-    auto *g = new QVBoxLayout(general);
-    g->addWidget(title);
-    g->addWidget(lblVersion);
-    g->addWidget(lblCMLink);
-    g->addStretch(1);
-    g->addWidget(legal);
     pgAbout->addTab(general, QStringLiteral("&General"));
 
     auto *technical = new QWidget(pgAbout);

@@ -1,5 +1,7 @@
 #include "loginform.h"
 
+#include <pageswidgets/loginfields.h>
+
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,20 +59,12 @@ TLoginFrm::TLoginFrm(LoginController &controller, QWidget *parent) : QDialog(par
     artist->addWidget(artistCaption);
     artist->addWidget(RzURLLabel1, 1);
 
-    edt_UserName = new QLineEdit(this);
+    // The user id is forced to upper case as the user types.
+    auto *fields = new pages::LoginFields(m_fields, {QStringLiteral("&User Id"), QStringLiteral("&Password")}, this);
+    edt_UserName = fields->userEdit();
     edt_UserName->setObjectName(QStringLiteral("edt_UserName"));
-    edt_Password = new QLineEdit(this);
+    edt_Password = fields->passwordEdit();
     edt_Password->setObjectName(QStringLiteral("edt_Password"));
-    edt_Password->setEchoMode(QLineEdit::Password);
-    edt_Password->setMaxLength(LoginController::kMaxPasswordLength);
-
-    auto *form = new QFormLayout;
-    auto *userLabel = new QLabel(QStringLiteral("&User Id"), this);
-    userLabel->setBuddy(edt_UserName);
-    auto *passwordLabel = new QLabel(QStringLiteral("&Password"), this);
-    passwordLabel->setBuddy(edt_Password);
-    form->addRow(userLabel, edt_UserName);
-    form->addRow(passwordLabel, edt_Password);
 
     btnOK = new QPushButton(QStringLiteral("&Login"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -96,7 +90,7 @@ TLoginFrm::TLoginFrm(LoginController &controller, QWidget *parent) : QDialog(par
     right->addWidget(product);
     right->addWidget(VerPnl);
     right->addStretch();
-    right->addLayout(form);
+    right->addWidget(fields);
     right->addStretch();
     right->addLayout(buttons);
     auto *left = new QVBoxLayout;
@@ -110,7 +104,6 @@ TLoginFrm::TLoginFrm(LoginController &controller, QWidget *parent) : QDialog(par
     edt_Password->setText(m_controller.password());
     connect(btnOK, &QPushButton::clicked, this, &TLoginFrm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TLoginFrm::btnCancelClick);
-    connect(edt_UserName, &QLineEdit::textEdited, this, &TLoginFrm::edt_UserNameChange);
 }
 
 void TLoginFrm::setVersionText(const QString &text) { VerPnl->setText(text); }
@@ -126,16 +119,6 @@ void TLoginFrm::FormShow()
     m_controller.setUserName(edt_UserName->text());
     edt_UserName->setText(m_controller.userName());
     focusField(m_controller.initialFocus());
-}
-
-void TLoginFrm::edt_UserNameChange(const QString &text)
-{
-    // The field forces upper case as the user types.
-    if (text != text.toUpper()) {
-        const int at = edt_UserName->cursorPosition();
-        edt_UserName->setText(text.toUpper());
-        edt_UserName->setCursorPosition(at);
-    }
 }
 
 void TLoginFrm::btnOKClick()

@@ -6,6 +6,8 @@
 
 #include <start/logincontroller.h>
 
+#include <pages/loginpage.h>
+
 #include <QDialog>
 
 class QLabel;
@@ -35,7 +37,6 @@ public Q_SLOTS:
     void FormShow();
     void btnOKClick();
     void btnCancelClick();
-    void edt_UserNameChange(const QString &text);
     void RzURLLabel1Click();
 
 protected:
@@ -44,6 +45,7 @@ protected:
 private:
     void focusField(LoginController::Field field);
     LoginController &m_controller;
+    pages::LoginPage m_fields{pages::LoginRules{true, LoginController::kMaxPasswordLength}};
 };
 
 } // namespace kv::client

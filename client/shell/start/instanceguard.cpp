@@ -1,19 +1,14 @@
 #include "instanceguard.h"
 
+#include <ipc/runtimefolder.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace kv::client {
 
-QString SingleInstanceLock::runtimeFolder()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
-}
+QString SingleInstanceLock::runtimeFolder() { return ipc::userRuntimeFolderPath(); }
 
 SingleInstanceLock::SingleInstanceLock(QString folder)
 {
@@ -28,8 +23,10 @@ Result<IInstanceGuard::Claim> SingleInstanceLock::claim()
 {
     if (m_lock && m_lock->isLocked())
         return Claim::First;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return makeError(QStringLiteral("The folder of %1 cannot be created.").arg(m_path));
+    // Another user's folder at the runtime folder's name could hold the lock
+    // for ever or hand it to anybody: it is refused with the reason.
+    if (auto folder = ipc::ensurePrivateFolder(QFileInfo(m_path).absolutePath()); !folder)
+        return folder.failure();
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0); // held for the life of the process: only a dead holder makes it stale
     if (m_lock->tryLock(0))

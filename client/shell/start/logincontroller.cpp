@@ -3,6 +3,7 @@
 #include <passwords/userpasswords.h>
 #include <tables/kelvarodm.h>
 
+#include <core/productversion.h>
 #include <db/connection.h>
 
 #include <core/exception.h>
@@ -79,8 +80,8 @@ bool LoginController::check()
 QString LoginController::versionText(const QString &fileVersion)
 {
     if (fileVersion.left(3) == QLatin1String("XXX"))
-        return QStringLiteral("Version 5.0.0 Pre-Release");
-    return (QStringLiteral("Version 5.0.0.") + fileVersion.section(QLatin1Char('.'), 3, 3)).trimmed();
+        return QStringLiteral("Version ") + product::version() + QStringLiteral(" Pre-Release");
+    return (QStringLiteral("Version ") + product::version() + QLatin1Char('.') + fileVersion.section(QLatin1Char('.'), 3, 3)).trimmed();
 }
 
 } // namespace kv::client

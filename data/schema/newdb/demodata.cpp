@@ -1,7 +1,7 @@
 #include "demodata.h"
 
 #include "demoserver.h"
-#include "passwordhash.h"
+#include <passwords/userpasswords.h>
 
 #include <schema/catalog.h>
 
@@ -134,7 +134,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
                                                     {QStringLiteral("DEPTNAME"), QLatin1String(name)}}));
     }
 
-    auto hash = hashPassword(o.operatorPassword);
+    auto hash = HashUserPassword(o.operatorPassword);
     if (!hash)
         return makeError(hash.error());
     // Every right of an agent except the supervisor's administration.

@@ -1,6 +1,6 @@
 #include "newdatabase.h"
 
-#include "passwordhash.h"
+#include <passwords/userpasswords.h>
 
 #include <schema/builtins.h>
 #include <schema/catalog.h>
@@ -114,7 +114,7 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
     if (!dept)
         return failed(dept, QStringLiteral("Creating the department failed"));
 
-    auto hash = hashPassword(o.supervisorPassword);
+    auto hash = HashUserPassword(o.supervisorPassword);
     if (!hash)
         return makeError(hash.error());
     db::Params user{

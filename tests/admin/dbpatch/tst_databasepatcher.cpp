@@ -11,10 +11,13 @@
 
 #include <QTemporaryDir>
 
+#include <ticket/ticket.h>
+#include <ticketfixture.h>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
-using namespace kv::admin;
+using namespace kv::dbpatch;
 
 namespace {
 
@@ -112,6 +115,26 @@ TEST_P(DatabasePatcherTest, AnOlderDatabaseIsBroughtBackWithEveryRowKept)
     // The new table takes rows with keys drawn by the database.
     exec(QStringLiteral("INSERT INTO BBSCMNTS (CmntBody) VALUES ('first')"));
     EXPECT_EQ(count(QStringLiteral("BBSCMNTS")), 1);
+}
+
+// A database of the version before the ticket records gets their table, and
+// tickets are then issued and redeemed over it.
+TEST_P(DatabasePatcherTest, TheTicketRecordsAreAddedToAnOlderDatabase)
+{
+    exec(QStringLiteral("DROP TABLE ISSUEDTICKETS"));
+    auto patcher = examine(shipped());
+    EXPECT_TRUE(patcher->patchLines().contains(QStringLiteral("Add Table ISSUEDTICKETS"))) << patcher->patchLines().join(QLatin1Char('|')).toStdString();
+    auto done = patcher->patch();
+    ASSERT_TRUE(done) << done.error().toStdString();
+    EXPECT_FALSE(examine(shipped())->needed());
+
+    QTemporaryDir run;
+    const kv::ticket::TicketOffice office(kvtest::ticketLedger(db), run.filePath(QStringLiteral("kelvaro-tickets")));
+    auto issued = office.issue(QStringLiteral("KvConfig"), kv::ticket::TicketHolder{1, QStringLiteral("ADMIN")});
+    ASSERT_TRUE(issued) << issued.error().toStdString();
+    EXPECT_EQ(count(QStringLiteral("ISSUEDTICKETS")), 1);
+    EXPECT_TRUE(office.redeem(issued->path, QStringLiteral("KvConfig"), 1));
+    EXPECT_EQ(count(QStringLiteral("ISSUEDTICKETS")), 0);
 }
 
 TEST_P(DatabasePatcherTest, AColumnThatMayNotBeNullIsAddedToATableWithRows)

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
-using namespace kv::admin;
+using namespace kv::dbpatch;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kv::admin;
+using namespace kv::dbpatch;
 
 namespace {
 void touch(const QString &path)

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
-using namespace kv::admin;
+using namespace kv::dbpatch;
 using db::SqlMode;
 
 namespace {

@@ -111,6 +111,31 @@ TEST_F(ArchiveWindows, ExportThenImportThroughTheWizard)
     EXPECT_FALSE(wizard.isVisible());
 }
 
+TEST_F(ArchiveWindows, BackFromTheConfirmationReturnsToTheArchiveName)
+{
+    const QString archive = exportTwo();
+    ReportImporter importer(target);
+    ASSERT_TRUE(importer.open().ok());
+    TfrmReportImport wizard(importer, prompter);
+    wizard.setDelays(0, 0);
+    wizard.show();
+    wizard.fileEdit()->setText(archive);
+    QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
+    ASSERT_EQ(wizard.page(), TfrmReportImport::Confirm);
+    EXPECT_EQ(wizard.history().entries(), QStringList{QStringLiteral("Welcome")});
+    QTest::mouseClick(wizard.backButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard.page(), TfrmReportImport::Welcome);
+    EXPECT_TRUE(wizard.history().isEmpty());
+    EXPECT_EQ(wizard.backButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(wizard.nextButton()->isEnabled());
+    EXPECT_EQ(wizard.fileEdit()->text(), archive);
+    QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard.page(), TfrmReportImport::Confirm);
+    EXPECT_EQ(wizard.history().entries(), QStringList{QStringLiteral("Welcome")});
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("Reports/open.xml"))); // nothing installed by going back and forth
+}
+
 TEST_F(ArchiveWindows, TheAutomaticSwitchInstallsAndCloses)
 {
     const QString archive = exportTwo();

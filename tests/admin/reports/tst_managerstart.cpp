@@ -5,6 +5,7 @@
 #include <reports/managerstart.h>
 
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        office = std::make_unique<kv::ticket::TicketOffice>(folder.filePath(QStringLiteral("run/kelvaro-tickets")));
+        office = std::make_unique<kv::ticket::TicketOffice>(kvtest::fileTicketLedger(folder.filePath(QStringLiteral("db"))),
+                                                            folder.filePath(QStringLiteral("run/kelvaro-tickets")));
     }
     QString issue(const QString &program, const QString &operId)
     {
@@ -97,3 +99,18 @@ TEST_F(ManagerStartTest, WithoutATicket)
 }
 
 } // namespace
+
+// A ticket file made in the ticket folder by a process that has no record of
+// it in the manager's database (well-formed, private, of this user) does not
+// log anyone in.
+TEST_F(ManagerStartTest, AForgedTicketIsRefused)
+{
+    const kv::ticket::TicketOffice elsewhere(kvtest::fileTicketLedger(folder.filePath(QStringLiteral("other-db"))),
+                                             folder.filePath(QStringLiteral("run/kelvaro-tickets")));
+    auto forged = elsewhere.issue(reportManagerProgramName(), kv::ticket::TicketHolder{1, QStringLiteral("ADMIN")});
+    ASSERT_TRUE(forged) << forged.error().toStdString();
+    const ManagerStart start = readManagerCommandLine({QStringLiteral("ADMIN"), QStringLiteral("--ticket"), forged->path}, *office);
+    EXPECT_FALSE(start.verified);
+    EXPECT_FALSE(start.loginNow);
+    EXPECT_TRUE(start.message.contains(QStringLiteral("not issued by a logged-in program"))) << start.message.toStdString();
+}

@@ -12,6 +12,7 @@
 
 #include <prompter/scriptedprompter.h>
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -137,7 +138,7 @@ KV_DB_INSTANTIATE(TemplateWindowsTest);
 TEST(DesignerStartTest, OnlyATicketForThatOperatorStartsTheDesigner)
 {
     QTemporaryDir dir;
-    const kv::ticket::TicketOffice office(dir.filePath("tickets"));
+    const kv::ticket::TicketOffice office(kvtest::fileTicketLedger(dir.filePath("db")), dir.filePath("tickets"));
     auto issued = office.issue("KvTemplates", {901, "ALICE"});
     ASSERT_TRUE(issued.ok()) << issued.error().toStdString();
     auto start = checkDesignerStart({"signatures", "901", "--ticket", issued->path}, office);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace kv::tippublisher;
@@ -106,6 +107,32 @@ TEST_P(PublisherWindowsTest, SelectionTagsTipsAndAttachments)
     for (auto *b : nothing.findChildren<QPushButton *>())
         enabled += b->text() == "Tag All" && b->isEnabled();
     EXPECT_EQ(enabled, 0);
+}
+
+TEST_P(PublisherWindowsTest, NextPutsTheCreationWindowInPlaceAndCancelBringsTheSelectionBack)
+{
+    TfrmMainForm selection(context);
+    ASSERT_TRUE(selection.loadTips().ok());
+    selection.tipList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    selection.show();
+    QStringList waiting;
+    bool selectionHidden = false;
+    QString shown;
+    QTimer::singleShot(0, &selection, [&] {
+        auto *create = qobject_cast<TfrmCreateDoc *>(QApplication::activeModalWidget());
+        waiting = context.steps->history().entries();
+        selectionHidden = !selection.isVisible();
+        if (create) {
+            shown = QString::fromLatin1(create->metaObject()->className());
+            create->reject();
+        }
+    });
+    selection.btnNextClick();
+    EXPECT_EQ(shown, QStringLiteral("kv::tippublisher::TfrmCreateDoc"));
+    EXPECT_EQ(waiting, QStringList{QStringLiteral("TfrmMainForm")});
+    EXPECT_TRUE(selectionHidden);
+    EXPECT_TRUE(selection.isVisible());
+    EXPECT_TRUE(context.steps->history().isEmpty());
 }
 
 KV_DB_INSTANTIATE(PublisherWindowsTest);

@@ -236,8 +236,8 @@ TEST_P(InquiryWalk, NewEditSaveReopenReferAndFinish)
         } catch (const kv::inquiry::EInquiryLocked &e) {
             lockRefusal = e.message();
         }
-        // LCHEN answers "No" to the confirm-open question: read only.
-        lchen.prompter.answer(kv::prompt::Answer::No);
+        // LCHEN answers "Open Read Only" to the confirm-open question.
+        lchen.prompter.answerButton(QStringLiteral("Open &Read Only"));
         whenModal<TfrmInqRec>([&](TfrmInqRec &other) {
             otherReadOnly = other.model().ReadOnly();
             EXPECT_FALSE(other.findChild<QPushButton *>(QStringLiteral("btnOk"))->isEnabled());
@@ -394,6 +394,89 @@ void letTheWindowGoIdle()
     idle.exec();
 }
 
+// A new inquiry's problem is typed in the note dialog of its inquiry window
+// ("&Add Note" beside the problem notes), saved with OK, and is there when
+// the inquiry is opened again from the queue.
+TEST_P(InquiryWalk, AProblemTypedInANewInquiryIsThereWhenItIsOpenedAgain)
+{
+    auto contact = second->query(QStringLiteral("SELECT CONTACTS_ID, COMPANY FROM CONTACTS WHERE SN = 'DEMO00001'"));
+    ASSERT_TRUE(contact.ok());
+    ASSERT_FALSE((*contact)->eof());
+    const QString contactId = (*contact)->value(0).toString();
+    const QString company = (*contact)->value(1).toString();
+    const QString problem = QStringLiteral("The scanner stops after ten sheets");
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+
+    auto searched = whenModal<TfrmNewInquiry>([&](TfrmNewInquiry &w) {
+        w.searchEdit()->setText(company);
+        QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+        for (int i = 0; i < 200 && !w.btnCreateInq()->isEnabled(); ++i)
+            QTest::qWait(25);
+        if (w.model().contactId() != contactId)
+            w.SelectContact(contactId);
+        QTest::mouseClick(w.btnCreateInq(), Qt::LeftButton);
+    });
+    int createdId = -1;
+    bool memoReadOnly = false;
+    QString memoAfterNote;
+    auto edited = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        auto *memo = w.findChild<QPlainTextEdit *>(QStringLiteral("memOrigProbNotes"));
+        ASSERT_NE(memo, nullptr);
+        memoReadOnly = memo->isReadOnly();
+        auto *add = w.findChild<QPushButton *>(QStringLiteral("btnAddProbNote"));
+        ASSERT_NE(add, nullptr);
+        ASSERT_TRUE(add->isEnabled());
+        whenModal<kv::inquiry::TAddNoteFrm>([&](kv::inquiry::TAddNoteFrm &note) {
+            note.memo()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(note.memo(), problem);
+            note.accept();
+            if (note.isVisible())
+                note.reject();
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        memoAfterNote = memo->toPlainText();
+        auto *description = w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"));
+        ASSERT_NE(description, nullptr);
+        if (description->text().isEmpty())
+            QTest::keyClicks(description, QStringLiteral("Scanner"));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxCategory")));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxProducts")));
+        chooseWhenEmpty(w.findChild<QComboBox *>(QStringLiteral("cbxPriority")));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        createdId = w.model().Inquiry()->INQUIRY_ID().AsInteger();
+        EXPECT_EQ(w.windowResult(), kv::inquiry::mrOk) << client.prompter.texts().join(u'|').toStdString();
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_NewInquiry"))->trigger();
+    ASSERT_TRUE(*searched);
+    ASSERT_TRUE(*edited) << client.prompter.texts().join(u'|').toStdString();
+    ASSERT_GT(createdId, 0);
+    EXPECT_TRUE(memoReadOnly) << "the memo takes notes through the note dialog";
+    EXPECT_TRUE(memoAfterNote.startsWith(QStringLiteral("*** TBAKER ***"))) << memoAfterNote.toStdString();
+    EXPECT_TRUE(memoAfterNote.contains(problem)) << memoAfterNote.toStdString();
+    EXPECT_TRUE(column(createdId, QStringLiteral("ORIGPROB")).toString().contains(problem));
+
+    // Opened again from the queue, the window shows it.
+    ASSERT_TRUE(queue->page().grid().SelectId(createdId));
+    letTheWindowGoIdle();
+    QString shown;
+    auto reopened = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        shown = w.findChild<QPlainTextEdit *>(QStringLiteral("memOrigProbNotes"))->toPlainText();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*reopened) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(problem)) << shown.toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
 // Re-Open from the history page: the closed-inquiry question is answered
 // "Re-Open for Editing", the window shows the re-opened inquiry, and Cancel
 // puts it back as it was (finished, its state F, no lock).
@@ -418,7 +501,7 @@ TEST_P(InquiryWalk, AFinishedInquiryReopenedFromTheHistoryAndCancelledStaysFinis
         stateShown = w.model().Inquiry()->STATE().AsString();
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
     });
-    client.prompter.answer(kv::prompt::Answer::Yes); // "Re-Open for Editing"
+    client.prompter.answerButton(QStringLiteral("Re-Open for Editing"));
     form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
     ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(client.prompter.texts().join(u'|').contains(QStringLiteral("This inquiry is currently closed.")));
@@ -604,6 +687,7 @@ TEST_P(InquiryWalk, ScheduleAndDeleteFromTheMainWindow)
     EXPECT_EQ(column(scheduled, QStringLiteral("STATE")).toString(), QStringLiteral("W")) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_FALSE(column(scheduled, QStringLiteral("WHENSCHED")).isNull());
     EXPECT_TRUE(column(scheduled, QStringLiteral("USERLOCKED")).isNull());
+    EXPECT_TRUE(column(scheduled, QStringLiteral("OPENID")).isNull()); // no "TBAKER has it open" left behind
 
     // Delete an inquiry with time logs.
     const int doomed = second->scalar(QStringLiteral("SELECT MIN(I.INQUIRY_ID) FROM INQUIRY I WHERE I.NOPER = 'TBAKER' AND I.FINISHED = 0 "

@@ -697,6 +697,42 @@ TEST_P(ContractObjects, MappingsAndTheirErrors)
               QStringLiteral("ContactId is an empty string"));
 }
 
+// Two objects of one contact (two workstations): each writes back what it
+// charged on top of what is stored then, so both charges count; a value set
+// by an administrator is written as it stands. A save point puts an object
+// back after a rolled-back save.
+TEST_P(ContractObjects, ChargesOfTwoObjectsAddUp)
+{
+    auto links = tracked(QStringLiteral("MAP_CT_Balance=Contact1.Balance\r\n"));
+    setFields(*links, {{"Active", "Y"}, {"Type", "I"}, {"Start", "2026-01-01"}, {"End", "2026-12-31"}, {"Bought", "10"}, {"Used", "2"}});
+    auto here = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QString(), false));
+    auto there = supports<ICountedContract>(links->GetContract(QStringLiteral("C-100"), QString(), false));
+    ASSERT_TRUE(here);
+    ASSERT_TRUE(there);
+    here->AddUsed(1);
+    there->AddUsed(1);
+    here->Update();
+    control(*links)->updates().clear();
+    there->Update();
+    EXPECT_EQ(control(*links)->updates(), QStringList({"C-100|Contact1.Used|4", "C-100|Contact1.Balance|6"}));
+    EXPECT_EQ(there->GetUsed(), 4);
+    here->Update(); // nothing more charged: the stored count stands
+    const auto &fields = control(*links)->contacts()[QStringLiteral("C-100")].fields;
+    EXPECT_EQ(fields.value(QStringLiteral("Used")), QStringLiteral("4"));
+
+    const auto back = there->SavePoint();
+    there->AddUsed(3);
+    back();
+    EXPECT_EQ(there->GetUsed(), 4);
+    there->Update();
+    EXPECT_EQ(fields.value(QStringLiteral("Used")), QStringLiteral("4")) << "the charge taken back is not written";
+
+    here->SetUsed(1);
+    here->Update();
+    EXPECT_EQ(fields.value(QStringLiteral("Used")), QStringLiteral("1"));
+    EXPECT_EQ(fields.value(QStringLiteral("Balance")), QStringLiteral("9"));
+}
+
 // A write the contact manager refuses is reported, not taken for saved.
 TEST_P(ContractObjects, RefusedWriteBackIsRaised)
 {

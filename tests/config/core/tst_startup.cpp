@@ -11,6 +11,7 @@
 #include <core/startup.h>
 #include <settings/kelvarosettings.h>
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ TEST_P(StartupTest, FirstPageForEachCommandLine)
 TEST_P(StartupTest, ATicketIsAcceptedOnce)
 {
     QTemporaryDir folder;
-    kv::ticket::TicketOffice office(folder.filePath(QStringLiteral("tickets")));
+    kv::ticket::TicketOffice office(kvtest::ticketLedger(f->data().connection()), folder.filePath(QStringLiteral("tickets")));
     auto issued = office.issue(QStringLiteral("KvConfig"), {adminId(), QStringLiteral("ADMIN")});
     ASSERT_TRUE(issued) << issued.error().toStdString();
     const QStringList args{QStringLiteral("/KELVARO"), QStringLiteral("ADMIN"), kv::ticket::ticketOption(), issued->path};
@@ -80,7 +81,7 @@ TEST_P(StartupTest, ATicketIsAcceptedOnce)
 TEST_P(StartupTest, ATicketForAnotherUserOrProgramIsRefused)
 {
     QTemporaryDir folder;
-    kv::ticket::TicketOffice office(folder.filePath(QStringLiteral("tickets")));
+    kv::ticket::TicketOffice office(kvtest::ticketLedger(f->data().connection()), folder.filePath(QStringLiteral("tickets")));
     auto other = office.issue(QStringLiteral("KvTemplates"), {adminId(), QStringLiteral("ADMIN")});
     ASSERT_TRUE(other);
     EXPECT_EQ(chooseFirstPage(f->data(), parseCommandLine({QStringLiteral("/KELVARO"), QStringLiteral("ADMIN"),
@@ -96,6 +97,27 @@ TEST_P(StartupTest, ATicketForAnotherUserOrProgramIsRefused)
                               &office, f->prompter()),
               pages::login());
     EXPECT_FALSE(f->data().loggedIn());
+}
+
+// A ticket file for the supervisor that some process of the user made in the
+// ticket folder (well-formed, private, named after its token) but that no
+// logged-in program recorded in this database: the login page comes.
+TEST_P(StartupTest, AForgedTicketNeverOpensTheHub)
+{
+    QTemporaryDir folder;
+    const QString tickets = folder.filePath(QStringLiteral("tickets"));
+    const kv::ticket::TicketOffice forger(kvtest::fileTicketLedger(folder.filePath(QStringLiteral("elsewhere"))), tickets);
+    auto forged = forger.issue(QStringLiteral("KvConfig"), {adminId(), QStringLiteral("ADMIN")});
+    ASSERT_TRUE(forged) << forged.error().toStdString();
+    kv::ticket::TicketOffice office(kvtest::ticketLedger(f->data().connection()), tickets);
+    EXPECT_EQ(chooseFirstPage(f->data(), parseCommandLine({QStringLiteral("/KELVARO"), QStringLiteral("ADMIN"),
+                                                           kv::ticket::ticketOption(), forged->path}),
+                              &office, f->prompter()),
+              pages::login());
+    EXPECT_FALSE(f->data().loggedIn());
+    ASSERT_EQ(f->prompter().prompts().size(), 1);
+    EXPECT_TRUE(f->prompter().texts().join(QLatin1Char('|')).contains(QStringLiteral("not issued by a logged-in program")))
+        << f->prompter().texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(StartupTest, LoginPageRefusesThenOpensTheHub)

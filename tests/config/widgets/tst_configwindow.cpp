@@ -158,7 +158,7 @@ TEST_P(ConfigWindowTest, APageBuiltElsewhereReplacesItsSeamAndBringsItsView)
         };
         return std::make_unique<Advanced>(c);
     });
-    registerPageView(pages::advanced(), [](WizardPage &, QWidget *parent) {
+    window->registerPageView(pages::advanced(), [](WizardPage &, QWidget *parent) {
         auto *w = new QWidget(parent);
         w->setObjectName(QStringLiteral("AdvancedView"));
         return w;

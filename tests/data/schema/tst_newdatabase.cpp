@@ -4,7 +4,7 @@
 
 #include <newdb/demoserver.h>
 #include <newdb/newdatabase.h>
-#include <newdb/passwordhash.h>
+#include <secrets/passwordhash.h>
 #include <schema/catalog.h>
 #include <schema/schemacheck.h>
 
@@ -237,8 +237,8 @@ TEST_P(NewDatabase, FirstRowsOfANewInstallation)
     const QString hash = (*user)->value(QStringLiteral("OPPASSHASH")).toString();
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$"))) << hash.toStdString();
     EXPECT_FALSE(hash.contains(QStringLiteral("first-Pass")));
-    EXPECT_TRUE(newdb::verifyPassword(hash, QStringLiteral("first-Pass")));
-    EXPECT_FALSE(newdb::verifyPassword(hash, QStringLiteral("first-pass")));
+    EXPECT_TRUE(kv::secrets::verifyPassword(hash, QStringLiteral("first-Pass")));
+    EXPECT_FALSE(kv::secrets::verifyPassword(hash, QStringLiteral("first-pass")));
 
     // The supervisor's module list names every module (without one no module may be used).
     EXPECT_EQ(value(QStringLiteral("SELECT DATA FROM USERSETTINGS WHERE OPERID = 'ADMIN' AND [KEY] = 'TABSECURITY' "
@@ -455,7 +455,7 @@ TEST(KvNewDatabaseTool, CreatesADemoFolderAndChecksIt)
     ASSERT_TRUE(c);
     auto hash = (*c)->scalar(QStringLiteral("SELECT OPPASSHASH FROM USERS"));
     ASSERT_TRUE(hash);
-    EXPECT_TRUE(newdb::verifyPassword(hash->toString(), QStringLiteral("from-a-file")));
+    EXPECT_TRUE(kv::secrets::verifyPassword(hash->toString(), QStringLiteral("from-a-file")));
     ASSERT_TRUE((*c)->execute(QStringLiteral("ALTER TABLE USERS DROP COLUMN OPPASSHASH")));
     c->reset();
     EXPECT_EQ(run({QStringLiteral("--check"), udl}, &out), 1);

@@ -4,15 +4,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -246,4 +249,70 @@ TEST(NetFileLock, SixteenProcessesNeverOverlap)
     EXPECT_EQ(enters, processes * rounds);
     EXPECT_EQ(int(holds.size()), processes);
     EXPECT_FALSE(QFile::exists(lockPath));
+}
+
+// Whatever another user plants at a lock's name in the shared server folder is
+// refused with a clear reason and left exactly as it was: a link is never
+// followed (its target keeps its content), a pipe never blocks the attempt, a
+// second name of another file is not used.
+TEST(NetFileLock, PlantedNamesAreRefusedAndLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("kelvaro.db"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the database");
+    }
+    const QString missing = dir.filePath(QStringLiteral("not-there"));
+    struct Case {
+        const char *name;
+        const char *lockName;
+        std::function<bool(const QString &)> plant;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"link to a file", "INQUIRY.lck", [&](const QString &p) { return ::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(p).constData()) == 0; },
+         "symbolic link"},
+        {"link to nothing", "KVSCHEDULER.LCK", [&](const QString &p) { return ::symlink(QFile::encodeName(missing).constData(), QFile::encodeName(p).constData()) == 0; },
+         "symbolic link"},
+        {"pipe", "KVPOP3.LCK", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0666) == 0; }, "not a plain file"},
+        {"hard link to a file", "KVSMTP.LCK", [&](const QString &p) { return ::link(QFile::encodeName(victim).constData(), QFile::encodeName(p).constData()) == 0; },
+         "another name"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString lockPath = dir.filePath(QString::fromLatin1(c.lockName));
+        ASSERT_TRUE(c.plant(lockPath));
+        QElapsedTimer clock;
+        clock.start();
+        const TFileLockAttempt a = NetFileLockTry(lockPath);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(a.lock, nullptr);
+        EXPECT_EQ(a.failure, TFileLockFailure::BadPath);
+        EXPECT_TRUE(a.message.contains(lockPath)) << a.message.toStdString();
+        EXPECT_TRUE(a.message.contains(QString::fromLatin1(c.reason))) << a.message.toStdString();
+        EXPECT_EQ(readFile(victim), QByteArray("the database"));
+        EXPECT_FALSE(QFileInfo::exists(missing)) << "a dangling link's target was created";
+        EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath)) << "the planted name was removed";
+    }
+}
+
+// A lock file left by another user is locked as it stands, not emptied.
+TEST(NetFileLock, AnotherUsersLeftoverIsNotCut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KVSCHEDULER.LCK"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone else's");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    TFileLock *lock = NetFileLock(path);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(readFile(path), QByteArray("someone else's"));
+    lock->Release();
 }

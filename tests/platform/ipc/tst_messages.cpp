@@ -269,6 +269,12 @@ TEST(Messages, SenderOfAnotherUserIsRejected)
     const int status = runUntilReady(future);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The sender does not wait for an answer from a server of another user,
+    // so the server may see the connection only after the sender has ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (rejected.empty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(handled, 0);
     ASSERT_EQ(rejected.size(), 1u);
     EXPECT_EQ(rejected[0], nobody->pw_uid);

@@ -100,3 +100,56 @@ TEST(WidgetPrompter, ShowsAMessageBoxAndReturnsTheButtonPressed)
     });
     EXPECT_EQ(p.message(Kind::Warning, QStringLiteral("W"), QStringLiteral("Save?"), Buttons::OkCancel), Answer::Cancel);
 }
+
+// A choice: buttons captioned as their answers, the default and escape ones
+// given by the caller; the scripted prompter answers by caption, an unknown
+// caption or no script closes the box.
+TEST(ScriptedPrompter, AChoiceIsAnsweredByTheButtonsCaption)
+{
+    const Choice choice{{QStringLiteral("Re-Open for Editing"), QStringLiteral("Open &Read Only"), QStringLiteral("&Cancel Open Inquiry")}, 2, 2};
+    ScriptedPrompter p;
+    p.answerButton(QStringLiteral("Open Read Only")).answerButton(QStringLiteral("&Open for Editing"));
+    EXPECT_EQ(p.choose(Kind::Confirmation, QStringLiteral("c"), QStringLiteral("t"), choice), 1);
+    EXPECT_EQ(p.choose(Kind::Confirmation, QStringLiteral("c"), QStringLiteral("t"), choice), 2); // no such button
+    EXPECT_EQ(p.choose(Kind::Confirmation, QStringLiteral("c"), QStringLiteral("t"), choice), 2); // unscripted
+    ASSERT_EQ(p.prompts().size(), 3);
+    EXPECT_EQ(p.prompts().at(0).type, Prompt::Type::Choice);
+    EXPECT_EQ(p.prompts().at(0).buttons, choice.buttons);
+
+    QTemporaryDir dir;
+    TranscriptPrompter t(dir.filePath(QStringLiteral("transcript.txt")));
+    EXPECT_EQ(t.choose(Kind::Confirmation, QStringLiteral("c"), QStringLiteral("t"), choice), 2);
+}
+
+TEST(WidgetPrompter, AChoiceShowsItsButtonsWithTheDefaultGiven)
+{
+    app();
+    WidgetPrompter p;
+    const Choice choice{{QStringLiteral("Re-Open for Editing"), QStringLiteral("Open &Read Only"), QStringLiteral("&Cancel Open Inquiry")}, 2, 2};
+    QStringList captions;
+    QString defaultCaption;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton *b : box->buttons())
+            captions << b->text();
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QLatin1String("Open &Read Only"))
+                b->click();
+    });
+    EXPECT_EQ(p.choose(Kind::Confirmation, QStringLiteral("Confirm Open Inquiry"), QStringLiteral("closed"), choice), 1);
+    captions.sort();
+    QStringList expected = choice.buttons;
+    expected.sort();
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(defaultCaption, QStringLiteral("&Cancel Open Inquiry"));
+
+    // Escape closes it as the escape button.
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->reject();
+    });
+    EXPECT_EQ(p.choose(Kind::Confirmation, QStringLiteral("Confirm Open Inquiry"), QStringLiteral("closed"), choice), 2);
+}

@@ -2,7 +2,10 @@
 // they name, while fresh, from the private ticket folder of their own system
 // user; refused otherwise, and used up by any attempt.
 
+#include <ticket/programlock.h>
 #include <ticket/ticket.h>
+#include <localuser.h>
+#include <ticketfixture.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +27,11 @@ protected:
     QString folder() const { return dir.filePath(QStringLiteral("tickets")); }
     TicketOffice office() const
     {
-        return TicketOffice(folder(), [this] { return now; });
+        return TicketOffice(ledger, folder(), [this] { return now; });
     }
     QTemporaryDir dir;
+    // The programs' record of their tickets, in a database file of this test.
+    std::shared_ptr<kv::ticket::TicketLedger> ledger = kvtest::fileTicketLedger(dir.filePath(QStringLiteral("db")));
     QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
     TicketHolder agnes{7, QStringLiteral("AGNES B")};
 };
@@ -86,7 +91,7 @@ TEST_F(TicketTest, RefusalsUseTheTicketUp)
         SCOPED_TRACE(c.name);
         auto issued = office().issue(QStringLiteral("KvConfig"), agnes);
         ASSERT_TRUE(issued.ok());
-        const TicketOffice later(folder(), [this, &c] { return now.addSecs(60 * c.minutesLater); });
+        const TicketOffice later(ledger, folder(), [this, &c] { return now.addSecs(60 * c.minutesLater); });
         auto refused = later.redeem(issued->path, c.program, c.expected);
         ASSERT_FALSE(refused.ok());
         EXPECT_TRUE(refused.error().contains(QLatin1String(c.reason))) << refused.error().toStdString();
@@ -153,3 +158,28 @@ TEST_F(TicketTest, AnOperatorIsRequired)
 }
 
 } // namespace
+
+// Without XDG_RUNTIME_DIR the ticket folder and the program locks lie in a
+// folder whose name another local user can take first: then no ticket is
+// written there and no lock taken there, with a clear reason.
+TEST(TicketFolderOfAnotherUser, IsRefusedAndNeverUsed)
+{
+    KV_REQUIRE_SECOND_USER(other);
+    QTemporaryDir db;
+    kvtest::SharedTempFolder shared;
+    const QByteArray runtime = QFile::encodeName(kv::ticket::runtimeFolder());
+    ASSERT_TRUE(kv::ticket::runtimeFolder().startsWith(shared.path())) << runtime.constData();
+    ASSERT_EQ(other->run([&] { return ::mkdir(runtime.constData(), 0777) == 0 && ::chmod(runtime.constData(), 0777) == 0 ? 0 : 1; }), 0);
+
+    const TicketOffice office(kvtest::fileTicketLedger(db.path()));
+    EXPECT_TRUE(office.folder().startsWith(kv::ticket::runtimeFolder()));
+    auto issued = office.issue(QStringLiteral("KvConfig"), TicketHolder{7, QStringLiteral("AGNES B")});
+    ASSERT_FALSE(issued) << "a ticket was written in the other user's folder";
+    EXPECT_TRUE(issued.error().contains(QStringLiteral("belongs to another user"))) << issued.error().toStdString();
+    EXPECT_TRUE(issued.error().contains(other->name())) << issued.error().toStdString();
+
+    const QString lock = kv::ticket::programLockPath(QStringLiteral("KvTemplates-TEMPLATES"));
+    EXPECT_EQ(kv::ticket::holdProgramLock(lock), nullptr);
+    EXPECT_FALSE(kv::ticket::isProgramRunning(lock));
+    EXPECT_TRUE(QDir(QFile::decodeName(runtime)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QTemporaryDir>
 
@@ -167,7 +168,7 @@ TEST(SchedulerWindow, ConfigureWithAWrongLoginStartsNothing)
     ASSERT_EQ(given.size(), 4) << given.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(given.mid(0, 3), (QStringList{QStringLiteral("/SCHEDULER"), QStringLiteral("ADMIN"), QStringLiteral("--ticket")}));
     EXPECT_FALSE(given.join(QLatin1Char(' ')).contains(QStringLiteral("secret-for-tests")));
-    const auto holder = kv::ticket::TicketOffice().redeem(given.at(3), QStringLiteral("KvConfig"));
+    const auto holder = kv::ticket::TicketOffice(kvtest::ticketLedger(w.core->data().connection())).redeem(given.at(3), QStringLiteral("KvConfig"));
     ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
     EXPECT_EQ(holder->operId, QStringLiteral("ADMIN"));
 }

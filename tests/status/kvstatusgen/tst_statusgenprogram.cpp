@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace kvtest;
-using kv::status::TForm1;
+using kv::statusgen::TForm1;
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(StatusGenProgram, MissingStatusRootIsReportedInTheWindowOrToTheScheduler)
     kv::registry::IniRegistry registry(dir.filePath(QStringLiteral("registry.ini")));
     kv::prompt::ScriptedPrompter prompter;
     TForm1 form(TForm1::Options{});
-    EXPECT_EQ(kv::status::runStatusGenProgram(registry, form, prompter), 2);
+    EXPECT_EQ(kv::statusgen::runStatusGenProgram(registry, form, prompter), 2);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains(
         QStringLiteral("It does not appear that the program is properly installed on this machine.")));
@@ -129,7 +129,7 @@ TEST(StatusGenProgram, MissingStatusRootIsReportedInTheWindowOrToTheScheduler)
     unattended.notifyScheduler = [&](const QString &text, int level) { sent.emplace_back(text, level); };
     TForm1 quiet(unattended);
     kv::prompt::ScriptedPrompter none;
-    EXPECT_EQ(kv::status::runStatusGenProgram(registry, quiet, none), 2);
+    EXPECT_EQ(kv::statusgen::runStatusGenProgram(registry, quiet, none), 2);
     EXPECT_TRUE(none.texts().isEmpty());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().second, 5);

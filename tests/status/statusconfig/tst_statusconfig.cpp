@@ -56,10 +56,10 @@ TEST(FrameManager, ShowsFramesByNameAndKeepsThem)
     statusApp();
     QStringList events;
     g_events = &events;
-    TFrameManager::RegisterFrameClass(QStringLiteral("TPageA"), [](QWidget *p) { return new RecordingFrame(QStringLiteral("A"), p); });
-    TFrameManager::RegisterFrameClass(QStringLiteral("TPageB"), [](QWidget *p) { return new RecordingFrame(QStringLiteral("B"), p); });
     QStackedWidget container;
     TFrameManager manager;
+    manager.RegisterFrameClass(QStringLiteral("TPageA"), [](QWidget *p) { return new RecordingFrame(QStringLiteral("A"), p); });
+    manager.RegisterFrameClass(QStringLiteral("TPageB"), [](QWidget *p) { return new RecordingFrame(QStringLiteral("B"), p); });
     manager.setFrameContainer(&container);
     int changes = 0;
     QObject::connect(&manager, &TFrameManager::TabChange, [&] { ++changes; });

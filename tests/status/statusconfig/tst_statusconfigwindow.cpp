@@ -88,7 +88,7 @@ TEST(StatusConfigWindow, AWalkThroughEveryPageIsPublishedByTheGenerator)
     auto *contacts = page<TFilterFrame>(window);
     ASSERT_TRUE(contacts);
     contacts->fieldChoice()->setChecked(true);
-    QTableWidget *grid = contacts->table();
+    FilterGrid *grid = contacts->table();
     ASSERT_EQ(grid->rowCount(), 1);
     static_cast<QComboBox *>(grid->cellWidget(0, 2))->setCurrentIndex(1);
     static_cast<QComboBox *>(grid->cellWidget(0, 3))->setCurrentIndex(1);

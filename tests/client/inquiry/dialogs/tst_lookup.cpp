@@ -109,6 +109,47 @@ TEST_P(Lookup, Searches)
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
+// The three date fields on both engines: a typed date (the operator's form
+// or yyyy-mm-dd) finds the inquiries of that whole day; no text finds all;
+// a text that is no date is refused with a message and no search.
+TEST_P(Lookup, DateFieldsFindTheTypedDay)
+{
+    const QDateTime day(QDate(2026, 12, 3), QTime(0, 0));
+    addInquiry({{QStringLiteral("INQNO"), QStringLiteral("1-0031")}, {QStringLiteral("NOPER"), QStringLiteral("ADMIN")},
+                {QStringLiteral("CREATION_DATE"), day.addSecs(60)}, {QStringLiteral("SDATE"), day.addSecs(9 * 3600)},
+                {QStringLiteral("LDATE"), day.addDays(1).addSecs(-1)}, {QStringLiteral("FINISHED"), 1}});
+    addInquiry({{QStringLiteral("INQNO"), QStringLiteral("1-0032")}, {QStringLiteral("NOPER"), QStringLiteral("ADMIN")},
+                {QStringLiteral("CREATION_DATE"), day.addDays(1)}, {QStringLiteral("SDATE"), day.addDays(-1).addSecs(23 * 3600)},
+                {QStringLiteral("LDATE"), day.addDays(1)}, {QStringLiteral("FINISHED"), 1}});
+    const struct {
+        const char *field;
+        const char *text;
+        QStringList found;
+    } cases[] = {
+        {"Created On", "12/3/2026", {"1-0031"}},
+        {"Created On", "12/4/2026", {"1-0032"}},
+        {"Started On", "2026-12-03", {"1-0031"}},
+        {"Started On", "12/2/2026", {"1-0032"}},
+        {"Finished On", "12/3/2026", {"1-0031"}},
+        {"Finished On", "", {"1-0031", "1-0032"}},
+        {"Finished On", "12/25/2026", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        InquiryLookupModel model(services);
+        model.chooseDates(InquiryLookupModel::DateRange::AllTime);
+        ASSERT_TRUE(model.search(QLatin1String(c.field), QLatin1String(c.text), InquiryLookupModel::LookIn::All))
+            << prompter.texts().join(u'|').toStdString();
+        EXPECT_EQ(numbers(model), c.found);
+    }
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    InquiryLookupModel model(services);
+    model.chooseDates(InquiryLookupModel::DateRange::AllTime);
+    EXPECT_FALSE(model.search(QStringLiteral("Started On"), QStringLiteral("last week"), InquiryLookupModel::LookIn::All));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("'last week' is not a valid date")});
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
 TEST_P(Lookup, EndBeforeStartIsRefused)
 {
     InquiryLookupModel model(services);

@@ -1,11 +1,14 @@
 // The dialogs' text rules that need no database: go-to numbers, HTML pasted
 // into a note, and the escalation periods of priorities.
 
+#include <dialogs/dialogservices.h>
 #include <dialogs/gotomodel.h>
 #include <dialogs/notemodel.h>
 #include <dialogs/refermodel.h>
 
 #include <core/exception.h>
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,34 @@ TEST(GotoNumber, Normalised)
         kv::inquiry::GotoModel model;
         ASSERT_TRUE(model.accept(QLatin1String(c.typed))) << c.typed;
         EXPECT_EQ(model.InquiryNumber(), QLatin1String(c.number)) << c.typed;
+    }
+}
+
+// The pickers' display formats: a moment shown by a picker reads as the
+// dialogs' text fields write it (the formatting settings' own writer).
+TEST(PickerFormats, ShowAMomentAsTheTextFieldsWriteIt)
+{
+    const QDateTime moment(QDate(2026, 12, 3), QTime(14, 5, 9));
+    kv::FormatSettings german = kv::FormatSettings::us();
+    german.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    german.dateSeparator = QLatin1Char('.');
+    german.longTimeFormat = QStringLiteral("hh:nn:ss");
+    const struct {
+        const char *name;
+        kv::FormatSettings fs;
+        QString pattern;
+    } cases[] = {
+        {"US date", kv::FormatSettings::us(), kv::FormatSettings::us().shortDateFormat},
+        {"US time", kv::FormatSettings::us(), kv::FormatSettings::us().longTimeFormat},
+        {"24-hour time", german, german.longTimeFormat},
+        {"day first, dots", german, german.shortDateFormat},
+        {"month name", kv::FormatSettings::us(), QStringLiteral("d mmm yyyy")},
+        {"minutes after the hour", kv::FormatSettings::us(), QStringLiteral("h:mm")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString qt = kv::inquiry::QtDisplayFormat(c.pattern, c.fs);
+        EXPECT_EQ(QLocale::c().toString(moment, qt), c.fs.formatDateTime(c.pattern, moment)) << qt.toStdString();
     }
 }
 

@@ -5,10 +5,18 @@
 #include "dialogsfixture.h"
 
 #include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/gotodlg.h>
+#include <dialogswidgets/inquirylookup.h>
 #include <dialogswidgets/inquiryschedule.h>
 
 #include <clientprogramfixture.h>
+
+#include <passwords/userpasswords.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTimer>
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +24,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +109,123 @@ TEST_P(ScheduleWindow, WaitClearsTheTime)
     EXPECT_FALSE(dialog.rzbtnRemove()->isEnabled()) << "nothing scheduled yet";
 }
 
+// One form everywhere in the dialog, the operator's (US here): the date
+// field, the time field and the time picker show a call-back the same way,
+// and the picker and the field follow each other.
+TEST_P(ScheduleWindow, DateAndTimeShowInOneFormAndThePickerAgrees)
+{
+    auto inq = load(addInquiry({{QStringLiteral("INQNO"), QStringLiteral("1-0402")},
+                                {QStringLiteral("STATE"), QStringLiteral("S")},
+                                {QStringLiteral("WHENSCHED"), QDateTime(QDate(2026, 12, 18), QTime(14, 30))}}));
+    kv::inquiry::TfrmInquirySchedule dialog(services, {});
+    dialog.SetInquiry(inq);
+    dialog.show();
+    EXPECT_EQ(dialog.rzmkeDate()->text(), QStringLiteral("12/18/2026"));
+    EXPECT_EQ(dialog.rzmkeTime()->text(), QStringLiteral("2:30:00 PM"));
+    EXPECT_EQ(dialog.RzTimePicker1()->text(), dialog.rzmkeTime()->text()) << "the picker shows the field's form";
+
+    dialog.RzTimePicker1()->setTime(QTime(9, 5, 0));
+    EXPECT_EQ(dialog.rzmkeTime()->text(), QStringLiteral("9:05:00 AM"));
+    EXPECT_EQ(dialog.RzTimePicker1()->text(), dialog.rzmkeTime()->text());
+
+    dialog.rzmkeTime()->setText(QStringLiteral("4:45 PM"));
+    Q_EMIT dialog.rzmkeTime()->editingFinished();
+    EXPECT_EQ(dialog.RzTimePicker1()->time(), QTime(16, 45));
+    EXPECT_EQ(dialog.RzTimePicker1()->text(), QStringLiteral("4:45:00 PM"));
+
+    dialog.RzCalendar1()->setSelectedDate(QDate(2027, 1, 5));
+    EXPECT_EQ(dialog.rzmkeDate()->text(), QStringLiteral("1/5/2027"));
+    dialog.accept();
+    EXPECT_EQ(kv::data::fromTDateTime(inq->WHENSCHED().AsDateTime()), QDateTime(QDate(2027, 1, 5), QTime(16, 45)));
+
+    // A 24-hour operator: every place shows the 24-hour clock.
+    auto european = services;
+    european.formatSettings.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    european.formatSettings.dateSeparator = QLatin1Char('.');
+    european.formatSettings.longTimeFormat = QStringLiteral("hh:nn:ss");
+    kv::inquiry::TfrmInquirySchedule de(european, {});
+    de.SetInquiry(load(addInquiry({{QStringLiteral("INQNO"), QStringLiteral("1-0403")},
+                                   {QStringLiteral("STATE"), QStringLiteral("S")},
+                                   {QStringLiteral("WHENSCHED"), QDateTime(QDate(2026, 12, 18), QTime(14, 30))}})));
+    EXPECT_EQ(de.rzmkeDate()->text(), QStringLiteral("18.12.2026"));
+    EXPECT_EQ(de.rzmkeTime()->text(), QStringLiteral("14:30:00"));
+    EXPECT_EQ(de.RzTimePicker1()->text(), de.rzmkeTime()->text());
+}
+
+// The find dialog's date pickers show the operator's form too.
+TEST_P(ScheduleWindow, FindDialogDatesTakeTheOperatorsForm)
+{
+    kv::inquiry::Tfrm_InquiryLookup dialog(services);
+    auto *start = dialog.findChild<QDateEdit *>(QStringLiteral("dtpStart"));
+    auto *end = dialog.findChild<QDateEdit *>(QStringLiteral("dtpEnd"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    start->setDate(QDate(2026, 12, 10));
+    end->setDate(QDate(2026, 12, 17));
+    EXPECT_EQ(start->text(), QStringLiteral("12/10/2026"));
+    EXPECT_EQ(end->text(), QStringLiteral("12/17/2026"));
+}
+
 KV_DB_INSTANTIATE(ScheduleWindow);
+
+class OverrideWindow : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        DialogsTest::SetUp();
+    }
+};
+
+// The contract override asks the supervisor's name and password in one
+// window, the password hidden; wrong credentials keep it open (the password
+// cleared), right ones close it with OK. A supervisor is only asked the question.
+TEST_P(OverrideWindow, AsksNameAndHiddenPasswordInOneWindow)
+{
+    ASSERT_TRUE(kv::SetUserPassword(*db, adminId, QStringLiteral("boss-pass"), kv::secrets::HashCost::Minimum).ok());
+    kv::inquiry::TContractOverride model(*db, prompter, false, QStringLiteral("Invalid Contract"),
+                                         QStringLiteral("This contact does not have a valid contract."));
+    kv::inquiry::TfrmContractOverride dialog(model);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Invalid Contract"));
+    EXPECT_EQ(dialog.Panel1()->text(), QStringLiteral("This contact does not have a valid contract."));
+    EXPECT_TRUE(dialog.rzgbxoverride()->isVisible());
+    EXPECT_EQ(dialog.rzedtPassword()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.rzedtUserName()->echoMode(), QLineEdit::Normal);
+
+    QTest::keyClicks(dialog.rzedtUserName(), QStringLiteral("ADMIN"));
+    QTest::keyClicks(dialog.rzedtPassword(), QStringLiteral("wrong"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Invalid user name/password")});
+    EXPECT_TRUE(dialog.rzedtPassword()->text().isEmpty());
+    QTest::keyClicks(dialog.rzedtPassword(), QStringLiteral("boss-pass"));
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    kv::inquiry::TContractOverride supervisor(*db, prompter, true);
+    kv::inquiry::TfrmContractOverride plain(supervisor);
+    plain.show();
+    EXPECT_EQ(plain.windowTitle(), QStringLiteral("This contract has expired"));
+    EXPECT_FALSE(plain.rzgbxoverride()->isVisible());
+    plain.accept();
+    EXPECT_EQ(plain.result(), QDialog::Accepted);
+
+    // The client's rule-book dialogs show this window for the override.
+    kv::inquiry::WidgetInquiryDialogs dialogs(prompter);
+    kv::inquiry::TContractOverride again(*db, prompter, false);
+    QTimer::singleShot(0, [] {
+        auto *w = qobject_cast<kv::inquiry::TfrmContractOverride *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        QTest::keyClicks(w->rzedtUserName(), QStringLiteral("ADMIN"));
+        QTest::keyClicks(w->rzedtPassword(), QStringLiteral("boss-pass"));
+        w->accept();
+    });
+    EXPECT_TRUE(dialogs.ContractOverride(again));
+}
+
+KV_DB_INSTANTIATE(OverrideWindow);
 
 } // namespace
 } // namespace kvtest

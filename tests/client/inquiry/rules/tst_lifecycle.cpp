@@ -40,7 +40,7 @@ TEST_P(Lifecycle, OpenInquiryTransitions)
         const char *name;
         QMap<QString, QVariant> columns; // besides ConID and INQNO
         bool contactExists;
-        QList<Answer> answers;           // to the prompter, in order
+        QStringList answers;             // the confirm-open buttons pressed, in order
         ModalResult windowResult;
         int result;
         int shown;
@@ -60,28 +60,28 @@ TEST_P(Lifecycle, OpenInquiryTransitions)
         {"unlocked, cancelled", {{"STATE", "P"}, {"FINISHED", 0}, {"NOPER", "ZED"}}, true, {}, ModalResult::Cancel, 0, 1, false, {},
          "P", false, none, "ZED"},
         {"locked by another, read only", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", bobId}, {"OPENID", "BOB"}}, true,
-         {Answer::No}, ModalResult::Cancel, 0, 1, true, {"User BOB has the Inquiry open.  Would you like to open it as read only?"},
+         {"Open &Read Only"}, ModalResult::Cancel, 0, 1, true, {"User BOB has the Inquiry open.  Would you like to open it as read only?"},
          "P", false, bob, ""},
         {"locked by another, cancelled", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", bobId}, {"OPENID", "BOB"}}, true,
-         {Answer::Cancel}, ModalResult::Ok, 0, 0, false, {"User BOB has the Inquiry open."}, "P", false, bob, ""},
+         {"&Cancel Open Inquiry"}, ModalResult::Ok, 0, 0, false, {"User BOB has the Inquiry open."}, "P", false, bob, ""},
         {"locked by another, the disabled edit button", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", bobId}, {"OPENID", "BOB"}},
-         true, {Answer::Yes}, ModalResult::Ok, 0, 0, false, {"User BOB"}, "P", false, bob, ""},
+         true, {"&Open for Editing"}, ModalResult::Ok, 0, 0, false, {"User BOB"}, "P", false, bob, ""},
         {"locked by oneself (left by a crash)", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", adminId}, {"OPENID", "ADMIN"}}, true,
          {}, ModalResult::Ok, 1, 1, false, {}, "P", false, me, ""},
-        {"escalation lock", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", -1}}, true, {Answer::No}, ModalResult::Ok, 1, 1, true,
+        {"escalation lock", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", -1}}, true, {"Open &Read Only"}, ModalResult::Ok, 1, 1, true,
          {"The escalation system  has the Inquiry open."}, "P", false, -1, ""},
         {"USERLOCKED 0 is unlocked", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", 0}}, true, {}, ModalResult::Ok, 1, 1, false, {},
          "P", false, me, ""},
         {"closed, re-opened and saved", {{"STATE", "F"}, {"FINISHED", 1}, {"NOPER", "ZED"}, {"LDATE", lastChange}}, true,
-         {Answer::Yes}, ModalResult::Ok, 1, 1, false, {"This inquiry is currently closed.\r\nWhat would you like to do?"}, "R", false,
+         {"Re-Open for Editing"}, ModalResult::Ok, 1, 1, false, {"This inquiry is currently closed.\r\nWhat would you like to do?"}, "R", false,
          me, "ADMIN"},
         {"closed, re-opened and cancelled", {{"STATE", "F"}, {"FINISHED", 1}, {"NOPER", "ZED"}, {"LDATE", lastChange}}, true,
-         {Answer::Yes}, ModalResult::Cancel, 0, 1, false, {"This inquiry is currently closed."}, "F", true, none, "ZED"},
-        {"closed, read only", {{"STATE", "F"}, {"FINISHED", 1}, {"NOPER", "ZED"}}, true, {Answer::No}, ModalResult::Cancel, 0, 1, true,
+         {"Re-Open for Editing"}, ModalResult::Cancel, 0, 1, false, {"This inquiry is currently closed."}, "F", true, none, "ZED"},
+        {"closed, read only", {{"STATE", "F"}, {"FINISHED", 1}, {"NOPER", "ZED"}}, true, {"Open &Read Only"}, ModalResult::Cancel, 0, 1, true,
          {"This inquiry is currently closed."}, "F", true, none, "ZED"},
-        {"closed, cancelled", {{"STATE", "F"}, {"FINISHED", 1}, {"NOPER", "ZED"}}, true, {Answer::Cancel}, ModalResult::Ok, 0, 0, false,
+        {"closed, cancelled", {{"STATE", "F"}, {"FINISHED", 1}, {"NOPER", "ZED"}}, true, {"&Cancel Open Inquiry"}, ModalResult::Ok, 0, 0, false,
          {"This inquiry is currently closed."}, "F", true, none, "ZED"},
-        {"contact gone, closed", {{"STATE", "F"}, {"FINISHED", 1}}, false, {Answer::Yes}, ModalResult::Ok, 1, 1, true,
+        {"contact gone, closed", {{"STATE", "F"}, {"FINISHED", 1}}, false, {"Re-Open for Editing"}, ModalResult::Ok, 1, 1, true,
          {"This inquiry is currently closed.", "The contact record assigned to this inquiry could not be found"}, "F", true, none, ""},
         {"contact gone, open", {{"STATE", "P"}, {"FINISHED", 0}}, false, {}, ModalResult::Ok, 1, 1, false,
          {"The contact record assigned to this inquiry could not be found"}, "P", false, me, ""},
@@ -93,8 +93,8 @@ TEST_P(Lifecycle, OpenInquiryTransitions)
         columns.insert(QStringLiteral("INQNO"), QStringLiteral("0-0001"));
         const int id = addInquiry(columns);
         prompter.clear();
-        for (Answer a : c.answers)
-            prompter.answer(a);
+        for (const QString &button : c.answers)
+            prompter.answerButton(button);
         window = WindowScript{};
         window.result = c.windowResult;
         auto rules = makeRules(*mainData);
@@ -133,12 +133,47 @@ TEST_P(Lifecycle, OpenInquiryTransitions)
     }
 }
 
+// The confirm-open question names its choices on its buttons: a locked
+// inquiry offers only reading and cancelling, a closed one re-opening too;
+// closing the box (the default, Cancel) opens nothing.
+TEST_P(Lifecycle, ConfirmOpenOffersItsChoicesByName)
+{
+    const int bobId = addUser(QStringLiteral("BOB"), 0);
+    const QString conId = QString::number(contact());
+    const QStringList closedChoices{QStringLiteral("Re-Open for Editing"), QStringLiteral("Open &Read Only"),
+                                    QStringLiteral("&Cancel Open Inquiry")};
+    const QStringList lockedChoices{QStringLiteral("Open &Read Only"), QStringLiteral("&Cancel Open Inquiry")};
+    const struct {
+        const char *name;
+        QMap<QString, QVariant> columns;
+        QStringList buttons;
+    } cases[] = {
+        {"locked", {{"STATE", "P"}, {"FINISHED", 0}, {"USERLOCKED", bobId}, {"OPENID", "BOB"}}, lockedChoices},
+        {"closed", {{"STATE", "F"}, {"FINISHED", 1}}, closedChoices},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMap<QString, QVariant> columns = c.columns;
+        columns.insert(QStringLiteral("ConID"), conId);
+        const int id = addInquiry(columns);
+        prompter.clear();
+        window = WindowScript{};
+        auto rules = makeRules(*mainData);
+        auto inquiry = load(id);
+        EXPECT_EQ(rules->OpenInquiry(inquiry, {}, false), 0); // nothing chosen: the default, Cancel
+        EXPECT_EQ(window.shown, 0);
+        ASSERT_EQ(prompter.prompts().size(), 1);
+        EXPECT_EQ(prompter.prompts().first().caption, QStringLiteral("Confirm Open Inquiry"));
+        EXPECT_EQ(prompter.prompts().first().buttons, c.buttons);
+    }
+}
+
 // A re-opened inquiry takes a new start (in memory, for the window to save).
 TEST_P(Lifecycle, ReopenRestartsTheInquiryInTheWindow)
 {
     const QString conId = QString::number(contact());
     const int id = addInquiry({{"STATE", "F"}, {"FINISHED", 1}, {"ConID", conId}, {"SOPER", "OLD"}});
-    prompter.answer(Answer::Yes);
+    prompter.answerButton(QStringLiteral("Re-Open for Editing"));
     auto rules = makeRules(*mainData);
     auto inquiry = load(id);
     ASSERT_EQ(rules->OpenInquiry(inquiry, {}, false), 1);
@@ -305,7 +340,7 @@ TEST_P(Lifecycle, OpenLosesTheLockTakenMeanwhile)
         if (!std::exchange(taken, true))
             bob->LockInquiry(id);
     });
-    prompter.answer(Answer::Yes);
+    prompter.answerButton(QStringLiteral("Re-Open for Editing"));
     EXPECT_EQ(rules->OpenInquiry(inquiry, {}, false), 0);
     EXPECT_EQ(window.shown, 0);
     ASSERT_EQ(prompter.texts().size(), 2);

@@ -119,8 +119,8 @@ TEST_P(WindowWalk, TwoWorkstationsOneEditsOneReads)
     });
     auto adminRules = rulesWithWindow(*mainData, [&](TInquiryRecordModel &w) {
         // While ADMIN holds it, BOB's workstation opens the same inquiry;
-        // he answers "No" to open it read only.
-        prompter.answer(kv::prompt::Answer::No);
+        // he answers "Open Read Only".
+        prompter.answerButton(QStringLiteral("Open &Read Only"));
         auto copy = load(id);
         bobResult = bobRules->OpenInquiry(copy, {}, false);
         EXPECT_EQ(inquiryColumn(id, QStringLiteral("DESCR")).toString(), QStringLiteral("Paper jam"));

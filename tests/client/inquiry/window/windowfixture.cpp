@@ -68,6 +68,7 @@ InquiryRecordServices WindowTest::services(kv::maindata::TMainData &md, TdmFrame
     s.prompter = &prompter;
     s.rules = &rules;
     s.clock = [this] { return clockNow; };
+    s.formatSettings = kv::FormatSettings::us();
     s.saveStepHook = [this](const QString &step) {
         if (stepHook)
             stepHook(step);
@@ -96,6 +97,12 @@ InquiryRecordServices WindowTest::services(kv::maindata::TMainData &md, TdmFrame
     s.dialogs.billingPrompt = entry;
     s.dialogs.billingInfo = [entry](const auto &, const auto &, const auto &log, IFieldMappingProvider &) { return entry(log); };
     s.dialogs.workflow = [d](WorkflowScript script, const auto &) { d->scripts << script; };
+    s.dialogs.note = [d](const NoteAsk &ask) -> std::optional<QString> {
+        d->notesAsked << ask;
+        if (d->noteAnswers.isEmpty())
+            return std::nullopt;
+        return d->noteAnswers.takeFirst()(ask.text);
+    };
     return s;
 }
 

@@ -22,6 +22,10 @@ struct DialogScript {
     QString entryAction;      // LOGACTION the time-log dialog sets
     int referCalls = 0, finishCalls = 0, entryCalls = 0;
     QList<kv::inquiry::WorkflowScript> scripts;
+    // The note dialog: each answer turns the memo's first text into the text
+    // after Update; none left: cancelled.
+    QList<std::function<QString(const QString &)>> noteAnswers;
+    QList<kv::inquiry::NoteAsk> notesAsked;
 };
 
 class WindowTest : public RulesTest {

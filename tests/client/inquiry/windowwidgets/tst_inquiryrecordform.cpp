@@ -9,10 +9,13 @@
 
 #include <framework/framework.h>
 
+#include <db/values.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -167,6 +170,97 @@ TEST_P(InquiryForm, EscapeIsCancel)
     EXPECT_TRUE(lockedWhileShown);
     EXPECT_EQ(inquiryColumn(id, QStringLiteral("DESCR")).toString(), QStringLiteral("Paper jam"));
     EXPECT_TRUE(inquiryColumn(id, QStringLiteral("USERLOCKED")).isNull());
+}
+
+// A required field left blank: OK says which field and puts the caret in it;
+// the window stays open and nothing is written.
+TEST_P(InquiryForm, ABlankRequiredFieldIsNamedAndFocused)
+{
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE LISTS SET ALLOW_BLANK = 0 WHERE FIELD_NAME = 'STATUS'")).ok());
+    const int id = storedInquiry({{"STATUS", "Open"}});
+    auto rules = makeRules(*mainData);
+    TfrmInqRec form(services(*mainData, *rules));
+    form.LoadInquiry(load(id));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto *status = form.findChild<QLineEdit *>(QStringLiteral("ORVledStatus"));
+    ASSERT_NE(status, nullptr);
+    status->clear();
+    form.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->setFocus();
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowResult(), mrNone);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Your current Kelvaro settings prevent the \"Status\" field from containing a blank entry")});
+    EXPECT_EQ(form.model().FocusControl(), QStringLiteral("ORVledStatus"));
+    EXPECT_EQ(form.focusWidget(), status);
+    EXPECT_EQ(inquiryColumn(id, QStringLiteral("STATUS")).toString(), QStringLiteral("Open"));
+
+    // The same for a box: no category.
+    prompter.clear();
+    QTest::keyClicks(status, QStringLiteral("Waiting"));
+    auto *category = form.findChild<QComboBox *>(QStringLiteral("cbxCategory"));
+    category->setCurrentIndex(-1);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Inquiry must have a category")});
+    EXPECT_EQ(form.focusWidget(), category);
+    form.reject();
+}
+
+// The notes are written through the add-note buttons: the problem note with
+// the operator's stamp reaches ORIGPROB when the inquiry is saved; the
+// resolution note NOTES. The memos themselves take no typing.
+TEST_P(InquiryForm, NotesAreAddedThroughTheirButtonsAndSaved)
+{
+    const int id = storedInquiry();
+    auto rules = makeRules(*mainData);
+    TfrmInqRec form(services(*mainData, *rules));
+    form.LoadInquiry(load(id));
+    form.show();
+    auto *problem = form.findChild<QPlainTextEdit *>(QStringLiteral("memOrigProbNotes"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isReadOnly());
+    auto *addProblem = form.findChild<QPushButton *>(QStringLiteral("btnAddProbNote"));
+    auto *addResolution = form.findChild<QPushButton *>(QStringLiteral("btnAddResNote"));
+    ASSERT_NE(addProblem, nullptr);
+    ASSERT_NE(addResolution, nullptr);
+    EXPECT_TRUE(addProblem->isEnabled());
+    EXPECT_TRUE(addResolution->isEnabled());
+    dialogs.noteAnswers << [](const QString &start) { return start + QStringLiteral("Printer prints blank pages"); };
+    QTest::mouseClick(addProblem, Qt::LeftButton);
+    ASSERT_EQ(dialogs.notesAsked.size(), 1);
+    EXPECT_EQ(dialogs.notesAsked.first().caption, QStringLiteral("Edit Original Problem Notes"));
+    EXPECT_TRUE(dialogs.notesAsked.first().text.startsWith(QStringLiteral("*** ADMIN ***")));
+    EXPECT_TRUE(problem->toPlainText().endsWith(QStringLiteral("Printer prints blank pages")));
+    dialogs.noteAnswers << [](const QString &start) { return start + QStringLiteral("Replaced the drum"); };
+    problem->setFocus();
+    QTest::keyClick(form.findChild<QPlainTextEdit *>(QStringLiteral("ResolutionNotes")), Qt::Key_F2);
+    ASSERT_EQ(dialogs.notesAsked.size(), 2);
+    EXPECT_EQ(dialogs.notesAsked.last().caption, QStringLiteral("Edit Resolution Notes"));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    EXPECT_EQ(form.windowResult(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(inquiryColumn(id, QStringLiteral("ORIGPROB")).toString().endsWith(QStringLiteral("Printer prints blank pages")));
+    EXPECT_TRUE(inquiryColumn(id, QStringLiteral("NOTES")).toString().endsWith(QStringLiteral("Replaced the drum")));
+}
+
+// Dates in the window take the operator's form: the due date and the state
+// panel's schedule in the short date form (US here), the same as the
+// schedule dialog's.
+TEST_P(InquiryForm, DatesTakeTheOperatorsForm)
+{
+    const int id = storedInquiry({{"DDATE", QDateTime(QDate(2026, 12, 23), QTime(0, 0))},
+                                  {"STATE", "S"},
+                                  {"WHENSCHED", QDateTime(QDate(2026, 12, 18), QTime(14, 30))}});
+    auto rules = makeRules(*mainData);
+    TfrmInqRec form(services(*mainData, *rules));
+    form.LoadInquiry(load(id));
+    auto *due = form.findChild<QLineEdit *>(QStringLiteral("rzdteDueDate"));
+    EXPECT_EQ(due->text(), QStringLiteral("12/23/2026"));
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("lblStateInfo"))->text(),
+              QStringLiteral("This inquiry is scheduled for 12/18/2026 at 2:30 PM"));
+    due->setText(QStringLiteral("1/5/2027"));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    EXPECT_EQ(form.windowResult(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kv::db::toDateTime(inquiryColumn(id, QStringLiteral("DDATE"))).date(), QDate(2027, 1, 5));
 }
 
 KV_DB_INSTANTIATE(InquiryForm);

@@ -112,7 +112,12 @@ TEST_P(MainData, InquiryLockHasOneWinner)
     EXPECT_TRUE(mainData->LockInquiry(inquiry)); // the holder may take it again
     bob->UnlockInquiry(inquiry);                  // not bob's to release
     EXPECT_FALSE(bob->LockInquiry(inquiry));
+    // The start-up's clearing releases the whole lock: the holder's name goes too.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT OPENID FROM INQUIRY WHERE INQUIRY_ID = %1").arg(inquiry)).value().toString(),
+              QStringLiteral("ADMIN"));
     mainData->ClearUserLocks();
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT USERLOCKED FROM INQUIRY WHERE INQUIRY_ID = %1").arg(inquiry)).value().isNull());
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT OPENID FROM INQUIRY WHERE INQUIRY_ID = %1").arg(inquiry)).value().isNull());
     EXPECT_TRUE(bob->LockInquiry(inquiry));
     EXPECT_FALSE(mainData->LockInquiry(inquiry));
 }

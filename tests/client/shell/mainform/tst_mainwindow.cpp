@@ -19,6 +19,8 @@
 #include <db/connection.h>
 #include <launcher/recordinglauncher.h>
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
+#include <maindata/globaldata.h>
 
 #include <QAction>
 #include <QApplication>
@@ -175,7 +177,8 @@ TEST_P(MainWindowTest, CaptionsPagesAlertsAndProgramsFollowTheHelpDesk)
     const kv::launch::LaunchRecord config = client.launcher.records().constLast();
     EXPECT_TRUE(config.target.endsWith(QStringLiteral("Configuration/KvConfig")));
     EXPECT_EQ(config.arguments.mid(0, 3), (QStringList{QStringLiteral("/KELVARO"), QStringLiteral("TBAKER"), QStringLiteral("--ticket")}));
-    auto holder = kv::ticket::TicketOffice().redeem(kv::ticket::TicketOffice::ticketArgument(config.arguments), QStringLiteral("KvConfig"));
+    auto holder = kv::ticket::TicketOffice(kvtest::ticketLedger(client.program->mainData()->Connection()))
+                      .redeem(kv::ticket::TicketOffice::ticketArgument(config.arguments), QStringLiteral("KvConfig"));
     ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
     EXPECT_EQ(holder->operId, QStringLiteral("TBAKER"));
     form->actions().action(QStringLiteral("act_WebSite"))->trigger();
@@ -254,7 +257,7 @@ TEST_P(MainWindowTest, ReportsMenuComesFromTheCatalogueAndIsReadAgainAfterConfig
     EXPECT_EQ(lines.at(1), QStringLiteral("--ticket"));
     for (const QString &line : lines)
         EXPECT_NE(line, server->password());
-    kv::ticket::TicketOffice office;
+    kv::ticket::TicketOffice office(kvtest::ticketLedger(client.program->mainData()->Connection()));
     auto holder = office.redeem(lines.at(2), QStringLiteral("KvReports"));
     ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
     EXPECT_EQ(holder->operId, QStringLiteral("MGRACE"));

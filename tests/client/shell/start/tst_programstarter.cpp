@@ -12,6 +12,7 @@
 #include <tables/kelvarodm.h>
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
+#include <ticketfixture.h>
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ protected:
         usersId = addOperator(op);
         user = kv::data::Supports<kv::data::IUSERS>(kv::data::TUSERSDM::Create(db)->Load(usersId));
         ASSERT_NE(user, nullptr);
-        tickets = std::make_unique<kv::ticket::TicketOffice>(folder.filePath(QStringLiteral("run/kelvaro-tickets")));
+        tickets = std::make_unique<kv::ticket::TicketOffice>(kvtest::ticketLedger(db), folder.filePath(QStringLiteral("run/kelvaro-tickets")));
     }
     QString server() const { return folder.path() + QLatin1Char('/'); }
     ProgramStarter starter(bool elevate = false, const std::function<void(ProgramStarterContext &)> &adjust = {})
