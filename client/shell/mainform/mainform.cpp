@@ -246,6 +246,7 @@ QWidget *TMainForm::queuePage(Page page, QWidget *container)
         else if (QAction *action = m_actions->action(name))
             action->trigger();
     };
+    host.actionAnswered = [this](const QString &name) { return m_actions->answered(name); };
     host.openInquiryByNumber = [this](const QString &inqNo) { OpenInquiryByNumber(inqNo); };
     host.relinkInquiry = [this](int id) { RelinkInquiry(id); };
     host.refreshCurrentCount = [this] { RefreshCurrentCount(); };

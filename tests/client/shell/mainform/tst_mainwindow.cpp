@@ -295,6 +295,18 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
             a->objectName() == QLatin1String("actStats"))
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     }
+    // The current queue's row menu: its items that run a main-window command
+    // follow whether that command does something.
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::Current));
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_GT(queue->page().grid().RecordCount(), 0);
+    queue->vstCurrent->setCurrentIndex(queue->vstCurrent->model()->index(0, 0));
+    queue->pop_CurrentInquiriesPopup();
+    EXPECT_FALSE(queue->menuItem(QStringLiteral("Links1"))->isEnabled()) << "nothing answers the links command yet";
+    EXPECT_TRUE(queue->menuItem(QStringLiteral("Pr1"))->isEnabled());
+    EXPECT_TRUE(queue->menuItem(QStringLiteral("GotoInquiry1"))->isEnabled());
+
     // A command that lands later is enabled as its handler arrives.
     bool searched = false;
     form->actions().onTrigger(QStringLiteral("act_Search"), [&searched] { searched = true; });
