@@ -12,6 +12,8 @@
 #include <start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <windowwidgets/inquiryrecordform.h>
+#include <workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
 
 #include <diagnostics/codesitemanager.h>
@@ -20,6 +22,9 @@
 #include <maindata/globaldata.h>
 
 #include <foundation/exceptionclasses.h>
+#include <ipc/messageserver.h>
+#include <ipc/runtimefolder.h>
+#include <ipc/windowmessages.h>
 #include <serverfolder/serverfolder.h>
 #include <ticket/ticket.h>
 #include <tickets/ticketledger.h>
@@ -39,6 +44,8 @@ ClientProgram::ClientProgram(ClientProgramOptions options) : m_options(std::move
 ClientProgram::~ClientProgram()
 {
     // The window first: its destruction marks the user off on the open connection.
+    m_inquiryWindowServer.reset();
+    m_scriptAutomation.reset();
     m_inquiryActions.reset();
     m_mainForm.reset();
     m_startup.reset();
@@ -88,6 +95,64 @@ QString ClientProgram::remoteSocketPath() const
     if (m_options.runtimeFolder.isEmpty())
         return remote::socketPath();
     return m_options.runtimeFolder + QStringLiteral("/kelvaro-remote-") + remote::coClassId();
+}
+
+QString ClientProgram::scriptAutomationSocketPath() const
+{
+    const QString folder = m_options.runtimeFolder.isEmpty() ? SingleInstanceLock::runtimeFolder() : m_options.runtimeFolder;
+    return folder + QStringLiteral("/kelvaro-") + inquiry::scriptAutomationSocketName();
+}
+
+QString ClientProgram::inquiryWindowSocketPath() const
+{
+    if (!m_options.registry)
+        return {};
+    auto folder = ServerFolder::fromRegistry(*m_options.registry);
+    return folder ? ipc::socketPath(*folder, ipc::inquiryWindowName()) : QString();
+}
+
+void ClientProgram::publishServices()
+{
+    // The script automation object: other programs of this user call the
+    // script operations through it while the client runs.
+    inquiry::ScriptServices script;
+    script.mainData = m_mainData.get();
+    script.links = &m_cmLinks->links();
+    script.prompter = m_options.prompter;
+    m_scriptAutomation = std::make_unique<inquiry::ScriptAutomationServer>(std::move(script));
+    if (auto listening = m_scriptAutomation->listen(scriptAutomationSocketPath()); !listening)
+        diagnostics::DebugTrace(listening.error());
+
+    // The inquiry window's messages, for the one open now.
+    const QString windowSocket = inquiryWindowSocketPath();
+    if (windowSocket.isEmpty())
+        return;
+    m_inquiryWindowServer = std::make_unique<ipc::MessageServer>(
+        [this](const ipc::Message &message, const ipc::PeerCredentials &) { return inquiryWindowMessage(message); });
+    if (auto listening = m_inquiryWindowServer->listen(windowSocket); !listening)
+        diagnostics::DebugTrace(listening.error());
+}
+
+qint64 ClientProgram::inquiryWindowMessage(const ipc::Message &message)
+{
+    if (message.code != ipc::kInquiryLinkSaved)
+        return 0;
+    bool ok = false;
+    const qint64 linksId = message.text.toLongLong(&ok);
+    if (!ok)
+        return 0;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *form = qobject_cast<inquiry::TfrmInqRec *>(window);
+        if (form && form->isVisible()) {
+            try {
+                form->model().LinkSaved(linksId);
+            } catch (const std::exception &e) {
+                diagnostics::DebugTrace(QStringLiteral("Link saved: ") + QString::fromUtf8(e.what()));
+            }
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void ClientProgram::unitInitialisation()
@@ -236,6 +301,7 @@ bool ClientProgram::start()
             starttexts::appTitle(), [form](const QString &caption) { form->setWindowTitle(caption); });
     }
     m_mainForm->showMaximized();
+    publishServices();
     m_loading = false;
     return true;
 }

@@ -38,6 +38,14 @@ class TdmCodeSiteManager;
 class THeapMonitor;
 } // namespace kv::diagnostics
 
+namespace kv::inquiry {
+class ScriptAutomationServer;
+}
+namespace kv::ipc {
+class MessageServer;
+struct Message;
+} // namespace kv::ipc
+
 namespace kv::client {
 
 class IInstanceGuard;
@@ -82,6 +90,12 @@ public:
     // main window's step has run.
     InquiryRuleBook *ruleBook() const { return m_ruleBook.get(); }
     bool loading() const { return m_loading; }
+    // Where the script automation object listens while the client runs.
+    QString scriptAutomationSocketPath() const;
+    // Where the open inquiry window takes messages of the workstation's other
+    // programs (a link the screen-capture tool stored); empty without a
+    // server folder.
+    QString inquiryWindowSocketPath() const;
 
     // The switch HM and the arguments without switches and options.
     static bool heapMonitorSwitch(const QStringList &arguments);
@@ -92,6 +106,8 @@ private:
     std::shared_ptr<data::IUSERS> showLogin();
     void parseArguments();
     QString remoteSocketPath() const;
+    void publishServices();
+    qint64 inquiryWindowMessage(const ipc::Message &message);
 
     ClientProgramOptions m_options;
     QString m_userArgument;
@@ -110,6 +126,8 @@ private:
     std::unique_ptr<InquiryRuleBook> m_ruleBook;
     std::unique_ptr<InquiryActions> m_inquiryActions;
     std::unique_ptr<RemoteControlService> m_remote;
+    std::unique_ptr<inquiry::ScriptAutomationServer> m_scriptAutomation;
+    std::unique_ptr<ipc::MessageServer> m_inquiryWindowServer;
     std::unique_ptr<ticket::TicketOffice> m_tickets;
     std::unique_ptr<diagnostics::THeapMonitor> m_heapMonitor;
 };

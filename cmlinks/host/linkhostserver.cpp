@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <exception>
 
@@ -135,41 +136,59 @@ void LinkHostServer::serve(QLocalSocket *socket)
     if (found == m_connections.end())
         return;
     found->reader.append(socket->readAll());
-    for (;;) {
-        // The call below may run for a while and let nothing else in; look
-        // the connection up again afterwards.
-        found = m_connections.find(socket);
-        if (found == m_connections.end())
-            return;
-        std::optional<QByteArray> frame = found->reader.next();
-        if (!frame) {
-            if (found->reader.failed())
-                socket->abort();
-            return;
-        }
-        const auto request = wire::decodeRequest(*frame);
+    while (std::optional<QByteArray> frame = found->reader.next()) {
+        auto request = wire::decodeRequest(*frame);
         if (!request) {
             socket->abort();
             return;
         }
-        wire::Reply reply;
-        if (!found->object) {
-            reply = wire::failure(found->refusal.message, found->refusal.kind);
-        } else {
-            // Hold the object for the call: a caller leaving midway releases
-            // it only after the call has returned.
-            LinkRef object = found->object;
-            try {
-                reply = m_dispatcher.dispatch(*object, *request);
-            } catch (const std::exception &e) {
-                reply = wire::failure(QString::fromLocal8Bit(e.what()));
-            } catch (...) {
-                reply = wire::failure(QStringLiteral("The link object failed without a message."));
-            }
-        }
-        if (socket->state() == QLocalSocket::ConnectedState)
-            socket->write(ipc::encodeFrame(wire::encodeReply(reply)));
+        found->waiting.append(std::move(*request));
     }
+    if (found->reader.failed()) {
+        socket->abort();
+        return;
+    }
+    if (!found->waiting.isEmpty() && !found->busy)
+        QTimer::singleShot(0, this, [this, guarded = QPointer<QLocalSocket>(socket)] { callNext(guarded); });
+}
+
+void LinkHostServer::callNext(const QPointer<QLocalSocket> &socket)
+{
+    // Calls run outside the socket's read: a link object may show a window with
+    // an event loop of its own, in which the caller can leave and its socket go.
+    if (!socket)
+        return;
+    auto found = m_connections.find(socket.data());
+    if (found == m_connections.end() || found->busy || found->waiting.isEmpty())
+        return;
+    const wire::Request request = found->waiting.takeFirst();
+    wire::Reply reply;
+    if (!found->object) {
+        reply = wire::failure(found->refusal.message, found->refusal.kind);
+    } else {
+        found->busy = true;
+        // Hold the object for the call: a caller leaving midway releases
+        // it only after the call has returned.
+        LinkRef object = found->object;
+        const QPointer<LinkHostServer> self(this);
+        try {
+            reply = m_dispatcher.dispatch(*object, request);
+        } catch (const std::exception &e) {
+            reply = wire::failure(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            reply = wire::failure(QStringLiteral("The link object failed without a message."));
+        }
+        if (!self || !socket)
+            return; // the caller left during the call: nobody to answer
+        found = m_connections.find(socket.data());
+        if (found == m_connections.end())
+            return;
+        found->busy = false;
+    }
+    if (socket->state() == QLocalSocket::ConnectedState)
+        socket->write(ipc::encodeFrame(wire::encodeReply(reply)));
+    if (!found->waiting.isEmpty())
+        QTimer::singleShot(0, this, [this, socket] { callNext(socket); });
 }
 
 void LinkHostServer::release(QLocalSocket *socket)

@@ -7,7 +7,9 @@
 #include <ipc/frame.h>
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -26,8 +28,9 @@ QString linkServerSocketPath(const QUuid &classId);
 // The server side of an out-of-process link: one process serves every caller
 // of the machine's user. Each connection gets an object of its own (made when
 // the caller connects), and the calls of all callers run one after the other
-// on this object's thread. A caller that goes away, even in the middle of a
-// call, has its object released. Only peers of the same user are served.
+// on this object's thread, each outside the socket's read (a call may show a
+// window). A caller that goes away, even in the middle of a call, has its
+// object released once the call returns, and gets no answer. Only peers of the same user are served.
 class LinkHostServer : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +59,13 @@ private:
         LinkRef object;
         Error refusal; // why no object could be made (answered to every call)
         ipc::FrameReader reader;
+        QList<wire::Request> waiting; // taken, not yet called
+        bool busy = false;            // one of its calls runs
     };
 
     void acceptConnections();
     void serve(QLocalSocket *socket);
+    void callNext(const QPointer<QLocalSocket> &socket);
     void release(QLocalSocket *socket);
     void restartIdleTimer();
 

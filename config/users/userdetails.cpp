@@ -8,6 +8,7 @@
 #include <foundation/booltext.h>
 #include <passwords/userpasswords.h>
 #include <prompter/prompter.h>
+#include <schema/builtins.h>
 #include <secrets/secretbox.h>
 #include <settings/kelvarosettings.h>
 
@@ -73,6 +74,13 @@ void TUserDetails::SetWizardManager(WizardManager &m)
         m_storedTemplateId = templateId.isNull() ? m_usersId : templateId.toLongLong();
         m_userIdReadOnly = true;
     }
+    // A user without a module list (made before users got one) is offered
+    // every module; the save writes the list.
+    m_modules = schema::modulesInList(schema::allModulesList());
+    if (m_usersId > 0) {
+        if (auto stored = storedModules(m_usersId))
+            m_modules = *stored;
+    }
     validateedits();
     loadTemplates();
     m_template = 0;
@@ -115,7 +123,61 @@ void TUserDetails::setTemplateChoice(int index)
         return;
     m_template = index;
     applyTemplateChoice();
+    // A template with a module list of its own hands it on.
+    const qint64 value = m_templates.at(index).value;
+    if (value > 0 && value != m_usersId) {
+        if (auto fromTemplate = storedModules(value))
+            m_modules = *fromTemplate;
+    }
     Q_EMIT changed();
+}
+
+std::optional<QStringList> TUserDetails::storedModules(qint64 usersId)
+{
+    auto rows = data().query(QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :id and KEY = :key"),
+                             {{QStringLiteral(":id"), usersId}, {QStringLiteral(":key"), schema::moduleAccessKey()}});
+    if (!rows) {
+        prompter().error(userstexts::caption(), rows.error());
+        return std::nullopt;
+    }
+    if ((*rows)->isEmpty())
+        return std::nullopt;
+    return schema::modulesInList((*rows)->value(0).toString());
+}
+
+void TUserDetails::setModuleAllowed(const QString &keyword, bool allowed)
+{
+    QStringList modules = m_modules;
+    modules.removeAll(keyword.toUpper());
+    if (allowed)
+        modules << keyword.toUpper();
+    m_modules = schema::modulesInList(schema::moduleList(modules));
+    Q_EMIT changed();
+}
+
+Result<void> TUserDetails::saveModules(qint64 usersId)
+{
+    const QString list = schema::moduleList(m_modules);
+    const db::Params where{{QStringLiteral(":id"), usersId}, {QStringLiteral(":key"), schema::moduleAccessKey()}};
+    auto existing = data().CountSql(QStringLiteral("select count(*) from USERSETTINGS where USERS_ID = :id and KEY = :key"), where);
+    if (!existing)
+        return existing.failure();
+    if (existing.value() == 0) {
+        auto inserted = data().insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
+                                      {{QStringLiteral("USERS_ID"), usersId},
+                                       {QStringLiteral("OPERID"), m_userId.toUpper()},
+                                       {QStringLiteral("KEY"), schema::moduleAccessKey()},
+                                       {QStringLiteral("DATA"), list}});
+        if (!inserted)
+            return inserted.failure();
+        return {};
+    }
+    db::Params params = where;
+    params.append({QStringLiteral(":data"), list});
+    auto updated = data().execute(QStringLiteral("update USERSETTINGS set DATA = :data where USERS_ID = :id and KEY = :key"), params);
+    if (!updated)
+        return updated.failure();
+    return {};
 }
 
 bool TUserDetails::toggleRight(int node)
@@ -315,6 +377,8 @@ bool TUserDetails::save()
         done = writeRights(data(), id, m_rights.writeUser());
     if (done && m_newPassword)
         done = SetUserPassword(data().KelvaroDB(), id, *m_newPassword);
+    if (done)
+        done = saveModules(id);
     if (done && m_multipleSmtp && !m_userId.isEmpty()) {
         const QString json = accountChoiceJson();
         auto existing = data().CountSql(QStringLiteral("select count(*) from USERSETTINGS where OPERID = :id and KEY = :key"),

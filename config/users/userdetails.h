@@ -1,18 +1,21 @@
 #pragma once
 
 // TUserDetails: one help-desk user: identity and password, department and
-// profile, contact-manager login, active flag, rights (own or a template's)
-// and the outbound e-mail accounts the user may send from.
+// profile, contact-manager login, active flag, rights (own or a template's),
+// the client modules the user may use and the outbound e-mail accounts the
+// user may send from.
 //
 // The password is stored only as an Argon2id hash; the contact-manager
 // password only sealed. A save is one transaction: the user row, its rights,
-// its password and its account choice are written together or not at all.
+// its password, its module list and its account choice are written together
+// or not at all.
 //
 // TChangePasswordDlg's model: the two entries must match before anything is
 // taken; the new password stays in memory until the user is saved.
 
 #include "rightstree.h"
 
+#include <core/result.h>
 #include <core/wizard.h>
 
 #include <QList>
@@ -86,6 +89,13 @@ public:
     bool toggleRight(int node);
     void checkAll(bool checked);
 
+    // The client modules the user may use (the keywords of its module list).
+    // A new user starts with every module; choosing a rights template that
+    // has a module list of its own takes that list. Saved with the user.
+    QStringList modules() const { return m_modules; }
+    bool moduleAllowed(const QString &keyword) const { return m_modules.contains(keyword, Qt::CaseInsensitive); }
+    void setModuleAllowed(const QString &keyword, bool allowed);
+
     bool accountsTabVisible() const { return m_multipleSmtp; }
     const QList<Account> &accounts() const { return m_accounts; }
     QStringList defaultChoices() const;
@@ -114,6 +124,8 @@ private:
     void loadTemplates();
     void applyTemplateChoice();
     void loadAccountChoice();
+    std::optional<QStringList> storedModules(qint64 usersId);
+    Result<void> saveModules(qint64 usersId);
     QString accountChoiceJson() const;
 
     qint64 m_usersId = -1;
@@ -129,6 +141,7 @@ private:
     QList<Choice> m_templates;
     int m_template = 0;
     RightsTree m_rights;
+    QStringList m_modules;
     bool m_rightsEditable = false;
     bool m_multipleSmtp = false;
     QList<Account> m_accounts;

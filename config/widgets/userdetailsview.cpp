@@ -7,9 +7,12 @@
 
 #include <users/userdetails.h>
 
+#include <schema/builtins.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,6 +109,19 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
     checks->addWidget(uncheckAll);
     checks->addStretch(1);
     sl->addLayout(checks);
+    // The client modules: a check box per module keyword.
+    auto *modulesBox = new QGroupBox(QStringLiteral("Client Modules"), security);
+    modulesBox->setObjectName(QStringLiteral("gbModules"));
+    auto *ml = new QGridLayout(modulesBox);
+    QList<QCheckBox *> modules;
+    for (const schema::ModuleKeyword &m : schema::moduleKeywords()) {
+        auto *box = new QCheckBox(QLatin1String(m.caption), modulesBox);
+        box->setObjectName(QStringLiteral("ckModule") + QLatin1String(m.keyword));
+        box->setProperty("keyword", QLatin1String(m.keyword));
+        ml->addWidget(box, int(modules.size()) / 3, int(modules.size()) % 3);
+        modules << box;
+    }
+    sl->addWidget(modulesBox);
     tabs->addTab(security, QStringLiteral("Security Rights"));
 
     // E-mail
@@ -149,7 +165,11 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
         tabs->addTab(multi, QStringLiteral("E-Mail Accounts"));
     }
 
-    auto refresh = [&page, userId, password, templates, tree, checkAll, uncheckAll, accounts, defaults, tabs] {
+    auto refresh = [&page, userId, password, templates, tree, checkAll, uncheckAll, modules, accounts, defaults, tabs] {
+        for (QCheckBox *box : modules) {
+            QSignalBlocker block(box);
+            box->setChecked(page.moduleAllowed(box->property("keyword").toString()));
+        }
         userId->setReadOnly(page.userIdReadOnly());
         password->setEnabled(page.changePasswordEnabled());
         {
@@ -197,6 +217,9 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
     QObject::connect(identity, &QLineEdit::textEdited, &page, &TUserDetails::setEmailIdentity);
     QObject::connect(cmTest, &QPushButton::clicked, &page, &TUserDetails::testContactManager);
     QObject::connect(templates, &QComboBox::currentIndexChanged, &page, &TUserDetails::setTemplateChoice);
+    for (QCheckBox *box : modules)
+        QObject::connect(box, &QCheckBox::toggled, &page,
+                         [&page, box](bool on) { page.setModuleAllowed(box->property("keyword").toString(), on); });
     QObject::connect(checkAll, &QPushButton::clicked, &page, [&page] { page.checkAll(true); });
     QObject::connect(uncheckAll, &QPushButton::clicked, &page, [&page] { page.checkAll(false); });
     QObject::connect(password, &QPushButton::clicked, &page, [&page, view] {

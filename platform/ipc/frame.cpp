@@ -58,6 +58,10 @@ std::optional<qint64> decodeAck(const QByteArray &payload)
     return qFromBigEndian<qint64>(payload.constData());
 }
 
+QByteArray encodeWorking() { return QByteArray(); }
+
+bool isWorking(const QByteArray &payload) { return payload.isEmpty(); }
+
 std::optional<QByteArray> FrameReader::next()
 {
     if (m_failed || m_buffer.size() < 4)

@@ -27,6 +27,13 @@ QByteArray encodeMessage(const Message &message);
 std::optional<Message> decodeMessage(const QByteArray &payload);
 QByteArray encodeAck(qint64 result);
 std::optional<qint64> decodeAck(const QByteArray &payload);
+// The receiver's "still working on it" while a message it took runs: an empty
+// payload, sent every kKeepAliveMs until the answer follows. A sender that
+// gets one waits its time-out again from there (time-outs are therefore best
+// well above kKeepAliveMs).
+inline constexpr int kKeepAliveMs = 250;
+QByteArray encodeWorking();
+bool isWorking(const QByteArray &payload);
 
 // Collects bytes as they arrive and hands out whole frames. A length above
 // kMaxFrameSize puts the reader in the failed state (the peer is then dropped).

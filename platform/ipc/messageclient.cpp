@@ -36,7 +36,13 @@ Result<SendOutcome> sendMessage(const QString &socketPath, const Message &messag
     }
     FrameReader reader;
     auto answer = [&]() -> std::optional<Result<SendOutcome>> {
-        if (auto payload = reader.next()) {
+        while (auto payload = reader.next()) {
+            if (isWorking(*payload)) {
+                // The receiver took the message and is still at it (a window
+                // it opened for the request, say): wait the time-out again.
+                deadline.setRemainingTime(timeoutMs);
+                continue;
+            }
             if (const auto ack = decodeAck(*payload)) {
                 socket.disconnectFromServer();
                 return Result<SendOutcome>(SendOutcome{SendOutcome::Status::Delivered, *ack});

@@ -25,7 +25,8 @@ struct SendOutcome {
 // that does not exist), not an error. An error is a receiver that does not
 // answer within `timeoutMs`, refuses this sender or breaks the exchange, and a
 // receiver that runs as another user than this one (or those in `serverUids`):
-// such a receiver is told nothing.
+// such a receiver is told nothing. A receiver that reports it is still working
+// on the message extends the wait by `timeoutMs` from each report.
 Result<SendOutcome> sendMessage(const QString &socketPath, const Message &message, int timeoutMs = 5000,
                                 const QList<uid_t> &serverUids = {});
 

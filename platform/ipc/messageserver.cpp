@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -18,7 +20,16 @@ const char *const kReaderProperty = "kvFrameReader";
 struct ConnectionState : QObject {
     FrameReader reader;
     PeerCredentials peer;
+    QList<Message> waiting; // taken, not yet handed to the handler
+    bool busy = false;      // the handler runs one of this connection's messages
+    QTimer *keepAlive = nullptr;
 };
+
+ConnectionState *stateOf(QLocalSocket *socket)
+{
+    return socket ? socket->findChild<ConnectionState *>(QString::fromLatin1(kReaderProperty), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
 
 } // namespace
 
@@ -97,7 +108,7 @@ void MessageServer::acceptConnections()
 
 void MessageServer::readFrom(QLocalSocket *socket)
 {
-    auto *state = socket->findChild<ConnectionState *>(QString::fromLatin1(kReaderProperty), Qt::FindDirectChildrenOnly);
+    auto *state = stateOf(socket);
     if (!state)
         return;
     state->reader.append(socket->readAll());
@@ -109,12 +120,53 @@ void MessageServer::readFrom(QLocalSocket *socket)
             socket->abort();
             return;
         }
-        const qint64 result = m_handler ? m_handler(*message, state->peer) : 0;
+        state->waiting.append(*message);
+    }
+    if (state->reader.failed()) {
+        socket->abort();
+        return;
+    }
+    if (!state->waiting.isEmpty() && !state->busy)
+        QTimer::singleShot(0, this, [this, guarded = QPointer<QLocalSocket>(socket)] { serveNext(guarded); });
+}
+
+void MessageServer::serveNext(const QPointer<QLocalSocket> &socket)
+{
+    // The handler runs outside the socket's read: it may show a window with an
+    // event loop of its own, in which the sender can hang up and its socket go.
+    auto *state = stateOf(socket.data());
+    if (!state || state->busy || state->waiting.isEmpty())
+        return;
+    const Message message = state->waiting.takeFirst();
+    const PeerCredentials peer = state->peer;
+    state->busy = true;
+    if (!state->keepAlive) {
+        state->keepAlive = new QTimer(state);
+        state->keepAlive->setInterval(kKeepAliveMs);
+        QLocalSocket *raw = socket.data();
+        connect(state->keepAlive, &QTimer::timeout, raw, [raw] {
+            if (raw->state() == QLocalSocket::ConnectedState) {
+                raw->write(encodeFrame(encodeWorking()));
+                raw->flush();
+            }
+        });
+    }
+    state->keepAlive->start();
+    const QPointer<MessageServer> self(this);
+    const qint64 result = m_handler ? m_handler(message, peer) : 0;
+    if (!self || !socket)
+        return; // the sender hung up while its message ran: nobody to answer
+    state = stateOf(socket.data());
+    if (!state)
+        return;
+    state->keepAlive->stop();
+    state->busy = false;
+    if (socket->state() == QLocalSocket::ConnectedState) {
         socket->write(encodeFrame(encodeAck(result)));
         socket->flush();
     }
-    if (state->reader.failed())
-        socket->abort();
+    if (!state->waiting.isEmpty())
+        QTimer::singleShot(0, this, [this, socket] { serveNext(socket); });
 }
 
 } // namespace kv::ipc

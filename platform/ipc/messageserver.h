@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -21,6 +22,14 @@ namespace kv::ipc {
 // the handler's result. Only peers whose user id is allowed are heard: by
 // default the user this program runs as; a peer of another user is dropped
 // without an answer and reported by peerRejected().
+//
+// The handler never runs inside the socket's read: a message is taken, then
+// handled from the event loop, and answered afterwards if its sender is still
+// connected. A handler may therefore show a window with an event loop of its
+// own; while it runs, the sender gets a "still working" frame every
+// kKeepAliveMs, so a sender that waits is not cut off by its time-out, and a
+// sender that hangs up meanwhile just gets no answer. The messages of one
+// connection are handled one after the other.
 class MessageServer : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +54,7 @@ Q_SIGNALS:
 private:
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
+    void serveNext(const QPointer<QLocalSocket> &socket);
     bool allowed(const PeerCredentials &peer) const;
 
     Handler m_handler;

@@ -5,6 +5,7 @@
 #include <filelock/netfilelock.h>
 #include <ini/inifile.h>
 #include <ipc/messageclient.h>
+#include <ipc/windowmessages.h>
 
 #include <db/connection.h>
 
@@ -13,9 +14,6 @@
 namespace kv::screencapture {
 
 namespace {
-
-// WM_INQUIRY_LINKSAVED (WM_USER + 101).
-constexpr quint32 kInquiryLinkSaved = 0x400 + 101;
 
 QString lockFileOf(const QString &captureFile)
 {
@@ -194,7 +192,7 @@ void CaptureTool::notifyInquiryWindow(qint64 linksId)
     if (m_setup.inquirySocket.isEmpty())
         return;
     ipc::Message message;
-    message.code = kInquiryLinkSaved;
+    message.code = ipc::kInquiryLinkSaved;
     message.wParam = 0;
     message.text = QString::number(linksId);
     // Nobody listening (no inquiry window) is no failure; the link row is saved either way.

@@ -9,6 +9,7 @@
 #include <fs/fileresolver.h>
 #include <fs/storedpath.h>
 #include <ipc/runtimefolder.h>
+#include <ipc/windowmessages.h>
 #include <registry/iniregistry.h>
 #include <serverfolder/serverfolder.h>
 #include <settings/kelvarosettings.h>
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
     if (!serverFolder) {
         startError = serverFolder.error();
     } else {
-        setup.inquirySocket = kv::ipc::socketPath(*serverFolder, QStringLiteral("TfrmInqRec"));
+        setup.inquirySocket = kv::ipc::socketPath(*serverFolder, kv::ipc::inquiryWindowName());
         const auto udl = kv::fs::defaultFileResolver().find(serverFolder->path(), QStringLiteral("configuration/kvconfig.udl"));
         auto connection = udl ? kv::db::Connection::openUdl(*udl)
                               : kv::Result<std::shared_ptr<kv::db::Connection>>(kv::makeError(

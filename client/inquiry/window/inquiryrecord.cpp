@@ -11,6 +11,8 @@
 #include <foundation/booltext.h>
 #include <foundation/dateconvert.h>
 #include <foundation/kernel.h>
+#include <fs/fileresolver.h>
+#include <ini/inifile.h>
 #include <framework/adorootdm.h>
 #include <framework/framework.h>
 #include <picklist/listeditcontroller.h>
@@ -384,6 +386,29 @@ void TInquiryRecordModel::AddLink(const std::shared_ptr<data::ILINKS> &link)
             h->SetDeletedLinks(m_deletedLinks);
             h->SetLinks(m_links);
         }
+}
+
+bool TInquiryRecordModel::LinkSaved(qint64 linksId)
+{
+    auto rows = data::GetObjectType(QStringLiteral("Links"))
+                    ->SelectWithParams(QStringLiteral("LINKS_ID = :id"), {{QStringLiteral(":id"), linksId}});
+    if (rows.empty())
+        return false;
+    bool replaced = false;
+    for (auto &l : *m_links) {
+        if (As<data::ILINKS>(l)->LINKS_ID().AsInteger() == linksId) {
+            l = rows.front();
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        m_links->push_back(rows.front());
+    for (auto &page : m_pages)
+        if (auto *h = dynamic_cast<ILinkListHolder *>(page.get())) {
+            h->SetDeletedLinks(m_deletedLinks);
+            h->SetLinks(m_links);
+        }
+    return true;
 }
 
 QString TInquiryRecordModel::Caption() const
@@ -890,9 +915,66 @@ void TInquiryRecordModel::assignSysFlag()
 
 void TInquiryRecordModel::recordContactActivity(bool finished)
 {
-    // The contact-manager activity needs a link that supports activities;
-    // the built-in manager records none, so only the switch is honoured here.
-    (void)finished;
+    // The inquiry as an activity of its contact, in a contact manager whose
+    // link keeps activities (the built-in manager keeps none).
+    cmlinks::TCMLinks *links = m_services.links;
+    if (!links || !links->StableContactId(m_contactId) || !settingBool(QStringLiteral("Options"), QStringLiteral("NewInqContAction"), false))
+        return;
+    auto *activity = cmlinks::queryInterface<cmlinks::IOrvContactActivity>(links->CMLink());
+    if (!activity)
+        return;
+    auto on = [this](const char *name) { return settingBool(QStringLiteral("Options"), QLatin1String(name), false); };
+    auto comboText = [](const std::vector<ComboItem> &items, int id) {
+        for (const ComboItem &item : items)
+            if (item.id == id)
+                return item.text;
+        return QString();
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    QString text;
+    if (on("ACT_EXT_HEADER")) {
+        text += QStringLiteral("Category:     ") + comboText(m_categories, m_header.categoryId) + crlf;
+        text += QStringLiteral("Product:      ") + comboText(m_products, m_header.productId) + crlf;
+        text += QStringLiteral("Description:  ") + m_header.description + crlf;
+        text += QStringLiteral("Started:      ") + m_inquiry->CREATION_DATE().AsString() + crlf;
+    }
+    if (on("ACT_ORIG_PROB"))
+        text += QStringLiteral("Original Problem Notes:  ") + m_header.origProb + crlf;
+    if (on("ACT_RES_NOTE"))
+        text += QStringLiteral("Resolution Notes:        ") + m_inquiry->NOTES().AsString() + crlf;
+    // ACT_USERDEF_NOTE adds the user-defined notes block, which this window does not keep.
+    QString reference = QStringLiteral("Inquiry #%1: ").arg(m_inquiry->INQNO().AsString()) + m_header.status;
+    if (customEnhancement(QStringLiteral("13733")))
+        reference += QStringLiteral(" : ") + m_header.description;
+    auto id = activity->PutActivity(m_inquiry->ConPidSid().AsString(), m_contactId, finished, text, m_header.company, reference,
+                                    m_header.description);
+    if (!id) {
+        // The contact manager's failure does not cost the operator the save.
+        m_services.prompter->warning(QStringLiteral("Contact Manager"),
+                                     QStringLiteral("The inquiry could not be recorded as an activity of the contact.\r\n%1").arg(id.error()));
+        return;
+    }
+    if (id->isEmpty())
+        m_inquiry->ConPidSid().SetValue(data::nullVariant());
+    else
+        m_inquiry->ConPidSid().SetAsString(*id);
+}
+
+bool TInquiryRecordModel::customEnhancement(const QString &number) const
+{
+    // KVCUSTOM.INI in the server folder switches single enhancements on.
+    QString server;
+    try {
+        server = m_services.mainData->Settings().GetServerPath();
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (server.isEmpty())
+        return false;
+    const auto file = fs::defaultFileResolver().find(server, QStringLiteral("KVCUSTOM.INI"));
+    if (!file)
+        return false;
+    return StrToBoolDef(ini::IniFile(*file).readString(QStringLiteral("ENHANCEMENTS"), number, QStringLiteral("0")).trimmed(), false);
 }
 
 void TInquiryRecordModel::writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn)

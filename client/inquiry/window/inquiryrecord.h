@@ -198,6 +198,10 @@ public:
     // --- the record and its lists
     std::shared_ptr<data::IINQUIRY> Inquiry() const { return m_inquiry; }
     const RecordList &Links() const { return m_links; }
+    // A link another program stored for this window (the screen-capture
+    // tool): the LINKS row replaces the link with its key or joins the list.
+    // False when the row is gone.
+    bool LinkSaved(qint64 linksId);
     const RecordList &TimeLogs() const { return m_timeLogs; }
     const RecordList &DeletedTimeLogs() const { return m_deletedTimeLogs; }
     const RecordList &Tasks() const { return m_tasks; }
@@ -231,6 +235,7 @@ private:
     void assignSysFlag();
     bool ownedByDepartment();
     void recordContactActivity(bool finished);
+    bool customEnhancement(const QString &number) const;
     bool saveRoutine();
     void writeAll(bool full);
     void writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn);

@@ -57,8 +57,12 @@ void TfrmInqRec::buildUi()
     auto *tools = new QToolBar(this);
     actInquirySave = tools->addAction(QStringLiteral("Save"), this, &TfrmInqRec::actInquirySaveExecute);
     actInquirySave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    tools->addAction(QStringLiteral("&Refer"), this, &TfrmInqRec::btnReferClick)->setToolTip(QStringLiteral("Refer Inquiry"));
-    tools->addAction(QStringLiteral("&Finish"), this, &TfrmInqRec::btnFinishClick)->setToolTip(QStringLiteral("Finish Inquiry"));
+    actRefer = tools->addAction(QStringLiteral("&Refer"), this, &TfrmInqRec::btnReferClick);
+    actRefer->setObjectName(QStringLiteral("actRefer"));
+    actRefer->setToolTip(QStringLiteral("Refer Inquiry"));
+    actFinish = tools->addAction(QStringLiteral("&Finish"), this, &TfrmInqRec::btnFinishClick);
+    actFinish->setObjectName(QStringLiteral("actFinish"));
+    actFinish->setToolTip(QStringLiteral("Finish Inquiry"));
     tools->addSeparator();
     actTimerStart = tools->addAction(QStringLiteral("&Start Timer"), this, &TfrmInqRec::actTimerStartExecute);
     actTimerStop = tools->addAction(QStringLiteral("&Stop Timer"), this, &TfrmInqRec::actTimerStopExecute);
@@ -305,7 +309,9 @@ void TfrmInqRec::showModel()
     btnOk->setEnabled(en.save);
     actInquirySave->setEnabled(en.save);
     btnRefer->setEnabled(en.refer);
+    actRefer->setEnabled(en.refer);
     btnFinish->setEnabled(en.finish);
+    actFinish->setEnabled(en.finish);
     actTimerStart->setEnabled(en.timer && !m_model->Timer().Running());
     actTimerStop->setEnabled(en.timer && m_model->Timer().Running());
     actTimerReset->setEnabled(en.timer);

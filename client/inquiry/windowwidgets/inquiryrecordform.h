@@ -101,7 +101,7 @@ private:
     QLineEdit *TimeOpenEdit, *TimeWrkEdit;
     QTabWidget *tabStrip;
     QPushButton *btnOk, *btnCancel, *btnRefer, *btnFinish;
-    QAction *actInquirySave, *actTimerStart, *actTimerStop, *actTimerReset;
+    QAction *actInquirySave, *actRefer, *actFinish, *actTimerStart, *actTimerStop, *actTimerReset;
     QTimer *m_tick;
 };
 

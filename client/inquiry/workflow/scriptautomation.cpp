@@ -12,9 +12,12 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 namespace kv::inquiry {
@@ -88,21 +91,48 @@ void ScriptAutomationServer::accept()
 void ScriptAutomationServer::serve(QLocalSocket *socket)
 {
     // The object of this connection: no inquiry, no contact.
-    auto object = std::make_shared<TKVScriptEngine>(m_services);
-    auto reader = std::make_shared<ipc::FrameReader>();
+    struct Connection {
+        std::shared_ptr<TKVScriptEngine> object;
+        ipc::FrameReader reader;
+        QList<QJsonObject> waiting; // calls taken, not yet run
+        bool busy = false;
+    };
+    auto connection = std::make_shared<Connection>();
+    connection->object = std::make_shared<TKVScriptEngine>(m_services);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, object, reader] {
-        reader->append(socket->readAll());
-        while (std::optional<QByteArray> payload = reader->next()) {
-            const QJsonObject request = QJsonDocument::fromJson(*payload).object();
-            const Result<QVariant> result =
-                invoke(*object, request.value(QStringLiteral("method")).toString(),
-                       request.value(QStringLiteral("args")).toArray().toVariantList());
-            socket->write(ipc::encodeFrame(answer(result)));
-            socket->flush();
+    // A call may ask the operator (a modal box with its own event loop), in
+    // which the caller can hang up and its socket go: calls run outside the
+    // socket's read, one after the other, and are answered only while the
+    // caller is still connected.
+    auto runNext = std::make_shared<std::function<void(QPointer<QLocalSocket>)>>();
+    *runNext = [this, connection, weakRun = std::weak_ptr(runNext)](QPointer<QLocalSocket> guarded) {
+        if (!guarded || connection->busy || connection->waiting.isEmpty())
+            return;
+        const QJsonObject request = connection->waiting.takeFirst();
+        connection->busy = true;
+        const QPointer<ScriptAutomationServer> self(this);
+        const Result<QVariant> result = invoke(*connection->object, request.value(QStringLiteral("method")).toString(),
+                                               request.value(QStringLiteral("args")).toArray().toVariantList());
+        connection->busy = false;
+        if (!self || !guarded)
+            return; // the caller hung up meanwhile
+        if (guarded->state() == QLocalSocket::ConnectedState) {
+            guarded->write(ipc::encodeFrame(answer(result)));
+            guarded->flush();
         }
-        if (reader->failed())
+        if (auto run = weakRun.lock(); run && !connection->waiting.isEmpty())
+            QTimer::singleShot(0, this, [run, guarded] { (*run)(guarded); });
+    };
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, connection, runNext] {
+        connection->reader.append(socket->readAll());
+        while (std::optional<QByteArray> payload = connection->reader.next())
+            connection->waiting.append(QJsonDocument::fromJson(*payload).object());
+        if (connection->reader.failed()) {
             socket->abort();
+            return;
+        }
+        if (!connection->waiting.isEmpty() && !connection->busy)
+            QTimer::singleShot(0, this, [runNext, guarded = QPointer<QLocalSocket>(socket)] { (*runNext)(guarded); });
     });
 }
 

@@ -229,7 +229,7 @@ TfrmEmailInboxQueue::TfrmEmailInboxQueue(EmailQueueContext context, prompt::Prom
                                                            {actLinkInquiry, "LinkInquiry"}, {actEdit, "Edit"}};
     for (const auto &[a, name] : commands) {
         const QString command = QLatin1String(name);
-        connect(a, &QAction::triggered, this, [this, command] { Q_EMIT commandRequested(command); });
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
     }
 
     // The page is made showing the Inbox.
@@ -243,6 +243,21 @@ TfrmEmailInboxQueue::~TfrmEmailInboxQueue()
 {
     // The view shows the controller's grid: it goes first.
     delete m_view;
+}
+
+void TfrmEmailInboxQueue::onCommand(const QString &command, std::function<void()> handler)
+{
+    if (handler)
+        m_commands.insert(command, std::move(handler));
+    else
+        m_commands.remove(command);
+    UpdateActions();
+}
+
+void TfrmEmailInboxQueue::runCommand(const QString &command)
+{
+    if (auto handler = m_commands.value(command))
+        handler();
 }
 
 void TfrmEmailInboxQueue::reportFailure(const Result<void> &result)
@@ -265,7 +280,10 @@ void TfrmEmailInboxQueue::rebuildView()
     m_view->setHeaderImages(emailHeaderImages());
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TfrmEmailInboxQueue::showListMenu);
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT commandRequested(QStringLiteral("Open")); });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this] {
+        if (actOpen->isEnabled())
+            runCommand(QStringLiteral("Open"));
+    });
     connect(m_controller.grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmEmailInboxQueue::UpdateActions);
     connect(m_controller.grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -336,7 +354,7 @@ void TfrmEmailInboxQueue::tmrRefreshTimer()
 {
     if (m_controller.page().folder() != MailFolder::Inbox)
         return;
-    actLinkInquiry->setEnabled(m_controller.selectedCount() >= 1);
+    actLinkInquiry->setEnabled(m_controller.selectedCount() >= 1 && commandAnswered(QStringLiteral("LinkInquiry")));
     const bool allowed = m_controller.automaticRefreshAllowed();
     StatusBar->setText(m_controller.page().statusText());
     StatusBar->setVisible(!m_controller.page().statusText().isEmpty());
@@ -354,12 +372,13 @@ void TfrmEmailInboxQueue::tmrRefreshTimer()
 void TfrmEmailInboxQueue::UpdateActions()
 {
     const CommandEnabling e = m_controller.enabling();
-    actOpen->setEnabled(e.open);
-    actDelete->setEnabled(e.remove && m_controller.deleteAllowed());
-    actLinkInquiry->setEnabled(e.linkInquiry);
-    actReSend->setEnabled(e.resend);
-    actReSubmit->setEnabled(e.resubmit);
-    actEdit->setEnabled(e.edit);
+    auto answered = [this](const char *command) { return commandAnswered(QLatin1String(command)); };
+    actOpen->setEnabled(e.open && answered("Open"));
+    actDelete->setEnabled(e.remove && m_controller.deleteAllowed() && answered("Delete"));
+    actLinkInquiry->setEnabled(e.linkInquiry && answered("LinkInquiry"));
+    actReSend->setEnabled(e.resend && answered("ReSend"));
+    actReSubmit->setEnabled(e.resubmit && answered("ReSubmit"));
+    actEdit->setEnabled(e.edit && answered("Edit"));
     const bool focused = m_controller.grid() && m_controller.grid()->SelectedId() >= 0;
     const bool flags = m_controller.page().flagMenu() && focused;
     mnuMarkUnread->setEnabled(flags);

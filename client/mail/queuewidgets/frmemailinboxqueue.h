@@ -6,6 +6,7 @@
 #include <mainform/pageseams.h>
 #include <queue/emailqueuecontroller.h>
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -67,10 +68,11 @@ public:
     void UpdateActions();
     void applyFlag(const FlagCommand &command);
 
-Q_SIGNALS:
-    // Open, Delete, ReSend, ReSubmit, LinkInquiry, Edit and the list's
-    // double-click ("Open") for the queue commands that act on the selection.
-    void commandRequested(const QString &command);
+    // The queue commands that act on the selection: Open (also the list's
+    // double-click), Delete, ReSend, ReSubmit, LinkInquiry and Edit. A command
+    // nobody answers stays disabled, and the double-click does nothing.
+    void onCommand(const QString &command, std::function<void()> handler);
+    bool commandAnswered(const QString &command) const { return m_commands.contains(command); }
 
 private:
     void showFolder();
@@ -78,6 +80,9 @@ private:
     void reportFailure(const Result<void> &result);
     void showListMenu(const QPoint &pos);
 
+    void runCommand(const QString &command);
+
+    QHash<QString, std::function<void()>> m_commands;
     EmailQueueController m_controller;
     prompt::Prompter *m_prompter;
     QVBoxLayout *m_gridHost = nullptr;

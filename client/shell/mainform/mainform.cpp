@@ -83,6 +83,12 @@ TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QW
     m_actions->onTrigger(QStringLiteral("act_NewInquiry"), [this] { act_NewInquiryExecute(); });
     m_actions->onTrigger(QStringLiteral("act_OpenInquiry"), [this] { act_OpenInquiryExecute(); });
     m_actions->onTrigger(QStringLiteral("actPrint"), [this] { actPrintExecute(); });
+    // The phone line of the current queue's focused inquiry (the item is
+    // enabled only while that queue is shown with a row focused).
+    m_actions->onTrigger(QStringLiteral("P&hone Line"), [this] {
+        if (auto *queue = qobject_cast<queueswidgets::TfrmMainCurrentQueue *>(currentQueueForm()))
+            queue->actPhoneLineExecute();
+    });
     wirePrograms();
 
     pgMain = new TPageControl(this);
@@ -240,6 +246,7 @@ QWidget *TMainForm::queuePage(Page page, QWidget *container)
         else if (QAction *action = m_actions->action(name))
             action->trigger();
     };
+    host.actionAnswered = [this](const QString &name) { return m_actions->answered(name); };
     host.openInquiryByNumber = [this](const QString &inqNo) { OpenInquiryByNumber(inqNo); };
     host.relinkInquiry = [this](int id) { RelinkInquiry(id); };
     host.refreshCurrentCount = [this] { RefreshCurrentCount(); };
@@ -514,6 +521,15 @@ void TMainForm::wirePrograms()
     m_actions->onTrigger(QStringLiteral("Kelvaro Support Website"), start([](ProgramStarter &p) { p.openWebPage(Web::Support); }));
     m_actions->onTrigger(QStringLiteral("Version Release Notes"),
                          start([](ProgramStarter &p) { p.openWebPage(Web::ReleaseNotes); }));
+    // Without a report catalogue the menu keeps its own "Configure Reports":
+    // it starts the report manager, and a catalogue made there is read.
+    m_actions->onTrigger(QStringLiteral("Configure Reports"), [this] {
+        if (!m_context.launcher || !m_context.prompter)
+            return;
+        guarded([&] { programs().startReportManager(); });
+        if (!m_reportsMenu)
+            loadReports();
+    });
 }
 
 void TMainForm::loadReports()

@@ -54,14 +54,28 @@ QAction *TMainFormActions::add(const QString &name, const QString &text)
     connect(a, &QAction::triggered, this, [this, name] {
         if (auto h = m_handlers.value(name))
             h();
-        else if (m_unbuilt)
-            m_unbuilt(name);
     });
     m_actions.insert(name, a);
     return a;
 }
 
-void TMainFormActions::onTrigger(const QString &name, std::function<void()> handler) { m_handlers.insert(name, std::move(handler)); }
+void TMainFormActions::onTrigger(const QString &name, std::function<void()> handler)
+{
+    m_handlers.insert(name, std::move(handler));
+    if (QAction *a = m_actions.value(name); a && m_state)
+        applyEnabled(name, a);
+}
+
+bool TMainFormActions::answered(const QString &name) const
+{
+    const QAction *a = m_actions.value(name);
+    return a && (a->isSeparator() || a->menu() || m_handlers.value(name));
+}
+
+void TMainFormActions::applyEnabled(const QString &name, QAction *action)
+{
+    action->setEnabled(m_state && m_state->isEnabled(name) && answered(name));
+}
 
 void TMainFormActions::populate(QMenuBar *menuBar, QToolBar *toolBar)
 {
@@ -101,8 +115,9 @@ void TMainFormActions::populate(QMenuBar *menuBar, QToolBar *toolBar)
 
 void TMainFormActions::apply(const MainFormState &state)
 {
+    m_state = state;
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        it.value()->setEnabled(state.isEnabled(it.key()));
+        applyEnabled(it.key(), it.value());
         it.value()->setVisible(state.isShown(it.key()));
     }
     for (auto it = m_menus.cbegin(); it != m_menus.cend(); ++it) {

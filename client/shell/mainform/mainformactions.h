@@ -1,10 +1,10 @@
 #pragma once
 
 // The main window's actions and menu items, by their names in the window
-// (act_NewInquiry, actStats, "Configuration Utility", ...). Enabled and
-// visible as MainFormStartup computed them; triggers go to the handlers
-// given, or to the seam of the window that does not exist yet (it traces the
-// request and shows nothing).
+// (act_NewInquiry, actStats, "Configuration Utility", ...). Visible as
+// MainFormStartup computed them; enabled as it computed them when something
+// answers the action (a handler given here, or a submenu), and disabled
+// otherwise, so that no command is offered that would do nothing.
 
 #include <start/mainformstartup.h>
 
@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -35,15 +36,16 @@ public:
     QStringList actionNames() const { return m_actions.keys(); }
 
     void onTrigger(const QString &name, std::function<void()> handler);
-    // Called for actions without a handler of their own.
-    void onUnbuilt(std::function<void(const QString &)> handler) { m_unbuilt = std::move(handler); }
+    // True when triggering the action does something.
+    bool answered(const QString &name) const;
 
 private:
     QAction *add(const QString &name, const QString &text);
+    void applyEnabled(const QString &name, QAction *action);
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, std::function<void()>> m_handlers;
-    std::function<void(const QString &)> m_unbuilt;
+    std::optional<MainFormState> m_state;
 };
 
 } // namespace kv::client

@@ -17,6 +17,8 @@ struct QueueHost {
     // "act_DeleteInquiry", "act_Refer", "actSchedule", "actPrint",
     // "act_Links", "btnNew").
     std::function<void(const QString &action)> executeAction;
+    // Whether running that action does something (none: every action does).
+    std::function<bool(const QString &action)> actionAnswered;
     std::function<void(const QString &inqNo)> openInquiryByNumber;
     // The relink dialog for an inquiry; returns when it closed.
     std::function<void(int inquiryId)> relinkInquiry;

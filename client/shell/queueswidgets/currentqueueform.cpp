@@ -410,6 +410,16 @@ void TfrmMainCurrentQueue::pop_CurrentInquiriesPopup()
     const bool row = m_page->SelectedInquiryId() != -1;
     for (const char *name : {"GotoInquiry1", "PhoneLine2", "Pr1", "Links1"})
         menuItem(QLatin1String(name))->setEnabled(row);
+    // Items that run a main-window action nothing answers yet stay disabled.
+    const auto &answered = m_page->context().host.actionAnswered;
+    if (!answered)
+        return;
+    const std::pair<const char *, const char *> hostItems[] = {{"mnu_Delete", "act_DeleteInquiry"}, {"muiRefer", "act_Refer"},
+                                                              {"muiSchedule", "actSchedule"},      {"Pr1", "actPrint"},
+                                                              {"Links1", "act_Links"}};
+    for (const auto &[item, action] : hostItems)
+        if (!answered(QLatin1String(action)))
+            menuItem(QLatin1String(item))->setEnabled(false);
 }
 
 void TfrmMainCurrentQueue::vstCurrentFocusChanged()

@@ -70,9 +70,6 @@ QList<SettingsGroup> initialSettings()
     };
 }
 
-// The module keywords of a USERSETTINGS "TABSECURITY" row, every module named.
-const QString kAllModules = QStringLiteral("BUGS;CONTACTS;EMAIL;HISTORY;HOTTIPS;CURRENT;RMA;INFOBASE;SENDEMAIL");
-
 struct Priority {
     const char *name;
     int importance;
@@ -141,8 +138,8 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
     if (auto r = c.insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
                           {{QStringLiteral("USERS_ID"), *supervisor},
                            {QStringLiteral("OPERID"), o.supervisorId},
-                           {QStringLiteral("KEY"), QStringLiteral("TABSECURITY")},
-                           {QStringLiteral("DATA"), kAllModules}});
+                           {QStringLiteral("KEY"), schema::moduleAccessKey()},
+                           {QStringLiteral("DATA"), schema::allModulesList()}});
         !r)
         return failed(r, QStringLiteral("Creating the supervisor's module list failed"));
 

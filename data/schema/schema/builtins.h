@@ -4,6 +4,9 @@
 // fixed values: the built-in kinds of link (LINKLAUNCH, found by LINKTOKEN)
 // and the counters of display numbers (UNIQNUMS, found by TABLE_NAME).
 
+#include <QString>
+#include <QStringList>
+
 #include <span>
 
 namespace kv::schema {
@@ -41,5 +44,26 @@ inline constexpr Counter kHotTipNumber{"HOTTIPS", "TIPID", true};
 
 // Every counter of the system; a new database holds a row of each.
 std::span<const Counter> counters();
+
+// The client modules a user may use: a USERSETTINGS row with KEY
+// "TABSECURITY" whose DATA lists the module keywords separated by ";". The
+// client compares each piece, ignoring case and without trimming, with the
+// keywords; a user without the row may use no module.
+inline QString moduleAccessKey() { return QStringLiteral("TABSECURITY"); }
+
+struct ModuleKeyword {
+    const char *keyword;
+    const char *caption; // as the configuration utility shows it
+};
+
+// The nine keywords, in the order a list is written.
+std::span<const ModuleKeyword> moduleKeywords();
+// The list that names every module: what the supervisor of a new database
+// gets, and a new user unless a rights template says otherwise.
+QString allModulesList();
+// The keywords a stored list allows (as the client reads it), in keyword order.
+QStringList modulesInList(const QString &data);
+// A list of the given keywords in keyword order; unknown ones are dropped.
+QString moduleList(const QStringList &keywords);
 
 } // namespace kv::schema

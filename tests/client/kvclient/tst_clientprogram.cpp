@@ -13,6 +13,12 @@
 #include <mainform/pageseams.h>
 #include <queueswidgets/currentqueueform.h>
 #include <newinquirywidgets/newinquiry.h>
+#include <windowwidgets/inquiryrecordform.h>
+#include <workflow/scriptautomation.h>
+#include <ipc/messageclient.h>
+#include <ipc/windowmessages.h>
+#include <framework/framework.h>
+#include <tables/kelvarodminterfaces.h>
 #include <maindata/globaldata.h>
 #include <start/remotecontrol.h>
 
@@ -25,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -39,6 +46,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <future>
 
 using namespace kv::client;
 
@@ -259,6 +267,89 @@ TEST_P(UserWalk, LogInReachTheQueueTakeARemoteRequestAndExit)
     EXPECT_FALSE(form->isVisible());
     program.reset();
     EXPECT_FALSE((*second)->scalar(QStringLiteral("SELECT OPON FROM USERS WHERE OPERID = 'TBAKER'"))->toBool());
+}
+
+// While the client runs, other programs of the workstation reach it: the
+// script automation object answers their calls, and a link the
+// screen-capture tool stored reaches the inquiry window that is open.
+TEST_P(UserWalk, TheScriptObjectAndTheOpenInquiryWindowTakeOtherProgramsCalls)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    auto waitFor = [](auto &future) {
+        QElapsedTimer timer;
+        timer.start();
+        while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return future.get();
+    };
+
+    // A script of another program asks for an operator's address.
+    auto looked = std::async(std::launch::async, [path = client.program->scriptAutomationSocketPath()] {
+        return kv::inquiry::callScriptAutomation(path, QStringLiteral("LookupKVUser"), {QStringLiteral("LCHEN")}, 10000);
+    });
+    const auto address = waitFor(looked);
+    ASSERT_TRUE(address.ok()) << address.error().toStdString();
+    EXPECT_EQ(address->toString(), QStringLiteral("lchen@helpdesk.example"));
+
+    // No inquiry window open: the notice is taken and changes nothing.
+    const QString windowSocket = client.program->inquiryWindowSocketPath();
+    ASSERT_FALSE(windowSocket.isEmpty());
+    auto second = server->connect();
+    ASSERT_TRUE(second.ok());
+    const QString inqNo = (*second)->scalar(QStringLiteral("SELECT MIN(INQNO) FROM INQUIRY WHERE FINISHED = 0 AND NOPER = 'TBAKER' "
+                                                           "AND USERLOCKED IS NULL"))
+                              ->toString();
+    ASSERT_FALSE(inqNo.isEmpty());
+    const qint64 inquiryId = (*second)->scalar(QStringLiteral("SELECT INQUIRY_ID FROM INQUIRY WHERE INQNO = :n"),
+                                               {{QStringLiteral(":n"), inqNo}})
+                                 ->toLongLong();
+    auto addLink = [&](const QString &description) {
+        return (*second)
+            ->insert(QStringLiteral("LINKS"), QStringLiteral("LINKS_ID"),
+                     {{QStringLiteral("INQUIRY_ID"), inquiryId},
+                      {QStringLiteral("LINKS_DESCRIPTION"), description},
+                      {QStringLiteral("LINKFILENAME"), QStringLiteral("capture.ksc")},
+                      {QStringLiteral("LINKUSER"), QStringLiteral("TBAKER")},
+                      {QStringLiteral("LINKLAUNCH_ID"), 1}})
+            .valueOr(-1);
+    };
+    auto notify = [&](qint64 linksId) {
+        auto sent = std::async(std::launch::async, [&windowSocket, linksId] {
+            return kv::ipc::sendMessage(windowSocket, {kv::ipc::kInquiryLinkSaved, 0, QString::number(linksId)}, 10000);
+        });
+        return waitFor(sent);
+    };
+    const qint64 early = addLink(QStringLiteral("before the window"));
+    ASSERT_GT(early, 0);
+    auto idle = notify(early);
+    ASSERT_TRUE(idle.ok() && idle->delivered()) << (idle.ok() ? "" : idle.error().toStdString());
+    EXPECT_EQ(idle->result, 0);
+
+    // The operator opens the inquiry; meanwhile the capture tool stores a link for it.
+    bool linked = false;
+    auto shown = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &window) {
+        auto contains = [&window](qint64 id) {
+            for (const auto &l : *window.model().Links())
+                if (kv::data::As<kv::data::ILINKS>(l)->LINKS_ID().AsInteger() == id)
+                    return true;
+            return false;
+        };
+        const qint64 captured = addLink(QStringLiteral("a screen capture"));
+        EXPECT_FALSE(contains(captured));
+        auto sent = notify(captured);
+        EXPECT_TRUE(sent.ok() && sent->delivered()) << (sent.ok() ? "" : sent.error().toStdString());
+        linked = contains(captured);
+        window.reject();
+    });
+    client.program->mainForm()->OpenInquiryByNumber(inqNo);
+    EXPECT_TRUE(*shown) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(linked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UserWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

@@ -20,7 +20,7 @@ QApplication &widgetApplication()
     return *app;
 }
 
-LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments)
+LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments, QString password)
 {
     widgetApplication();
     kv::client::ClientProgramOptions options;
@@ -30,7 +30,8 @@ LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, 
     options.launcher = &launcher;
     options.registry = &registry;
     options.localDataFolder = server.dataFolder() + QStringLiteral("/QNKV4");
-    const QString password = server.password();
+    if (password.isEmpty())
+        password = server.password();
     options.loginShown = [password](kv::client::TLoginFrm &dialog) {
         dialog.edt_Password->setText(password);
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);

@@ -23,9 +23,9 @@ namespace kvtest {
 QApplication &widgetApplication();
 
 // A ClientProgram over a demo server whose login dialog is answered with
-// `operId` and the demo password.
+// `operId` and the demo password (or `password` when given).
 struct LoggedInClient {
-    LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments = {});
+    LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments = {}, QString password = {});
     kv::registry::IniRegistry registry;
     kv::prompt::ScriptedPrompter prompter;
     kv::launch::RecordingLauncher launcher; // what the client starts is recorded, nothing runs

@@ -264,6 +264,49 @@ TEST(LinkHostChild, SlowLogin)
     (void)queryInterface<IOrvContactManager>(*link)->Login(QStringLiteral("SLOW"), QStringLiteral("secret"));
 }
 
+// A call that opens a window (an event loop of its own) while its caller is
+// ended: the server neither answers the gone caller nor goes down with it.
+TEST(LinkHost, ACallerEndedWhileItsCallShowsAWindowLeavesTheServerServing)
+{
+    LinkRef survivor = configuredLink();
+    ASSERT_TRUE(survivor);
+    qint64 serverPid = 0;
+    for (const QString &line : traceLines()) {
+        if (line.startsWith(QLatin1String("serving ")))
+            serverPid = line.mid(8).toLongLong();
+    }
+    ASSERT_GT(serverPid, 0);
+    const int releasedBefore = traceCount(QStringLiteral("released"));
+    const int createdBefore = traceCount(QStringLiteral("created"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVTEST_LINKHOST_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), {QStringLiteral("--gtest_filter=LinkHostChild.LoginWithAWindow")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return traceCount(QStringLiteral("created")) == createdBefore + 1; }));
+    QThread::msleep(500); // the child's call has its window open
+    child.kill();
+    child.waitForFinished();
+    QThread::msleep(2500); // the window closes; the call returns to a caller that is gone
+
+    EXPECT_EQ(::kill(pid_t(serverPid), 0), 0) << "the link server ended";
+    EXPECT_TRUE(waitFor([&] { return traceCount(QStringLiteral("released")) == releasedBefore + 1; }));
+    auto *cm = queryInterface<IOrvContactManager>(survivor);
+    EXPECT_EQ(cm->LoadContact(QStringLiteral("C-100"), QStringLiteral("Contact1.Phone1")).valueOr(QString()),
+              QStringLiteral("555-0100"));
+}
+
+TEST(LinkHostChild, LoginWithAWindow)
+{
+    if (!qEnvironmentVariableIsSet("KVTEST_LINKHOST_CHILD"))
+        GTEST_SKIP() << "run by LinkHost.ACallerEndedWhileItsCallShowsAWindowLeavesTheServerServing";
+    auto link = connectTestServer();
+    ASSERT_TRUE(link.ok());
+    queryInterface<IOrvModuleConfiguration>(*link)->SetModuleConfiguration(QStringLiteral("DefaultDatabase=/d"));
+    (void)queryInterface<IOrvContactManager>(*link)->Login(QStringLiteral("DIALOG"), QStringLiteral("secret"));
+}
+
 TEST(LinkHost, AServerThatGoesAwayFailsTheNextCallWithAMessage)
 {
     LinkRef link = configuredLink();

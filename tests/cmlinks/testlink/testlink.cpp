@@ -3,7 +3,9 @@
 #include <contract/linkplugin.h>
 
 #include <QRegularExpression>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 namespace kvtest {
 
@@ -86,6 +88,15 @@ public:
         if (user == QLatin1String("SLOW")) {
             // A contact manager that takes its time: lets tests end a caller mid-call.
             QThread::sleep(3);
+            m_error = QStringLiteral("Login refused for %1.").arg(user);
+            return false;
+        }
+        if (user == QLatin1String("DIALOG")) {
+            // A contact manager that asks something in a window of its own:
+            // its event loop runs while the caller waits.
+            QEventLoop window;
+            QTimer::singleShot(2000, &window, &QEventLoop::quit);
+            window.exec();
             m_error = QStringLiteral("Login refused for %1.").arg(user);
             return false;
         }

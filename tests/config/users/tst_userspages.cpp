@@ -336,6 +336,100 @@ TEST_P(UsersPagesTest, TemplateApplyAndDetach)
     EXPECT_TRUE(custom->rightsEditable());
 }
 
+// The client modules a user may use are one USERSETTINGS row; the user page
+// writes it with every save: a new user gets every module, or the list of the
+// rights template chosen for it; a stored user's list is edited there.
+TEST_P(UsersPagesTest, TheModuleListIsWrittenWithTheUser)
+{
+    const QString all = QStringLiteral("BUGS;CONTACTS;EMAIL;HISTORY;HOTTIPS;CURRENT;RMA;INFOBASE;SENDEMAIL");
+    auto moduleRows = [this](qint64 usersId) {
+        return f->scalar(QStringLiteral("SELECT COUNT(*) FROM USERSETTINGS WHERE USERS_ID = :id AND KEY = 'TABSECURITY'"),
+                         {{QStringLiteral(":id"), usersId}})
+            .toInt();
+    };
+    auto moduleList = [this](qint64 usersId) {
+        return f->scalar(QStringLiteral("SELECT DATA FROM USERSETTINGS WHERE USERS_ID = :id AND KEY = 'TABSECURITY'"),
+                         {{QStringLiteral(":id"), usersId}})
+            .toString();
+    };
+    const qint64 dept = f->addDepartment(QStringLiteral("HELP"), QStringLiteral("Help"));
+    int helpIndex = -1;
+
+    // A new user: every module, written on the first save.
+    f->data().SetSession(QStringLiteral("USERDEPTID"), QStringLiteral("-1"));
+    auto *page = f->show<TUserDetails>(pages::userDetails(), true);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->modules().join(QLatin1Char(';')), all);
+    for (int i = 0; i < page->departments().size(); ++i)
+        if (page->departments().at(i).value == dept)
+            helpIndex = i;
+    page->setUserId(QStringLiteral("NEWBIE"));
+    page->setUserName(QStringLiteral("New Agent"));
+    page->setDepartment(helpIndex);
+    ASSERT_TRUE(page->save());
+    const qint64 newbie = page->usersId();
+    EXPECT_EQ(moduleRows(newbie), 1);
+    EXPECT_EQ(moduleList(newbie), all);
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT OPERID FROM USERSETTINGS WHERE USERS_ID = :id AND KEY = 'TABSECURITY'"),
+                        {{QStringLiteral(":id"), newbie}})
+                  .toString(),
+              QStringLiteral("NEWBIE"));
+
+    // Opened again: the stored list, edited and written back in the same row.
+    f->data().SetSession(QStringLiteral("USERDEPTID"), QString::number(newbie));
+    page = f->show<TUserDetails>(pages::userDetails(), true);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->moduleAllowed(QStringLiteral("HISTORY")));
+    page->setModuleAllowed(QStringLiteral("HISTORY"), false);
+    page->setModuleAllowed(QStringLiteral("rma"), false);
+    ASSERT_TRUE(page->save());
+    EXPECT_EQ(moduleRows(newbie), 1);
+    EXPECT_EQ(moduleList(newbie), QStringLiteral("BUGS;CONTACTS;EMAIL;HOTTIPS;CURRENT;INFOBASE;SENDEMAIL"));
+
+    // A rights template with a module list of its own hands it to the user it is chosen for.
+    auto templateId = f->database()->insert(QStringLiteral("USERS"), QStringLiteral("USERS_ID"), {{QStringLiteral("OPNAME"), QStringLiteral("Front Desk")}});
+    ASSERT_TRUE(templateId.ok()) << templateId.error().toStdString();
+    ASSERT_TRUE(f->database()
+                    ->insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
+                             {{QStringLiteral("USERS_ID"), *templateId},
+                              {QStringLiteral("KEY"), QStringLiteral("TABSECURITY")},
+                              {QStringLiteral("DATA"), QStringLiteral("current;Email")}})
+                    .ok());
+    f->data().SetSession(QStringLiteral("USERDEPTID"), QStringLiteral("-1"));
+    page = f->show<TUserDetails>(pages::userDetails(), true);
+    ASSERT_NE(page, nullptr);
+    page->setUserId(QStringLiteral("DESK"));
+    page->setUserName(QStringLiteral("Desk Agent"));
+    page->setDepartment(helpIndex);
+    for (int i = 0; i < page->templates().size(); ++i)
+        if (page->templates().at(i).value == *templateId)
+            page->setTemplateChoice(i);
+    EXPECT_EQ(page->modules(), (QStringList{QStringLiteral("EMAIL"), QStringLiteral("CURRENT")}));
+    ASSERT_TRUE(page->save());
+    EXPECT_EQ(moduleList(page->usersId()), QStringLiteral("EMAIL;CURRENT"));
+    EXPECT_EQ(moduleList(*templateId), QStringLiteral("current;Email")) << "the template's own list is left alone";
+
+    // A user made before users got a module list: offered every module, and
+    // the next save writes the list.
+    const qint64 old = f->addUser(QStringLiteral("OLDHAND"), QStringLiteral("Old Hand"), dept);
+    ASSERT_EQ(moduleRows(old), 0);
+    f->data().SetSession(QStringLiteral("USERDEPTID"), QString::number(old));
+    page = f->show<TUserDetails>(pages::userDetails(), true);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->modules().join(QLatin1Char(';')), all);
+    ASSERT_TRUE(page->save());
+    EXPECT_EQ(moduleList(old), all);
+
+    // A refused save writes no list.
+    f->data().SetSession(QStringLiteral("USERDEPTID"), QStringLiteral("-1"));
+    page = f->show<TUserDetails>(pages::userDetails(), true);
+    page->setUserId(QStringLiteral("HELP")); // the department's id
+    page->setUserName(QStringLiteral("Clash"));
+    page->setDepartment(helpIndex);
+    EXPECT_FALSE(page->save());
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT COUNT(*) FROM USERSETTINGS WHERE OPERID = 'HELP'")).toInt(), 0);
+}
+
 TEST_P(UsersPagesTest, AccountChoiceIsStoredPerUser)
 {
     f->setGroup(QStringLiteral("POSTOFFICE"),

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,73 @@ TEST(Messages, ReceiverThatNeverAnswersTimesOut)
     const auto r = runUntilReady(future);
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().contains(QStringLiteral("No answer"))) << r.error().toStdString();
+}
+
+// A handler that opens a window (an event loop of its own) while its sender
+// hangs up: nothing is written to the gone connection, the server lives on
+// and the next sender is answered.
+TEST(Messages, SenderThatHangsUpDuringAHandlersWindowLeavesTheServerServing)
+{
+    app();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("windowed"));
+    int windowsClosed = 0;
+    bool hungUpWhileOpen = false;
+    QList<quint32> handled;
+    QLocalSocket quitter;
+    MessageServer server([&](const Message &m, const PeerCredentials &) -> qint64 {
+        handled << m.code;
+        if (m.code == 1) {
+            QEventLoop window;
+            // The sender goes away while the window's own event loop runs.
+            QTimer::singleShot(100, &window, [&] {
+                quitter.abort();
+                hungUpWhileOpen = true;
+            });
+            QTimer::singleShot(800, &window, &QEventLoop::quit);
+            window.exec();
+            ++windowsClosed;
+        }
+        return qint64(m.code) + 100;
+    });
+    ASSERT_TRUE(server.listen(path).ok());
+
+    quitter.connectToServer(path);
+    ASSERT_TRUE(quitter.waitForConnected(2000));
+    quitter.write(encodeFrame(encodeMessage(Message{1, 0, QStringLiteral("open a window")})));
+    ASSERT_TRUE(quitter.waitForBytesWritten(2000));
+    QElapsedTimer timer;
+    timer.start();
+    while (windowsClosed == 0 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(windowsClosed, 1);
+    EXPECT_TRUE(hungUpWhileOpen);
+
+    auto future = std::async(std::launch::async, [&] { return sendMessage(path, Message{2, 0, {}}, 3000); });
+    const auto r = runUntilReady(future);
+    ASSERT_TRUE(r.ok() && r->delivered()) << (r.ok() ? "" : r.error().toStdString());
+    EXPECT_EQ(r->result, 102);
+    EXPECT_EQ(handled, (QList<quint32>{1, 2}));
+}
+
+// A handler whose window stays open longer than the sender's time-out: the
+// server reports it is at work, so the sender waits on and gets the answer.
+TEST(Messages, SenderWaitsOnWhileTheReceiverReportsItIsAtWork)
+{
+    app();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("patient"));
+    MessageServer server([&](const Message &m, const PeerCredentials &) -> qint64 {
+        QEventLoop window;
+        QTimer::singleShot(2500, &window, &QEventLoop::quit);
+        window.exec();
+        return qint64(m.code) * 3;
+    });
+    ASSERT_TRUE(server.listen(path).ok());
+    auto future = std::async(std::launch::async, [&] { return sendMessage(path, Message{5, 0, {}}, 600); });
+    const auto r = runUntilReady(future);
+    ASSERT_TRUE(r.ok() && r->delivered()) << (r.ok() ? "" : r.error().toStdString());
+    EXPECT_EQ(r->result, 15);
 }
 
 // A frame too short to be a message ends the connection at once, so the

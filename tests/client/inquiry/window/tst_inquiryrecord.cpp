@@ -8,6 +8,7 @@
 #include <rules/frameworkevents.h>
 
 #include <framework/framework.h>
+#include <standalone/orvstandalonecmlink.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,38 @@ namespace kvtest {
 namespace {
 
 class InquiryWindow : public WindowTest {};
+
+// The built-in contact manager with the activity interface of a link that
+// keeps activities: records each call and answers the id it is given.
+class ActivityLink final : public kv::cmlinks::IOrvUnknown, public kv::cmlinks::IOrvContactActivity {
+public:
+    explicit ActivityLink(kv::cmlinks::LinkRef inner) : m_inner(std::move(inner)) {}
+    void *QueryInterface(const QUuid &iid) override
+    {
+        if (iid == kv::cmlinks::IOrvContactActivity::iid())
+            return static_cast<kv::cmlinks::IOrvContactActivity *>(this);
+        return m_inner->QueryInterface(iid);
+    }
+    kv::Result<QString> PutActivity(const QString &activityId, const QString &contactId, bool isFinished, const QString &notepad,
+                                    const QString &company, const QString &reference, const QString &description) override
+    {
+        calls.append({activityId, contactId, isFinished, notepad, company, reference, description});
+        if (!failure.isEmpty())
+            return kv::makeError(failure);
+        return answer;
+    }
+    struct Call {
+        QString activityId, contactId;
+        bool finished;
+        QString notepad, company, reference, description;
+    };
+    QList<Call> calls;
+    QString answer;
+    QString failure;
+
+private:
+    kv::cmlinks::LinkRef m_inner;
+};
 
 TEST_P(InquiryWindow, LoadShowsTheHeaderAndTheRightsDecideTheMode)
 {
@@ -320,6 +353,80 @@ TEST_P(InquiryWindow, FinishClosesAndTakesADepartmentsInquiryOver)
     EXPECT_TRUE(inquiryColumn(id, QStringLiteral("LINE")).toString().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE INQUIRY_ID = :id AND COMPLETE = 1"), {{QStringLiteral(":id"), id}}), 1);
     EXPECT_EQ(dialogs.scripts, QList<WorkflowScript>({WorkflowScript::Finish}));
+}
+
+// With the setting on and a link that keeps activities, OK files the inquiry
+// as a pending activity of the contact and keeps its id; finishing files it
+// as done and clears the id. A failing contact manager costs no save.
+TEST_P(InquiryWindow, SavesAndFinishesAreRecordedAsActivitiesOfTheContact)
+{
+    auto activity = std::make_shared<ActivityLink>(std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(db));
+    kv::cmlinks::CMLinksServices s;
+    s.settings = &mainData->Settings();
+    s.registry = registry.get();
+    s.createStandAlone = [activity] { return activity; };
+    s.prompter = &prompter;
+    s.clock = [this] { return clockNow; };
+    links = std::make_unique<kv::cmlinks::TCMLinks>(s);
+    links->Initialize();
+    links->Login(QStringLiteral("ADMIN"), QString());
+    setGroup(QStringLiteral("Options"), QStringLiteral("NewInqContAction=1\r\nACT_EXT_HEADER=0\r\nACT_ORIG_PROB=1\r\nACT_RES_NOTE=1"));
+    const int id = storedInquiry({{"ORIGPROB", "It beeps"}, {"NOTES", "Unplugged it"}, {"STATUS", "Open"}});
+    auto rules = makeRules(*mainData);
+
+    // The failing contact manager first: warned, and the inquiry is saved.
+    activity->failure = QStringLiteral("The contact manager is closed.");
+    {
+        auto w = makeWindow(*mainData, *rules);
+        w->LoadInquiry(load(id));
+        w->Header().description = QStringLiteral("Beeping printer");
+        EXPECT_EQ(w->Ok(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(activity->calls.size(), 1);
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("The contact manager is closed."))) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(inquiryColumn(id, QStringLiteral("DESCR")).toString(), QStringLiteral("Beeping printer"));
+    EXPECT_TRUE(inquiryColumn(id, QStringLiteral("ConPidSid")).toString().isEmpty());
+
+    activity->failure.clear();
+    activity->answer = QStringLiteral("CAL-7");
+    {
+        auto w = makeWindow(*mainData, *rules);
+        w->LoadInquiry(load(id));
+        EXPECT_EQ(w->Ok(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(activity->calls.size(), 2);
+    const auto &pending = activity->calls.last();
+    EXPECT_TRUE(pending.activityId.isEmpty());
+    EXPECT_EQ(pending.contactId, conId);
+    EXPECT_FALSE(pending.finished);
+    EXPECT_EQ(pending.notepad, QStringLiteral("Original Problem Notes:  It beeps\r\nResolution Notes:        Unplugged it\r\n"));
+    EXPECT_EQ(pending.reference, QStringLiteral("Inquiry #0-0042: Open"));
+    EXPECT_EQ(pending.description, QStringLiteral("Beeping printer"));
+    EXPECT_EQ(inquiryColumn(id, QStringLiteral("ConPidSid")).toString(), QStringLiteral("CAL-7"));
+
+    // Finished: the pending activity's id goes with it and the answer (empty) clears it.
+    activity->answer.clear();
+    {
+        auto w = makeWindow(*mainData, *rules);
+        w->LoadInquiry(load(id));
+        w->SetModalResult(mrYes);
+        EXPECT_EQ(w->Finish(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(activity->calls.size(), 3);
+    EXPECT_EQ(activity->calls.last().activityId, QStringLiteral("CAL-7"));
+    EXPECT_TRUE(activity->calls.last().finished);
+    EXPECT_EQ(activity->calls.last().reference, QStringLiteral("Inquiry #0-0042: Done"));
+    EXPECT_TRUE(inquiryColumn(id, QStringLiteral("ConPidSid")).isNull());
+
+    // The setting off: no activity.
+    setGroup(QStringLiteral("Options"), QStringLiteral("NewInqContAction=0"));
+    const int other = storedInquiry({{"INQNO", "0-0043"}});
+    {
+        auto w = makeWindow(*mainData, *rules);
+        w->LoadInquiry(load(other));
+        EXPECT_EQ(w->Ok(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(activity->calls.size(), 3);
 }
 
 TEST_P(InquiryWindow, FinishingANewInquiryRunsTheOneCallScriptOnly)

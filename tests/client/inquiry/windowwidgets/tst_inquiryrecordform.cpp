@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 using namespace kv::inquiry;
@@ -92,6 +94,10 @@ TEST_P(InquiryForm, ReadOnlyOffersNoSaveAndCancelWritesNothing)
         form.LoadInquiry(load(id));
         EXPECT_FALSE(form.findChild<QPushButton *>(QStringLiteral("btnOk"))->isEnabled());
         EXPECT_FALSE(form.findChild<QPushButton *>(QStringLiteral("btnRefer"))->isEnabled());
+        EXPECT_FALSE(form.findChild<QPushButton *>(QStringLiteral("btnFinish"))->isEnabled());
+        // The toolbar's Refer and Finish follow their buttons.
+        EXPECT_FALSE(form.findChild<QAction *>(QStringLiteral("actRefer"))->isEnabled());
+        EXPECT_FALSE(form.findChild<QAction *>(QStringLiteral("actFinish"))->isEnabled());
         EXPECT_TRUE(form.findChild<QLineEdit *>(QStringLiteral("orvledDescription"))->isReadOnly());
         form.actInquirySaveExecute(); // Ctrl+S
         EXPECT_EQ(form.windowResult(), mrNone);
@@ -99,6 +105,8 @@ TEST_P(InquiryForm, ReadOnlyOffersNoSaveAndCancelWritesNothing)
     TfrmInqRec form(services(*mainData, *rules));
     form.LoadInquiry(load(id));
     form.show();
+    EXPECT_TRUE(form.findChild<QAction *>(QStringLiteral("actFinish"))->isEnabled());
+    EXPECT_TRUE(form.findChild<QAction *>(QStringLiteral("actRefer"))->isEnabled());
     auto *description = form.findChild<QLineEdit *>(QStringLiteral("orvledDescription"));
     description->setText(QStringLiteral("never stored"));
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);

@@ -7,8 +7,14 @@
 
 #include <workflow/scriptautomation.h>
 
+#include <ipc/frame.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 
 #include <gtest/gtest.h>
@@ -82,6 +88,41 @@ TEST_P(Automation, SameUserReachesTheOperations)
     EXPECT_EQ(prompter.texts().size(), 2);
     EXPECT_TRUE(call(QStringLiteral("EmailTemplateId"), {7, QStringLiteral("s"), QString()}).ok());
     EXPECT_EQ(prompter.texts().size(), 2) << "no address: no question, nothing sent";
+}
+
+// The operator's box for a caller's mail is open (its own event loop) when
+// the caller hangs up: the answer goes to nobody, the service stays up and
+// the next caller is served.
+TEST_P(Automation, ACallerThatHangsUpWhileTheOperatorIsAskedLeavesTheServiceServing)
+{
+    socketPath = serverFolder.filePath(QStringLiteral("run/") + kv::inquiry::scriptAutomationSocketName());
+    kv::inquiry::ScriptAutomationServer server(services());
+    ASSERT_TRUE(server.listen(socketPath).ok());
+    QLocalSocket quitter;
+    bool boxClosed = false;
+    prompter.onPrompt([&](const kv::prompt::Prompt &) {
+        QEventLoop box;
+        QTimer::singleShot(50, &box, [&quitter] { quitter.abort(); });
+        QTimer::singleShot(500, &box, &QEventLoop::quit);
+        box.exec();
+        boxClosed = true;
+    });
+    prompter.answer(Answer::No);
+    quitter.connectToServer(socketPath);
+    ASSERT_TRUE(quitter.waitForConnected(2000));
+    quitter.write(kv::ipc::encodeFrame(
+        QByteArrayLiteral("{\"method\":\"EmailTemplateId\",\"args\":[7,\"s\",\"x@y.test\"]}")));
+    ASSERT_TRUE(quitter.waitForBytesWritten(2000));
+    QElapsedTimer timer;
+    timer.start();
+    while (!boxClosed && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(boxClosed);
+    QCoreApplication::processEvents();
+    prompter.onPrompt(nullptr);
+
+    EXPECT_EQ(call(QStringLiteral("LookupKVUser"), {QStringLiteral("LUKE")}).value().toString(), QStringLiteral("luke@desk.test"));
+    EXPECT_TRUE(sender.sent.isEmpty());
 }
 
 TEST_P(Automation, AnotherUserIsRefused)

@@ -190,9 +190,42 @@ TEST_P(EmailPage, FlagMenuAndTheWarningForAGoneMessage)
     EXPECT_FALSE(page.mnuMarkUnread->isEnabled());
 }
 
+// Commands nobody answers yet are offered disabled, whatever the selection;
+// the double-click does nothing then. Once answered they follow the selection.
+TEST_P(EmailPage, CommandsNobodyAnswersStayDisabled)
+{
+    TfrmEmailInboxQueue page(context(true), &prompter);
+    page.show();
+    auto *grid = page.controller().grid();
+    ASSERT_TRUE(grid->SelectId(2));
+    page.UpdateActions();
+    for (QAction *a : {page.actOpen, page.actDelete, page.actLinkInquiry})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    const QModelIndex row = page.gridView()->model()->index(0, 0);
+    ASSERT_TRUE(row.isValid());
+    Q_EMIT page.gridView()->doubleClicked(row); // the list's double-click
+    page.tmrRefreshTimer();
+    EXPECT_FALSE(page.actLinkInquiry->isEnabled()) << "the refresh tick keeps it disabled";
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    QStringList ran;
+    for (const char *command : {"Open", "Delete", "LinkInquiry"}) {
+        const QString name = QLatin1String(command);
+        page.onCommand(name, [&ran, name] { ran << name; });
+    }
+    ASSERT_TRUE(grid->SelectId(2));
+    page.UpdateActions();
+    for (QAction *a : {page.actOpen, page.actDelete, page.actLinkInquiry})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    Q_EMIT page.gridView()->doubleClicked(row); // the list's double-click
+    page.actLinkInquiry->trigger();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("Open"), QStringLiteral("LinkInquiry")}));
+}
+
 TEST_P(EmailPage, AutomaticRefreshWaitsWhileSeveralRowsAreSelected)
 {
     TfrmEmailInboxQueue page(context(true), &prompter);
+    page.onCommand(QStringLiteral("LinkInquiry"), [] {}); // answered, as the composer will
     page.show();
     EXPECT_TRUE(page.tmrRefresh->isActive());
     EXPECT_EQ(page.tmrRefresh->interval(), 30000);

@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,59 @@ TEST_P(MainWindowTest, ReportsMenuComesFromTheCatalogueAndIsReadAgainAfterConfig
     auto holder = office.redeem(lines.at(2), QStringLiteral("KvReports"));
     ASSERT_TRUE(holder.ok()) << holder.error().toStdString();
     EXPECT_EQ(holder->operId, QStringLiteral("MGRACE"));
+}
+
+// A supervisor holds every right, yet commands whose window does not exist
+// are offered disabled rather than enabled and doing nothing; the ones with a
+// window (or a program) behind them are enabled.
+TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
+{
+    widgetApplication();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
+    TMainForm *form = client.program->mainForm();
+    auto enabled = [form](const char *name) {
+        QAction *a = form->actions().action(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a && a->isEnabled();
+    };
+    for (const char *name : {"act_Search", "act_Mail", "actStats", "act_HotTipsAdmin"}) {
+        EXPECT_FALSE(enabled(name)) << name;
+        EXPECT_FALSE(form->actions().answered(QLatin1String(name))) << name;
+    }
+    for (const char *name : {"act_NewInquiry", "act_Goto", "act_Lookup", "act_Exit", "act_About", "Configuration Utility"}) {
+        EXPECT_TRUE(enabled(name)) << name;
+        EXPECT_TRUE(form->actions().answered(QLatin1String(name))) << name;
+    }
+    // The toolbar shows the same actions.
+    auto *toolBar = form->findChild<QToolBar *>(QStringLiteral("tbMain"));
+    ASSERT_NE(toolBar, nullptr);
+    for (QAction *a : toolBar->actions()) {
+        if (a->objectName() == QLatin1String("act_Search") || a->objectName() == QLatin1String("act_Mail") ||
+            a->objectName() == QLatin1String("actStats"))
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    // The current queue's row menu: its items that run a main-window command
+    // follow whether that command does something.
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::Current));
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_GT(queue->page().grid().RecordCount(), 0);
+    queue->vstCurrent->setCurrentIndex(queue->vstCurrent->model()->index(0, 0));
+    queue->pop_CurrentInquiriesPopup();
+    EXPECT_FALSE(queue->menuItem(QStringLiteral("Links1"))->isEnabled()) << "nothing answers the links command yet";
+    EXPECT_TRUE(queue->menuItem(QStringLiteral("Pr1"))->isEnabled());
+    EXPECT_TRUE(queue->menuItem(QStringLiteral("GotoInquiry1"))->isEnabled());
+
+    // A command that lands later is enabled as its handler arrives.
+    bool searched = false;
+    form->actions().onTrigger(QStringLiteral("act_Search"), [&searched] { searched = true; });
+    EXPECT_TRUE(enabled("act_Search"));
+    form->actions().action(QStringLiteral("act_Search"))->trigger();
+    EXPECT_TRUE(searched);
+    EXPECT_TRUE(client.prompter.prompts().isEmpty()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

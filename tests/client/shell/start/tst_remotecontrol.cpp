@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +17,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
 
 using namespace kv::client;
 
@@ -42,7 +46,18 @@ protected:
         target.loading = [this] { return loading; };
         target.mainFormExists = [this] { return mainForm; };
         target.mainFormCreating = [this] { return creating; };
-        target.newInquiryForContact = [this](const QByteArray &id) { requests << id; };
+        target.newInquiryForContact = [this](const QByteArray &id) {
+            requests << id;
+            if (windowOpenMs > 0) {
+                // The new-inquiry window: an event loop of its own until it is closed.
+                QEventLoop window;
+                QTimer::singleShot(windowOpenMs, &window, &QEventLoop::quit);
+                if (whileWindowOpen)
+                    QTimer::singleShot(0, &window, whileWindowOpen);
+                window.exec();
+                ++windowsClosed;
+            }
+        };
         target.raise = [this] { ++raised; };
         target.prompter = &prompter;
         service = std::make_unique<RemoteControlService>(std::move(target));
@@ -75,7 +90,20 @@ protected:
     bool loading = false, mainForm = true, creating = false;
     QList<QByteArray> requests;
     int raised = 0;
+    int windowOpenMs = 0; // > 0: a request keeps its window open this long
+    std::function<void()> whileWindowOpen; // run in the window's event loop
+    int windowsClosed = 0;
 };
+
+// Runs the event loop until `condition` holds or `ms` pass.
+bool spinUntil(const std::function<bool()> &condition, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
 
 TEST_F(RemoteControlTest, ANewInquiryForAContactReachesTheMainWindow)
 {
@@ -135,6 +163,49 @@ TEST_F(RemoteControlTest, NoRunningClientIsReportedAsSuch)
     QString errors;
     EXPECT_EQ(call({QStringLiteral("NewInquiry"), QStringLiteral("GM-1")}, &errors), 10);
     EXPECT_EQ(errors, QStringLiteral("Quenlix Kelvaro is not running."));
+}
+
+// The caller gives up (here: KvRemote is ended) while the window it asked for is
+// still open. The client answers nobody when the window closes, stays up, and
+// the next call is carried out and answered.
+TEST_F(RemoteControlTest, ACallerThatHangsUpWhileTheWindowIsOpenLeavesTheClientServing)
+{
+    windowOpenMs = 3000;
+    QProcess caller;
+    bool callerEnded = false;
+    whileWindowOpen = [&] {
+        // The window is open and the client waits in its event loop: the caller gives up.
+        caller.kill();
+        callerEnded = caller.waitForFinished(2000);
+    };
+    caller.start(QStringLiteral(KVTEST_KVREMOTE), {QStringLiteral("NewInquiry"), QStringLiteral("GM-77")});
+    ASSERT_TRUE(caller.waitForStarted());
+    ASSERT_TRUE(spinUntil([&] { return windowsClosed == 1; }));
+    EXPECT_TRUE(callerEnded);
+    whileWindowOpen = nullptr;
+    spinUntil([] { return false; }, 200); // whatever the closed window left to do
+
+    windowOpenMs = 0;
+    EXPECT_EQ(call({QStringLiteral("NewInquiry"), QStringLiteral("GM-78")}), remote::Success);
+    EXPECT_EQ(requests, (QList<QByteArray>{"GM-77", "GM-78"}));
+}
+
+// A window left open longer than the caller's time-out: the caller keeps
+// waiting while the client reports it is at work, and gets the call's status
+// once the window closes, instead of "no answer" for a request that was
+// carried out.
+TEST_F(RemoteControlTest, AWindowOpenLongerThanTheCallersTimeOutStillAnswersTheCall)
+{
+    windowOpenMs = 2500;
+    auto future = std::async(std::launch::async, [this] {
+        return callRemoteControl(remote::NewInquiry, QStringLiteral("GM-79"), 0, QString(), 800);
+    });
+    ASSERT_TRUE(spinUntil([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+    const auto answered = future.get();
+    ASSERT_TRUE(answered.ok()) << answered.error().toStdString();
+    EXPECT_TRUE(answered->reached);
+    EXPECT_EQ(answered->status, remote::Success);
+    EXPECT_EQ(windowsClosed, 1);
 }
 
 TEST_F(RemoteControlTest, ARaiseRequestBringsTheClientForward)
