@@ -17,6 +17,15 @@ function kvGo(form, key, success, failure) {
   return false;
 }
 function kvDigits(text) { return text.replace(/[^0-9]/g, ''); }
+function kvHash(text) {
+  var h = 0x811c9dc5;
+  for (var i = 0; i < text.length; i++) { h ^= text.charCodeAt(i); h = Math.imul(h, 0x01000193) >>> 0; }
+  return ('0000000' + h.toString(16)).slice(-8);
+}
+function kvSafeKey(key) {
+  if (key.length <= 100 && /^[A-Za-z0-9_+-]*$/.test(key)) { return key; }
+  return key.substring(0, 60).replace(/[^A-Za-z0-9_+-]/g, '_') + '~' + kvHash(key);
+}
 function kvOnEnter(event, go) { if (event.key === 'Enter') { go(); } }
 </script>
 )KV";
@@ -29,10 +38,11 @@ QString inquirySearchForm()
 function kvInquiryKey(number, company) {
   if (!number || !company) { return ''; }
   var digits = kvDigits(number);
-  var at = Math.max(0, Math.min(digits.length, number.length - 5));
+  // The hyphen stands before the last four digits, whether or not it was typed.
+  var at = Math.max(0, digits.length - 4);
   var key = digits.substring(0, at) + '-' + digits.substring(at);
-  var letters = company.toUpperCase().replace(/[^0-9A-Z]/g, '').substring(0, 5);
-  return key + letters;
+  var letters = company.replace(/[^0-9A-Za-z]/g, '').substring(0, 5).toUpperCase();
+  return kvSafeKey(key + letters);
 }
 function kvSearchInquiry() {
   var form = document.forms['logon'];
@@ -51,7 +61,7 @@ QString emailSearchForm()
     return QString::fromLatin1(probeScript) + QStringLiteral(R"KV(<script>
 function kvSearchEmail() {
   var form = document.forms['logon'];
-  var key = document.getElementById('emailaddr').value.trim().replace(/[@.]/g, '_');
+  var key = kvSafeKey(document.getElementById('emailaddr').value.trim().replace(/[@.]/g, '_'));
   return kvGo(form, key, 'index' + key + '.htm', 'noemailinquiries.htm');
 }
 </script>
@@ -79,7 +89,7 @@ function kvPhoneKey(text) {
 }
 function kvSearchPhone() {
   var form = document.getElementById('loginform');
-  var key = kvPhoneKey(document.getElementById('phonenumber').value.trim());
+  var key = kvSafeKey(kvPhoneKey(document.getElementById('phonenumber').value.trim()));
   return kvGo(form, key, 'index' + key + '.htm', 'nophoneinquiries.htm');
 }
 </script>

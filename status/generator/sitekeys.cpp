@@ -1,5 +1,9 @@
 #include "sitekeys.h"
 
+#include <QCryptographicHash>
+
+#include <algorithm>
+
 namespace kv::status {
 
 namespace {
@@ -78,6 +82,79 @@ QString companyKey(const QString &company)
         if (isAsciiAlnum(c) || c == QLatin1Char('-') || c == QLatin1Char('_'))
             out += c;
     }
+    return out;
+}
+
+namespace {
+bool isSafeKeyChar(QChar c)
+{
+    return isAsciiAlnum(c) || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('+');
+}
+} // namespace
+
+QString shortHash(const QString &text)
+{
+    quint32 h = 0x811c9dc5u;
+    for (QChar c : text) {
+        h ^= c.unicode();
+        h *= 0x01000193u;
+    }
+    return QStringLiteral("%1").arg(h, 8, 16, QLatin1Char('0'));
+}
+
+QString fileSafeKey(const QString &key)
+{
+    if (key.size() <= 100 && std::all_of(key.begin(), key.end(), isSafeKeyChar))
+        return key;
+    QString out = key.left(60);
+    for (QChar &c : out) {
+        if (!isSafeKeyChar(c))
+            c = QLatin1Char('_');
+    }
+    return out + QLatin1Char('~') + shortHash(key);
+}
+
+QString inquiryPageKey(const QString &inquiryNumber, const QString &company, const QString &contactId)
+{
+    if (!company.trimmed().isEmpty())
+        return fileSafeKey(inquiryKey(inquiryNumber, company.trimmed()));
+    if (inquiryNumber.isEmpty())
+        return {};
+    // Not a key the search computes: a private customer reaches the page from
+    // his e-mail or phone index only. The hash makes the name hard to guess
+    // from the number alone.
+    const QByteArray digest = QCryptographicHash::hash((contactId + QLatin1Char('\n') + inquiryNumber).toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    return fileSafeKey(inquiryKey(inquiryNumber, QStringLiteral("_"))) + QLatin1Char('~')
+           + QString::fromLatin1(digest.toHex().left(12));
+}
+
+QHash<QString, QString> companyPageNames(const QStringList &companies)
+{
+    QStringList distinct = companies;
+    std::sort(distinct.begin(), distinct.end(),
+              [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    QHash<QString, QString> groupOf; // company -> first company of its group
+    QStringList groups;
+    for (const QString &c : distinct) {
+        if (groups.isEmpty() || c.compare(groups.last(), Qt::CaseInsensitive) != 0)
+            groups.append(c);
+        groupOf.insert(c, groups.last());
+    }
+    QHash<QString, int> uses; // page key folded -> groups using it
+    for (const QString &g : groups)
+        ++uses[fileSafeKey(companyKey(g)).toLower()];
+    QHash<QString, QString> pageOfGroup;
+    for (const QString &g : groups) {
+        QString key = fileSafeKey(companyKey(g));
+        if (uses.value(key.toLower()) > 1)
+            key += QLatin1Char('~') + shortHash(g);
+        pageOfGroup.insert(g, QStringLiteral("index_contact_") + key + QStringLiteral(".htm"));
+    }
+    QHash<QString, QString> out;
+    for (auto it = groupOf.cbegin(); it != groupOf.cend(); ++it)
+        out.insert(it.key(), pageOfGroup.value(it.value()));
     return out;
 }
 

@@ -10,6 +10,10 @@ namespace kv::status {
 
 // Publishing to a folder: every file of the target folder (not its
 // sub-folders) is removed, then every file of the build folder copied in.
+// The new site is copied into a staging folder beside the target, synced
+// once, and swapped with the target in one step where the file system can
+// (else renamed in file by file), so readers see the old site or the new
+// one, and publishing costs about a plain copy.
 // Because that empties the folder, a folder that holds files but does not
 // look like a previously published site (no "searchinquiry.htm") is only
 // used when `confirm` agrees; without `confirm` it is refused.

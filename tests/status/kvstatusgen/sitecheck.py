@@ -61,6 +61,9 @@ for page in pages:
     except Exception as e:  # html5lib raises ParseError with the first fault
         errors.append("%s: not valid HTML5: %s" % (os.path.basename(page), e))
         continue
+    titles = [e.text for e in tree.iter("title") if (e.text or "").strip()]
+    if not titles:
+        errors.append("%s: no title" % os.path.basename(page))
     hrefs = [e.get("href") for e in tree.iter("a") if e.get("href")]
     srcs = [e.get("src") for e in tree.iter() if e.tag in ("img", "script") and e.get("src")]
     srcs += [e.get("href") for e in tree.iter("link") if e.get("href")]
@@ -110,6 +113,8 @@ while queue:
         opened[kind] = opened.get(kind, 0) + 1
         driver.get(url)
         console_errors(url)
+        if not driver.title.strip():
+            errors.append("%s: no title" % url)
         hrefs = [a.get_attribute("href") for a in driver.find_elements(By.CSS_SELECTOR, "a[href]")]
         srcs = [e.get_attribute("src") for e in driver.find_elements(By.CSS_SELECTOR, "img[src], script[src]")]
         srcs += [e.get_attribute("href") for e in driver.find_elements(By.CSS_SELECTOR, "link[href]")]
