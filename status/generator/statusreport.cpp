@@ -230,6 +230,12 @@ Result<void> writeStatusReportPdf(const StatusReport &report, const QString &pat
             for (const SkippedInquiry &skipped : report.skipped)
                 pages.line({skipped.inquiryNumber + QStringLiteral(": ") + skipped.reason}, true);
         }
+        if (!report.notes.isEmpty()) {
+            pages.line({QString()}, false);
+            pages.line({QStringLiteral("Notes:")}, false);
+            for (const QString &note : report.notes)
+                pages.line({note}, false);
+        }
         pages.footer();
         painter.end();
     }

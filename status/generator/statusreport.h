@@ -30,6 +30,7 @@ struct StatusReport {
     bool ftpOk = true;
     QStringList ftpLines;
     QList<SkippedInquiry> skipped; // listed after the published inquiries
+    QStringList notes;             // then these
     QDateTime when;
 };
 

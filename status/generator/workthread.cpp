@@ -40,6 +40,13 @@ QString withCrlf(const QString &text)
     return out;
 }
 
+// No valid address is longer (RFC 5321); a longer one is not indexed.
+constexpr int maxEmailBytes = 254;
+bool emailFits(const QString &email)
+{
+    return email.trimmed().toUtf8().size() <= maxEmailBytes;
+}
+
 // The company part as the company sort keeps it: trimmed, at most 64 bytes.
 QString cutCompany(const QString &company)
 {
@@ -52,7 +59,9 @@ TWorkThread::TWorkThread(WorkEnvironment env, IStatusMsg &status) : m_env(std::m
     const QString sortDir = m_env.rootDir + sortFolderName();
     QDir().mkpath(buildDir());
     QDir().mkpath(sortDir);
-    m_emailSort = std::make_unique<IndexSorter>(64, sortDir, QStringLiteral("EML"), m_env.sortMemoryRecords);
+    // Whole addresses (up to the longest valid one): the index page is named
+    // after the address the search is given, so it may not be cut.
+    m_emailSort = std::make_unique<IndexSorter>(maxEmailBytes, sortDir, QStringLiteral("EML"), m_env.sortMemoryRecords);
     m_phoneSort = std::make_unique<IndexSorter>(20, sortDir, QStringLiteral("PHN"), m_env.sortMemoryRecords);
     m_companySort = std::make_unique<IndexSorter>(64, sortDir, QStringLiteral("SCOM"), m_env.sortMemoryRecords);
 }
@@ -414,9 +423,17 @@ Result<int> TWorkThread::EvaluateContacts()
         m_generatedRecords.append({inqNo, raw("CONNAME").trimmed() + QStringLiteral(", ") + raw("CONCOM").trimmed(),
                                    raw("CONPHONE").trimmed(), raw("STATUS").trimmed()});
         const QString email = raw("CONEMAIL").trimmed();
-        if (option(QStringLiteral("emailindex")) && !email.isEmpty())
-            if (auto r = m_emailSort->add(email, inqNo); !r)
+        if (option(QStringLiteral("emailindex")) && !email.isEmpty()) {
+            if (!emailFits(email)) {
+                const QString note = QStringLiteral("Inquiry %1: its e-mail address is longer than %2 bytes and is not in the e-mail search.")
+                                         .arg(inqNo)
+                                         .arg(maxEmailBytes);
+                m_notes.append(note);
+                m_status.WriteLogLine(note, false);
+            } else if (auto r = m_emailSort->add(email, inqNo); !r) {
                 return makeError(r.failure().kind, r.error());
+            }
+        }
         const QString phone = raw("CONPHONE");
         if (option(QStringLiteral("phoneindex")) && !phone.isEmpty() && !IndexSorter::fieldText(phone, 20).isEmpty())
             if (auto r = m_phoneSort->add(phone, inqNo); !r)
@@ -492,7 +509,7 @@ void TWorkThread::BuildInquiryPage(QStringList *files, QStringList *owned)
     };
     const QString email = m_inquiries->value(QStringLiteral("CONEMAIL")).toString().trimmed();
     const QString phone = m_inquiries->value(QStringLiteral("CONPHONE")).toString();
-    if (!email.isEmpty())
+    if (!email.isEmpty() && emailFits(email))
         marker(fileSafeKey(markerEmailKey(email)), true);
     if (!phone.trimmed().isEmpty())
         marker(fileSafeKey(phoneKey(phone)), true);
@@ -778,6 +795,7 @@ Result<void> TWorkThread::SaveReportFile(bool ftpOk)
         byNumber.insert(row.inquiryNumber, row);
     StatusReport report;
     report.skipped = m_skipped;
+    report.notes = m_notes;
     for (const QString &n : sorted) {
         // An inquiry whose page did not reach the FTP server is not published.
         if (m_notUploaded.contains(m_pageOfInquiry.value(n))) {

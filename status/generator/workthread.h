@@ -141,6 +141,7 @@ private:
     QSet<QString> m_markers;
     QHash<QString, QString> m_companyPages; // cut company -> its index page
     QList<SkippedInquiry> m_skipped;
+    QStringList m_notes; // what the report adds about records published in part
     QHash<QString, QString> m_pageOfInquiry; // inquiry number -> its page file
     QSet<QString> m_notUploaded;             // files the FTP server did not take
     QByteArray m_blankImage;

@@ -30,6 +30,8 @@ parser.add_argument("--company", required=True)
 parser.add_argument("--email", required=True)
 parser.add_argument("--phone", required=True)
 parser.add_argument("--shot", default="")
+# More e-mail searches, each expected to land on that address's index page.
+parser.add_argument("--also-email", action="append", default=[])
 args = parser.parse_args()
 
 errors = []
@@ -160,7 +162,13 @@ def search(page, fields, expect_in_url, expect_text, allow_console_error=False):
 search("searchinquiry.htm", [("inqnum", args.inquiry), ("compname", args.company)], "inq", "Inquiry %s Status" % args.inquiry)
 if args.shot:
     driver.save_screenshot(args.shot)
+# The number typed without its hyphen finds the same page.
+digits = re.sub(r"[^0-9]", "", args.inquiry)
+if digits != args.inquiry:
+    search("searchinquiry.htm", [("inqnum", digits), ("compname", args.company)], "inq", "Inquiry %s Status" % args.inquiry)
 search("searchemail.htm", [("emailaddr", args.email)], "index", "Inquiry Status for " + args.email)
+for address in args.also_email:
+    search("searchemail.htm", [("emailaddr", address)], "index", "Inquiry Status for " + address)
 search("searchphone.htm", [("phonenumber", args.phone)], "index", args.inquiry)
 # The probe of an unknown key fails to load its marker: that 404 is expected.
 search("searchinquiry.htm", [("inqnum", "99-9999"), ("compname", "Nobody Ltd")], "nocompanyinquiries.htm",
