@@ -713,13 +713,24 @@ bool TWorkThread::PublishToFTP()
             m_status.StatusMessage(QStringLiteral("Removing ") + name, true);
             m_ftpLog.clear();
             if (auto r = ftp.remove(name); !r) {
-                ++failures;
                 stillOnline.append(name);
                 m_ftpReport << transcript();
                 m_ftpReport << timeText() + QStringLiteral(" Error ") + r.error() + QStringLiteral(" Removing ") + name;
             } else {
                 ++deleted;
             }
+        }
+        // A refused delete of a file that is no longer there (deleted by hand,
+        // or a name of a broken list) leaves nothing online.
+        if (!stillOnline.isEmpty()) {
+            if (auto present = ftp.nameList()) {
+                QStringList kept;
+                for (const QString &name : stillOnline)
+                    if (present->contains(name))
+                        kept.append(name);
+                stillOnline = kept;
+            }
+            failures += int(stillOnline.size());
         }
         const QString line = QStringLiteral(" Deleted %1 previously published files.").arg(deleted);
         m_ftpReport << timeText() + line;

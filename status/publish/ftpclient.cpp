@@ -17,6 +17,7 @@ struct FtpClient::Impl {
     qint64 sinkLimit = 0;
     qint64 sinkSize = 0;
     bool overLimit = false;
+    CURLcode lastCode = CURLE_OK;
     QByteArray upload;
     qsizetype uploadPos = 0;
     QFile *uploadFile = nullptr;
@@ -143,6 +144,7 @@ Result<void> FtpClient::perform(const QString &what)
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_impl->errorBuffer);
     m_impl->errorBuffer[0] = '\0';
     const CURLcode code = curl_easy_perform(c);
+    m_impl->lastCode = code;
     if (code == CURLE_OK)
         return {};
     QString message = QString::fromUtf8(m_impl->errorBuffer);
@@ -219,7 +221,7 @@ Result<QByteArray> FtpClient::download(const QString &url, bool listOnly, qint64
     auto r = perform(what);
     curl_easy_setopt(m_impl->curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(0));
     m_impl->sink = nullptr;
-    if (m_impl->overLimit)
+    if (m_impl->overLimit || m_impl->lastCode == CURLE_FILESIZE_EXCEEDED)
         return makeError(ErrorKind::InvalidInput,
                          QStringLiteral("%1: the server sent more than %2 bytes; the transfer was stopped.").arg(what).arg(limit));
     if (!r)

@@ -54,6 +54,12 @@ class Handler(FTPHandler):
             return None
         return super().ftp_DELE(path)
 
+    def ftp_SIZE(self, path):
+        if args.endless and os.path.basename(path) == args.endless:
+            self.respond("502 Command not implemented.")
+            return None
+        return super().ftp_SIZE(path)
+
     def ftp_RETR(self, file):
         if args.endless and os.path.basename(file) == args.endless:
             print("ENDLESS", os.path.basename(file), flush=True)
