@@ -128,7 +128,8 @@ Result<FolderPublishResult> publishToFolder(const QString &buildFolder, const QS
     }
     const QSet<QString> kept(fresh.begin(), fresh.end());
     for (const QString &name : old) {
-        if (!kept.contains(name) && QFile::remove(dir.filePath(name)))
+        // Replaced by the new site's file, or removed.
+        if (kept.contains(name) || QFile::remove(dir.filePath(name)))
             ++result.removed;
     }
     (void)fs::syncFileSystemOf(folder);
