@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,59 @@ Result<void> syncFileSystemOf(const QString &path)
 #endif
     if (::fsync(dir.fd) != 0 && errno != EINVAL)
         return makeError(ErrorKind::Io, QStringLiteral("Cannot write %1 to disk: %2").arg(QDir::toNativeSeparators(path), systemError(errno)));
+    return {};
+}
+
+namespace {
+// Empties the folder open as `fd` (which this takes over) and its sub-folders.
+int removeContents(int fd)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return errno;
+    }
+    int failure = 0;
+    while (dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isDir = ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir) {
+            const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                failure = errno;
+                continue;
+            }
+            if (const int err = removeContents(sub))
+                failure = err;
+            if (::unlinkat(::dirfd(dir), e->d_name, AT_REMOVEDIR) != 0)
+                failure = errno;
+        } else if (::unlinkat(::dirfd(dir), e->d_name, 0) != 0) {
+            failure = errno;
+        }
+    }
+    ::closedir(dir);
+    return failure;
+}
+} // namespace
+
+Result<void> removeFolderTree(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot remove %1: %2").arg(QDir::toNativeSeparators(path), systemError(errno)));
+    }
+    if (const int err = removeContents(fd))
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot remove %1: %2").arg(QDir::toNativeSeparators(path), systemError(err)));
+    if (::rmdir(name.constData()) != 0)
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot remove %1: %2").arg(QDir::toNativeSeparators(path), systemError(errno)));
     return {};
 }
 

@@ -25,4 +25,9 @@ Result<void> syncFileSystemOf(const QString &path);
 // caller then takes a slower way.
 Result<bool> exchangeFolders(const QString &a, const QString &b);
 
+// Removes a folder with everything in it (links are removed, never
+// followed), quickly: one unlink per entry. Fails with the first entry that
+// cannot be removed.
+Result<void> removeFolderTree(const QString &path);
+
 } // namespace kv::fs

@@ -66,7 +66,11 @@ TWorkThread::TWorkThread(WorkEnvironment env, IStatusMsg &status) : m_env(std::m
     m_companySort = std::make_unique<IndexSorter>(64, sortDir, QStringLiteral("SCOM"), m_env.sortMemoryRecords);
 }
 
-TWorkThread::~TWorkThread() = default;
+TWorkThread::~TWorkThread()
+{
+    if (m_oldSiteRemoval.joinable())
+        m_oldSiteRemoval.join();
+}
 
 void TWorkThread::CleanBuildDir()
 {
@@ -634,6 +638,10 @@ Result<void> TWorkThread::PublishToFolder()
         log(done.error());
         return makeError(done.failure().kind, done.error());
     }
+    // The old site goes while the run carries on (FTP, report); the work
+    // module waits for it at its end.
+    if (!done->oldSite.isEmpty())
+        m_oldSiteRemoval = std::thread([old = *done] { (void)removeOldSite(old); });
     if (done->removed > 0)
         log(QStringLiteral("Removed %1 files from publish directory").arg(done->removed));
     log(QStringLiteral("Published %1 files to publish directory").arg(done->published));

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace kv::registry {
 class Registry;
@@ -145,6 +146,7 @@ private:
     QHash<QString, QString> m_pageOfInquiry; // inquiry number -> its page file
     QSet<QString> m_notUploaded;             // files the FTP server did not take
     QByteArray m_blankImage;
+    std::thread m_oldSiteRemoval; // joined by the destructor
     PageWriter m_writer; // last: its destructor waits for the files in flight
 };
 

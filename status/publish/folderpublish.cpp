@@ -9,7 +9,12 @@
 
 #include <fs/bulkfiles.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kv::status {
 
@@ -42,7 +47,7 @@ void removeLeftovers(const QString &target)
     const QFileInfo info(target);
     QDir parent = info.absoluteDir();
     for (const QString &name : parent.entryList({stagingPrefix(target) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(parent.filePath(name)).removeRecursively();
+        (void)fs::removeFolderTree(parent.filePath(name));
 }
 
 // The files of the old site left in `folder` (after a swap): they are
@@ -81,14 +86,37 @@ Result<FolderPublishResult> publishToFolder(const QString &buildFolder, const QS
         ~Cleanup()
         {
             if (!path.isEmpty())
-                QDir(path).removeRecursively();
+                (void)fs::removeFolderTree(path);
         }
     } cleanup{staging};
     FolderPublishResult result;
     const QStringList fresh = QDir(buildFolder).entryList(QDir::Files);
-    for (const QString &name : fresh) {
-        if (auto r = fs::copyNewFile(QDir(buildFolder).filePath(name), staging + QLatin1Char('/') + name); !r)
-            return makeError(ErrorKind::Io, QStringLiteral("Cannot copy %1 to %2: %3").arg(name, QDir::toNativeSeparators(target), r.error()));
+    // A few threads: creating many small files is bound by the file system's
+    // latency per file, which overlaps well.
+    {
+        std::atomic<qsizetype> next{0};
+        std::mutex failureMutex;
+        QString failure;
+        auto work = [&] {
+            for (qsizetype i = next++; i < fresh.size(); i = next++) {
+                const QString &name = fresh.at(i);
+                if (auto r = fs::copyNewFile(QDir(buildFolder).filePath(name), staging + QLatin1Char('/') + name); !r) {
+                    std::lock_guard lock(failureMutex);
+                    if (failure.isEmpty())
+                        failure = QStringLiteral("Cannot copy %1 to %2: %3").arg(name, QDir::toNativeSeparators(target), r.error());
+                    next = fresh.size();
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        const int threads = int(std::clamp<qsizetype>(fresh.size() / 64, 1, 8));
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread &w : workers)
+            w.join();
+        if (!failure.isEmpty())
+            return makeError(ErrorKind::Io, failure);
     }
     if (auto r = fs::syncFileSystemOf(staging); !r)
         return makeError(r.failure().kind, r.error());
@@ -110,8 +138,11 @@ Result<FolderPublishResult> publishToFolder(const QString &buildFolder, const QS
     if (!swapped)
         return makeError(swapped.failure().kind, swapped.error());
     if (*swapped) {
-        // `staging` now holds the old site.
+        // `staging` now holds the old site; the caller removes it (see
+        // removeOldSite), which can take a while on a busy disk.
         result.removed = countFiles(staging);
+        result.oldSite = staging;
+        cleanup.path.clear();
         (void)fs::syncFileSystemOf(parentPath);
         return result;
     }
@@ -134,6 +165,13 @@ Result<FolderPublishResult> publishToFolder(const QString &buildFolder, const QS
     }
     (void)fs::syncFileSystemOf(folder);
     return result;
+}
+
+Result<void> removeOldSite(const FolderPublishResult &published)
+{
+    if (published.oldSite.isEmpty())
+        return {};
+    return fs::removeFolderTree(published.oldSite);
 }
 
 } // namespace kv::status

@@ -20,9 +20,15 @@ namespace kv::status {
 struct FolderPublishResult {
     int removed = 0;
     int published = 0;
+    // The swapped-out old site, hidden beside the target, to be removed with
+    // removeOldSite() once nobody waits for the new one (deleting thousands
+    // of files costs more than writing them). A run that ends first leaves
+    // it to the next run, which clears such leftovers.
+    QString oldSite;
 };
 
 bool looksLikePublishedSite(const QString &folder);
+Result<void> removeOldSite(const FolderPublishResult &published);
 Result<FolderPublishResult> publishToFolder(const QString &buildFolder, const QString &target,
                                             const std::function<bool(const QString &folder)> &confirm);
 

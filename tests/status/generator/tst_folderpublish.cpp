@@ -68,6 +68,7 @@ TEST(FolderPublish, ReplacesTheSiteWholeAndKeepsWhatIsNotOurs)
         }
         auto done = publishToFolder(build, target, {});
         ASSERT_TRUE(done) << c.name << done.error().toStdString();
+        EXPECT_TRUE(removeOldSite(*done)) << c.name;
         EXPECT_EQ(filesOf(real), filesOf(build)) << c.name;
         EXPECT_EQ(read(real + QStringLiteral("/inq0.htm")), QByteArray("new page 0")) << c.name;
         EXPECT_EQ(done->published, 51) << c.name;
@@ -92,7 +93,9 @@ TEST(FolderPublish, LeftoversOfAnInterruptedRunAreCleared)
     const QString build = dir.filePath(QStringLiteral("build"));
     write(build + QStringLiteral("/searchinquiry.htm"), "search");
     write(dir.filePath(QStringLiteral(".site.kvstaging-123-abc/inq1.htm")), "half a site");
-    ASSERT_TRUE(publishToFolder(build, dir.filePath(QStringLiteral("site")), {}));
+    auto done = publishToFolder(build, dir.filePath(QStringLiteral("site")), {});
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(removeOldSite(*done));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral(".site.kvstaging-123-abc"))));
     EXPECT_EQ(filesOf(dir.filePath(QStringLiteral("site"))), QStringList{QStringLiteral("searchinquiry.htm")});
 }
