@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <testsupport.h>
+
 #include <gtest/gtest.h>
 
 using namespace kvtest;
@@ -78,10 +80,21 @@ QString emailOf(const Customer &c)
     return *c.email ? QString::fromUtf8(c.email) : tooLongAddress();
 }
 
-QString addCustomers(StatusServer &s)
+// Addresses longer than the inquiry table's column stay out on PostgreSQL,
+// which holds a column to its length.
+bool fitsColumn(const Customer &c)
+{
+    return c.email && *c.email;
+}
+
+QString addCustomers(StatusServer &s, bool longAddresses = true)
 {
     int phone = 100;
     for (const Customer &c : customers()) {
+        if (!longAddresses && !fitsColumn(c)) {
+            phone += int(c.inquiries.size());
+            continue;
+        }
         for (const QString &number : c.inquiries) {
             auto inserted = s.db->insert(QStringLiteral("INQUIRY"), QStringLiteral("INQUIRY_ID"),
                                          {{QStringLiteral("INQNO"), number},
@@ -263,4 +276,35 @@ TEST(StatusCustomers, ARecordWhosePageCannotBeWrittenIsLeftOutAndNamed)
     const QString report = pdfText(s.rootDir + QStringLiteral("StatusGenReport.pdf"));
     EXPECT_TRUE(report.contains(QStringLiteral("Inquiries not published:"))) << report.toStdString();
     EXPECT_TRUE(report.contains(sample.number + QStringLiteral(": Cannot write"))) << report.toStdString();
+}
+
+TEST(StatusCustomers, PostgreSQLNamesAndSeparatesThePagesAsSQLite)
+{
+    KV_REQUIRE_PG();
+    StatusServer lite;
+    ASSERT_EQ(lite.setUp(), QString());
+    StatusServer pg;
+    ASSERT_EQ(pg.setUp(StatusServer::Engine::PostgreSQL), QString());
+    for (StatusServer *s : {&lite, &pg}) {
+        ASSERT_EQ(addCustomers(*s, false), QString());
+        s->saveSettings(*settingsForEveryone(*s));
+        QStringList errors;
+        RecordingStatus status;
+        ASSERT_TRUE(RunStatusGeneration(s->environment(&errors), status)) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(buildFileList(pg.siteDir), buildFileList(lite.siteDir));
+    const QStringList files = QDir(pg.siteDir).entryList(QDir::Files);
+    for (const Customer &c : customers()) {
+        if (!fitsColumn(c))
+            continue;
+        QStringList start;
+        for (const QString &n : c.inquiries)
+            start << pageOf(n, c);
+        start << QStringLiteral("index") + kv::status::fileSafeKey(kv::status::markerEmailKey(emailOf(c))) + QStringLiteral(".htm");
+        for (const QString &page : start)
+            EXPECT_TRUE(files.contains(page)) << page.toStdString();
+        for (const QString &page : reachable(pg.siteDir, start))
+            if (page.startsWith(QLatin1String("inq")))
+                EXPECT_TRUE(start.contains(page)) << c.contact << " reaches " << page.toStdString();
+    }
 }
