@@ -16,6 +16,21 @@ function kvGo(form, key, success, failure) {
   probe.src = key + '.gif';
   return false;
 }
+// Tries each key's marker in turn; the first that exists names the page.
+function kvGoAny(form, keys, prefix, failure) {
+  var probe = document.getElementById('kvprobe');
+  if (!keys.length || !keys[0]) { form.action = failure; form.submit(); return false; }
+  if (!document.images) { form.action = prefix + keys[0] + '.htm'; form.submit(); return false; }
+  var at = 0;
+  probe.onload = function () { probe.onload = null; probe.onerror = null; form.action = prefix + keys[at] + '.htm'; form.submit(); };
+  probe.onerror = function () {
+    at++;
+    if (at < keys.length) { probe.src = keys[at] + '.gif'; return; }
+    probe.onload = null; probe.onerror = null; probe.src = 'blank.gif'; form.action = failure; form.submit();
+  };
+  probe.src = keys[0] + '.gif';
+  return false;
+}
 function kvDigits(text) { return text.replace(/[^0-9]/g, ''); }
 function kvHash(text) {
   var h = 0x811c9dc5;
@@ -61,8 +76,11 @@ QString emailSearchForm()
     return QString::fromLatin1(probeScript) + QStringLiteral(R"KV(<script>
 function kvSearchEmail() {
   var form = document.forms['logon'];
-  var key = kvSafeKey(document.getElementById('emailaddr').value.trim().replace(/[@.]/g, '_'));
-  return kvGo(form, key, 'index' + key + '.htm', 'noemailinquiries.htm');
+  var typed = document.getElementById('emailaddr').value.trim();
+  var key = kvSafeKey(typed.replace(/[@.]/g, '_'));
+  // Two addresses that give the same key ("a.b@x.com", "a@b.x.com") are told
+  // apart by a hash of the address.
+  return kvGoAny(form, key ? [key, key + '~' + kvHash(typed.toLowerCase())] : [], 'index', 'noemailinquiries.htm');
 }
 </script>
 <FORM NAME="logon" action="noemailinquiries.htm"></FORM>

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace kv::status {
 
@@ -129,33 +130,55 @@ QString inquiryPageKey(const QString &inquiryNumber, const QString &company, con
            + QString::fromLatin1(digest.toHex().left(12));
 }
 
-QHash<QString, QString> companyPageNames(const QStringList &companies)
+namespace {
+// Groups texts as the index pages do (byte order, neighbours equal ignoring
+// case) and names each group: `base` of its first text where no other
+// group's base equals it ignoring case, else that base + '~' + `hash` of it.
+QHash<QString, QString> groupNames(const QStringList &texts, const std::function<QString(const QString &)> &base,
+                                   const std::function<QString(const QString &)> &hash)
 {
-    QStringList distinct = companies;
+    QStringList distinct = texts;
     std::sort(distinct.begin(), distinct.end(),
               [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    QHash<QString, QString> groupOf; // company -> first company of its group
+    QHash<QString, QString> groupOf;
     QStringList groups;
-    for (const QString &c : distinct) {
-        if (groups.isEmpty() || c.compare(groups.last(), Qt::CaseInsensitive) != 0)
-            groups.append(c);
-        groupOf.insert(c, groups.last());
+    for (const QString &t : distinct) {
+        if (groups.isEmpty() || t.compare(groups.last(), Qt::CaseInsensitive) != 0)
+            groups.append(t);
+        groupOf.insert(t, groups.last());
     }
-    QHash<QString, int> uses; // page key folded -> groups using it
+    QHash<QString, int> uses;
     for (const QString &g : groups)
-        ++uses[fileSafeKey(companyKey(g)).toLower()];
-    QHash<QString, QString> pageOfGroup;
+        ++uses[base(g).toLower()];
+    QHash<QString, QString> nameOfGroup;
     for (const QString &g : groups) {
-        QString key = fileSafeKey(companyKey(g));
-        if (uses.value(key.toLower()) > 1)
-            key += QLatin1Char('~') + shortHash(g);
-        pageOfGroup.insert(g, QStringLiteral("index_contact_") + key + QStringLiteral(".htm"));
+        QString name = base(g);
+        if (uses.value(name.toLower()) > 1)
+            name += QLatin1Char('~') + hash(g);
+        nameOfGroup.insert(g, name);
     }
     QHash<QString, QString> out;
     for (auto it = groupOf.cbegin(); it != groupOf.cend(); ++it)
-        out.insert(it.key(), pageOfGroup.value(it.value()));
+        out.insert(it.key(), nameOfGroup.value(it.value()));
     return out;
+}
+} // namespace
+
+QHash<QString, QString> emailPageKeys(const QStringList &addresses)
+{
+    return groupNames(
+        addresses, [](const QString &a) { return fileSafeKey(markerEmailKey(a)); },
+        [](const QString &a) { return shortHash(a.toLower()); });
+}
+
+QHash<QString, QString> companyPageNames(const QStringList &companies)
+{
+    QHash<QString, QString> keys = groupNames(
+        companies, [](const QString &c) { return fileSafeKey(companyKey(c)); }, [](const QString &c) { return shortHash(c); });
+    for (QString &k : keys)
+        k = QStringLiteral("index_contact_") + k + QStringLiteral(".htm");
+    return keys;
 }
 
 } // namespace kv::status

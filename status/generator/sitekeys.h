@@ -55,4 +55,13 @@ QString inquiryPageKey(const QString &inquiryNumber, const QString &company, con
 // company, so "Acme Inc" and "Acme, Inc." never share a page.
 QHash<QString, QString> companyPageNames(const QStringList &companies);
 
+// The key of each e-mail address of a run (as the e-mail sort keeps it),
+// from which its index page and marker are named. Grouped as the index pages
+// group addresses; a group gets fileSafeKey(markerEmailKey(address)) when no
+// other group's key equals it ignoring case ("a.b@x.com" and "a@b.x.com"
+// both give "a_b_x_com"), otherwise that key + '~' + shortHash of the
+// address in lower case. The e-mail search tries the first form, then the
+// second.
+QHash<QString, QString> emailPageKeys(const QStringList &addresses);
+
 } // namespace kv::status

@@ -352,7 +352,7 @@ Result<int> TWorkThread::EvaluateContacts()
     // First which inquiries qualify: the names of the company pages depend
     // on every company of the run, and the inquiry pages link to them.
     QList<int> rows;
-    QStringList companies;
+    QStringList companies, emails;
     {
         QString previous;
         bool qualifies = false;
@@ -370,10 +370,14 @@ Result<int> TWorkThread::EvaluateContacts()
             const QString company = cutCompany(m_inquiries->value(QStringLiteral("CONCOM")).toString());
             if (!company.isEmpty())
                 companies.append(company);
+            const QString email = m_inquiries->value(QStringLiteral("CONEMAIL")).toString().trimmed();
+            if (!email.isEmpty() && emailFits(email))
+                emails.append(IndexSorter::fieldText(email, maxEmailBytes));
         }
     }
     saveTrace();
     m_companyPages = companyPageNames(companies);
+    m_emailPages = emailPageKeys(emails);
 
     auto raw = [this](const char *column) { return m_inquiries->value(QString::fromLatin1(column)).toString(); };
     struct Built {
@@ -449,6 +453,12 @@ Result<int> TWorkThread::EvaluateContacts()
     return count;
 }
 
+QString TWorkThread::emailPageKey(const QString &email) const
+{
+    const QString key = m_emailPages.value(IndexSorter::fieldText(email, maxEmailBytes));
+    return key.isEmpty() ? fileSafeKey(markerEmailKey(email.trimmed())) : key;
+}
+
 QString TWorkThread::currentInquiryPage() const
 {
     return QStringLiteral("inq")
@@ -514,7 +524,7 @@ void TWorkThread::BuildInquiryPage(QStringList *files, QStringList *owned)
     const QString email = m_inquiries->value(QStringLiteral("CONEMAIL")).toString().trimmed();
     const QString phone = m_inquiries->value(QStringLiteral("CONPHONE")).toString();
     if (!email.isEmpty() && emailFits(email))
-        marker(fileSafeKey(markerEmailKey(email)), true);
+        marker(emailPageKey(email), true);
     if (!phone.trimmed().isEmpty())
         marker(fileSafeKey(phoneKey(phone)), true);
     if (!inqNo.isEmpty() && !company.trimmed().isEmpty())
@@ -599,9 +609,9 @@ void TWorkThread::GenerateEmailIndexPages()
     if (m_emailSort->count() == 0)
         return;
     auto r = generateIndexPages(*m_emailSort, QStringLiteral("Email"),
-                                [](const QString &k) {
+                                [this](const QString &k) {
                                     // Named by the key the search computes (the marker's), made safe.
-                                    return QStringLiteral("index") + fileSafeKey(markerEmailKey(k)) + QStringLiteral(".htm");
+                                    return QStringLiteral("index") + emailPageKey(k) + QStringLiteral(".htm");
                                 });
     if (!r)
         log(QStringLiteral("*** ERROR ") + r.error() + QStringLiteral(" ***"));

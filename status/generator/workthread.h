@@ -109,6 +109,7 @@ private:
     // the inquiry needs, `owned` those it wrote itself.
     void BuildInquiryPage(QStringList *files, QStringList *owned);
     QString currentInquiryPage() const;
+    QString emailPageKey(const QString &email) const;
     Result<void> generateIndexPages(IndexSorter &sorter, const QString &logName,
                                     const std::function<QString(const QString &)> &pageName);
     QString tag(const QString &name, const PageProducer::Params &params);
@@ -141,6 +142,7 @@ private:
     QStringList m_noTrace;
     QSet<QString> m_markers;
     QHash<QString, QString> m_companyPages; // cut company -> its index page
+    QHash<QString, QString> m_emailPages;   // address -> key of its index page and marker
     QList<SkippedInquiry> m_skipped;
     QStringList m_notes; // what the report adds about records published in part
     QHash<QString, QString> m_pageOfInquiry; // inquiry number -> its page file

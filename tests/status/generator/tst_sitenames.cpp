@@ -91,3 +91,18 @@ TEST(SiteNames, TheInquirySearchPutsTheHyphenBeforeTheLastFourDigits)
     // Letters are taken before upper-casing, as the server does ("ß" is no letter A-Z).
     EXPECT_TRUE(form.contains(QStringLiteral("company.replace(/[^0-9A-Za-z]/g, '').substring(0, 5).toUpperCase()")));
 }
+
+TEST(SiteNames, LookAlikeAddressesGetKeysOfTheirOwn)
+{
+    const QHash<QString, QString> keys = emailPageKeys({QStringLiteral("ann@acme.example"), QStringLiteral("c.d@x.example"),
+                                                        QStringLiteral("c@d.x.example"), QStringLiteral("ANN@acme.example")});
+    // A unique address keeps the key the search computes first; the same
+    // address in other letters shares it.
+    EXPECT_EQ(keys.value(QStringLiteral("ANN@acme.example")), QStringLiteral("ANN_acme_example"));
+    EXPECT_EQ(keys.value(QStringLiteral("ann@acme.example")), keys.value(QStringLiteral("ANN@acme.example")));
+    // Two addresses with one plain key: each gets the key with its own hash,
+    // which the search tries second.
+    EXPECT_EQ(keys.value(QStringLiteral("c.d@x.example")), QStringLiteral("c_d_x_example~") + shortHash(QStringLiteral("c.d@x.example")));
+    EXPECT_EQ(keys.value(QStringLiteral("c@d.x.example")), QStringLiteral("c_d_x_example~") + shortHash(QStringLiteral("c@d.x.example")));
+    EXPECT_TRUE(emailSearchForm().contains(QStringLiteral("key + '~' + kvHash(typed.toLowerCase())")));
+}

@@ -32,6 +32,9 @@ parser.add_argument("--phone", required=True)
 parser.add_argument("--shot", default="")
 # More e-mail searches, each expected to land on that address's index page.
 parser.add_argument("--also-email", action="append", default=[])
+# Addresses that share their plain key with another: the search probes the
+# plain key first (an expected 404), then the address's own.
+parser.add_argument("--look-alike-email", action="append", default=[])
 args = parser.parse_args()
 
 errors = []
@@ -169,6 +172,8 @@ if digits != args.inquiry:
 search("searchemail.htm", [("emailaddr", args.email)], "index", "Inquiry Status for " + args.email)
 for address in args.also_email:
     search("searchemail.htm", [("emailaddr", address)], "index", "Inquiry Status for " + address)
+for address in args.look_alike_email:
+    search("searchemail.htm", [("emailaddr", address)], "index", "Inquiry Status for " + address, allow_console_error=True)
 search("searchphone.htm", [("phonenumber", args.phone)], "index", args.inquiry)
 # The probe of an unknown key fails to load its marker: that 404 is expected.
 search("searchinquiry.htm", [("inqnum", "99-9999"), ("compname", "Nobody Ltd")], "nocompanyinquiries.htm",

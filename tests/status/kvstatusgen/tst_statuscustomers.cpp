@@ -70,6 +70,8 @@ QList<Customer> customers()
         {"long", "Long Co", nullptr, {QStringLiteral("91-0009")}},
         {"toolong", "Toolong Co", "", {QStringLiteral("91-0011")}},
         {"odd", "Odd Co", "x<y>#1@odd.example", {QStringLiteral("91-0010")}},
+        {"dot-1", "Dot One", "c.d@collide.example", {QStringLiteral("91-0012")}},
+        {"dot-2", "Dot Two", "c@d.collide.example", {QStringLiteral("91-0013")}},
     };
 }
 
@@ -123,6 +125,16 @@ std::unique_ptr<TXMLParser> settingsForEveryone(const StatusServer &s)
     for (TXMLElement *row : settings->GetElement(QStringLiteral("contactfilter"))->Elements())
         row->Attributes().SetValue(QStringLiteral("userow"), QStringLiteral("0"));
     return settings;
+}
+
+// The index page key of an address: the plain key, or with the address's
+// hash where two addresses give the same plain key.
+QString emailPageKey(const QString &address)
+{
+    const QString plain = kv::status::fileSafeKey(kv::status::markerEmailKey(address));
+    if (plain == QStringLiteral("c_d_collide_example"))
+        return plain + QLatin1Char('~') + kv::status::shortHash(address.toLower());
+    return plain;
 }
 
 QString pageOf(const QString &number, const Customer &c)
@@ -206,8 +218,7 @@ TEST(StatusCustomers, EveryCustomerReachesOnlyHisOwnInquiries)
         QStringList start;
         for (const QString &n : c.inquiries)
             start << pageOf(n, c);
-        const QString emailIndex =
-            QStringLiteral("index") + kv::status::fileSafeKey(kv::status::markerEmailKey(emailOf(c))) + QStringLiteral(".htm");
+        const QString emailIndex = QStringLiteral("index") + emailPageKey(emailOf(c)) + QStringLiteral(".htm");
         if (emailOf(c) == tooLongAddress()) {
             EXPECT_FALSE(files.contains(emailIndex));
         } else {
@@ -227,6 +238,8 @@ TEST(StatusCustomers, EveryCustomerReachesOnlyHisOwnInquiries)
         EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('#')) || name.contains(QLatin1Char('<')))
             << name.toStdString();
     }
+    // Look-alike addresses get index pages of their own.
+    EXPECT_FALSE(files.contains(QStringLiteral("indexc_d_collide_example.htm")));
     const QString oddKey = kv::status::fileSafeKey(kv::status::markerEmailKey(QStringLiteral("x<y>#1@odd.example")));
     EXPECT_TRUE(readText(site + QStringLiteral("/e") + oddKey + QStringLiteral(".htm")).contains(QStringLiteral("<title>") + oddKey));
 
@@ -244,7 +257,9 @@ TEST(StatusCustomers, EveryCustomerReachesOnlyHisOwnInquiries)
                 {QStringLiteral(KV_STATUS_TEST_DIR "/sitecheck.py"), QStringLiteral("--site"), site, QStringLiteral("--inquiry"),
                  QStringLiteral("91-0003"), QStringLiteral("--company"), QStringLiteral("Кварц Ltd"), QStringLiteral("--email"),
                  QStringLiteral("kvarc@example.ru"), QStringLiteral("--phone"), QStringLiteral("555-01102"),
-                 QStringLiteral("--also-email"), QStringLiteral("a/b@slash.example"), QStringLiteral("--also-email"), longAddress()});
+                 QStringLiteral("--also-email"), QStringLiteral("a/b@slash.example"), QStringLiteral("--also-email"), longAddress(),
+                 QStringLiteral("--look-alike-email"), QStringLiteral("c.d@collide.example"), QStringLiteral("--look-alike-email"),
+                 QStringLiteral("c@d.collide.example")});
     ASSERT_TRUE(check.waitForFinished(300000));
     const QString output = QString::fromUtf8(check.readAll());
     EXPECT_EQ(check.exitCode(), 0) << output.toStdString();
@@ -300,7 +315,7 @@ TEST(StatusCustomers, PostgreSQLNamesAndSeparatesThePagesAsSQLite)
         QStringList start;
         for (const QString &n : c.inquiries)
             start << pageOf(n, c);
-        start << QStringLiteral("index") + kv::status::fileSafeKey(kv::status::markerEmailKey(emailOf(c))) + QStringLiteral(".htm");
+        start << QStringLiteral("index") + emailPageKey(emailOf(c)) + QStringLiteral(".htm");
         for (const QString &page : start)
             EXPECT_TRUE(files.contains(page)) << page.toStdString();
         for (const QString &page : reachable(pg.siteDir, start))
