@@ -62,7 +62,10 @@ TWorkThread::TWorkThread(WorkEnvironment env, IStatusMsg &status) : m_env(std::m
     // Whole addresses (up to the longest valid one): the index page is named
     // after the address the search is given, so it may not be cut.
     m_emailSort = std::make_unique<IndexSorter>(maxEmailBytes, sortDir, QStringLiteral("EML"), m_env.sortMemoryRecords);
-    m_phoneSort = std::make_unique<IndexSorter>(20, sortDir, QStringLiteral("PHN"), m_env.sortMemoryRecords);
+    // Phone records are sorted by the number's key, not as typed, so that
+    // "(555) 010-7788" and "555-010-7788" share one page instead of the
+    // second overwriting the first's.
+    m_phoneSort = std::make_unique<IndexSorter>(100, sortDir, QStringLiteral("PHN"), m_env.sortMemoryRecords);
     m_companySort = std::make_unique<IndexSorter>(64, sortDir, QStringLiteral("SCOM"), m_env.sortMemoryRecords);
 }
 
@@ -443,8 +446,8 @@ Result<int> TWorkThread::EvaluateContacts()
             }
         }
         const QString phone = raw("CONPHONE");
-        if (option(QStringLiteral("phoneindex")) && !phone.isEmpty() && !IndexSorter::fieldText(phone, 20).isEmpty())
-            if (auto r = m_phoneSort->add(phone, inqNo); !r)
+        if (option(QStringLiteral("phoneindex")) && !phoneKey(phone).isEmpty())
+            if (auto r = m_phoneSort->add(fileSafeKey(phoneKey(phone)), inqNo); !r)
                 return makeError(r.failure().kind, r.error());
         if (!cutCompany(raw("CONCOM")).isEmpty())
             if (auto r = m_companySort->add(raw("CONCOM"), inqNo); !r)
@@ -622,7 +625,7 @@ Result<void> TWorkThread::GeneratePhoneIndexPages()
     if (m_phoneSort->count() == 0)
         return {};
     return generateIndexPages(*m_phoneSort, QStringLiteral("Phone"),
-                              [](const QString &k) { return QStringLiteral("index") + fileSafeKey(phoneKey(k)) + QStringLiteral(".htm"); });
+                              [](const QString &k) { return QStringLiteral("index") + k + QStringLiteral(".htm"); });
 }
 
 Result<void> TWorkThread::GenerateCompanyIndexPages()

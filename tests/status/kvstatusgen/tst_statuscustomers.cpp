@@ -323,3 +323,28 @@ TEST(StatusCustomers, PostgreSQLNamesAndSeparatesThePagesAsSQLite)
                 EXPECT_TRUE(start.contains(page)) << c.contact << " reaches " << page.toStdString();
     }
 }
+
+TEST(StatusCustomers, ANumberWrittenTwoWaysHasOnePageWithAllItsInquiries)
+{
+    StatusServer s;
+    ASSERT_EQ(s.setUp(), QString());
+    const char *written[][2] = {{"92-0001", "(555) 010-4242"}, {"92-0002", "555-010-4242"}, {"92-0003", "1 555 010 4242"}};
+    for (const auto &w : written) {
+        auto inserted = s.db->insert(QStringLiteral("INQUIRY"), QStringLiteral("INQUIRY_ID"),
+                                     {{QStringLiteral("INQNO"), QString::fromLatin1(w[0])},
+                                      {QStringLiteral("ConID"), QStringLiteral("phone-") + QString::fromLatin1(w[0])},
+                                      {QStringLiteral("CONNAME"), QStringLiteral("Front Desk")},
+                                      {QStringLiteral("CONCOM"), QStringLiteral("Zed Clinic")},
+                                      {QStringLiteral("CONPHONE"), QString::fromLatin1(w[1])},
+                                      {QStringLiteral("STATE"), QStringLiteral("O")},
+                                      {QStringLiteral("FINISHED"), false},
+                                      {QStringLiteral("LDATE"), QDateTime::currentDateTime()}});
+        ASSERT_TRUE(inserted) << inserted.error().toStdString();
+    }
+    s.saveSettings(*settingsForEveryone(s));
+    RecordingStatus status;
+    ASSERT_TRUE(RunStatusGeneration(s.environment(nullptr), status));
+    const QString page = readText(s.siteDir + QStringLiteral("/index5550104242.htm"));
+    for (const auto &w : written)
+        EXPECT_TRUE(page.contains(QStringLiteral(">%1</a>").arg(QString::fromLatin1(w[0])))) << w[0];
+}
