@@ -1,6 +1,10 @@
 #include "sitekeys.h"
 
 #include <QCryptographicHash>
+#include <QSet>
+
+#include <utility>
+#include <vector>
 
 #include <algorithm>
 #include <functional>
@@ -137,10 +141,17 @@ namespace {
 QHash<QString, QString> groupNames(const QStringList &texts, const std::function<QString(const QString &)> &base,
                                    const std::function<QString(const QString &)> &hash)
 {
-    QStringList distinct = texts;
-    std::sort(distinct.begin(), distinct.end(),
-              [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // Distinct texts in the sort's byte order, each converted once.
+    const QSet<QString> unique(texts.begin(), texts.end());
+    std::vector<std::pair<QByteArray, QString>> ordered;
+    ordered.reserve(size_t(unique.size()));
+    for (const QString &t : unique)
+        ordered.emplace_back(t.toUtf8(), t);
+    std::sort(ordered.begin(), ordered.end());
+    QStringList distinct;
+    distinct.reserve(qsizetype(ordered.size()));
+    for (const auto &o : ordered)
+        distinct.append(o.second);
     QHash<QString, QString> groupOf;
     QStringList groups;
     for (const QString &t : distinct) {

@@ -390,6 +390,9 @@ Result<int> TWorkThread::EvaluateContacts()
     };
     QList<Built> built;
     QHash<QString, int> ownerOf; // path -> index in built
+    // The index records go to the sorts while the pages are being written;
+    // a record whose page then fails is passed over when the index pages are
+    // made (m_skippedNumbers).
     for (int row : rows) {
         m_inquiries->seek(row);
         m_status.ProcessMessages();
@@ -399,40 +402,7 @@ Result<int> TWorkThread::EvaluateContacts()
         for (const QString &path : b.owned)
             ownerOf.insert(path, int(built.size()));
         built.append(b);
-    }
-    // A record whose files cannot be written is left out with its reason;
-    // the rest of the site is published.
-    QHash<int, QString> failed;
-    for (const PageWriter::Failure &f : m_writer.waitForFailures()) {
-        const int owner = ownerOf.value(f.path, -1);
-        if (owner < 0)
-            return makeError(ErrorKind::Io, f.error);
-        if (!failed.contains(owner))
-            failed.insert(owner, f.error);
-    }
-    QSet<QString> needed;
-    for (int i = 0; i < built.size(); ++i)
-        if (!failed.contains(i))
-            for (const QString &path : built[i].files)
-                needed.insert(path);
-    int count = 0;
-    for (int i = 0; i < built.size(); ++i) {
-        const Built &b = built[i];
-        if (failed.contains(i)) {
-            for (const QString &path : b.owned)
-                if (!needed.contains(path))
-                    QFile::remove(path);
-            m_skipped.append({b.inqNo, failed.value(i)});
-            m_status.WriteLogLine(QStringLiteral("Inquiry %1 was not published: %2").arg(b.inqNo, failed.value(i)), false);
-            continue;
-        }
-        m_inquiries->seek(rows[i]);
-        m_pageOfInquiry.insert(b.inqNo, currentInquiryPage());
-        ++count;
-        const QString inqNo = b.inqNo;
-        m_generatedItems.append(inqNo);
-        m_generatedRecords.append({inqNo, raw("CONNAME").trimmed() + QStringLiteral(", ") + raw("CONCOM").trimmed(),
-                                   raw("CONPHONE").trimmed(), raw("STATUS").trimmed()});
+        const QString &inqNo = b.inqNo;
         const QString email = raw("CONEMAIL").trimmed();
         if (option(QStringLiteral("emailindex")) && !email.isEmpty()) {
             if (!emailFits(email)) {
@@ -452,6 +422,41 @@ Result<int> TWorkThread::EvaluateContacts()
         if (!cutCompany(raw("CONCOM")).isEmpty())
             if (auto r = m_companySort->add(raw("CONCOM"), inqNo); !r)
                 return makeError(r.failure().kind, r.error());
+    }
+    // A record whose files cannot be written is left out with its reason;
+    // the rest of the site is published.
+    QHash<int, QString> failed;
+    for (const PageWriter::Failure &f : m_writer.waitForFailures()) {
+        const int owner = ownerOf.value(f.path, -1);
+        if (owner < 0)
+            return makeError(ErrorKind::Io, f.error);
+        if (!failed.contains(owner))
+            failed.insert(owner, f.error);
+    }
+    QSet<QString> needed;
+    if (!failed.isEmpty())
+        for (int i = 0; i < built.size(); ++i)
+            if (!failed.contains(i))
+                for (const QString &path : built[i].files)
+                    needed.insert(path);
+    int count = 0;
+    for (int i = 0; i < built.size(); ++i) {
+        const Built &b = built[i];
+        if (failed.contains(i)) {
+            for (const QString &path : b.owned)
+                if (!needed.contains(path))
+                    QFile::remove(path);
+            m_skipped.append({b.inqNo, failed.value(i)});
+            m_skippedNumbers.insert(b.inqNo);
+            m_status.WriteLogLine(QStringLiteral("Inquiry %1 was not published: %2").arg(b.inqNo, failed.value(i)), false);
+            continue;
+        }
+        m_inquiries->seek(rows[i]);
+        m_pageOfInquiry.insert(b.inqNo, currentInquiryPage());
+        ++count;
+        m_generatedItems.append(b.inqNo);
+        m_generatedRecords.append({b.inqNo, raw("CONNAME").trimmed() + QStringLiteral(", ") + raw("CONCOM").trimmed(),
+                                   raw("CONPHONE").trimmed(), raw("STATUS").trimmed()});
     }
     return count;
 }
@@ -572,6 +577,8 @@ Result<void> TWorkThread::generateIndexPages(IndexSorter &sorter, const QString 
     QString key, inqNo;
     bool first = true;
     while (sorter.next(&key, &inqNo)) {
+        if (m_skippedNumbers.contains(inqNo))
+            continue; // its page could not be written
         if (!first && key.compare(currentKey, Qt::CaseInsensitive) == 0) {
             ++duplicates;
         } else {

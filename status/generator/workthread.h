@@ -144,6 +144,7 @@ private:
     QHash<QString, QString> m_companyPages; // cut company -> its index page
     QHash<QString, QString> m_emailPages;   // address -> key of its index page and marker
     QList<SkippedInquiry> m_skipped;
+    QSet<QString> m_skippedNumbers;
     QStringList m_notes; // what the report adds about records published in part
     QHash<QString, QString> m_pageOfInquiry; // inquiry number -> its page file
     QSet<QString> m_notUploaded;             // files the FTP server did not take
