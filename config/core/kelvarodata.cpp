@@ -4,7 +4,7 @@
 
 #include <contract/linkinterfaces.h>
 #include <contract/linkmodules.h>
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 #include <fs/fileresolver.h>
 #include <passwords/userpasswords.h>
 #include <registry/registry.h>

@@ -1,6 +1,6 @@
 #include "userpasswords.h"
 
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 
 #include <db/connection.h>
 #include <secrets/secretbox.h>
