@@ -51,7 +51,7 @@ Result<void> JobLauncher::start(const QString &jobId)
         return makeError(QStringLiteral("A job of this kind is still running"));
     auto launch = services::jobLaunch(m_programDir, m_kind, jobId);
     if (!launch)
-        return makeError(launch.error());
+        return launch.failure();
     if (m_process)
         m_process->deleteLater();
     m_process = new QProcess(this);

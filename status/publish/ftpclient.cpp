@@ -178,7 +178,7 @@ Result<QStringList> FtpClient::nameList()
     curl_easy_setopt(m_impl->curl, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(m_impl->curl, CURLOPT_WRITEDATA, &m_impl->received);
     if (auto r = perform(QStringLiteral("Listing")); !r)
-        return makeError(r.failure().kind, r.error());
+        return r.failure();
     QStringList names;
     for (QByteArray line : m_impl->received.split('\n')) {
         line = line.trimmed();
@@ -195,7 +195,7 @@ Result<QByteArray> FtpClient::retrieve(const QString &name)
     curl_easy_setopt(m_impl->curl, CURLOPT_URL, url(name, true).toUtf8().constData());
     curl_easy_setopt(m_impl->curl, CURLOPT_WRITEDATA, &m_impl->received);
     if (auto r = perform(QStringLiteral("Retrieving %1").arg(name)); !r)
-        return makeError(r.failure().kind, r.error());
+        return r.failure();
     return m_impl->received;
 }
 
@@ -213,7 +213,7 @@ Result<void> FtpClient::remove(const QString &name)
     curl_easy_setopt(m_impl->curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(quote);
     if (!r)
-        return makeError(r.failure().kind, m_lastReply.isEmpty() ? r.error() : m_lastReply);
+        return r.failure().reworded(m_lastReply.isEmpty() ? r.error() : m_lastReply);
     return {};
 }
 
