@@ -133,32 +133,33 @@ Result<void> TWorkThread::Initialize()
 {
     auto fields = readInquiryFields(findInFolder(m_env.rootDir, fieldsFileName()));
     if (!fields)
-        return makeError(fields.failure().kind, fields.error());
+        return fields.failure();
     m_fields = *fields;
     auto grid = readGridColumns(findInFolder(m_env.rootDir, gridFileName()));
     if (!grid)
-        return makeError(grid.failure().kind, grid.error());
+        return grid.failure();
     m_grid = *grid;
     // Names from the files reach only the view's known columns.
     auto columns = schemaColumns(m_fields.viewName);
     if (!columns)
-        return makeError(columns.failure().kind, columns.error());
+        return columns.failure();
     for (GridColumn &c : m_grid) {
         auto checked = checkedColumn(*columns, c.fieldName, gridFileName());
         if (!checked)
-            return makeError(checked.failure().kind, checked.error());
+            return checked.failure();
         c.fieldName = *checked;
     }
     const TXMLElement *root = m_settings->RootElement();
     const QString user = attribute(root, QStringLiteral("cmuser"));
     auto password = readStoredPassword(attribute(root, QStringLiteral("cmpassword")), m_flags, m_env.secretBox);
     if (!password)
-        return makeError(password.failure().kind, QStringLiteral("The contact manager password of the settings cannot be read: ") + password.error());
+        return password.failure()
+            .withContext(QStringLiteral("The contact manager password of the settings cannot be read: "));
     auto contacts = m_env.openContacts
                         ? m_env.openContacts(user, *password)
                         : openLinkClientContacts(m_env.connection, m_env.registry, m_env.serverDir, user, *password);
     if (!contacts)
-        return makeError(contacts.failure().kind, contacts.error());
+        return contacts.failure();
     m_contacts = *contacts;
     m_filter = std::make_unique<ContactFilterEvaluator>(m_settings->GetElement(QStringLiteral("contactfilter")), m_contacts,
                                                         [this](const QString &line) { log(line); });
@@ -315,10 +316,10 @@ Result<int> TWorkThread::LoadInquiries()
     auto query = buildInquiryQuery(m_fields.viewName, m_settings->GetElement(QStringLiteral("inquiryfilter")),
                                    m_env.now().date());
     if (!query)
-        return makeError(query.failure().kind, query.error());
+        return query.failure();
     auto rows = m_env.connection->query(query->sql, query->params);
     if (!rows)
-        return makeError(rows.failure().kind, rows.error());
+        return rows.failure();
     m_inquiries = std::move(*rows);
     m_rowOfInquiry.clear();
     const int inqNo = m_inquiries->indexOf(QStringLiteral("INQNO"));
@@ -412,16 +413,16 @@ Result<int> TWorkThread::EvaluateContacts()
                 m_notes.append(note);
                 m_status.WriteLogLine(note, false);
             } else if (auto r = m_emailSort->add(email, inqNo); !r) {
-                return makeError(r.failure().kind, r.error());
+                return r.failure();
             }
         }
         const QString phone = raw("CONPHONE");
         if (option(QStringLiteral("phoneindex")) && !phoneKey(phone).isEmpty())
             if (auto r = m_phoneSort->add(fileSafeKey(phoneKey(phone)), inqNo); !r)
-                return makeError(r.failure().kind, r.error());
+                return r.failure();
         if (!cutCompany(raw("CONCOM")).isEmpty())
             if (auto r = m_companySort->add(raw("CONCOM"), inqNo); !r)
-                return makeError(r.failure().kind, r.error());
+                return r.failure();
     }
     // A record whose files cannot be written is left out with its reason;
     // the rest of the site is published.
@@ -656,7 +657,7 @@ Result<void> TWorkThread::PublishToFolder()
     auto done = publishToFolder(buildDir(), QDir::fromNativeSeparators(folder), m_env.unattended ? nullptr : m_env.confirmFolder);
     if (!done) {
         log(done.error());
-        return makeError(done.failure().kind, done.error());
+        return done.failure();
     }
     // The old site goes while the run carries on (FTP, report); the work
     // module waits for it at its end.

@@ -119,7 +119,7 @@ Result<FolderPublishResult> publishToFolder(const QString &buildFolder, const QS
             return makeError(ErrorKind::Io, failure);
     }
     if (auto r = fs::syncFileSystemOf(staging); !r)
-        return makeError(r.failure().kind, r.error());
+        return r.failure();
     result.published = int(fresh.size());
 
     QDir dir(folder);
@@ -136,7 +136,7 @@ Result<FolderPublishResult> publishToFolder(const QString &buildFolder, const QS
     QFile::setPermissions(staging, QFile::permissions(folder));
     auto swapped = subFolders.isEmpty() ? fs::exchangeFolders(staging, folder) : Result<bool>(false);
     if (!swapped)
-        return makeError(swapped.failure().kind, swapped.error());
+        return swapped.failure();
     if (*swapped) {
         // `staging` now holds the old site; the caller removes it (see
         // removeOldSite), which can take a while on a busy disk.

@@ -225,7 +225,7 @@ Result<QByteArray> FtpClient::download(const QString &url, bool listOnly, qint64
         return makeError(ErrorKind::InvalidInput,
                          QStringLiteral("%1: the server sent more than %2 bytes; the transfer was stopped.").arg(what).arg(limit));
     if (!r)
-        return makeError(r.failure().kind, r.error());
+        return r.failure();
     if (!file.seek(0))
         return makeError(ErrorKind::Io, QStringLiteral("%1: %2").arg(what, file.errorString()));
     return file.readAll();
@@ -235,7 +235,7 @@ Result<QStringList> FtpClient::nameList()
 {
     auto data = download(url({}, true), true, m_target.listLimit, QStringLiteral("Listing"));
     if (!data)
-        return makeError(data.failure().kind, data.error());
+        return data.failure();
     QStringList names;
     for (QByteArray line : data->split('\n')) {
         line = line.trimmed();
@@ -290,7 +290,7 @@ Result<void> FtpClient::remove(const QString &name)
     curl_easy_setopt(m_impl->curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(quote);
     if (!r)
-        return makeError(r.failure().kind, m_lastReply.isEmpty() ? r.error() : m_lastReply);
+        return r.failure().reworded(m_lastReply.isEmpty() ? r.error() : m_lastReply);
     return {};
 }
 
