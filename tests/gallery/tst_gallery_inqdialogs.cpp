@@ -12,6 +12,7 @@
 #include <dialogswidgets/inquirylookup.h>
 #include <dialogswidgets/inquiryschedule.h>
 #include <dialogswidgets/referfrm.h>
+#include <dialogswidgets/searchfrm.h>
 #include <dialogswidgets/selectpriority.h>
 #include <maindata/globaldata.h>
 #include <rules/frameworkevents.h>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,22 @@ TEST(Gallery, TReferFrm)
     kv::inquiry::TReferFrm dialog(model);
     dialog.focusNode({0, 0});
     save(dialog, QStringLiteral("TReferFrm"), QSize(320, 420));
+}
+
+TEST(Gallery, TFrmSearch)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    // A word of a demo inquiry's description, found in the notes and tips too.
+    const QString word = demo.inquiry->DESCR().AsString().section(QLatin1Char(' '), 0, 0);
+    ASSERT_FALSE(word.isEmpty());
+    kv::inquiry::TFrmSearch dialog(demo.services, true);
+    dialog.edtSearch()->setText(word);
+    dialog.BtnSearchClick();
+    for (int i = 0; i < 500 && dialog.model().searching(); ++i)
+        QTest::qWait(10);
+    EXPECT_GT(dialog.model().rowCount(), 0);
+    save(dialog, QStringLiteral("TFrmSearch"), QSize(760, 500));
 }
 
 TEST(Gallery, Tfrm_InquiryLookup)
