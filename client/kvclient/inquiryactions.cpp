@@ -11,6 +11,7 @@
 #include <dialogswidgets/inquiryschedule.h>
 #include <dialogswidgets/referfrm.h>
 #include <dialogswidgets/searchfrm.h>
+#include <statswidgets/managerspanel.h>
 #include <dialogswidgets/selectpriority.h>
 #include <rules/reporterrors.h>
 
@@ -45,6 +46,7 @@ void InquiryActions::attach()
     m_form.actions().onTrigger(QStringLiteral("act_Goto"), reported(&InquiryActions::Goto));
     m_form.actions().onTrigger(QStringLiteral("act_Lookup"), reported(&InquiryActions::Lookup));
     m_form.actions().onTrigger(QStringLiteral("act_Search"), reported(&InquiryActions::Search));
+    m_form.actions().onTrigger(QStringLiteral("actStats"), reported(&InquiryActions::Statistics));
     m_form.actions().onTrigger(QStringLiteral("act_Refer"), reported(&InquiryActions::Refer));
     m_form.actions().onTrigger(QStringLiteral("actSchedule"), reported(&InquiryActions::Schedule));
     m_form.actions().onTrigger(QStringLiteral("act_DeleteInquiry"), reported(&InquiryActions::Delete));
@@ -83,6 +85,12 @@ void InquiryActions::Search()
         if (dialog.FoundKind() == 0 && !dialog.FoundKey().isEmpty())
             m_form.OpenInquiryByNumber(dialog.FoundKey());
     }
+}
+
+void InquiryActions::Statistics()
+{
+    const inquiry::DialogServices services = m_rules.dialogServices();
+    stats::TfrmManagersPanel2::ShowManagerStatistics(m_mainData.Connection(), m_prompter, &m_form, services.clock, services.formatSettings);
 }
 
 void InquiryActions::Refer()
