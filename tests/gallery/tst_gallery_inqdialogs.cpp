@@ -13,6 +13,9 @@
 #include <dialogswidgets/inquiryschedule.h>
 #include <dialogswidgets/referfrm.h>
 #include <dialogswidgets/searchfrm.h>
+#include <statswidgets/managerspanel.h>
+#include <statswidgets/statsreport.h>
+#include <reportpreview/reportpreviewwindow.h>
 #include <dialogswidgets/selectpriority.h>
 #include <maindata/globaldata.h>
 #include <rules/frameworkevents.h>
@@ -22,6 +25,7 @@
 #include <framework/framework.h>
 #include <prompter/scriptedprompter.h>
 
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -159,6 +163,23 @@ TEST(Gallery, TFrmSearch)
         QTest::qWait(10);
     EXPECT_GT(dialog.model().rowCount(), 0);
     save(dialog, QStringLiteral("TFrmSearch"), QSize(760, 500));
+}
+
+TEST(Gallery, TfrmManagersPanel2)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    kv::stats::TfrmManagersPanel2 window(demo.mainData->Connection(), demo.prompter, demo.services.clock, kv::FormatSettings::us());
+    window.model().setDates(QDate(2026, 9, 1), QDate(2026, 12, 17));
+    window.edFromDate()->setDate(QDate(2026, 9, 1));
+    window.reload();
+    EXPECT_GT(window.model().rowCount(), 0);
+    save(window, QStringLiteral("TfrmManagersPanel2"), QSize(760, 520));
+    auto pages = kv::stats::PrepareStatsReport(window.model());
+    ASSERT_TRUE(pages.ok()) << pages.error().toStdString();
+    kv::report::ReportPreviewWindow preview(demo.prompter);
+    preview.setReport(std::move(*pages));
+    save(preview, QStringLiteral("InquiryStatisticsReport"), QSize(800, 900));
 }
 
 TEST(Gallery, Tfrm_InquiryLookup)

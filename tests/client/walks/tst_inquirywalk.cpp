@@ -21,6 +21,7 @@
 #include <inquiryactions.h>
 #include <dialogswidgets/referfrm.h>
 #include <dialogswidgets/searchfrm.h>
+#include <statswidgets/managerspanel.h>
 #include <mainform/mainform.h>
 #include <maindata/globaldata.h>
 #include <newinquirywidgets/newinquiry.h>
@@ -847,6 +848,42 @@ TEST_P(InquiryWalk, SearchFindsAndOpensAnInquiry)
     EXPECT_EQ(openedNo, inqNo) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(searchCameBack);
     EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull()) << "closing the inquiry released it";
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The supervisor opens the statistics from the main window: today's counts
+// per operator, then per department, printed to the preview.
+TEST_P(InquiryWalk, StatisticsFromTheMainWindow)
+{
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    QAction *stats = form->actions().action(QStringLiteral("actStats"));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->isEnabled());
+    QStringList users;
+    QStringList departments;
+    bool previewShown = false;
+    auto shown = whenModal<kv::stats::TfrmManagersPanel2>([&](kv::stats::TfrmManagersPanel2 &w) {
+        for (const auto &row : w.model().rows())
+            users << row.name;
+        QTest::mouseClick(w.rbDepartments(), Qt::LeftButton);
+        for (const auto &row : w.model().rows())
+            departments << row.name;
+        QTest::mouseClick(w.btnPrint(), Qt::LeftButton);
+        if (auto *preview = w.findChild<QWidget *>(QStringLiteral("ReportPreview")); preview && preview->isVisible()) {
+            previewShown = true;
+            preview->close();
+        }
+        w.accept();
+    });
+    stats->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(users.contains(QStringLiteral("Tom Baker"))) << users.join(u'|').toStdString();
+    EXPECT_TRUE(departments.contains(QStringLiteral("Support"), Qt::CaseInsensitive)) << departments.join(u'|').toStdString();
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(client.prompter.texts().filter(QStringLiteral("rror")).isEmpty()) << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
