@@ -83,17 +83,25 @@ int FoundKindOfCaption(const QString &caption)
     return -1;
 }
 
-SearchModel::SearchModel(DialogServices services, QObject *parent) : QAbstractListModel(parent), m_services(std::move(services)) {}
+SearchModel::SearchModel(DialogServices services, QObject *parent)
+    : SearchModel(services.mainData->Connection(), services.formatSettings, parent)
+{
+}
+
+SearchModel::SearchModel(std::shared_ptr<db::Connection> connection, FormatSettings formats, QObject *parent)
+    : QAbstractListModel(parent), m_connection(std::move(connection)), m_formats(std::move(formats))
+{
+}
 
 SearchModel::~SearchModel() = default;
 
-int SearchModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+int SearchModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
 
 QVariant SearchModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_entries.size())
+    if (!index.isValid() || index.row() >= m_order.size())
         return QVariant();
-    const ResultEntry &e = m_entries.at(index.row());
+    const ResultEntry &e = entry(index.row());
     switch (role) {
     case Qt::DisplayRole: return e.caption;
     case SearchRoles::Kind: return int(e.kind);
@@ -112,14 +120,15 @@ QHash<int, QByteArray> SearchModel::roleNames() const
     return names;
 }
 
-bool SearchModel::postgres() const { return m_services.mainData->Connection()->provider() == db::Provider::PostgreSQL; }
+bool SearchModel::postgres() const { return m_connection->provider() == db::Provider::PostgreSQL; }
 
 bool SearchModel::start(const QString &searchText) { return start(searchText, What()); }
 
 bool SearchModel::start(const QString &searchText, What what)
 {
     beginResetModel();
-    m_entries.clear();
+    m_store.clear();
+    m_order.clear();
     m_captions.clear();
     endResetModel();
     m_sources.clear();
@@ -165,7 +174,7 @@ bool SearchModel::step()
             else
                 sql = QStringLiteral("SELECT HOTTIPS_ID, TIPID FROM HOTTIPS WHERE ") + s.column + like
                       + QStringLiteral(" AND TIPSTATUS <> 'Pending' ORDER BY HOTTIPS_ID");
-            auto rows = m_services.mainData->Connection()->query(
+            auto rows = m_connection->query(
                 sql, {{QStringLiteral(":text"), QLatin1Char('%') + EscapeLikeText(m_text) + QLatin1Char('%')}});
             if (!rows)
                 throw Exception(rows.error());
@@ -215,18 +224,26 @@ void SearchModel::finish()
     Q_EMIT searchFinished();
 }
 
-QString SearchModel::countText() const { return QStringLiteral("%1 Instances found.").arg(m_entries.size()); }
+QString SearchModel::countText() const { return QStringLiteral("%1 Instances found.").arg(m_order.size()); }
 
 int SearchModel::FindInsertPosition(const QDateTime &date) const
 {
+    return findInsertPosition(orderOf(date));
+}
+
+qint64 SearchModel::orderOf(const QDateTime &date)
+{
     // Hits without a date sort as the oldest.
-    auto ms = [](const QDateTime &d) { return d.isValid() ? d.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(); };
-    const qint64 wanted = ms(date);
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+int SearchModel::findInsertPosition(qint64 wanted) const
+{
     int low = 0;
-    int high = int(m_entries.size()) - 1;
+    int high = int(m_order.size()) - 1;
     while (low <= high) {
         const int middle = (low + high) / 2;
-        const qint64 listed = ms(m_entries.at(middle).date);
+        const qint64 listed = entry(middle).order;
         if (listed == wanted)
             return middle;
         if (listed > wanted)
@@ -234,7 +251,7 @@ int SearchModel::FindInsertPosition(const QDateTime &date) const
         else
             high = middle - 1;
     }
-    return low < m_entries.size() ? low : -1;
+    return low < m_order.size() ? low : -1;
 }
 
 void SearchModel::addResult(SearchKind kind, const QString &captionText, const QDateTime &date, int key)
@@ -250,18 +267,20 @@ void SearchModel::addResult(SearchKind kind, const QString &captionText, const Q
     if (m_captions.contains(caption))
         return; // the first column that matched wins
     m_captions.insert(caption);
-    int at = date.isValid() ? FindInsertPosition(date) : -1;
+    const qint64 order = orderOf(date);
+    int at = date.isValid() ? findInsertPosition(order) : -1;
     if (at < 0)
-        at = int(m_entries.size());
+        at = int(m_order.size());
     beginInsertRows(QModelIndex(), at, at);
-    m_entries.insert(at, ResultEntry{kind, key, date, caption});
+    m_store.append(ResultEntry{kind, key, date, caption, order});
+    m_order.insert(at, int(m_store.size()) - 1);
     endInsertRows();
 }
 
 SearchPreview SearchModel::preview(int row, const QString &markText) const
 {
-    const ResultEntry &e = m_entries.at(row);
-    auto *c = m_services.mainData->Connection().get();
+    const ResultEntry &e = entry(row);
+    db::Connection *c = m_connection.get();
     const QString &s = markText;
     SearchPreview p;
     if (e.kind == SearchKind::HotTip) {
@@ -311,7 +330,7 @@ SearchPreview SearchModel::preview(int row, const QString &markText) const
     if (!finished.isNull() && finished.toInt() != 0) {
         const QDateTime last = r.value(QStringLiteral("LDATE")).toDateTime();
         page += QStringLiteral("<div align=\"center\" style=\"background:navy;color:white;padding:3px;\"><b>Inquiry was finished on ")
-                + HtmlEscapeHighlight(last.isValid() ? m_services.formatSettings.formatDateTime(m_services.formatSettings.shortDateFormat, last)
+                + HtmlEscapeHighlight(last.isValid() ? m_formats.formatDateTime(m_formats.shortDateFormat, last)
                                                      : QString(),
                                       QString())
                 + QStringLiteral(" by ") + HtmlEscapeHighlight(text(r, "LOPER"), QString()) + QStringLiteral("</b></div><br>") + kTable;

@@ -21,6 +21,7 @@
 #include <memory>
 
 namespace kv::db {
+class Connection;
 class RecordSet;
 }
 
@@ -33,6 +34,7 @@ struct ResultEntry {
     int key = 0;
     QDateTime date; // invalid: none (sorts as the oldest)
     QString caption;
+    qint64 order = 0; // the date as a number for ordering (the minimum when there is none)
 };
 
 // `text` as HTML: CR becomes "<br>", LF is dropped, "&", "<" and ">" are
@@ -67,6 +69,8 @@ public:
     };
 
     explicit SearchModel(DialogServices services, QObject *parent = nullptr);
+    // Over a connection alone (what the search and its preview need).
+    SearchModel(std::shared_ptr<db::Connection> connection, FormatSettings formats, QObject *parent = nullptr);
     ~SearchModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -89,7 +93,7 @@ public:
     // "%d Instances found."
     QString countText() const;
 
-    const ResultEntry &entry(int row) const { return m_entries.at(row); }
+    const ResultEntry &entry(int row) const { return m_store.at(m_order.at(row)); }
     // The preview of hit `row`. Raises when its record is gone.
     SearchPreview preview(int row) const { return preview(row, m_text); }
     // The same with `markText` marked instead of the searched text.
@@ -108,12 +112,18 @@ private:
         QString table;
         QString column;
     };
+    static qint64 orderOf(const QDateTime &date);
+    int findInsertPosition(qint64 order) const;
     void addResult(SearchKind kind, const QString &text, const QDateTime &date, int key);
     void finish();
     bool postgres() const;
 
-    DialogServices m_services;
-    QList<ResultEntry> m_entries;
+    std::shared_ptr<db::Connection> m_connection;
+    FormatSettings m_formats;
+    // The hits as found, and their list order (positions into m_store): a
+    // hit inserted among thousands moves small numbers, not whole entries.
+    QList<ResultEntry> m_store;
+    QList<int> m_order;
     QSet<QString> m_captions;
     QList<Source> m_sources;
     int m_next = 0;

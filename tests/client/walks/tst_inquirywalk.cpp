@@ -814,6 +814,7 @@ TEST_P(InquiryWalk, SearchFindsAndOpensAnInquiry)
     QAction *search = form->actions().action(QStringLiteral("act_Search"));
     ASSERT_NE(search, nullptr);
     EXPECT_TRUE(search->isEnabled());
+    EXPECT_EQ(search->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
 
     QStringList hits;
     QString preview;
