@@ -233,8 +233,10 @@ int SearchModel::FindInsertPosition(const QDateTime &date) const
 
 qint64 SearchModel::orderOf(const QDateTime &date)
 {
-    // Hits without a date sort as the oldest.
-    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    // Hits without a date sort as the oldest. The wall-clock reading orders
+    // the stored moments without a time-zone conversion per hit.
+    return date.isValid() ? date.date().toJulianDay() * 86400000LL + date.time().msecsSinceStartOfDay()
+                          : std::numeric_limits<qint64>::min();
 }
 
 int SearchModel::findInsertPosition(qint64 wanted) const
