@@ -10,6 +10,8 @@
 #include <dialogswidgets/inquirylookup.h>
 #include <dialogswidgets/inquiryschedule.h>
 #include <dialogswidgets/referfrm.h>
+#include <dialogswidgets/searchfrm.h>
+#include <statswidgets/managerspanel.h>
 #include <dialogswidgets/selectpriority.h>
 #include <rules/reporterrors.h>
 
@@ -43,6 +45,8 @@ void InquiryActions::attach()
     };
     m_form.actions().onTrigger(QStringLiteral("act_Goto"), reported(&InquiryActions::Goto));
     m_form.actions().onTrigger(QStringLiteral("act_Lookup"), reported(&InquiryActions::Lookup));
+    m_form.actions().onTrigger(QStringLiteral("act_Search"), reported(&InquiryActions::Search));
+    m_form.actions().onTrigger(QStringLiteral("actStats"), reported(&InquiryActions::Statistics));
     m_form.actions().onTrigger(QStringLiteral("act_Refer"), reported(&InquiryActions::Refer));
     m_form.actions().onTrigger(QStringLiteral("actSchedule"), reported(&InquiryActions::Schedule));
     m_form.actions().onTrigger(QStringLiteral("act_DeleteInquiry"), reported(&InquiryActions::Delete));
@@ -70,6 +74,23 @@ void InquiryActions::Lookup()
         if (!dialog.GetSelectedInquiryId().isEmpty())
             m_form.OpenInquiryByNumber(dialog.GetSelectedInqNo());
     }
+}
+
+void InquiryActions::Search()
+{
+    // Inquiry hits open here; the hot tip and known issue windows are not
+    // part of the client yet, so their hits are previewed only.
+    inquiry::TFrmSearch dialog(m_rules.dialogServices(), true, false, &m_form);
+    while (dialog.exec() == QDialog::Accepted) {
+        if (dialog.FoundKind() == 0 && !dialog.FoundKey().isEmpty())
+            m_form.OpenInquiryByNumber(dialog.FoundKey());
+    }
+}
+
+void InquiryActions::Statistics()
+{
+    const inquiry::DialogServices services = m_rules.dialogServices();
+    stats::TfrmManagersPanel2::ShowManagerStatistics(m_mainData.Connection(), m_prompter, &m_form, services.clock, services.formatSettings);
 }
 
 void InquiryActions::Refer()

@@ -35,6 +35,10 @@ public:
 
     void Goto();
     void Lookup();
+    // The search window, shown again after every opened hit.
+    void Search();
+    // The manager statistics over today.
+    void Statistics();
     // Refers the focused inquiry of the current queue under its lock; a
     // changed priority or owner goes on the inquiry's time line.
     void Refer();

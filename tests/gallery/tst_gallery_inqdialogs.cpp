@@ -12,6 +12,10 @@
 #include <dialogswidgets/inquirylookup.h>
 #include <dialogswidgets/inquiryschedule.h>
 #include <dialogswidgets/referfrm.h>
+#include <dialogswidgets/searchfrm.h>
+#include <statswidgets/managerspanel.h>
+#include <statswidgets/statsreport.h>
+#include <reportpreview/reportpreviewwindow.h>
 #include <dialogswidgets/selectpriority.h>
 #include <maindata/globaldata.h>
 #include <rules/frameworkevents.h>
@@ -21,9 +25,11 @@
 #include <framework/framework.h>
 #include <prompter/scriptedprompter.h>
 
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +147,39 @@ TEST(Gallery, TReferFrm)
     kv::inquiry::TReferFrm dialog(model);
     dialog.focusNode({0, 0});
     save(dialog, QStringLiteral("TReferFrm"), QSize(320, 420));
+}
+
+TEST(Gallery, TFrmSearch)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    // A word of a demo inquiry's description, found in the notes and tips too.
+    const QString word = demo.inquiry->DESCR().AsString().section(QLatin1Char(' '), 0, 0);
+    ASSERT_FALSE(word.isEmpty());
+    kv::inquiry::TFrmSearch dialog(demo.services, true);
+    dialog.edtSearch()->setText(word);
+    dialog.BtnSearchClick();
+    for (int i = 0; i < 500 && dialog.model().searching(); ++i)
+        QTest::qWait(10);
+    EXPECT_GT(dialog.model().rowCount(), 0);
+    save(dialog, QStringLiteral("TFrmSearch"), QSize(760, 500));
+}
+
+TEST(Gallery, TfrmManagersPanel2)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    kv::stats::TfrmManagersPanel2 window(demo.mainData->Connection(), demo.prompter, demo.services.clock, kv::FormatSettings::us());
+    window.model().setDates(QDate(2026, 9, 1), QDate(2026, 12, 17));
+    window.edFromDate()->setDate(QDate(2026, 9, 1));
+    window.reload();
+    EXPECT_GT(window.model().rowCount(), 0);
+    save(window, QStringLiteral("TfrmManagersPanel2"), QSize(760, 520));
+    auto pages = kv::stats::PrepareStatsReport(window.model());
+    ASSERT_TRUE(pages.ok()) << pages.error().toStdString();
+    kv::report::ReportPreviewWindow preview(demo.prompter);
+    preview.setReport(std::move(*pages));
+    save(preview, QStringLiteral("InquiryStatisticsReport"), QSize(800, 900));
 }
 
 TEST(Gallery, Tfrm_InquiryLookup)

@@ -11,7 +11,7 @@ namespace kv::client {
 TMainFormActions::TMainFormActions(QObject *parent) : QObject(parent)
 {
     add(QStringLiteral("act_NewInquiry"), QStringLiteral("&New Inquiry"));
-    add(QStringLiteral("act_Search"), QStringLiteral("&Search"));
+    add(QStringLiteral("act_Search"), QStringLiteral("&Search"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     add(QStringLiteral("act_Goto"), QStringLiteral("&Go to Inquiry"));
     add(QStringLiteral("act_Lookup"), QStringLiteral("&Lookup"));
     add(QStringLiteral("act_Mail"), QStringLiteral("Send &Mail"));

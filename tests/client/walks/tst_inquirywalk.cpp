@@ -20,6 +20,8 @@
 #include <dialogswidgets/inquiryschedule.h>
 #include <inquiryactions.h>
 #include <dialogswidgets/referfrm.h>
+#include <dialogswidgets/searchfrm.h>
+#include <statswidgets/managerspanel.h>
 #include <mainform/mainform.h>
 #include <maindata/globaldata.h>
 #include <newinquirywidgets/newinquiry.h>
@@ -54,6 +56,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -787,6 +790,103 @@ TEST(InquiryActionsText, DeleteQuestion)
     };
     for (const auto &c : cases)
         EXPECT_EQ(InquiryActions::deleteQuestion(QStringLiteral("1-0042"), c.logs, c.links, c.rma), c.text);
+}
+
+// Search from the main window: the operator searches a word of an inquiry's
+// problem notes (and a word of the page's own markup), sees the hit marked in
+// the preview, opens it from the search window, closes it and the search
+// window comes back.
+TEST_P(InquiryWalk, SearchFindsAndOpensAnInquiry)
+{
+    auto row = second->query(QStringLiteral("SELECT INQUIRY_ID, INQNO FROM INQUIRY WHERE FINISHED = 0 ORDER BY INQUIRY_ID"));
+    ASSERT_TRUE(row.ok());
+    ASSERT_FALSE((*row)->eof());
+    const int id = (*row)->value(0).toInt();
+    const QString inqNo = (*row)->value(1).toString();
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE INQUIRY SET ORIGPROB = :p WHERE INQUIRY_ID = :id"),
+                             {{QStringLiteral(":p"), QStringLiteral("The zebrafish tank <b>alarm</b> beeps\r\nat night")},
+                              {QStringLiteral(":id"), id}})
+                    .ok());
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    QAction *search = form->actions().action(QStringLiteral("act_Search"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_EQ(search->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+
+    QStringList hits;
+    QString preview;
+    QString openedNo;
+    bool searchCameBack = false;
+    auto searched = whenModal<kv::inquiry::TFrmSearch>([&](kv::inquiry::TFrmSearch &w) {
+        QTest::keyClicks(w.edtSearch(), QStringLiteral("Zebrafish"));
+        QTest::mouseClick(w.btnSearch(), Qt::LeftButton);
+        for (int i = 0; i < 400 && w.model().searching(); ++i)
+            QTest::qWait(10);
+        for (int r = 0; r < w.model().rowCount(); ++r)
+            hits << w.model().entry(r).caption;
+        preview = w.browser()->toHtml();
+        whenModal<TfrmInqRec>([&](TfrmInqRec &inquiry) {
+            openedNo = inquiry.model().Inquiry()->INQNO().AsString();
+            whenModal<kv::inquiry::TFrmSearch>([&](kv::inquiry::TFrmSearch &again) {
+                searchCameBack = true;
+                again.reject();
+            });
+            QTest::keyClick(&inquiry, Qt::Key_Escape);
+        });
+        ASSERT_TRUE(w.btnOpenInquiry()->isEnabled());
+        QTest::mouseClick(w.btnOpenInquiry(), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    search->trigger();
+    ASSERT_TRUE(*searched);
+    EXPECT_EQ(hits, QStringList{QStringLiteral("Current Inquiry (%1)").arg(inqNo)});
+    EXPECT_TRUE(preview.contains(QStringLiteral("ZEBRAFISH"))) << preview.toStdString();
+    EXPECT_TRUE(preview.contains(QStringLiteral("&lt;b&gt;alarm&lt;/b&gt;"), Qt::CaseInsensitive)) << "the notes' own tags are shown as text";
+    EXPECT_EQ(openedNo, inqNo) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(searchCameBack);
+    EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull()) << "closing the inquiry released it";
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The supervisor opens the statistics from the main window: today's counts
+// per operator, then per department, printed to the preview.
+TEST_P(InquiryWalk, StatisticsFromTheMainWindow)
+{
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    QAction *stats = form->actions().action(QStringLiteral("actStats"));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->isEnabled());
+    QStringList users;
+    QStringList departments;
+    bool previewShown = false;
+    auto shown = whenModal<kv::stats::TfrmManagersPanel2>([&](kv::stats::TfrmManagersPanel2 &w) {
+        for (const auto &row : w.model().rows())
+            users << row.name;
+        QTest::mouseClick(w.rbDepartments(), Qt::LeftButton);
+        for (const auto &row : w.model().rows())
+            departments << row.name;
+        QTest::mouseClick(w.btnPrint(), Qt::LeftButton);
+        if (auto *preview = w.findChild<QWidget *>(QStringLiteral("ReportPreview")); preview && preview->isVisible()) {
+            previewShown = true;
+            preview->close();
+        }
+        w.accept();
+    });
+    stats->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(users.contains(QStringLiteral("Tom Baker"))) << users.join(u'|').toStdString();
+    EXPECT_TRUE(departments.contains(QStringLiteral("Support"), Qt::CaseInsensitive)) << departments.join(u'|').toStdString();
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(client.prompter.texts().filter(QStringLiteral("rror")).isEmpty()) << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InquiryWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

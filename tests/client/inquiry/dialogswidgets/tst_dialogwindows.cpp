@@ -9,6 +9,7 @@
 #include <dialogswidgets/gotodlg.h>
 #include <dialogswidgets/inquirylookup.h>
 #include <dialogswidgets/inquiryschedule.h>
+#include <dialogswidgets/searchfrm.h>
 
 #include <clientprogramfixture.h>
 
@@ -28,6 +29,8 @@
 #include <QDateEdit>
 #include <QTest>
 #include <QTimeEdit>
+#include <QListView>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,88 @@ TEST_P(OverrideWindow, AsksNameAndHiddenPasswordInOneWindow)
 }
 
 KV_DB_INSTANTIATE(OverrideWindow);
+
+class SearchWindow : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        DialogsTest::SetUp();
+    }
+    void inquiries(int count, const QString &text)
+    {
+        ASSERT_TRUE(db->beginTransaction().ok());
+        for (int i = 0; i < count; ++i)
+            addInquiry({{QStringLiteral("INQNO"), QStringLiteral("1-%1").arg(i + 1, 4, 10, QLatin1Char('0'))},
+                        {QStringLiteral("ORIGPROB"), text + QString::number(i)},
+                        {QStringLiteral("LDATE"), QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(60 * i)},
+                        {QStringLiteral("FINISHED"), 0}});
+        ASSERT_TRUE(db->commit().ok());
+    }
+};
+
+TEST_P(SearchWindow, StopDuringALongSearchKeepsTheHits)
+{
+    inquiries(1500, QStringLiteral("slow disk "));
+    kv::inquiry::TFrmSearch dialog(services, true);
+    dialog.model().rowsPerStep = 10;
+    dialog.show();
+    EXPECT_FALSE(dialog.btnSearch()->isEnabled()) << "nothing typed";
+    QTest::keyClicks(dialog.edtSearch(), QStringLiteral("slow disk"));
+    ASSERT_TRUE(dialog.btnSearch()->isEnabled());
+    QTest::mouseClick(dialog.btnSearch(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.model().searching());
+    EXPECT_TRUE(dialog.btnStop()->isEnabled());
+    EXPECT_FALSE(dialog.edtSearch()->isEnabled());
+    for (int i = 0; i < 400 && dialog.model().rowCount() < 50; ++i)
+        QTest::qWait(5);
+    ASSERT_TRUE(dialog.model().searching()) << "the search is still running";
+    QTest::mouseClick(dialog.btnStop(), Qt::LeftButton);
+    // Stop takes effect at once: no further row is listed.
+    EXPECT_FALSE(dialog.model().searching());
+    const int found = dialog.model().rowCount();
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, 1500);
+    QTest::qWait(50);
+    EXPECT_EQ(dialog.model().rowCount(), found);
+    EXPECT_EQ(dialog.lblCount()->text(), QStringLiteral("%1 Instances found.").arg(found));
+    EXPECT_TRUE(dialog.btnSearch()->isEnabled());
+    EXPECT_FALSE(dialog.btnStop()->isEnabled());
+    EXPECT_TRUE(dialog.edtSearch()->isEnabled());
+    // The newest hit is chosen and shown.
+    EXPECT_EQ(dialog.lbxFoundItems()->currentIndex().row(), 0);
+    EXPECT_EQ(dialog.model().entry(0).caption, QStringLiteral("Current Inquiry (1-1500)"));
+    EXPECT_TRUE(dialog.browser()->toPlainText().contains(QStringLiteral("SLOW DISK 1499")));
+    EXPECT_EQ(dialog.FoundKind(), 0);
+    EXPECT_EQ(dialog.FoundKey(), QStringLiteral("1-1500"));
+    EXPECT_TRUE(dialog.btnOpenInquiry()->isEnabled());
+    EXPECT_EQ(dialog.btnOpenInquiry()->text(), QStringLiteral("Open INQUIRY"));
+    QTest::mouseClick(dialog.btnOpenInquiry(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_P(SearchWindow, InquiryHitsOpenOnlyForTheMainWindow)
+{
+    inquiries(2, QStringLiteral("keyboard "));
+    kv::inquiry::TFrmSearch dialog(services, false);
+    dialog.show();
+    dialog.edtSearch()->setText(QStringLiteral("KEYBOARD"));
+    QTest::keyClick(dialog.edtSearch(), Qt::Key_Return);
+    for (int i = 0; i < 400 && dialog.model().searching(); ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(dialog.lblCount()->text(), QStringLiteral("2 Instances found."));
+    EXPECT_EQ(dialog.FoundKey(), QStringLiteral("1-0002"));
+    EXPECT_FALSE(dialog.btnOpenInquiry()->isEnabled());
+    dialog.edtSearch()->setText(QStringLiteral("no such text"));
+    QTest::keyClick(dialog.edtSearch(), Qt::Key_Return);
+    for (int i = 0; i < 400 && dialog.model().searching(); ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(dialog.lblCount()->text(), QStringLiteral("0 Instances found."));
+    EXPECT_EQ(dialog.model().rowCount(), 0);
+    EXPECT_FALSE(dialog.btnOpenInquiry()->isEnabled());
+}
+
+KV_DB_INSTANTIATE(SearchWindow);
 
 } // namespace
 } // namespace kvtest
