@@ -279,11 +279,12 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
         EXPECT_NE(a, nullptr) << name;
         return a && a->isEnabled();
     };
-    for (const char *name : {"act_Search", "act_Mail", "actStats", "act_HotTipsAdmin"}) {
+    for (const char *name : {"act_Mail", "act_HotTipsAdmin"}) {
         EXPECT_FALSE(enabled(name)) << name;
         EXPECT_FALSE(form->actions().answered(QLatin1String(name))) << name;
     }
-    for (const char *name : {"act_NewInquiry", "act_Goto", "act_Lookup", "act_Exit", "act_About", "Configuration Utility"}) {
+    for (const char *name : {"act_NewInquiry", "act_Goto", "act_Lookup", "act_Search", "actStats", "act_Exit", "act_About",
+                             "Configuration Utility"}) {
         EXPECT_TRUE(enabled(name)) << name;
         EXPECT_TRUE(form->actions().answered(QLatin1String(name))) << name;
     }
@@ -291,9 +292,10 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
     auto *toolBar = form->findChild<QToolBar *>(QStringLiteral("tbMain"));
     ASSERT_NE(toolBar, nullptr);
     for (QAction *a : toolBar->actions()) {
-        if (a->objectName() == QLatin1String("act_Search") || a->objectName() == QLatin1String("act_Mail") ||
-            a->objectName() == QLatin1String("actStats"))
+        if (a->objectName() == QLatin1String("act_Mail"))
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        if (a->objectName() == QLatin1String("act_Search") || a->objectName() == QLatin1String("actStats"))
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
     // The current queue's row menu: its items that run a main-window command
     // follow whether that command does something.
@@ -308,11 +310,11 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
     EXPECT_TRUE(queue->menuItem(QStringLiteral("GotoInquiry1"))->isEnabled());
 
     // A command that lands later is enabled as its handler arrives.
-    bool searched = false;
-    form->actions().onTrigger(QStringLiteral("act_Search"), [&searched] { searched = true; });
-    EXPECT_TRUE(enabled("act_Search"));
-    form->actions().action(QStringLiteral("act_Search"))->trigger();
-    EXPECT_TRUE(searched);
+    bool mailed = false;
+    form->actions().onTrigger(QStringLiteral("act_Mail"), [&mailed] { mailed = true; });
+    EXPECT_TRUE(enabled("act_Mail"));
+    form->actions().action(QStringLiteral("act_Mail"))->trigger();
+    EXPECT_TRUE(mailed);
     EXPECT_TRUE(client.prompter.prompts().isEmpty()) << client.prompter.texts().join(QLatin1Char('|')).toStdString();
 }
 
