@@ -3,6 +3,7 @@
 #include <maindata/globaldata.h>
 #include <rules/frameworkevents.h>
 #include <tables/kelvarodminterfaces.h>
+#include <tables/rates.h>
 
 #include <linkclient/contract.h>
 
@@ -106,8 +107,8 @@ void BillingInfoModel::fillRates()
     m_rates.clear();
     m_selected = -1;
     auto rows = m_services.mainData->Connection()->query(
-        QStringLiteral("SELECT RATES_ID, RATENAME, RATETYPE, RATEVALUE, RATERESTRICTED, RATEUSERONLY, RATEDEPTONLY FROM RATES "
-                       "WHERE RATETYPE = 'TIME' OR RATETYPE = 'VARTIME' ORDER BY RATENAME"));
+        QStringLiteral("SELECT RATES_ID, RATENAME, RATETYPE, RATEVALUE, RATERESTRICTED, RATEUSERONLY, RATEDEPTONLY FROM RATES WHERE %1 ORDER BY %2")
+            .arg(QLatin1String(tables::kTimeRatesWhere), QLatin1String(tables::kRatesOrder)));
     if (!rows)
         throw Exception(rows.error());
     auto &rs = **rows;
