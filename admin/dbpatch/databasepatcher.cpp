@@ -112,7 +112,7 @@ Result<void> DatabasePatcher::examine(const QDomDocument &reference)
     m_reference = reference.cloneNode(true).toDocument();
     auto described = describeDatabase(*m_connection, DescribeMode::Examine, QString(), m_observer.progress);
     if (!described)
-        return makeError(described.error());
+        return described.failure();
     m_description = *described;
     if (m_observer.stepDone) {
         m_observer.stepDone(Step::LoadTables);
@@ -134,7 +134,7 @@ Result<void> DatabasePatcher::examine(const QDomDocument &reference)
     for (const Addition &a : m_additions) {
         auto statements = statementsOf(a);
         if (!statements)
-            return makeError(a.line() + QStringLiteral(": ") + statements.error());
+            return statements.failure().withContext(a.line() + QStringLiteral(": "));
     }
     return {};
 }
@@ -256,13 +256,13 @@ Result<QStringList> DatabasePatcher::statementsOf(const Addition &a) const
     case Addition::Kind::Field: {
         auto sql = AddColumnSql(a.element, m_mode);
         if (!sql)
-            return makeError(sql.error());
+            return sql.failure();
         return QStringList{*sql};
     }
     case Addition::Kind::Index: {
         auto sql = CreateIndexSql(a.table, a.name, a.columns, a.unique);
         if (!sql)
-            return makeError(sql.error());
+            return sql.failure();
         return QStringList{*sql};
     }
     case Addition::Kind::Link: {
@@ -301,7 +301,7 @@ Result<void> DatabasePatcher::runInTransaction(const QStringList &statements)
     for (const QString &sql : statements) {
         auto done = m_connection->execute(sql);
         if (!done)
-            return makeError(done.error()); // the guard rolls back
+            return done.failure(); // the guard rolls back
     }
     return transaction.commit();
 }
@@ -313,10 +313,10 @@ Result<void> DatabasePatcher::patch()
     const auto step = [&](const QString &line, const Result<QStringList> &statements) -> Result<void> {
         if (m_observer.itemStarted)
             m_observer.itemStarted(item);
-        Result<void> done = statements ? runInTransaction(*statements) : Result<void>(makeError(statements.error()));
+        Result<void> done = statements ? runInTransaction(*statements) : Result<void>(statements.failure());
         if (!done) {
             m_failedItem = item;
-            return makeError(line + QStringLiteral(": ") + done.error());
+            return done.failure().withContext(line + QStringLiteral(": "));
         }
         if (m_observer.itemDone)
             m_observer.itemDone(item);
@@ -338,7 +338,7 @@ Result<void> DatabasePatcher::generate(db::Connection &connection, const QString
 {
     auto doc = describeDatabase(connection, DescribeMode::Generate, generated);
     if (!doc)
-        return makeError(doc.error());
+        return doc.failure();
     return saveDefinition(*doc, path);
 }
 

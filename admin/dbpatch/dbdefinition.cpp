@@ -92,7 +92,7 @@ Result<QStringList> names(db::Connection &c, const QString &sql, const db::Param
 {
     auto rs = c.query(sql, params);
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     QStringList out;
     for ((*rs)->first(); !(*rs)->eof(); (*rs)->next())
         out << db::canonicalName((*rs)->value(0).toString());
@@ -106,11 +106,11 @@ Result<TableInfo> describeSqliteTable(db::Connection &c, const QString &table)
     auto createSql = c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :n"),
                               {{QStringLiteral(":n"), table}});
     if (!createSql)
-        return makeError(createSql.error());
+        return createSql.failure();
     const bool autoIncrement = createSql->toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     auto cols = c.query(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoteIdentifier(table)));
     if (!cols)
-        return makeError(cols.error());
+        return cols.failure();
     QStringList keyColumns;
     for ((*cols)->first(); !(*cols)->eof(); (*cols)->next()) {
         FieldInfo f;
@@ -129,7 +129,7 @@ Result<TableInfo> describeSqliteTable(db::Connection &c, const QString &table)
         t.indexes << IndexRow{QStringLiteral("PrimaryKey"), k, true, true};
     auto list = c.query(QStringLiteral("PRAGMA index_list(%1)").arg(schema::quoteIdentifier(table)));
     if (!list)
-        return makeError(list.error());
+        return list.failure();
     for ((*list)->first(); !(*list)->eof(); (*list)->next()) {
         if ((*list)->value(QStringLiteral("origin")).toString() == QLatin1String("pk"))
             continue; // the key's own index, described as PrimaryKey
@@ -137,14 +137,14 @@ Result<TableInfo> describeSqliteTable(db::Connection &c, const QString &table)
         const bool unique = (*list)->value(QStringLiteral("unique")).toInt() != 0;
         auto info = c.query(QStringLiteral("PRAGMA index_info(%1)").arg(schema::quoteIdentifier(name)));
         if (!info)
-            return makeError(info.error());
+            return info.failure();
         for ((*info)->first(); !(*info)->eof(); (*info)->next())
             t.indexes << IndexRow{db::canonicalName(name),
                                   db::canonicalName((*info)->value(QStringLiteral("name")).toString()), false, unique};
     }
     auto fks = c.query(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(schema::quoteIdentifier(table)));
     if (!fks)
-        return makeError(fks.error());
+        return fks.failure();
     for ((*fks)->first(); !(*fks)->eof(); (*fks)->next()) {
         LinkRow l;
         l.name = QStringLiteral("FK_%1_%2").arg(table, (*fks)->value(QStringLiteral("id")).toString());
@@ -162,7 +162,7 @@ Result<QList<ViewInfo>> describeSqliteViews(db::Connection &c)
 {
     auto rs = c.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"));
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     QList<ViewInfo> views;
     for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
         ViewInfo v;
@@ -176,7 +176,7 @@ Result<QList<ViewInfo>> describeSqliteViews(db::Connection &c)
     for (ViewInfo &v : views) {
         auto cols = c.query(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoteIdentifier(v.name)));
         if (!cols)
-            return makeError(cols.error());
+            return cols.failure();
         for ((*cols)->first(); !(*cols)->eof(); (*cols)->next())
             v.columns << db::canonicalName((*cols)->value(QStringLiteral("name")).toString());
     }
@@ -196,7 +196,7 @@ Result<TableInfo> describePgTable(db::Connection &c, const QString &table)
                             "WHERE table_schema = current_schema() AND lower(table_name) = :t ORDER BY ordinal_position"),
                         byName);
     if (!cols)
-        return makeError(cols.error());
+        return cols.failure();
     for ((*cols)->first(); !(*cols)->eof(); (*cols)->next()) {
         FieldInfo f;
         f.name = db::canonicalName((*cols)->value(0).toString());
@@ -221,7 +221,7 @@ Result<TableInfo> describePgTable(db::Connection &c, const QString &table)
                           "WHERE n.nspname = current_schema() AND lower(tc.relname) = :t"),
                       byName);
     if (!ix)
-        return makeError(ix.error());
+        return ix.failure();
     for ((*ix)->first(); !(*ix)->eof(); (*ix)->next()) {
         const bool primary = (*ix)->value(2).toBool();
         // The key's index is "PrimaryKey" in every description, whatever the
@@ -242,7 +242,7 @@ Result<TableInfo> describePgTable(db::Connection &c, const QString &table)
                            "AND lower(tc.table_name) = :t"),
                        byName);
     if (!fks)
-        return makeError(fks.error());
+        return fks.failure();
     for ((*fks)->first(); !(*fks)->eof(); (*fks)->next())
         t.links << LinkRow{db::canonicalName((*fks)->value(0).toString()), db::canonicalName((*fks)->value(1).toString()),
                            db::canonicalName((*fks)->value(2).toString()) + QLatin1Char('.')
@@ -256,7 +256,7 @@ Result<QList<ViewInfo>> describePgViews(db::Connection &c)
     auto rs = c.query(QStringLiteral("SELECT table_name, view_definition FROM information_schema.views "
                                      "WHERE table_schema = current_schema()"));
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     QList<ViewInfo> views;
     for ((*rs)->first(); !(*rs)->eof(); (*rs)->next())
         views << ViewInfo{db::canonicalName((*rs)->value(0).toString()), {}, (*rs)->value(1).toString()};
@@ -267,7 +267,7 @@ Result<QList<ViewInfo>> describePgViews(db::Connection &c)
                                          "ORDER BY ordinal_position"),
                           {{QStringLiteral(":t"), v.name.toLower()}});
         if (!cols)
-            return makeError(cols.error());
+            return cols.failure();
         v.columns = *cols;
     }
     return views;
@@ -316,7 +316,7 @@ Result<QDomDocument> describeDatabase(db::Connection &connection, DescribeMode m
                                                                 "WHERE table_schema = current_schema() "
                                                                 "AND table_type = 'BASE TABLE'"));
     if (!tableNames)
-        return makeError(tableNames.error());
+        return tableNames.failure();
     QStringList tablesWanted;
     for (const QString &t : *tableNames) {
         if (mode == DescribeMode::Examine && t.contains(QLatin1Char('$')))
@@ -340,7 +340,7 @@ Result<QDomDocument> describeDatabase(db::Connection &connection, DescribeMode m
     for (const QString &name : tablesWanted) {
         auto info = sqlite ? describeSqliteTable(connection, name) : describePgTable(connection, name);
         if (!info)
-            return makeError(info.error());
+            return info.failure();
         sortByName(info->fields);
         std::stable_sort(info->indexes.begin(), info->indexes.end(),
                          [](const IndexRow &a, const IndexRow &b) { return a.sortKey() < b.sortKey(); });
@@ -380,7 +380,7 @@ Result<QDomDocument> describeDatabase(db::Connection &connection, DescribeMode m
 
     auto views = sqlite ? describeSqliteViews(connection) : describePgViews(connection);
     if (!views)
-        return makeError(views.error());
+        return views.failure();
     sortByName(*views);
     QDomElement viewsElement = doc.createElement(QStringLiteral("views"));
     for (const ViewInfo &v : *views) {

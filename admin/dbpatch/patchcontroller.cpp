@@ -56,7 +56,7 @@ Result<void> PatchController::run()
 {
     auto connection = db::Connection::openUdl(m_dataLink);
     if (!connection)
-        return makeError(connection.error());
+        return connection.failure();
     setPage(Page::Examining, examiningText());
     DatabasePatcher patcher(*connection, m_options);
     DatabasePatcher::Observer observer;
@@ -81,7 +81,7 @@ Result<void> PatchController::run()
     // A definition that cannot be read stops the check before anything changes.
     auto reference = loadDefinition(m_definition);
     if (!reference)
-        return makeError(reference.error());
+        return reference.failure();
     if (auto ok = patcher.examine(*reference); !ok)
         return ok;
     if (!patcher.needed()) {
@@ -106,7 +106,7 @@ Result<void> PatchController::generate()
     Result<void> done = connection ? DatabasePatcher::generate(**connection, m_definition,
                                                                QLocale().toString(QDateTime::currentDateTime(),
                                                                                   QLocale::ShortFormat))
-                                   : Result<void>(makeError(connection.error()));
+                                   : Result<void>(connection.failure());
     if (!done) {
         m_lastError = done.error();
         Q_EMIT failed(m_lastError);

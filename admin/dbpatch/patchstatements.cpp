@@ -187,7 +187,7 @@ Result<QStringList> CreateTableSql(const QDomElement &table, db::SqlMode mode)
 {
     const QString name = table.attribute(QStringLiteral("name"));
     if (auto ok = checkName(QStringLiteral("table"), name); !ok)
-        return makeError(ok.error());
+        return ok.failure();
     const QString key = keyColumnOf(table);
     QStringList lines{QStringLiteral("CREATE TABLE ") + name + QStringLiteral("( ")};
     const QDomElement fields = table.firstChildElement(QStringLiteral("fields"));
@@ -196,12 +196,12 @@ Result<QStringList> CreateTableSql(const QDomElement &table, db::SqlMode mode)
          f = f.nextSiblingElement(QStringLiteral("field"))) {
         const QString column = f.attribute(QStringLiteral("name"));
         if (auto ok = checkName(QStringLiteral("column"), column); !ok)
-            return makeError(ok.error());
+            return ok.failure();
         Result<QString> type = isDesktopMode(mode)
                                    ? ColumnTypeSql(f, mode)
                                    : engineColumnType(f, mode, column.compare(key, Qt::CaseInsensitive) == 0, false);
         if (!type)
-            return makeError(type.error());
+            return type.failure();
         if (!first)
             lines << QStringLiteral(",");
         first = false;
@@ -232,7 +232,7 @@ Result<QStringList> CreateTableSql(const QDomElement &table, db::SqlMode mode)
     for (const QString &ixName : order) {
         Result<QString> sql = CreateIndexSql(name, ixName, columns.value(ixName), unique.value(ixName));
         if (!sql)
-            return makeError(sql.error());
+            return sql.failure();
         statements << *sql;
     }
     return statements;
@@ -244,29 +244,29 @@ Result<QString> AddColumnSql(const QDomElement &field, db::SqlMode mode)
     const QString tableName = table.attribute(QStringLiteral("name"));
     const QString column = field.attribute(QStringLiteral("name"));
     if (auto ok = checkName(QStringLiteral("table"), tableName); !ok)
-        return makeError(ok.error());
+        return ok.failure();
     if (auto ok = checkName(QStringLiteral("column"), column); !ok)
-        return makeError(ok.error());
+        return ok.failure();
     Result<QString> type = isDesktopMode(mode)
                                ? ColumnTypeSql(field, mode)
                                : engineColumnType(field, mode,
                                                   column.compare(keyColumnOf(table), Qt::CaseInsensitive) == 0, true);
     if (!type)
-        return makeError(type.error());
+        return type.failure();
     return QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD ") + column + QLatin1Char(' ') + *type;
 }
 
 Result<QString> CreateIndexSql(const QString &table, const QString &index, const QStringList &columns, bool unique)
 {
     if (auto ok = checkName(QStringLiteral("table"), table); !ok)
-        return makeError(ok.error());
+        return ok.failure();
     if (auto ok = checkName(QStringLiteral("index"), index); !ok)
-        return makeError(ok.error());
+        return ok.failure();
     if (columns.isEmpty())
         return makeError(QStringLiteral("The index \"%1\" names no column.").arg(index));
     for (const QString &c : columns) {
         if (auto ok = checkName(QStringLiteral("column"), c); !ok)
-            return makeError(ok.error());
+            return ok.failure();
     }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(unique ? QStringLiteral("UNIQUE ") : QString(), index, table, columns.join(QStringLiteral(", ")));
@@ -303,7 +303,7 @@ Result<QStringList> CreateViewSql(const QDomElement &view, db::SqlMode mode, boo
 {
     const QString name = view.attribute(QStringLiteral("name"));
     if (auto ok = checkName(QStringLiteral("view"), name); !ok)
-        return makeError(ok.error());
+        return ok.failure();
     const QString source = viewSource(view, mode);
     if (source.isEmpty())
         return makeError(QStringLiteral("The definition gives the view \"%1\" no query.").arg(name));

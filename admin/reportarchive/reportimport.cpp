@@ -59,7 +59,7 @@ Result<void> ReportImporter::load(const QString &path)
         return makeError(ErrorKind::NotFound, texts::fileMissing());
     auto entries = readZipFile(path);
     if (!entries)
-        return makeError(entries.failure(), texts::loadProblem() + entries.error());
+        return entries.failure().withContext(texts::loadProblem());
     QDomDocument archive;
     bool haveArchive = false;
     QHash<QString, QByteArray> files;

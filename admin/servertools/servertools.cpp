@@ -106,13 +106,14 @@ Result<QString> ServerTools::refreshLocalCopy(Program program) const
     const QString to = localProgram(program);
     if (QFileInfo(from).isFile()) {
         if (auto trusted = tools::checkNotReplaceable(from, tools::Owners::Any); !trusted)
-            return makeError(ErrorKind::Refused, servertoolstexts::notTrusted().arg(from, trusted.error()));
+            return trusted.failure().reworded(servertoolstexts::notTrusted().arg(from, trusted.error()))
+                .as(ErrorKind::Refused);
         auto bytes = readWhole(from);
         if (!bytes)
             return bytes.failure();
         const QByteArray expected = sha256(*bytes);
         if (auto written = tools::replaceFileWith(*bytes, to, 0755); !written)
-            return makeError(written.failure(), servertoolstexts::notTrusted().arg(to, written.error()));
+            return written.failure().reworded(servertoolstexts::notTrusted().arg(to, written.error()));
         auto local = readWhole(to);
         auto again = readWhole(from);
         if (!local || !again || sha256(*local) != expected || sha256(*again) != expected)
@@ -123,7 +124,8 @@ Result<QString> ServerTools::refreshLocalCopy(Program program) const
     if (!QFileInfo(to).isFile())
         return makeError(ErrorKind::NotFound, QStringLiteral("%1: No such file or directory").arg(to));
     if (auto trusted = tools::checkNotReplaceable(to); !trusted)
-        return makeError(ErrorKind::Refused, servertoolstexts::notTrusted().arg(to, trusted.error()));
+        return trusted.failure().reworded(servertoolstexts::notTrusted().arg(to, trusted.error()))
+            .as(ErrorKind::Refused);
     return to;
 }
 
@@ -147,7 +149,8 @@ Result<void> ServerTools::runClient() const
 {
     const QString program = m_setup.clientDir + QStringLiteral("KvStart") + m_setup.executableSuffix;
     if (auto trusted = tools::checkNotReplaceable(program); !trusted)
-        return makeError(ErrorKind::Refused, servertoolstexts::notTrusted().arg(program, trusted.error()));
+        return trusted.failure().reworded(servertoolstexts::notTrusted().arg(program, trusted.error()))
+            .as(ErrorKind::Refused);
     return run(program);
 }
 
@@ -156,7 +159,8 @@ Result<void> ServerTools::installClient() const
     const QString relative = QStringLiteral("Installers/QNKV5Client_Install") + m_setup.executableSuffix;
     const QString program = fs::defaultFileResolver().find(m_setup.serverDir, relative).value_or(m_setup.serverDir + relative);
     if (auto trusted = tools::checkNotReplaceable(program, tools::Owners::Any); !trusted)
-        return makeError(ErrorKind::Refused, servertoolstexts::notTrusted().arg(program, trusted.error()));
+        return trusted.failure().reworded(servertoolstexts::notTrusted().arg(program, trusted.error()))
+            .as(ErrorKind::Refused);
     return run(program);
 }
 

@@ -236,8 +236,7 @@ Result<bool> DesignerModel::save()
     const QString text = textToSave();
     auto updated = m_store.updateDocument(m_kind, *m_id, text, m_operatorId, now());
     if (!updated)
-        return makeError(updated.failure(),
-                         QStringLiteral("Error saving template to database!\r\n") + updated.error());
+        return updated.failure().withContext(QStringLiteral("Error saving template to database!\r\n"));
     if (*updated > 0) {
         m_document.setModified(false);
         m_sourceModified = false;
@@ -257,7 +256,7 @@ Result<QString> DesignerModel::buildPreview(const QString &inquiryNumber) const
         return text;
     auto row = m_store.mergeRow(number);
     if (!row)
-        return makeError(row.failure(), QStringLiteral("Error obtaining field values for merge fields!\r\n") + row.error());
+        return row.failure().withContext(QStringLiteral("Error obtaining field values for merge fields!\r\n"));
     if (!row->has_value())
         return text;
     for (const MergeGroup &group : m_tree) {

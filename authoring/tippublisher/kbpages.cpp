@@ -21,14 +21,15 @@ const QString kCrLf = QStringLiteral("\r\n");
 ExportedTip exportTipText(const QString &tipId, const QString &memo)
 {
     ExportedTip e;
-    e.start = QStringLiteral("<title>") + htmlEscape(tipId) + QStringLiteral("</title>") + kCrLf
-              + QStringLiteral("<style type=\"text/css\">") + kCrLf
+    e.title = tipId;
+    e.head = QStringLiteral("<style>") + kCrLf
               + QStringLiteral(".RVTS0 {font-family: Arial, sans-serif;}") + kCrLf
               + QStringLiteral(".RVTS1 {font-family: Arial, sans-serif; font-weight: bold; color: #000000;}") + kCrLf
               + QStringLiteral(".RVTS2 {font-family: Arial, sans-serif; font-weight: bold; color: #000080;}") + kCrLf
               + QStringLiteral(".RVTS3 {font-family: Arial, sans-serif; font-style: italic; color: #800000;}") + kCrLf
               + QStringLiteral(".RVTS4, .RVTS5 {font-family: Arial, sans-serif; text-decoration: underline; color: #008000;}")
-              + kCrLf + QStringLiteral("</style>") + kCrLf + QStringLiteral("<div class=\"RVTS0 tiptext\">") + kCrLf;
+              + kCrLf + QStringLiteral("</style>") + kCrLf;
+    e.start = QStringLiteral("<div class=\"RVTS0 tiptext\">") + kCrLf;
     QTextDocument document;
     richtext::readRtfOrPlainText(richtext::rtfBytesFromStoredText(memo), document);
     const QString html = document.toHtml();

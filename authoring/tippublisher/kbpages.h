@@ -28,6 +28,8 @@ struct AttachmentLink {
 
 // The HTML export of a tip's rich text in its three parts.
 struct ExportedTip {
+    QString title; // the document's title (the tip id, as text)
+    QString head;  // what belongs in the page's head: the text's style sheet
     QString start; // up to the opening of the text
     QString text;
     QString end;

@@ -304,8 +304,12 @@ Result<PublishSummary> PublishRun::run(const PublishSettings &settings)
         attachmentKeys[key.section(QLatin1Char('|'), 0, 0)] << key;
 
     const QString prefix = linkPrefix(settings);
-    const auto fillPage = [&](const QString &body, const QString &onload) {
-        return fillTemplate(*pageTemplate, {{QStringLiteral("BODY"), body}, {QStringLiteral("BODYONLOAD"), onload}});
+    // Every page has its title; a tip page also its text's style sheet in the head.
+    const auto fillPage = [&](const QString &body, const QString &onload, const QString &title, const QString &head = {}) {
+        return fillTemplate(*pageTemplate, {{QStringLiteral("BODY"), body},
+                                            {QStringLiteral("BODYONLOAD"), onload},
+                                            {QStringLiteral("TITLE"), htmlEscape(title)},
+                                            {QStringLiteral("HEAD"), head}});
     };
     PublishSummary summary;
     PageWriter writer;
@@ -334,7 +338,8 @@ Result<PublishSummary> PublishRun::run(const PublishSettings &settings)
         ListedTip tip = *it;
         tip.position = i;
         const ExportedTip exported = exportTipText(tip.tipId, tip.memo);
-        const QString page = fillPage(tipPageBody(tip.tipId, tip.description, exported, links), QString());
+        const QString page = fillPage(tipPageBody(tip.tipId, tip.description, exported, links), QString(), exported.title,
+                                      exported.head);
         writer.write(QDir(pageFolder).filePath(tipFileName(tip.tipId) + QStringLiteral(".htm")), page);
         if (writer.failed())
             return writer.finish().failure();
@@ -355,16 +360,22 @@ Result<PublishSummary> PublishRun::run(const PublishSettings &settings)
     progress(QStringLiteral("Progress: Creating Index Pages"));
     const QString table = resultTable(listed);
     const QString onload = QStringLiteral("onload=\"initsearch();\" language=\"jscript\"");
-    for (const auto &[index, prompt, file] : {std::tuple{&keywordIndex, promptKeywords, QStringLiteral("0indexC.htm")},
-                                              std::tuple{&textIndex, promptText, QStringLiteral("0indexD.htm")}}) {
+    for (const auto &[index, prompt, file, title] :
+         {std::tuple{&keywordIndex, promptKeywords, QStringLiteral("0indexC.htm"), QStringLiteral("Keyword Search")},
+          std::tuple{&textIndex, promptText, QStringLiteral("0indexD.htm"), QStringLiteral("Text Search")}}) {
         const QString script = fillTemplate(*searchScript, {{QStringLiteral("SEARCHKEYWORDS"), scriptData(tagged, *index)}});
         const QString form = fillTemplate(*searchForm, {{QStringLiteral("KEYWORDORTEXT"), htmlEscape(prompt)}});
-        writer.write(QDir(pageFolder).filePath(file), fillPage(script + kCrLf + form + table, onload) + kCrLf);
+        writer.write(QDir(pageFolder).filePath(file), fillPage(script + kCrLf + form + table, onload, title) + kCrLf);
     }
-    for (const auto &[prefixName, order] : {std::pair{QStringLiteral("0indexA"), listed},
-                                            std::pair{QStringLiteral("0indexB"), byDescription(listed)}}) {
-        for (const IndexPage &p : indexPages(prefixName, order, tipsPerPage, settings.formatString)) {
-            writer.write(QDir(pageFolder).filePath(p.fileName), fillPage(p.body, QString()) + kCrLf);
+    for (const auto &[prefixName, order, title] :
+         {std::tuple{QStringLiteral("0indexA"), listed, QStringLiteral("Index by Tip ID")},
+          std::tuple{QStringLiteral("0indexB"), byDescription(listed), QStringLiteral("Index by Description")}}) {
+        const QList<IndexPage> pagesOfIndex = indexPages(prefixName, order, tipsPerPage, settings.formatString);
+        for (int k = 0; k < pagesOfIndex.size(); ++k) {
+            const IndexPage &p = pagesOfIndex[k];
+            writer.write(QDir(pageFolder).filePath(p.fileName),
+                         fillPage(p.body, QString(), QStringLiteral("%1 - Page %2 of %3").arg(title).arg(k + 1).arg(pagesOfIndex.size()))
+                             + kCrLf);
         }
     }
     if (auto written = writer.finish(); !written)

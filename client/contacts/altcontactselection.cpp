@@ -15,7 +15,7 @@ Result<void> AltContactSelection::SetContactManager(LinkRef link)
         return {};
     auto list = alt->GetAltResultFields();
     if (!list)
-        return makeError(list.error());
+        return list.failure();
     const QStringList lines = copyStrings(*list).value_or(QStringList());
     for (int i = 0; i < lines.size(); ++i)
         m_fields.append({lineName(lines.at(i)), fieldPiece(lineValue(lines.at(i)), 2), i + 1, i == 1});
@@ -36,7 +36,7 @@ Result<bool> AltContactSelection::load(const QString &contactId)
         return false;
     auto list = alt->GetLinkedAltList(contactId);
     if (!list)
-        return makeError(list.error());
+        return list.failure();
     m_results = copyStrings(*list).value_or(QStringList());
     select(recordCount() > 0 ? 0 : -1);
     return true;

@@ -28,8 +28,9 @@ Result<LinkRef> createActProxy(const registry::Registry &registry)
                      ErrorKind::NotConfigured};
     auto object = LinkObjectFactory(registry).createObject(classId);
     if (!object)
-        return Error{QStringLiteral("%1 could not be created: %2").arg(actProxyProgId(), object.error()),
-                     ErrorKind::NotConfigured};
+        return object.failure()
+            .reworded(QStringLiteral("%1 could not be created: %2").arg(actProxyProgId(), object.error()))
+            .as(ErrorKind::NotConfigured);
     if (!queryInterface<IOrvActProxy>(*object))
         return Error{QStringLiteral("%1 does not answer the proxy's calls.").arg(actProxyProgId()),
                      ErrorKind::NotConfigured};

@@ -102,7 +102,7 @@ Result<bool> TOrvStandAloneCMLink::NewContact()
         return makeError(QStringLiteral("This program cannot edit contacts."));
     auto saved = m_editor(std::nullopt);
     if (!saved)
-        return makeError(saved.error());
+        return saved.failure();
     if (!saved->has_value())
         return false;
     m_lastContactId = **saved;
@@ -119,7 +119,7 @@ Result<bool> TOrvStandAloneCMLink::EditContact(const QString &contactId)
         return makeError(QStringLiteral("This program cannot edit contacts."));
     auto saved = m_editor(id);
     if (!saved)
-        return makeError(saved.error());
+        return saved.failure();
     if (!saved->has_value())
         return false;
     m_lastContactId = **saved;
@@ -195,10 +195,10 @@ Result<TOrvStandAloneCMLink::FieldRef> TOrvStandAloneCMLink::resolve(const QStri
         return makeError(QStringLiteral("\"%1\" is not a field of the contact manager.").arg(fieldId));
     auto column = m_columns.column(table, field);
     if (!column)
-        return makeError(column.error());
+        return column.failure();
     auto name = m_columns.tableName(table);
     if (!name)
-        return makeError(name.error());
+        return name.failure();
     return FieldRef{*name, *column};
 }
 
@@ -213,7 +213,7 @@ Result<QString> TOrvStandAloneCMLink::descriptionLine(const QString &fieldId)
 {
     auto ref = resolve(fieldId);
     if (!ref)
-        return makeError(ref.error());
+        return ref.failure();
     return QStringLiteral("%1.%2=%3,%4,%5")
         .arg(tableLabel(ref->table), ref->column.name)
         .arg(ref->column.fieldType)
@@ -225,10 +225,10 @@ Result<StringsRef> TOrvStandAloneCMLink::GetFieldList()
 {
     auto id = contactIdColumn();
     if (!id)
-        return makeError(id.error());
+        return id.failure();
     auto columns = m_columns.columns(contactsTable);
     if (!columns)
-        return makeError(columns.error());
+        return columns.failure();
     QStringList lines;
     for (const TableColumn &c : *columns) {
         if (c.name.compare(id->column.name, Qt::CaseInsensitive) == 0)
@@ -244,7 +244,7 @@ Result<StringsRef> TOrvStandAloneCMLink::GetSearchableFields()
     for (const QString &field : std::as_const(m_searchable)) {
         auto line = descriptionLine(field);
         if (!line)
-            return makeError(line.error());
+            return line.failure();
         lines << *line;
     }
     return makeStrings(lines);
@@ -263,14 +263,14 @@ Result<const TOrvStandAloneCMLink::SearchPlan *> TOrvStandAloneCMLink::searchPla
         return &*m_searchPlan;
     auto id = contactIdColumn();
     if (!id)
-        return makeError(id.error());
+        return id.failure();
     // Results carry every searchable field; all of them must be columns of Contacts.
     SearchPlan plan{*id, {}, {}};
     QStringList select{id->column.name};
     for (const QString &f : std::as_const(m_searchable)) {
         auto ref = resolve(f);
         if (!ref)
-            return makeError(ref.error());
+            return ref.failure();
         if (ref->table.compare(id->table, Qt::CaseInsensitive) != 0)
             return makeError(QStringLiteral("The searchable field %1 is not a column of %2.").arg(f, tableLabel(id->table)));
         plan.fields << *ref;
@@ -298,13 +298,13 @@ Result<StringsRef> TOrvStandAloneCMLink::SearchContacts(int fieldIndex, int meth
         return makeError(QStringLiteral("Unable to locate the %1 field in the searchable field list").arg(fieldIndex));
     auto plan = searchPlan();
     if (!plan)
-        return makeError(plan.error());
+        return plan.failure();
     const SearchPlan &p = **plan;
     const QString &sql = p.sql.at(fieldIndex);
     const QString pattern = methodIndex == 0 ? value + QLatin1Char('%') : QLatin1Char('%') + value + QLatin1Char('%');
     auto rs = m_connection->query(sql, {{QStringLiteral(":Value"), pattern}});
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     QStringList lines;
     lines.reserve((p.fields.size() + 1) * std::min((*rs)->rowCount(), searchLimit));
     int rows = 0;
@@ -324,14 +324,14 @@ Result<QString> TOrvStandAloneCMLink::LoadContact(const QString &contactId, cons
         return makeError(QStringLiteral("ContactID is an empty string"));
     auto field = resolve(fieldId);
     if (!field)
-        return makeError(field.error());
+        return field.failure();
     auto id = contactIdColumn();
     if (!id)
-        return makeError(id.error());
+        return id.failure();
     // The record of another table is found by the same id column.
     auto idInTable = m_columns.column(field->table, id->column.name);
     if (!idInTable)
-        return makeError(idInTable.error());
+        return idInTable.failure();
     const auto key = idValue(contactId, idInTable->fieldType);
     if (!key)
         return QString();
@@ -339,7 +339,7 @@ Result<QString> TOrvStandAloneCMLink::LoadContact(const QString &contactId, cons
                                       .arg(field->column.name, field->table, idInTable->name),
                                   {{QStringLiteral(":ContactID"), *key}});
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     if ((*rs)->isEmpty())
         return QString();
     return valueText((*rs)->value(0), field->column.fieldType);
@@ -352,7 +352,7 @@ Result<bool> TOrvStandAloneCMLink::UpdateContact(const QString &contactId, const
         return refuse(field.error());
     auto id = contactIdColumn();
     if (!id)
-        return makeError(id.error());
+        return id.failure();
     // A field of another table is written to that table, found by the same
     // id column; a table without that column cannot take it.
     auto idInTable = m_columns.column(field->table, id->column.name);
@@ -395,7 +395,7 @@ Result<bool> TOrvStandAloneCMLink::UpdateContact(const QString &contactId, const
         QStringLiteral("UPDATE %1 SET %2 = :Value WHERE %3 = :ContactID").arg(field->table, field->column.name, idInTable->name),
         {{QStringLiteral(":Value"), stored}, {QStringLiteral(":ContactID"), *key}});
     if (!updated)
-        return makeError(updated.error());
+        return updated.failure();
     if (*updated == 0)
         return refuse(QStringLiteral("Contact %1 was not found.").arg(contactId));
     m_lastError.clear();
@@ -406,15 +406,15 @@ Result<QString> TOrvStandAloneCMLink::AddToContactField(const QString &contactId
 {
     auto field = resolve(fieldId);
     if (!field)
-        return makeError(field.error());
+        return field.failure();
     if (!isIntegerType(field->column.fieldType))
         return makeError(QStringLiteral("The field %1 does not hold whole numbers.").arg(fieldId));
     auto id = contactIdColumn();
     if (!id)
-        return makeError(id.error());
+        return id.failure();
     auto idInTable = m_columns.column(field->table, id->column.name);
     if (!idInTable)
-        return makeError(idInTable.error());
+        return idInTable.failure();
     const auto key = idValue(contactId, idInTable->fieldType);
     if (!key)
         return makeError(QStringLiteral("Contact %1 was not found.").arg(contactId));
@@ -422,7 +422,7 @@ Result<QString> TOrvStandAloneCMLink::AddToContactField(const QString &contactId
                                              .arg(field->table, field->column.name, idInTable->name),
                                          {{QStringLiteral(":Delta"), delta}, {QStringLiteral(":ContactID"), *key}});
     if (!updated)
-        return makeError(updated.error());
+        return updated.failure();
     if (*updated == 0)
         return makeError(QStringLiteral("Contact %1 was not found.").arg(contactId));
     m_lastError.clear();

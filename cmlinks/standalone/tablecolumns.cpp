@@ -106,7 +106,7 @@ Result<TableColumns::Described> TableColumns::describe(const QString &table)
                            "AND lower(table_name) = :t ORDER BY ordinal_position"),
             {{QStringLiteral(":t"), table.toLower()}});
         if (!rs)
-            return makeError(rs.error());
+            return rs.failure();
         for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
             out.name = (*rs)->value(0).toString();
             const QString name = db::canonicalName((*rs)->value(1).toString());
@@ -119,13 +119,13 @@ Result<TableColumns::Described> TableColumns::describe(const QString &table)
             QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND lower(name) = :t"),
             {{QStringLiteral(":t"), table.toLower()}});
         if (!found)
-            return makeError(found.error());
+            return found.failure();
         if (!(*found)->isEmpty()) {
             out.name = (*found)->value(0).toString();
             // The name was found in the catalogue and is a plain identifier.
             auto rs = m_connection.query(QStringLiteral("PRAGMA table_info(%1)").arg(out.name));
             if (!rs)
-                return makeError(rs.error());
+                return rs.failure();
             const int nameIndex = (*rs)->indexOf(QStringLiteral("name"));
             const int typeIndex = (*rs)->indexOf(QStringLiteral("type"));
             for ((*rs)->first(); !(*rs)->eof(); (*rs)->next())
@@ -145,7 +145,7 @@ Result<QList<TableColumn>> TableColumns::columns(const QString &table)
     if (it == m_tables.constEnd()) {
         auto d = describe(table);
         if (!d)
-            return makeError(d.error());
+            return d.failure();
         it = m_tables.insert(key, *d);
     }
     return it->columns;
@@ -155,7 +155,7 @@ Result<QString> TableColumns::tableName(const QString &table)
 {
     auto c = columns(table);
     if (!c)
-        return makeError(c.error());
+        return c.failure();
     return m_tables.value(table.toLower()).name;
 }
 
@@ -163,14 +163,14 @@ Result<TableColumn> TableColumns::column(const QString &table, const QString &co
 {
     auto cols = columns(table);
     if (!cols)
-        return makeError(cols.error());
+        return cols.failure();
     if (isPlainIdentifier(column)) {
         if (auto c = find(*cols, column))
             return *c;
         m_tables.remove(table.toLower());
         cols = columns(table);
         if (!cols)
-            return makeError(cols.error());
+            return cols.failure();
         if (auto c = find(*cols, column))
             return *c;
     }

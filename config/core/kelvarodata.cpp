@@ -4,7 +4,7 @@
 
 #include <contract/linkinterfaces.h>
 #include <contract/linkmodules.h>
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 #include <fs/fileresolver.h>
 #include <passwords/userpasswords.h>
 #include <registry/registry.h>
@@ -352,7 +352,7 @@ Result<std::shared_ptr<cmlinks::IOrvUnknown>> TKelvaroData::LoadCurrentCMLink(bo
         m_options.linkFactory = std::make_shared<cmlinks::LinkObjectFactory>(*m_options.registry);
     auto object = m_options.linkFactory->createObject(classId);
     if (!object)
-        return makeError(object.errorKind(), datatexts::cmCreateFailed() + QStringLiteral("\r\n") + object.error());
+        return object.failure().withContext(datatexts::cmCreateFailed() + QStringLiteral("\r\n"));
     auto link = object.value();
     if (doLogin) {
         auto *configuration = cmlinks::queryInterface<cmlinks::IOrvModuleConfiguration>(link);

@@ -13,17 +13,14 @@ struct Entry {
     IOrvRootDMPtr dm;
 };
 
-std::vector<Entry> &objectTypes()
-{
-    static std::vector<Entry> registry;
-    return registry;
-}
+// The data modules of the process by object type and by join name, filled
+// at start-up. Constant-initialised, so registering works at any time.
+std::vector<Entry> g_objectTypes;
+std::vector<Entry> g_joinTypes;
 
-std::vector<Entry> &joinTypes()
-{
-    static std::vector<Entry> registry;
-    return registry;
-}
+std::vector<Entry> &objectTypes() { return g_objectTypes; }
+
+std::vector<Entry> &joinTypes() { return g_joinTypes; }
 
 IOrvRootDMPtr find(const std::vector<Entry> &registry, const QString &name)
 {

@@ -67,7 +67,9 @@ Result<void> DatabaseTicketLedger::ensureTable()
             // Another program may have made it at the same moment.
             auto again = tableExists(*m_connection);
             if (!again || !*again)
-                return makeError(ErrorKind::Database, QStringLiteral("The table %1 cannot be made: %2").arg(kTable, made.error()));
+                return made.failure()
+                    .reworded(QStringLiteral("The table %1 cannot be made: %2").arg(kTable, made.error()))
+                    .as(ErrorKind::Database);
         }
     }
     m_tableKnown = true;

@@ -26,6 +26,14 @@ enum class ErrorKind {
 struct Error {
     QString message;
     ErrorKind kind = ErrorKind::Failed;
+
+    // The same error with what was being done put before its message
+    // ("Saving the ticket: " + message); the kind stays.
+    Error withContext(const QString &context) const { return Error{context + message, kind}; }
+    // The same kind under a message that says more (usually the old one inside it).
+    Error reworded(QString newMessage) const { return Error{std::move(newMessage), kind}; }
+    // The same message as another kind, where the caller knows better what the failure means.
+    Error as(ErrorKind newKind) const { return Error{message, newKind}; }
 };
 
 // A value or an error. Recoverable failures return this instead of a bool so
@@ -78,7 +86,7 @@ private:
 
 inline Error makeError(QString message) { return Error{std::move(message)}; }
 inline Error makeError(ErrorKind kind, QString message) { return Error{std::move(message), kind}; }
-// The same kind with a message that says more (usually the old one inside it).
-inline Error makeError(const Error &cause, QString message) { return Error{std::move(message), cause.kind}; }
+// Prefer `cause.reworded(message)`; kept for callers not yet moved to it.
+inline Error makeError(const Error &cause, QString message) { return cause.reworded(std::move(message)); }
 
 } // namespace kv

@@ -83,7 +83,7 @@ Result<std::shared_ptr<Connection>> Connection::openUdl(const QString &udlPath)
 {
     Result<DataLink> link = readDataLink(udlPath);
     if (!link)
-        return Error{link.error()};
+        return link.failure();
     return open(*link);
 }
 
@@ -99,14 +99,16 @@ Result<std::shared_ptr<Connection>> Connection::open(const DataLink &link, OpenM
             return makeError(QStringLiteral("The SQLite database file %1 does not exist.").arg(link.dataSource));
         auto session = detail::SqliteSession::open(link.dataSource, mode == OpenMode::CreateIfMissing, kSqliteBusyTimeoutMs);
         if (!session)
-            return makeError(QStringLiteral("Unable to open the SQLite database %1: %2").arg(link.dataSource, session.error()));
+            return session.failure()
+                .reworded(QStringLiteral("Unable to open the SQLite database %1: %2").arg(link.dataSource, session.error()));
         c->m_sqlite = std::move(*session);
         break;
     }
     case Provider::PostgreSQL: {
         auto session = detail::PgSession::open(link);
         if (!session)
-            return makeError(QStringLiteral("Unable to connect to the PostgreSQL database %1 on %2:%3 as %4: %5")
+            return session.failure()
+                .reworded(QStringLiteral("Unable to connect to the PostgreSQL database %1 on %2:%3 as %4: %5")
                                  .arg(link.database, link.host,
                                       link.port > 0 ? QString::number(link.port) : QStringLiteral("5432"),
                                       link.user, session.error()));
@@ -120,7 +122,7 @@ Result<std::shared_ptr<Connection>> Connection::open(const DataLink &link, OpenM
     }
     if (Result<void> configured = c->configure(); !configured) {
         const QString where = link.provider == Provider::SQLite ? link.dataSource : link.database;
-        return makeError(QStringLiteral("Unable to use the %1 database %2: %3")
+        return configured.failure().reworded(QStringLiteral("Unable to use the %1 database %2: %3")
                              .arg(providerDisplayName(link.provider), where, configured.error()));
     }
     return c;
@@ -159,7 +161,7 @@ Result<void> Connection::configure()
             // An unknown zone name is not fatal: the server's zone stays.
             if (sql.startsWith(QLatin1String("SET TIME ZONE")))
                 continue;
-            return makeError(failure(sql, done.error()));
+            return done.failure().reworded(failure(sql, done.error()));
         }
     }
     return {};
@@ -177,7 +179,7 @@ Result<int> Connection::execute(const QString &sql, const Params &params)
 {
     Result<int> done = m_sqlite ? m_sqlite->execute(sql, params) : m_pg->execute(detail::unbracketNames(sql), params);
     if (!done)
-        return makeError(failure(sql, done.error()));
+        return done.failure().reworded(failure(sql, done.error()));
     return done;
 }
 
@@ -185,7 +187,7 @@ Result<void> Connection::read(const QString &sql, const Params &params, RowSink 
 {
     Result<void> done = m_sqlite ? m_sqlite->read(sql, params, sink) : m_pg->read(detail::unbracketNames(sql), params, sink);
     if (!done)
-        return makeError(failure(sql, done.error()));
+        return done.failure().reworded(failure(sql, done.error()));
     return done;
 }
 
@@ -194,7 +196,7 @@ Result<std::unique_ptr<RecordSet>> Connection::query(const QString &sql, const P
     Result<std::unique_ptr<RecordSet>> rs = m_sqlite ? m_sqlite->query(sql, params)
                                                      : m_pg->query(detail::unbracketNames(sql), params);
     if (!rs)
-        return makeError(failure(sql, rs.error()));
+        return rs.failure().reworded(failure(sql, rs.error()));
     return rs;
 }
 
@@ -202,7 +204,7 @@ Result<QVariant> Connection::scalar(const QString &sql, const Params &params)
 {
     Result<std::unique_ptr<RecordSet>> rs = query(sql, params);
     if (!rs)
-        return Error{rs.error()};
+        return rs.failure();
     if ((*rs)->eof() || (*rs)->fieldCount() == 0)
         return QVariant();
     return (*rs)->value(0);
@@ -235,13 +237,13 @@ Result<qint64> Connection::insert(const QString &table, const QString &keyColumn
     if (keyColumn.isEmpty()) {
         Result<int> done = execute(sql, values);
         if (!done)
-            return Error{done.error()};
+            return done.failure();
         return lastInsertId();
     }
     sql += QStringLiteral(" RETURNING ") + keyColumn;
     Result<QVariant> key = scalar(sql, values);
     if (!key)
-        return Error{key.error()};
+        return key.failure();
     bool ok = false;
     const qint64 id = isNullOrUnassigned(*key) ? 0 : key->toLongLong(&ok);
     if (!ok)
@@ -258,7 +260,7 @@ Result<qint64> Connection::lastInsertId()
     }
     Result<QVariant> id = scalar(QStringLiteral("SELECT lastval()"));
     if (!id)
-        return Error{id.error()};
+        return id.failure();
     m_lastInsertId = id->toLongLong();
     return m_lastInsertId;
 }
@@ -270,7 +272,7 @@ Result<void> Connection::beginTransaction()
                                                                    : QStringLiteral("BEGIN"))
                             : QStringLiteral("SAVEPOINT kv_sp%1").arg(m_depth);
     if (Result<int> r = execute(sql); !r)
-        return Error{r.error()};
+        return r.failure();
     ++m_depth;
     return {};
 }
@@ -285,7 +287,7 @@ Result<void> Connection::commit()
         if (Result<int> r = execute(QStringLiteral("RELEASE SAVEPOINT ") + sp); !r) {
             // The inner work is undone; the outer transaction goes on.
             (void)execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
-            return Error{r.error()};
+            return r.failure();
         }
         return {};
     }
@@ -294,7 +296,7 @@ Result<void> Connection::commit()
         // A failed commit must not leave a half-open transaction behind.
         (void)execute(QStringLiteral("ROLLBACK"));
         m_depth = 0;
-        return Error{r.error()};
+        return r.failure();
     }
     m_depth = 0;
     return {};
@@ -308,14 +310,14 @@ Result<void> Connection::rollback()
         const QString sp = QStringLiteral("kv_sp%1").arg(m_depth - 1);
         --m_depth;
         if (Result<int> r = execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp); !r)
-            return Error{r.error()};
+            return r.failure();
         if (Result<int> r = execute(QStringLiteral("RELEASE SAVEPOINT ") + sp); !r)
-            return Error{r.error()};
+            return r.failure();
         return {};
     }
     m_depth = 0;
     if (Result<int> r = execute(QStringLiteral("ROLLBACK")); !r)
-        return Error{r.error()};
+        return r.failure();
     return {};
 }
 
@@ -380,7 +382,7 @@ Result<std::unique_ptr<RecordSet>> Connection::queryReadOnly(const QString &sql,
     Result<void> done = m_sqlite ? m_sqlite->read(sql, params, sink, detail::StatementMode::OneReading)
                                  : m_pg->read(detail::unbracketNames(sql), params, sink, detail::StatementMode::OneReading);
     if (!done)
-        return makeError(failure(sql, done.error()));
+        return done.failure().reworded(failure(sql, done.error()));
     return sink.take();
 }
 

@@ -266,13 +266,15 @@ Result<DataLink> readDataLink(const QString &udlPath)
         return makeError(QStringLiteral("The connection file %1 holds no connection string.").arg(udlPath));
     Result<DataLink> link = parseInitString(initString, QFileInfo(udlPath).absolutePath());
     if (!link)
-        return makeError(QStringLiteral("The connection file %1 is not usable: %2.").arg(udlPath, link.error()));
+        return link.failure()
+            .reworded(QStringLiteral("The connection file %1 is not usable: %2.").arg(udlPath, link.error()));
     link->fileName = QFileInfo(udlPath).absoluteFilePath();
     if (secrets::SecretBox::isSealed(link->password)) {
         auto box = secrets::SecretBox::fromKeyFile(secretKeyFileFor(udlPath));
-        auto plain = box ? box->reveal(link->password) : Result<QString>(makeError(box.error()));
+        auto plain = box ? box->reveal(link->password) : Result<QString>(box.failure());
         if (!plain)
-            return makeError(QStringLiteral("The connection file %1 is not usable: its password cannot be opened (%2).")
+            return plain.failure()
+                .reworded(QStringLiteral("The connection file %1 is not usable: its password cannot be opened (%2).")
                                  .arg(udlPath, plain.error()));
         link->password = plain.value();
     }
@@ -285,7 +287,8 @@ Result<void> writeDataLink(const QString &udlPath, const DataLink &link)
     if (!stored.password.isEmpty() && !secrets::SecretBox::isSealed(stored.password)) {
         auto box = secrets::SecretBox::fromKeyFile(secretKeyFileFor(udlPath));
         if (!box)
-            return makeError(QStringLiteral("The connection file %1 cannot be written: %2").arg(udlPath, box.error()));
+            return box.failure()
+                .reworded(QStringLiteral("The connection file %1 cannot be written: %2").arg(udlPath, box.error()));
         stored.password = box->protect(stored.password);
     }
     const QString text = QStringLiteral("[oledb]\r\n") + kInitStringComment + QStringLiteral("\r\n")
@@ -297,7 +300,8 @@ Result<void> writeDataLink(const QString &udlPath, const DataLink &link)
     }
     Result<void> written = writeFileAtomically(udlPath, bytes);
     if (!written)
-        return makeError(QStringLiteral("The connection file %1 cannot be written: %2").arg(udlPath, written.error()));
+        return written.failure()
+            .reworded(QStringLiteral("The connection file %1 cannot be written: %2").arg(udlPath, written.error()));
     return {};
 }
 

@@ -374,7 +374,7 @@ Result<PgSession::ResultPtr> PgSession::run(const QString &sql, const Params &pa
     } else {
         Result<std::vector<const QVariant *>> bound = matchParameters(kept.names, params);
         if (!bound)
-            return Error{bound.error()};
+            return bound.failure();
         const size_t n = bound->size();
         std::vector<SentValue> sent;
         sent.reserve(n);
@@ -424,7 +424,7 @@ Result<int> PgSession::execute(const QString &sql, const Params &params)
 {
     Result<ResultPtr> result = run(sql, params);
     if (!result)
-        return Error{result.error()};
+        return result.failure();
     return std::atoi(PQcmdTuples(result->get()));
 }
 
@@ -495,7 +495,7 @@ Result<std::unique_ptr<RecordSet>> PgSession::query(const QString &sql, const Pa
 {
     RecordSetSink sink;
     if (Result<void> done = read(sql, params, sink); !done)
-        return Error{done.error()};
+        return done.failure();
     return sink.take();
 }
 
@@ -503,7 +503,7 @@ Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &
 {
     Result<ResultPtr> ran = run(sql, params, mode);
     if (!ran)
-        return Error{ran.error()};
+        return ran.failure();
     PGresult *result = ran->get();
     const int count = PQnfields(result);
     const int rows = PQntuples(result);

@@ -261,7 +261,7 @@ Result<void> SqliteSession::bind(const Statement &statement, const Params &param
         return {};
     Result<std::vector<const QVariant *>> values = matchParameters(statement.names, params);
     if (!values)
-        return Error{values.error()};
+        return values.failure();
     for (size_t i = 0; i < values->size(); ++i)
         if (bindValue(statement.handle, int(i) + 1, *(*values)[i]) != SQLITE_OK)
             return makeError(lastError());
@@ -272,13 +272,13 @@ Result<int> SqliteSession::execute(const QString &sql, const Params &params)
 {
     Result<StatementPtr> statement = prepared(sql);
     if (!statement)
-        return Error{statement.error()};
+        return statement.failure();
     sqlite3_stmt *stmt = (*statement)->handle;
     if (!stmt)
         return 0;
     RunGuard run(*statement);
     if (Result<void> bound = bind(**statement, params); !bound)
-        return Error{bound.error()};
+        return bound.failure();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -362,7 +362,7 @@ Result<std::unique_ptr<RecordSet>> SqliteSession::query(const QString &sql, cons
 {
     RecordSetSink sink;
     if (Result<void> done = read(sql, params, sink); !done)
-        return Error{done.error()};
+        return done.failure();
     return sink.take();
 }
 
@@ -370,7 +370,7 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
 {
     Result<StatementPtr> statement = prepared(sql);
     if (!statement)
-        return Error{statement.error()};
+        return statement.failure();
     sqlite3_stmt *stmt = (*statement)->handle;
     if (!stmt) {
         if (mode == StatementMode::OneReading)
@@ -391,7 +391,7 @@ Result<void> SqliteSession::read(const QString &sql, const Params &params, RowSi
         m_deadline = QDateTime::currentMSecsSinceEpoch() + m_readingTimeoutMs;
     RunGuard run(*statement);
     if (Result<void> bound = bind(**statement, params); !bound)
-        return Error{bound.error()};
+        return bound.failure();
 
     // The first step comes before the columns are read: a statement kept
     // from before a schema change is prepared again by that step.

@@ -135,7 +135,7 @@ Result<MimeMessage> buildMessage(const MessageDraft &draft, BccHeader bcc)
         Result<GMimeObject *> part = filePart(attachment);
         if (!part) {
             dropAll();
-            return makeError(part.error());
+            return part.failure();
         }
         (attachment.contentId.isEmpty() ? files : inlines).append(*part);
     }

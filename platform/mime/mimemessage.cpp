@@ -270,7 +270,7 @@ Result<MimeMessage> MimeMessage::parseFile(const QString &path)
         return makeError(QStringLiteral("Cannot read the message file %1: %2").arg(path, file.errorString()));
     Result<MimeMessage> result = parse(file.readAll());
     if (!result)
-        return makeError(QStringLiteral("%1: %2").arg(path, result.error()));
+        return result.failure().reworded(QStringLiteral("%1: %2").arg(path, result.error()));
     return result;
 }
 

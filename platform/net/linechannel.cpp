@@ -216,7 +216,7 @@ Result<QByteArray> LineChannel::readLine(int timeoutMs, qsizetype maxLength, QDe
 {
     auto line = readLineView(timeoutMs, maxLength, deadline);
     if (!line)
-        return makeError(line.error());
+        return line.failure();
     return line->toByteArray();
 }
 

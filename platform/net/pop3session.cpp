@@ -104,19 +104,19 @@ Result<QString> Pop3Session::command(const QByteArray &line, const QString &show
         return failed(Pop3Failure::Local, QStringLiteral("%1: a value holds a line break and is not sent.")
                                               .arg(shown.section(QLatin1Char(' '), 0, 0)));
     if (auto inStep = checkInStep(shown); !inStep)
-        return makeError(inStep.error());
+        return inStep.failure();
     trace(TraceDirection::Sent, shown);
     if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent)
         return failed(Pop3Failure::Connection, QStringLiteral("%1: %2").arg(shown, sent.error()));
     if (auto status = readStatus(shown); !status)
-        return makeError(status.error());
+        return status.failure();
     return m_lastReply;
 }
 
 Result<QStringList> Pop3Session::multiLine(const QByteArray &line, const QString &shown)
 {
     if (auto status = command(line, shown); !status)
-        return makeError(status.error());
+        return status.failure();
     const QString status = m_lastReply;
     QStringList lines;
     for (;;) {
@@ -137,7 +137,7 @@ Result<void> Pop3Session::connectToServer()
     const bool implicitTls = m_settings.tls.policy == TlsPolicy::Implicit;
     auto address = parseServerAddress(m_settings.server, implicitTls ? 995 : 110);
     if (!address)
-        return makeError(address.error());
+        return address.failure();
     m_address = *address;
     m_stlsOffered = false;
     m_greeting.clear();
@@ -168,7 +168,7 @@ Result<void> Pop3Session::connectToServer()
                 m_pipelining = true;
         }
     } else if (!m_channel.isOpen()) {
-        return makeError(caps.error());
+        return caps.failure();
     }
     if (implicitTls || m_settings.tls.policy == TlsPolicy::Off)
         return {};
@@ -181,7 +181,7 @@ Result<void> Pop3Session::connectToServer()
     }
     if (auto stls = command("STLS", QStringLiteral("STLS")); !stls) {
         disconnect();
-        return makeError(stls.error());
+        return stls.failure();
     }
     if (auto tls = m_channel.startTls(m_settings.timeoutMs); !tls)
         return tls;
@@ -192,9 +192,9 @@ Result<void> Pop3Session::connectToServer()
 Result<void> Pop3Session::loginUserPass(const QString &user, const QString &password)
 {
     if (auto r = command("USER " + user.toUtf8(), QStringLiteral("USER ") + user); !r)
-        return makeError(r.error());
+        return r.failure();
     if (auto r = command("PASS " + password.toUtf8(), QStringLiteral("PASS ********")); !r)
-        return makeError(r.error());
+        return r.failure();
     return {};
 }
 
@@ -205,7 +205,7 @@ Result<void> Pop3Session::loginApop(const QString &user, const QString &password
     const QByteArray digest =
         QCryptographicHash::hash(m_timestamp.toUtf8() + password.toUtf8(), QCryptographicHash::Md5).toHex();
     if (auto r = command("APOP " + user.toUtf8() + ' ' + digest, QStringLiteral("APOP %1 ********").arg(user)); !r)
-        return makeError(r.error());
+        return r.failure();
     return {};
 }
 
@@ -239,7 +239,7 @@ Result<Pop3Stat> Pop3Session::stat()
 {
     auto reply = command("STAT", QStringLiteral("STAT"));
     if (!reply)
-        return makeError(reply.error());
+        return reply.failure();
     const QStringList parts = reply->split(QLatin1Char(' '), Qt::SkipEmptyParts);
     bool countOk = false, sizeOk = false;
     Pop3Stat stat;
@@ -256,7 +256,7 @@ Result<QList<Pop3ListEntry>> Pop3Session::list()
 {
     auto lines = multiLine("LIST", QStringLiteral("LIST"));
     if (!lines)
-        return makeError(lines.error());
+        return lines.failure();
     QList<Pop3ListEntry> entries;
     for (const QString &line : *lines) {
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -274,7 +274,7 @@ Result<QList<Pop3UidlEntry>> Pop3Session::uidl()
 {
     auto lines = multiLine("UIDL", QStringLiteral("UIDL"));
     if (!lines)
-        return makeError(lines.error());
+        return lines.failure();
     QList<Pop3UidlEntry> entries;
     for (const QString &line : *lines) {
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -293,7 +293,7 @@ Result<qint64> Pop3Session::retr(int number, QIODevice &out, const Pop3RetrLimit
     const QString shown = QStringLiteral("RETR %1").arg(number);
     if (m_ahead.isEmpty()) {
         if (auto status = command("RETR " + QByteArray::number(number), shown); !status)
-            return makeError(status.error());
+            return status.failure();
         return readMessage(shown, out, limits);
     }
     m_failure = Pop3Failure::None;
@@ -309,7 +309,7 @@ Result<qint64> Pop3Session::retr(int number, QIODevice &out, const Pop3RetrLimit
     m_ahead.removeFirst();
     Result<qint64> read = makeError(QString());
     if (auto status = readStatus(shown); !status)
-        read = makeError(status.error());
+        read = status.failure();
     else
         read = readMessage(shown, out, limits);
     if (!read && !m_ahead.isEmpty()) {
@@ -384,7 +384,7 @@ Result<QByteArray> Pop3Session::retr(int number)
     buffer.open(QIODevice::WriteOnly);
     auto r = retr(number, buffer);
     if (!r)
-        return makeError(r.error());
+        return r.failure();
     buffer.close();
     return bytes;
 }
@@ -392,7 +392,7 @@ Result<QByteArray> Pop3Session::retr(int number)
 Result<void> Pop3Session::dele(int number)
 {
     if (auto r = command("DELE " + QByteArray::number(number), QStringLiteral("DELE %1").arg(number)); !r)
-        return makeError(r.error());
+        return r.failure();
     return {};
 }
 
@@ -402,12 +402,12 @@ Result<QList<QPair<int, QString>>> Pop3Session::deleAll(const QList<int> &number
     if (numbers.isEmpty())
         return refused;
     if (auto inStep = checkInStep(QStringLiteral("DELE")); !inStep)
-        return makeError(inStep.error());
+        return inStep.failure();
     if (!m_pipelining) {
         for (int number : numbers) {
             if (auto r = dele(number); !r) {
                 if (!m_channel.isOpen())
-                    return makeError(r.error());
+                    return r.failure();
                 refused.append({number, lastFailureText()});
             }
         }
@@ -425,7 +425,7 @@ Result<QList<QPair<int, QString>>> Pop3Session::deleAll(const QList<int> &number
     for (int number : numbers) {
         if (auto status = readStatus(QStringLiteral("DELE %1").arg(number)); !status) {
             if (m_failure == Pop3Failure::Connection)
-                return makeError(status.error());
+                return status.failure();
             refused.append({number, lastFailureText()});
         }
     }
@@ -435,14 +435,14 @@ Result<QList<QPair<int, QString>>> Pop3Session::deleAll(const QList<int> &number
 Result<void> Pop3Session::noop()
 {
     if (auto r = command("NOOP", QStringLiteral("NOOP")); !r)
-        return makeError(r.error());
+        return r.failure();
     return {};
 }
 
 Result<void> Pop3Session::rset()
 {
     if (auto r = command("RSET", QStringLiteral("RSET")); !r)
-        return makeError(r.error());
+        return r.failure();
     return {};
 }
 
@@ -451,7 +451,7 @@ Result<void> Pop3Session::quit()
     auto r = command("QUIT", QStringLiteral("QUIT"));
     disconnect();
     if (!r)
-        return makeError(r.error());
+        return r.failure();
     return {};
 }
 

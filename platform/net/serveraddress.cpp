@@ -28,7 +28,7 @@ Result<ServerAddress> parseServerAddress(const QString &text, quint16 defaultPor
                 return makeError(QStringLiteral("Invalid server setting \"%1\".").arg(value));
             auto port = parsePort(rest.mid(1), value);
             if (!port)
-                return makeError(port.error());
+                return port.failure();
             address.port = *port;
         }
     } else if (value.count(QLatin1Char(':')) == 1) {
@@ -36,7 +36,7 @@ Result<ServerAddress> parseServerAddress(const QString &text, quint16 defaultPor
         address.host = value.left(colon).trimmed();
         auto port = parsePort(value.mid(colon + 1).trimmed(), value);
         if (!port)
-            return makeError(port.error());
+            return port.failure();
         address.port = *port;
     }
     if (address.host.isEmpty() || address.host.contains(QLatin1Char(' ')))

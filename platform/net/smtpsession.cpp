@@ -44,7 +44,7 @@ Result<SmtpReply> SmtpSession::readReply(const QString &shown, int timeoutMs)
         auto line = m_channel.readLine(timeoutMs);
         if (!line) {
             m_lastReply = reply;
-            return makeError(QStringLiteral("%1: %2").arg(shown, line.error()));
+            return line.failure().reworded(QStringLiteral("%1: %2").arg(shown, line.error()));
         }
         const QString text = QString::fromUtf8(*line);
         trace(TraceDirection::Received, text);
@@ -76,7 +76,7 @@ Result<SmtpReply> SmtpSession::command(const QByteArray &line, const QString &sh
     trace(TraceDirection::Sent, shown);
     if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent) {
         m_lastReply = SmtpReply();
-        return makeError(QStringLiteral("%1: %2").arg(shown, sent.error()));
+        return sent.failure().reworded(QStringLiteral("%1: %2").arg(shown, sent.error()));
     }
     return readReply(shown, timeoutMs < 0 ? m_settings.timeoutMs : timeoutMs);
 }
@@ -114,13 +114,13 @@ Result<SmtpReply> SmtpSession::connectToServer()
     const bool implicitTls = m_settings.tls.policy == TlsPolicy::Implicit;
     auto address = parseServerAddress(m_settings.server, implicitTls ? 465 : 25);
     if (!address)
-        return makeError(address.error());
+        return address.failure();
     m_address = *address;
     trace(TraceDirection::Info, QStringLiteral("Connecting to %1:%2").arg(m_address.host).arg(m_address.port));
     m_lastReply = SmtpReply();
     if (auto opened = m_channel.open(m_address.host, m_address.port, m_settings.tls, implicitTls, m_settings.timeoutMs);
         !opened)
-        return makeError(opened.error());
+        return opened.failure();
     auto greeting = readReply(QStringLiteral("Greeting of %1").arg(m_address.host), m_settings.timeoutMs);
     if (!greeting) {
         disconnect();
@@ -143,7 +143,7 @@ Result<SmtpReply> SmtpSession::connectToServer()
         return start;
     }
     if (auto tls = m_channel.startTls(m_settings.timeoutMs); !tls)
-        return makeError(tls.error());
+        return tls.failure();
     trace(TraceDirection::Info, QStringLiteral("TLS established"));
     return hello();
 }
@@ -202,7 +202,7 @@ Result<SmtpReply> SmtpSession::data(const QByteArray &message)
     const QByteArray body = dotStuff(message) + ".\r\n";
     if (auto sent = m_channel.write(body, m_settings.dataTimeoutMs); !sent) {
         m_lastReply = SmtpReply();
-        return makeError(QStringLiteral("Message data: %1").arg(sent.error()));
+        return sent.failure().reworded(QStringLiteral("Message data: %1").arg(sent.error()));
     }
     return readReply(QStringLiteral("Message data"), m_settings.dataTimeoutMs);
 }

@@ -1,6 +1,6 @@
 #include "userpasswords.h"
 
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 
 #include <db/connection.h>
 #include <secrets/secretbox.h>
@@ -19,7 +19,7 @@ Result<void> storeHash(db::Connection &connection, qint64 usersId, const QString
     if (!password.isEmpty()) {
         auto made = HashUserPassword(password, cost);
         if (!made)
-            return Error{made.error()};
+            return made.failure();
         hash = *made;
     }
     QString sql = QStringLiteral("UPDATE USERS SET OPPASSHASH = :hash, OPPASS = NULL WHERE USERS_ID = :id");
@@ -27,7 +27,7 @@ Result<void> storeHash(db::Connection &connection, qint64 usersId, const QString
         sql += QStringLiteral(" AND (OPPASSHASH IS NULL OR OPPASSHASH = '')");
     auto updated = connection.execute(sql, {{QStringLiteral(":hash"), hash}, {QStringLiteral(":id"), usersId}});
     if (!updated)
-        return Error{updated.error()};
+        return updated.failure();
     return {};
 }
 
@@ -44,7 +44,7 @@ Result<PasswordCheck> CheckUserPassword(db::Connection &connection, qint64 users
     auto rows = connection.query(QStringLiteral("SELECT OPPASS, OPPASSHASH FROM USERS WHERE USERS_ID = :id"),
                                  {{QStringLiteral(":id"), usersId}});
     if (!rows)
-        return Error{rows.error()};
+        return rows.failure();
     auto &set = **rows;
     if (set.isEmpty())
         return makeError(QStringLiteral("There is no user with the key %1.").arg(usersId));
@@ -59,7 +59,7 @@ Result<PasswordCheck> CheckUserPassword(db::Connection &connection, qint64 users
         // hash, is replaced now that the password is known to be right.
         if (secrets::needsRehash(hash, cost) || !legacy.isEmpty()) {
             if (auto stored = storeHash(connection, usersId, typedPassword, cost, false); !stored)
-                return Error{stored.error()};
+                return stored.failure();
         }
         return PasswordCheck::Accepted;
     }
@@ -71,7 +71,7 @@ Result<PasswordCheck> CheckUserPassword(db::Connection &connection, qint64 users
         return PasswordCheck::Rejected;
     if (!legacy.isEmpty()) {
         if (auto stored = storeHash(connection, usersId, typedPassword, cost, true); !stored)
-            return Error{stored.error()};
+            return stored.failure();
     }
     return PasswordCheck::Accepted;
 }

@@ -308,7 +308,7 @@ Result<ReportDesign> loadDesign(const QString &path)
         return makeError(ErrorKind::Io, QStringLiteral("Cannot read the report design \"%1\": %2").arg(path, f.errorString()));
     auto design = parseDesign(f.readAll());
     if (!design)
-        return makeError(design.failure(), QStringLiteral("%1 (%2)").arg(design.error(), path));
+        return design.failure().reworded(QStringLiteral("%1 (%2)").arg(design.error(), path));
     return design;
 }
 

@@ -284,7 +284,7 @@ Result<std::unique_ptr<Cursor>> ReportEngine::Run::open(const Dataset &ds)
         return makeError(ErrorKind::NotConfigured,
                          QStringLiteral("The report has no database connection for the dataset \"%1\"").arg(ds.name));
     if (auto checked = checkSelectOnly(ds.sql); !checked)
-        return makeError(checked.failure(), QStringLiteral("Dataset \"%1\": %2").arg(ds.name, checked.error()));
+        return checked.failure().reworded(QStringLiteral("Dataset \"%1\": %2").arg(ds.name, checked.error()));
     db::Params params;
     for (const QString &name : sqlParameterNames(ds.sql)) {
         bool found = false;
@@ -309,7 +309,7 @@ Result<std::unique_ptr<Cursor>> ReportEngine::Run::open(const Dataset &ds)
     }
     auto rows = e.m_connection->queryReadOnly(ds.sql, params);
     if (!rows)
-        return makeError(rows.failure(), QStringLiteral("Dataset \"%1\": %2").arg(ds.name, rows.error()));
+        return rows.failure().reworded(QStringLiteral("Dataset \"%1\": %2").arg(ds.name, rows.error()));
     return std::unique_ptr<Cursor>(new SqlCursor(std::move(rows.value())));
 }
 

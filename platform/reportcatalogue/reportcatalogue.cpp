@@ -79,7 +79,7 @@ Result<ReportCatalogue> ReportCatalogue::load(const QString &path)
         return makeError(ErrorKind::Io, QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString()));
     auto c = fromXml(f.readAll());
     if (!c)
-        return makeError(c.failure(), QStringLiteral("%1 (%2)").arg(c.error(), path));
+        return c.failure().reworded(QStringLiteral("%1 (%2)").arg(c.error(), path));
     return c;
 }
 

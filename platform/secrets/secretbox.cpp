@@ -71,7 +71,8 @@ Result<void> createKeyFile(const QString &path)
     ::close(fd);
     if (!written) {
         ::unlink(temp.constData());
-        return makeError(QStringLiteral("Cannot write the secret key file %1: %2").arg(path, written.error()));
+        return written.failure()
+            .reworded(QStringLiteral("Cannot write the secret key file %1: %2").arg(path, written.error()));
     }
     const int linked = ::link(temp.constData(), QFile::encodeName(path).constData());
     const int linkError = errno;
@@ -98,7 +99,7 @@ Result<SecretBox> SecretBox::fromKeyFile(const QString &keyFilePath)
         return makeError(QStringLiteral("The encryption library could not be initialised."));
     if (!QFileInfo::exists(keyFilePath)) {
         if (auto created = createKeyFile(keyFilePath); !created)
-            return Error{created.error()};
+            return created.failure();
     }
     const QByteArray path = QFile::encodeName(keyFilePath);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -167,7 +168,7 @@ Result<QString> protectSecret(const QString &serverFolder, const QString &plain)
 {
     auto box = SecretBox::forServerFolder(serverFolder);
     if (!box)
-        return Error{box.error()};
+        return box.failure();
     return box->protect(plain);
 }
 
@@ -177,7 +178,7 @@ Result<QString> revealSecret(const QString &serverFolder, const QString &stored)
         return stored; // a legacy value needs no key (and creates none)
     auto box = SecretBox::forServerFolder(serverFolder);
     if (!box)
-        return Error{box.error()};
+        return box.failure();
     return box->reveal(stored);
 }
 

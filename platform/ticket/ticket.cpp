@@ -126,7 +126,7 @@ Result<IssuedTicket> TicketOffice::issue(const QString &program, const TicketHol
     if (!m_ledger)
         return makeError(ErrorKind::NotConfigured, QStringLiteral("Tickets cannot be issued without the database."));
     if (auto ready = ensureFolder(); !ready)
-        return makeError(ready.error());
+        return ready.failure();
     IssuedTicket ticket;
     ticket.token = randomHex(kTokenBytes);
     ticket.path = m_folder + QLatin1Char('/') + ticket.token + QStringLiteral(".ticket");
@@ -155,12 +155,12 @@ Result<IssuedTicket> TicketOffice::issue(const QString &program, const TicketHol
         written = makeError(QStringLiteral("The ticket %1 cannot be put in place: %2").arg(ticket.path, systemText(errno)));
     if (!written) {
         ::unlink(QFile::encodeName(temp).constData());
-        return makeError(written.error());
+        return written.failure();
     }
     // The record is what makes the file worth anything: without it the file goes.
     if (auto recorded = m_ledger->record(TicketRecord{tokenHash(ticket.token), program, holder, expires}, issuedAt); !recorded) {
         ::unlink(QFile::encodeName(ticket.path).constData());
-        return makeError(recorded.failure(), QStringLiteral("The ticket cannot be recorded: %1").arg(recorded.error()));
+        return recorded.failure().reworded(QStringLiteral("The ticket cannot be recorded: %1").arg(recorded.error()));
     }
     return ticket;
 }
@@ -182,7 +182,7 @@ Result<TicketHolder> TicketOffice::redeem(const QString &path, const QString &pr
     if (::lstat(native.constData(), &st) != 0)
         return makeError(QStringLiteral("The ticket %1 was used already or never issued.").arg(path));
     if (auto own = checkPrivateFile(st, path); !own)
-        return makeError(own.error());
+        return own.failure();
 
     // Claimed by a rename: of two programs redeeming the same ticket only one
     // gets it; the other finds it gone.
@@ -199,7 +199,7 @@ Result<TicketHolder> TicketOffice::redeem(const QString &path, const QString &pr
         if (::fstat(fd, &opened) != 0)
             read = makeError(QStringLiteral("The ticket %1 cannot be read: %2").arg(path, systemText(errno)));
         else if (auto own = checkPrivateFile(opened, path); !own)
-            read = makeError(own.error());
+            read = own.failure();
         else if (opened.st_size > kMaxTicketSize)
             read = makeError(QStringLiteral("The ticket %1 is too large.").arg(path));
         else {
@@ -219,7 +219,7 @@ Result<TicketHolder> TicketOffice::redeem(const QString &path, const QString &pr
     }
     ::unlink(claimed.constData());
     if (!read)
-        return makeError(read.error());
+        return read.failure();
 
     QHash<QString, QString> values;
     for (const QByteArray &line : text.split('\n')) {
@@ -235,7 +235,7 @@ Result<TicketHolder> TicketOffice::redeem(const QString &path, const QString &pr
     // is taken away here whatever the checks below find.
     auto taken = m_ledger->take(tokenHash(name.captured(1)));
     if (!taken)
-        return makeError(taken.failure(), QStringLiteral("The ticket %1 cannot be checked: %2").arg(path, taken.error()));
+        return taken.failure().reworded(QStringLiteral("The ticket %1 cannot be checked: %2").arg(path, taken.error()));
     if (!taken->has_value())
         return makeError(ErrorKind::Refused,
                          QStringLiteral("The ticket %1 was not issued by a logged-in program, or was used already.").arg(path));

@@ -48,7 +48,7 @@ Result<bool> hasSentBoxRow(db::Connection &connection, const QString &fileName)
     auto n = connection.scalar(QStringLiteral("select count(*) from EMAILSENTBOX where FILENAME = :f"),
                                {{QStringLiteral(":f"), fileName}});
     if (!n)
-        return makeError(n.error());
+        return n.failure();
     return n.value().toInt() > 0;
 }
 

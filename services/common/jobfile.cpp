@@ -305,7 +305,7 @@ Result<void> createOwnerOnlyFile(const QString &path)
     // but a plain file; one that was there is made private as well.
     auto fd = openPrivateFileForWriting(path);
     if (!fd)
-        return makeError(fd.failure(), QStringLiteral("Cannot create %1: %2").arg(path, fd.error()));
+        return fd.failure().reworded(QStringLiteral("Cannot create %1: %2").arg(path, fd.error()));
     ::close(*fd);
     return {};
 }

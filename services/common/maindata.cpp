@@ -19,7 +19,7 @@ Result<std::unique_ptr<TMainData>> TMainData::create(const registry::Registry &r
 {
     auto server = ServerFolder::fromRegistry(registry);
     if (!server)
-        return makeError(server.failure(), noServerMessage);
+        return server.failure().reworded(noServerMessage);
     return create(server.value(), database);
 }
 
@@ -32,7 +32,7 @@ Result<std::unique_ptr<TMainData>> TMainData::create(const ServerFolder &serverF
     if (database == Database::Open) {
         auto connection = db::Connection::openUdl(udlPath(serverFolder));
         if (!connection)
-            return makeError(ErrorKind::Database, connection.error());
+            return connection.failure().as(ErrorKind::Database);
         data->m_database = std::move(connection.value());
     }
     return data;

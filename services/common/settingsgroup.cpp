@@ -93,7 +93,7 @@ Result<SettingsGroup> readSettingsGroup(SettingsGroupSource &source, const QStri
 {
     auto text = source.groupText(group);
     if (!text)
-        return makeError(text.failure(), QStringLiteral("Cannot read the %1 settings: %2").arg(group, text.error()));
+        return text.failure().reworded(QStringLiteral("Cannot read the %1 settings: %2").arg(group, text.error()));
     return SettingsGroup(text->value_or(QString()));
 }
 

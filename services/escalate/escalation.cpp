@@ -59,13 +59,13 @@ Result<void> TEscalationData::readSettings()
     services::GlobalSettingsTable table(*m_options.connection);
     auto po = services::readSettingsGroup(table, services::PostOfficeGroup);
     if (!po)
-        return makeError(po.error());
+        return po.failure();
     auto esc = services::readSettingsGroup(table, services::EscServerGroup);
     if (!esc)
-        return makeError(esc.error());
+        return esc.failure();
     auto time = services::readSettingsGroup(table, services::TimeFileGroup);
     if (!time)
-        return makeError(time.error());
+        return time.failure();
     m_po = services::PostOfficeSettings::read(po.value(), m_options.serverFolder);
     m_esc = services::EscalationServerSettings::read(esc.value());
     m_timeLine = services::TimeFileSettings::read(time.value()).timeLineEvents;
@@ -77,7 +77,7 @@ Result<int> TEscalationData::InquiriesToProcess()
     auto n = m_options.connection->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE ") + QLatin1String(kDueCondition),
                                           {{QStringLiteral(":now"), now()}});
     if (!n)
-        return makeError(n.error());
+        return n.failure();
     return n.value().toInt();
 }
 
@@ -85,7 +85,7 @@ Result<void> TEscalationData::LoadSupportTables()
 {
     auto rows = m_options.connection->query(QStringLiteral("SELECT * FROM PRIORITY"));
     if (!rows)
-        return makeError(rows.error());
+        return rows.failure();
     auto &rs = *rows.value();
     m_priorities.clear();
     for (rs.first(); !rs.eof(); rs.next()) {
@@ -112,7 +112,7 @@ Result<QList<DueInquiry>> TEscalationData::dueInquiries()
                                                 + QStringLiteral(" ORDER BY INQUIRY_ID"),
                                             {{QStringLiteral(":now"), now()}});
     if (!rows)
-        return makeError(rows.error());
+        return rows.failure();
     auto &rs = *rows.value();
     QList<DueInquiry> out;
     for (rs.first(); !rs.eof(); rs.next()) {
@@ -196,13 +196,13 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(DueInquiry &in
     auto &db = *m_options.connection;
     db::Transaction tx(db);
     if (auto r = tx.begin(); !r)
-        return makeError(ErrorKind::Database, r.error());
+        return r.failure().as(ErrorKind::Database);
     auto changed = db.execute(QStringLiteral("UPDATE INQUIRY SET ") + sets.join(QStringLiteral(", "))
                                   + QStringLiteral(" WHERE INQUIRY_ID = :id AND ") + QLatin1String(kDueCondition)
                                   + QStringLiteral(" AND PRIORITY_ID = :oldpri AND ESCPRI = :oldescpri"),
                               params);
     if (!changed)
-        return makeError(ErrorKind::Database, changed.error());
+        return changed.failure().as(ErrorKind::Database);
     if (changed.value() == 0)
         return Outcome::ChangedMeanwhile; // the transaction is rolled back
     if (m_timeLine) {
@@ -219,10 +219,10 @@ Result<TEscalationData::Outcome> TEscalationData::EscalateInquiry(DueInquiry &in
                             {QStringLiteral("EDATE"), t},
                             {QStringLiteral("LOGACTION"), services::cutToWidth(QStringLiteral("[Escalated to %1]").arg(next.escDesc), 30)}});
         if (!r)
-            return makeError(ErrorKind::Database, r.error());
+            return r.failure().as(ErrorKind::Database);
     }
     if (auto r = tx.commit(); !r)
-        return makeError(ErrorKind::Database, r.error());
+        return r.failure().as(ErrorKind::Database);
     // The copy now holds what was saved, so that the notice names the new
     // priority and, after a hand-over, the new owner.
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
@@ -376,7 +376,7 @@ Result<void> TEscalationData::UpdateJobFile(const QString &jobFileArgument, cons
         return makeError(QStringLiteral("no job file was named"));
     auto located = services::locateJobFile(services::jobQueueFolder(m_options.serverFolder.path()), jobFileArgument);
     if (!located)
-        return makeError(located.error());
+        return located.failure();
     services::JobFile job(located.value());
     if (!job.exists())
         return makeError(QStringLiteral("the job file %1 does not exist").arg(jobFileArgument));

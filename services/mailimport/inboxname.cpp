@@ -75,7 +75,7 @@ Result<InboxName> inboxNameFor(const QString &dropPath, const MessageFolder &inb
             auto rows = database.scalar(QStringLiteral("select count(*) from EMAILINBOX where EMAILMESSAGE = :m"),
                                         {{QStringLiteral(":m"), candidate + ext::Received}});
             if (!rows)
-                return makeError(rows.error());
+                return rows.failure();
             const bool row = rows.value().toInt() > 0;
             if (!copy && !original && !archive && !row)
                 return InboxName{candidate, false};

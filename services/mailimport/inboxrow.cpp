@@ -68,12 +68,12 @@ Result<void> writeInboxRow(db::Connection &connection, const InboxRow &given)
                        "where EMAILMESSAGE = :EMAILMESSAGE"),
         update);
     if (!changed)
-        return makeError(changed.error());
+        return changed.failure();
     if (changed.value() > 0)
         return {};
     auto id = connection.insert(QStringLiteral("EMAILINBOX"), QStringLiteral("EMAILINBOX_ID"), update);
     if (!id)
-        return makeError(id.error());
+        return id.failure();
     return {};
 }
 

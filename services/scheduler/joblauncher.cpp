@@ -55,7 +55,7 @@ Result<void> JobLauncher::start(const QString &jobId)
         return makeError(QStringLiteral("A job of this kind is still running"));
     auto launch = services::jobLaunch(m_programDir, m_kind, jobId);
     if (!launch)
-        return makeError(launch.error());
+        return launch.failure();
     if (auto trusted = checkScripts(); !trusted)
         return trusted;
     if (m_process)

@@ -27,14 +27,14 @@ Result<void> setComputerRow(db::Connection &db, const QString &data)
     auto changed = db.execute(QStringLiteral("UPDATE GlobalSettings SET DATA = :data WHERE UPPER(DATAKEY) = 'PO_COMP'"),
                               {{QStringLiteral(":data"), data}});
     if (!changed)
-        return makeError(changed.error());
+        return changed.failure();
     if (changed.value() > 0)
         return {};
     auto inserted = db.insert(QStringLiteral("GlobalSettings"), QStringLiteral("GlobalSettings_ID"),
                               {{QStringLiteral("DATAKEY"), services::SchedulerMarkGroup},
                                {QStringLiteral("DATA"), data}});
     if (!inserted)
-        return makeError(inserted.error());
+        return inserted.failure();
     return {};
 }
 
@@ -54,7 +54,7 @@ Result<std::unique_ptr<TMainData>> TMainData::create(Options options)
     auto connection = options.openDatabase ? options.openDatabase()
                                            : db::Connection::openUdl(services::TMainData::udlPath(options.serverFolder));
     if (!connection)
-        return makeError(connection.error());
+        return connection.failure();
     d->m_db = connection.value();
 
     d->m_jobDir = fs::withTrailingSeparator(services::jobQueueFolder(d->m_serverDir));
@@ -72,7 +72,7 @@ Result<std::unique_ptr<TMainData>> TMainData::create(Options options)
     d->m_lock = attempt.lock;
 
     if (auto r = setComputerRow(*d->m_db, QStringLiteral("ComputerName=") + d->m_computerName); !r)
-        return makeError(r.error());
+        return r.failure();
 
     // Out and Sent are read once, here.
     services::GlobalSettingsTable table(*d->m_db);
@@ -121,7 +121,7 @@ Result<bool> TMainData::LoadSettings()
     for (const Group &g : groups) {
         auto text = table.groupText(g.name);
         if (!text)
-            return makeError(text.error());
+            return text.failure();
         if (text.value()) {
             g.text = text.value();
             if (&g.name == &services::EscServerGroup)
@@ -270,7 +270,7 @@ Result<qint64> TMainData::ValidLogin(const QString &userName, const QString &pas
     auto rows = m_db->query(QStringLiteral("SELECT USERS_ID, SUPERVISOR FROM USERS WHERE OPERID = :id"),
                             {{QStringLiteral(":id"), userName}});
     if (!rows)
-        return makeError(ErrorKind::Database, rows.error());
+        return rows.failure().as(ErrorKind::Database);
     auto &rs = *rows.value();
     if (rs.isEmpty())
         return makeError(ErrorKind::NotFound, QStringLiteral("There is no user %1").arg(userName));

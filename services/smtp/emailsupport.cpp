@@ -43,7 +43,7 @@ Result<TEmailSupport> TEmailSupport::Create(const QString &filename)
 {
     auto parsed = mime::MimeMessage::parseFile(filename);
     if (!parsed)
-        return Error{parsed.error()};
+        return parsed.failure();
     TEmailSupport m;
     m.m_filename = filename;
     const QFileInfo info(filename);
@@ -54,7 +54,7 @@ Result<TEmailSupport> TEmailSupport::Create(const QString &filename)
     if (const auto bcc = folder.find(m.m_name, ext::Bcc)) {
         auto list = readBccFile(*bcc);
         if (!list)
-            return Error{list.error()}; // never send a message without the blind copies it should reach
+            return list.failure(); // never send a message without the blind copies it should reach
         m.m_bcc = *list;
     }
     m.m_to = m.m_msg.to();

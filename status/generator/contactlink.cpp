@@ -51,7 +51,8 @@ Result<ContactFieldReader> openLinkClientContacts(std::shared_ptr<db::Connection
         (void)cm->KVConnect(0, 0);
         auto loggedIn = cm->Login(user, password);
         if (!loggedIn)
-            return makeError(ErrorKind::Refused, QStringLiteral("Unable to login to the contact manager: ") + loggedIn.error());
+            return loggedIn.failure().withContext(QStringLiteral("Unable to login to the contact manager: "))
+                .as(ErrorKind::Refused);
         if (!*loggedIn) {
             const QString why = cm->ErrorResultString().valueOr(QString());
             return makeError(ErrorKind::Refused, QStringLiteral("The contact manager refused the login of \"%1\".%2")

@@ -1,7 +1,5 @@
 #include "indexsorter.h"
 
-#include <foundation/ansitext.h>
-
 #include <QDir>
 #include <QFile>
 
@@ -37,24 +35,40 @@ bool IndexSorter::less(const char *a, const char *b) const
     return std::memcmp(a + 2 + m_keyLength, b + 2 + m_keyLength, inquiryLength) < 0;
 }
 
-namespace {
-void putField(char *at, const QString &text, int length)
+QByteArray IndexSorter::fieldBytes(const QString &text, int length)
 {
-    QByteArray bytes = toAnsi(text.trimmed()).left(length);
+    QByteArray bytes = text.trimmed().toUtf8();
+    if (bytes.size() <= length)
+        return bytes;
+    // Cut between whole characters: never in the middle of a UTF-8 sequence.
+    qsizetype cut = length;
+    while (cut > 0 && (static_cast<unsigned char>(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return bytes.left(cut);
+}
+
+QString IndexSorter::fieldText(const QString &text, int length)
+{
+    return QString::fromUtf8(fieldBytes(text, length));
+}
+
+namespace {
+void putField(char *at, const QByteArray &bytes)
+{
     at[0] = char(bytes.size());
     std::memcpy(at + 1, bytes.constData(), size_t(bytes.size()));
 }
 QString getField(const char *at)
 {
-    return fromAnsi(QByteArray(at + 1, int(static_cast<unsigned char>(at[0]))));
+    return QString::fromUtf8(QByteArray(at + 1, int(static_cast<unsigned char>(at[0]))));
 }
 } // namespace
 
 Result<void> IndexSorter::add(const QString &key, const QString &inquiryNumber)
 {
     QByteArray record(recordLength(), '\0');
-    putField(record.data(), key, m_keyLength);
-    putField(record.data() + 1 + m_keyLength, inquiryNumber, inquiryLength);
+    putField(record.data(), fieldBytes(key, m_keyLength));
+    putField(record.data() + 1 + m_keyLength, fieldBytes(inquiryNumber, inquiryLength));
     m_memory.push_back(std::move(record));
     ++m_count;
     if (int(m_memory.size()) >= m_memoryRecords)

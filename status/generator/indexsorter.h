@@ -13,7 +13,7 @@ namespace kv::status {
 
 // An external merge sort of fixed-length index records: a key part and an
 // inquiry part, each a length byte and a text field filled with zero bytes,
-// in Windows-1252. Records sort by the key field's bytes (case significant),
+// in UTF-8 (so non-Latin names keep their letters). Records sort by the key field's bytes (case significant),
 // then by the inquiry field's. At most `memoryRecords` records are held in
 // memory; fuller runs are sorted and written to numbered merge files
 // (<folder>/<prefix><n>.SRT) that are merged when the records are read back.
@@ -30,6 +30,10 @@ public:
     // The text is trimmed and cut to the field's length.
     Result<void> add(const QString &key, const QString &inquiryNumber);
     qint64 count() const { return m_count; }
+    // A text as a field of `length` bytes keeps it: trimmed, in UTF-8, cut
+    // between whole characters.
+    static QByteArray fieldBytes(const QString &text, int length);
+    static QString fieldText(const QString &text, int length);
 
     // Sorted read-back; call finish() once, then next() until it returns false.
     Result<void> finish();

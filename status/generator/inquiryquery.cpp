@@ -41,7 +41,7 @@ Result<InquiryQuery> buildInquiryQuery(const QString &view, const TXMLElement *i
 {
     auto columns = schemaColumns(view);
     if (!columns)
-        return makeError(columns.failure().kind, columns.error());
+        return columns.failure();
     InquiryQuery q;
     QString viewName = view;
     for (const QString &name : {view}) {
@@ -68,7 +68,7 @@ Result<InquiryQuery> buildInquiryQuery(const QString &view, const TXMLElement *i
                 column = attribute(row, QStringLiteral("inquiryfield"));
             auto checked = checkedColumn(*columns, column, QStringLiteral("the inquiry filter"));
             if (!checked)
-                return makeError(checked.failure().kind, checked.error());
+                return checked.failure();
             const QString value = attribute(row, QStringLiteral("value"));
             const QString p = QStringLiteral(":v%1").arg(i);
             static const char *const ops[] = {" = ", " <> ", " > ", " >= ", " < ", " <= "};

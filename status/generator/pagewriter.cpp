@@ -29,30 +29,35 @@ void PageWriter::write(const QString &path, QByteArray content)
             error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
         else if (file.write(content) != content.size())
             error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        done(error);
+        done(path, error);
     });
 }
 
-void PageWriter::done(const QString &error)
+void PageWriter::done(const QString &path, const QString &error)
 {
     QMutexLocker lock(&m_mutex);
-    if (!error.isEmpty() && m_firstError.isEmpty())
-        m_firstError = error;
+    if (!error.isEmpty())
+        m_failures.append({path, error});
     --m_pending;
     m_changed.wakeAll();
 }
 
 Result<void> PageWriter::wait()
 {
+    const QList<Failure> failures = waitForFailures();
+    if (!failures.isEmpty())
+        return makeError(ErrorKind::Io, failures.first().error);
+    return {};
+}
+
+QList<PageWriter::Failure> PageWriter::waitForFailures()
+{
     QMutexLocker lock(&m_mutex);
     while (m_pending > 0)
         m_changed.wait(&m_mutex);
-    if (!m_firstError.isEmpty()) {
-        const QString e = m_firstError;
-        m_firstError.clear();
-        return makeError(ErrorKind::Io, e);
-    }
-    return {};
+    QList<Failure> out;
+    out.swap(m_failures);
+    return out;
 }
 
 } // namespace kv::status

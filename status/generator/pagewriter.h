@@ -3,6 +3,7 @@
 #include <core/result.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QThreadPool>
@@ -25,16 +26,23 @@ public:
 
     void write(const QString &path, QByteArray content);
     Result<void> wait();
+    // Waits like wait() and hands over every failure since the last wait:
+    // the paths that could not be written and their messages.
+    struct Failure {
+        QString path;
+        QString error;
+    };
+    QList<Failure> waitForFailures();
 
 private:
-    void done(const QString &error);
+    void done(const QString &path, const QString &error);
 
     QThreadPool m_pool;
     QMutex m_mutex;
     QWaitCondition m_changed;
     int m_pending = 0;
     int m_maxPending;
-    QString m_firstError;
+    QList<Failure> m_failures;
 };
 
 } // namespace kv::status

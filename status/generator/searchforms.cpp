@@ -16,7 +16,31 @@ function kvGo(form, key, success, failure) {
   probe.src = key + '.gif';
   return false;
 }
+// Tries each key's marker in turn; the first that exists names the page.
+function kvGoAny(form, keys, prefix, failure) {
+  var probe = document.getElementById('kvprobe');
+  if (!keys.length || !keys[0]) { form.action = failure; form.submit(); return false; }
+  if (!document.images) { form.action = prefix + keys[0] + '.htm'; form.submit(); return false; }
+  var at = 0;
+  probe.onload = function () { probe.onload = null; probe.onerror = null; form.action = prefix + keys[at] + '.htm'; form.submit(); };
+  probe.onerror = function () {
+    at++;
+    if (at < keys.length) { probe.src = keys[at] + '.gif'; return; }
+    probe.onload = null; probe.onerror = null; probe.src = 'blank.gif'; form.action = failure; form.submit();
+  };
+  probe.src = keys[0] + '.gif';
+  return false;
+}
 function kvDigits(text) { return text.replace(/[^0-9]/g, ''); }
+function kvHash(text) {
+  var h = 0x811c9dc5;
+  for (var i = 0; i < text.length; i++) { h ^= text.charCodeAt(i); h = Math.imul(h, 0x01000193) >>> 0; }
+  return ('0000000' + h.toString(16)).slice(-8);
+}
+function kvSafeKey(key) {
+  if (key.length <= 100 && /^[A-Za-z0-9_+-]*$/.test(key)) { return key; }
+  return key.substring(0, 60).replace(/[^A-Za-z0-9_+-]/g, '_') + '~' + kvHash(key);
+}
 function kvOnEnter(event, go) { if (event.key === 'Enter') { go(); } }
 </script>
 )KV";
@@ -29,10 +53,11 @@ QString inquirySearchForm()
 function kvInquiryKey(number, company) {
   if (!number || !company) { return ''; }
   var digits = kvDigits(number);
-  var at = Math.max(0, Math.min(digits.length, number.length - 5));
+  // The hyphen stands before the last four digits, whether or not it was typed.
+  var at = Math.max(0, digits.length - 4);
   var key = digits.substring(0, at) + '-' + digits.substring(at);
-  var letters = company.toUpperCase().replace(/[^0-9A-Z]/g, '').substring(0, 5);
-  return key + letters;
+  var letters = company.replace(/[^0-9A-Za-z]/g, '').substring(0, 5).toUpperCase();
+  return kvSafeKey(key + letters);
 }
 function kvSearchInquiry() {
   var form = document.forms['logon'];
@@ -51,8 +76,11 @@ QString emailSearchForm()
     return QString::fromLatin1(probeScript) + QStringLiteral(R"KV(<script>
 function kvSearchEmail() {
   var form = document.forms['logon'];
-  var key = document.getElementById('emailaddr').value.trim().replace(/[@.]/g, '_');
-  return kvGo(form, key, 'index' + key + '.htm', 'noemailinquiries.htm');
+  var typed = document.getElementById('emailaddr').value.trim();
+  var key = kvSafeKey(typed.replace(/[@.]/g, '_'));
+  // Two addresses that give the same key ("a.b@x.com", "a@b.x.com") are told
+  // apart by a hash of the address.
+  return kvGoAny(form, key ? [key, key + '~' + kvHash(typed.toLowerCase())] : [], 'index', 'noemailinquiries.htm');
 }
 </script>
 <FORM NAME="logon" action="noemailinquiries.htm"></FORM>
@@ -79,7 +107,7 @@ function kvPhoneKey(text) {
 }
 function kvSearchPhone() {
   var form = document.getElementById('loginform');
-  var key = kvPhoneKey(document.getElementById('phonenumber').value.trim());
+  var key = kvSafeKey(kvPhoneKey(document.getElementById('phonenumber').value.trim()));
   return kvGo(form, key, 'index' + key + '.htm', 'nophoneinquiries.htm');
 }
 </script>

@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QTemporaryFile>
 
+#include <cctype>
+
 namespace kv::status {
 
 QString reportSubTitle(const QDateTime &when)
@@ -38,10 +40,15 @@ public:
     }
     void newPage()
     {
+        nextSection();
+        drawHeader();
+    }
+    // Ends the current page; the next header starts the following one.
+    void nextSection()
+    {
         footer();
         m_writer.newPage();
         ++m_page;
-        drawHeader();
     }
     void line(const QStringList &cells, bool red)
     {
@@ -120,7 +127,72 @@ private:
     int m_y = 0, m_height = 0, m_width = 0, m_page = 1;
 };
 
+// A PDF text string: UTF-16BE with its byte order mark, in hex.
+QByteArray pdfTextString(const QString &text)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    return '<' + bytes.toHex() + '>';
+}
+
 } // namespace
+
+Result<void> addDocumentInfo(const QString &pdfPath, const QString &title, const QString &subject, const QString &creator)
+{
+    // Qt's PDF writer sets no subject; an incremental update appends a new
+    // document information dictionary and a cross-reference section for it
+    // that points back to the original one, as PDF readers expect.
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadWrite))
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot open the report %1").arg(QDir::toNativeSeparators(pdfPath)));
+    const QByteArray pdf = file.readAll();
+    const qsizetype startXref = pdf.lastIndexOf("startxref");
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (startXref < 0 || trailer < 0 || trailer > startXref)
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("The report %1 has no trailer").arg(QDir::toNativeSeparators(pdfPath)));
+    const QByteArray trailerText = pdf.mid(trailer, startXref - trailer);
+    auto valueAfter = [&](const char *name) -> QByteArray {
+        const qsizetype at = trailerText.indexOf(name);
+        if (at < 0)
+            return {};
+        qsizetype i = at + qsizetype(qstrlen(name));
+        while (i < trailerText.size() && trailerText.at(i) == ' ')
+            ++i;
+        qsizetype end = i;
+        while (end < trailerText.size() && trailerText.at(end) != '/' && trailerText.at(end) != '>' && trailerText.at(end) != '\n'
+               && trailerText.at(end) != '\r')
+            ++end;
+        return trailerText.mid(i, end - i).trimmed();
+    };
+    const QByteArray root = valueAfter("/Root");
+    bool ok = false;
+    const int size = valueAfter("/Size").toInt(&ok);
+    qsizetype x = startXref + 9;
+    while (x < pdf.size() && (pdf.at(x) == '\n' || pdf.at(x) == '\r' || pdf.at(x) == ' '))
+        ++x;
+    qsizetype xEnd = x;
+    while (xEnd < pdf.size() && std::isdigit(static_cast<unsigned char>(pdf.at(xEnd))))
+        ++xEnd;
+    const QByteArray previous = pdf.mid(x, xEnd - x);
+    if (root.isEmpty() || !ok || previous.isEmpty())
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("The report %1 has no usable trailer").arg(QDir::toNativeSeparators(pdfPath)));
+    QByteArray update = "\n";
+    const qint64 objectAt = pdf.size() + update.size();
+    update += QByteArray::number(size) + " 0 obj\n<<\n/Title " + pdfTextString(title) + "\n/Subject " + pdfTextString(subject)
+              + "\n/Creator " + pdfTextString(creator) + "\n/Producer " + pdfTextString(QStringLiteral("Qt"))
+              + "\n>>\nendobj\n";
+    const qint64 xrefAt = pdf.size() + update.size();
+    update += "xref\n" + QByteArray::number(size) + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0')
+              + " 00000 n \ntrailer\n<<\n/Size " + QByteArray::number(size + 1) + "\n/Root " + root + "\n/Info "
+              + QByteArray::number(size) + " 0 R\n/Prev " + previous + "\n>>\nstartxref\n" + QByteArray::number(xrefAt)
+              + "\n%%EOF\n";
+    if (!file.seek(pdf.size()) || file.write(update) != update.size() || !file.flush())
+        return makeError(ErrorKind::Io, QStringLiteral("Cannot write the report %1").arg(QDir::toNativeSeparators(pdfPath)));
+    return {};
+}
 
 Result<void> writeStatusReportPdf(const StatusReport &report, const QString &path)
 {
@@ -146,16 +218,32 @@ Result<void> writeStatusReportPdf(const StatusReport &report, const QString &pat
                 pages.line({line}, !report.ftpOk);
             first = false;
         }
-        if (!first) {
-            pages.footer();
-            writer.newPage();
-        }
+        if (!first)
+            pages.nextSection();
         pages.header(QString(), reportSubTitle(report.when), {QStringLiteral("Inquiry #"), QStringLiteral("Contact Name"),
                                                             QStringLiteral("Phone #"), QStringLiteral("Status")});
         for (const StatusReportRow &row : report.rows)
             pages.line({row.inquiryNumber, row.contactName, row.phone, row.status}, false);
+        if (!report.skipped.isEmpty()) {
+            pages.line({QString()}, false);
+            pages.line({QStringLiteral("Inquiries not published:")}, true);
+            for (const SkippedInquiry &skipped : report.skipped)
+                pages.line({skipped.inquiryNumber + QStringLiteral(": ") + skipped.reason}, true);
+        }
+        if (!report.notes.isEmpty()) {
+            pages.line({QString()}, false);
+            pages.line({QStringLiteral("Notes:")}, false);
+            for (const QString &note : report.notes)
+                pages.line({note}, false);
+        }
         pages.footer();
         painter.end();
+    }
+    if (auto r = addDocumentInfo(temp, QStringLiteral("Inquiry Status Publisher Status Report"),
+                                 QStringLiteral("Inquiry Status Publisher Status Report"), QStringLiteral("KvStatusGen"));
+        !r) {
+        QFile::remove(temp);
+        return r;
     }
     QFile::remove(path);
     if (!QFile::rename(temp, path))

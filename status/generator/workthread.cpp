@@ -40,10 +40,17 @@ QString withCrlf(const QString &text)
     return out;
 }
 
+// No valid address is longer (RFC 5321); a longer one is not indexed.
+constexpr int maxEmailBytes = 254;
+bool emailFits(const QString &email)
+{
+    return email.trimmed().toUtf8().size() <= maxEmailBytes;
+}
+
 // The company part as the company sort keeps it: trimmed, at most 64 bytes.
 QString cutCompany(const QString &company)
 {
-    return fromAnsi(toAnsi(company.trimmed()).left(64));
+    return IndexSorter::fieldText(company, 64);
 }
 } // namespace
 
@@ -52,12 +59,21 @@ TWorkThread::TWorkThread(WorkEnvironment env, IStatusMsg &status) : m_env(std::m
     const QString sortDir = m_env.rootDir + sortFolderName();
     QDir().mkpath(buildDir());
     QDir().mkpath(sortDir);
-    m_emailSort = std::make_unique<IndexSorter>(64, sortDir, QStringLiteral("EML"), m_env.sortMemoryRecords);
-    m_phoneSort = std::make_unique<IndexSorter>(20, sortDir, QStringLiteral("PHN"), m_env.sortMemoryRecords);
+    // Whole addresses (up to the longest valid one): the index page is named
+    // after the address the search is given, so it may not be cut.
+    m_emailSort = std::make_unique<IndexSorter>(maxEmailBytes, sortDir, QStringLiteral("EML"), m_env.sortMemoryRecords);
+    // Phone records are sorted by the number's key, not as typed, so that
+    // "(555) 010-7788" and "555-010-7788" share one page instead of the
+    // second overwriting the first's.
+    m_phoneSort = std::make_unique<IndexSorter>(100, sortDir, QStringLiteral("PHN"), m_env.sortMemoryRecords);
     m_companySort = std::make_unique<IndexSorter>(64, sortDir, QStringLiteral("SCOM"), m_env.sortMemoryRecords);
 }
 
-TWorkThread::~TWorkThread() = default;
+TWorkThread::~TWorkThread()
+{
+    if (m_oldSiteRemoval.joinable())
+        m_oldSiteRemoval.join();
+}
 
 void TWorkThread::CleanBuildDir()
 {
@@ -117,32 +133,33 @@ Result<void> TWorkThread::Initialize()
 {
     auto fields = readInquiryFields(findInFolder(m_env.rootDir, fieldsFileName()));
     if (!fields)
-        return makeError(fields.failure().kind, fields.error());
+        return fields.failure();
     m_fields = *fields;
     auto grid = readGridColumns(findInFolder(m_env.rootDir, gridFileName()));
     if (!grid)
-        return makeError(grid.failure().kind, grid.error());
+        return grid.failure();
     m_grid = *grid;
     // Names from the files reach only the view's known columns.
     auto columns = schemaColumns(m_fields.viewName);
     if (!columns)
-        return makeError(columns.failure().kind, columns.error());
+        return columns.failure();
     for (GridColumn &c : m_grid) {
         auto checked = checkedColumn(*columns, c.fieldName, gridFileName());
         if (!checked)
-            return makeError(checked.failure().kind, checked.error());
+            return checked.failure();
         c.fieldName = *checked;
     }
     const TXMLElement *root = m_settings->RootElement();
     const QString user = attribute(root, QStringLiteral("cmuser"));
     auto password = readStoredPassword(attribute(root, QStringLiteral("cmpassword")), m_flags, m_env.secretBox);
     if (!password)
-        return makeError(password.failure().kind, QStringLiteral("The contact manager password of the settings cannot be read: ") + password.error());
+        return password.failure()
+            .withContext(QStringLiteral("The contact manager password of the settings cannot be read: "));
     auto contacts = m_env.openContacts
                         ? m_env.openContacts(user, *password)
                         : openLinkClientContacts(m_env.connection, m_env.registry, m_env.serverDir, user, *password);
     if (!contacts)
-        return makeError(contacts.failure().kind, contacts.error());
+        return contacts.failure();
     m_contacts = *contacts;
     m_filter = std::make_unique<ContactFilterEvaluator>(m_settings->GetElement(QStringLiteral("contactfilter")), m_contacts,
                                                         [this](const QString &line) { log(line); });
@@ -299,10 +316,10 @@ Result<int> TWorkThread::LoadInquiries()
     auto query = buildInquiryQuery(m_fields.viewName, m_settings->GetElement(QStringLiteral("inquiryfilter")),
                                    m_env.now().date());
     if (!query)
-        return makeError(query.failure().kind, query.error());
+        return query.failure();
     auto rows = m_env.connection->query(query->sql, query->params);
     if (!rows)
-        return makeError(rows.failure().kind, rows.error());
+        return rows.failure();
     m_inquiries = std::move(*rows);
     m_rowOfInquiry.clear();
     const int inqNo = m_inquiries->indexOf(QStringLiteral("INQNO"));
@@ -336,46 +353,131 @@ void TWorkThread::saveTrace()
 
 Result<int> TWorkThread::EvaluateContacts()
 {
-    int count = 0;
-    QString previous;
-    bool qualifies = false;
-    const int conId = m_inquiries->indexOf(QStringLiteral("CONID"));
-    for (m_inquiries->first(); !m_inquiries->eof(); m_inquiries->next()) {
-        m_status.ProcessMessages();
-        const QString id = conId >= 0 ? m_inquiries->value(conId).toString() : QString();
-        if (id != previous) {
-            previous = id;
-            qualifies = EvaluateOneContact(id);
+    // First which inquiries qualify: the names of the company pages depend
+    // on every company of the run, and the inquiry pages link to them.
+    QList<int> rows;
+    QStringList companies, emails;
+    {
+        QString previous;
+        bool qualifies = false;
+        const int conId = m_inquiries->indexOf(QStringLiteral("CONID"));
+        for (m_inquiries->first(); !m_inquiries->eof(); m_inquiries->next()) {
+            m_status.ProcessMessages();
+            const QString id = conId >= 0 ? m_inquiries->value(conId).toString() : QString();
+            if (id != previous) {
+                previous = id;
+                qualifies = EvaluateOneContact(id);
+            }
+            if (!qualifies)
+                continue;
+            rows.append(m_inquiries->row());
+            const QString company = cutCompany(m_inquiries->value(QStringLiteral("CONCOM")).toString());
+            if (!company.isEmpty())
+                companies.append(company);
+            const QString email = m_inquiries->value(QStringLiteral("CONEMAIL")).toString().trimmed();
+            if (!email.isEmpty() && emailFits(email))
+                emails.append(IndexSorter::fieldText(email, maxEmailBytes));
         }
-        if (!qualifies)
-            continue;
-        ++count;
-        const QString inqNo = m_inquiries->value(QStringLiteral("INQNO")).toString().trimmed();
-        m_generatedItems.append(inqNo);
-        auto raw = [this](const char *column) { return m_inquiries->value(QString::fromLatin1(column)).toString(); };
-        m_generatedRecords.append({inqNo, raw("CONNAME").trimmed() + QStringLiteral(", ") + raw("CONCOM").trimmed(),
-                                   raw("CONPHONE").trimmed(), raw("STATUS").trimmed()});
-        if (auto r = BuildInquiryPage(); !r)
-            return makeError(r.failure().kind, r.error());
-        const QString email = raw("CONEMAIL").trimmed();
-        if (option(QStringLiteral("emailindex")) && !email.isEmpty())
-            if (auto r = m_emailSort->add(email, inqNo); !r)
-                return makeError(r.failure().kind, r.error());
-        const QString phone = raw("CONPHONE");
-        if (option(QStringLiteral("phoneindex")) && !phone.isEmpty() && !fromAnsi(toAnsi(phone.trimmed()).left(20)).isEmpty())
-            if (auto r = m_phoneSort->add(phone, inqNo); !r)
-                return makeError(r.failure().kind, r.error());
-        if (!cutCompany(raw("CONCOM")).isEmpty())
-            if (auto r = m_companySort->add(raw("CONCOM"), inqNo); !r)
-                return makeError(r.failure().kind, r.error());
     }
     saveTrace();
-    if (auto r = m_writer.wait(); !r)
-        return makeError(r.failure().kind, r.error());
+    m_companyPages = companyPageNames(companies);
+    m_emailPages = emailPageKeys(emails);
+
+    auto raw = [this](const char *column) { return m_inquiries->value(QString::fromLatin1(column)).toString(); };
+    struct Built {
+        QString inqNo;
+        QStringList files; // what this inquiry needs: its page and its markers
+        QStringList owned; // what it wrote first
+    };
+    QList<Built> built;
+    QHash<QString, int> ownerOf; // path -> index in built
+    // The index records go to the sorts while the pages are being written;
+    // a record whose page then fails is passed over when the index pages are
+    // made (m_skippedNumbers).
+    for (int row : rows) {
+        m_inquiries->seek(row);
+        m_status.ProcessMessages();
+        Built b;
+        b.inqNo = raw("INQNO").trimmed();
+        BuildInquiryPage(&b.files, &b.owned);
+        for (const QString &path : b.owned)
+            ownerOf.insert(path, int(built.size()));
+        built.append(b);
+        const QString &inqNo = b.inqNo;
+        const QString email = raw("CONEMAIL").trimmed();
+        if (option(QStringLiteral("emailindex")) && !email.isEmpty()) {
+            if (!emailFits(email)) {
+                const QString note = QStringLiteral("Inquiry %1: its e-mail address is longer than %2 bytes and is not in the e-mail search.")
+                                         .arg(inqNo)
+                                         .arg(maxEmailBytes);
+                m_notes.append(note);
+                m_status.WriteLogLine(note, false);
+            } else if (auto r = m_emailSort->add(email, inqNo); !r) {
+                return r.failure();
+            }
+        }
+        const QString phone = raw("CONPHONE");
+        if (option(QStringLiteral("phoneindex")) && !phoneKey(phone).isEmpty())
+            if (auto r = m_phoneSort->add(fileSafeKey(phoneKey(phone)), inqNo); !r)
+                return r.failure();
+        if (!cutCompany(raw("CONCOM")).isEmpty())
+            if (auto r = m_companySort->add(raw("CONCOM"), inqNo); !r)
+                return r.failure();
+    }
+    // A record whose files cannot be written is left out with its reason;
+    // the rest of the site is published.
+    QHash<int, QString> failed;
+    for (const PageWriter::Failure &f : m_writer.waitForFailures()) {
+        const int owner = ownerOf.value(f.path, -1);
+        if (owner < 0)
+            return makeError(ErrorKind::Io, f.error);
+        if (!failed.contains(owner))
+            failed.insert(owner, f.error);
+    }
+    QSet<QString> needed;
+    if (!failed.isEmpty())
+        for (int i = 0; i < built.size(); ++i)
+            if (!failed.contains(i))
+                for (const QString &path : built[i].files)
+                    needed.insert(path);
+    int count = 0;
+    for (int i = 0; i < built.size(); ++i) {
+        const Built &b = built[i];
+        if (failed.contains(i)) {
+            for (const QString &path : b.owned)
+                if (!needed.contains(path))
+                    QFile::remove(path);
+            m_skipped.append({b.inqNo, failed.value(i)});
+            m_skippedNumbers.insert(b.inqNo);
+            m_status.WriteLogLine(QStringLiteral("Inquiry %1 was not published: %2").arg(b.inqNo, failed.value(i)), false);
+            continue;
+        }
+        m_inquiries->seek(rows[i]);
+        m_pageOfInquiry.insert(b.inqNo, currentInquiryPage());
+        ++count;
+        m_generatedItems.append(b.inqNo);
+        m_generatedRecords.append({b.inqNo, raw("CONNAME").trimmed() + QStringLiteral(", ") + raw("CONCOM").trimmed(),
+                                   raw("CONPHONE").trimmed(), raw("STATUS").trimmed()});
+    }
     return count;
 }
 
-Result<void> TWorkThread::BuildInquiryPage()
+QString TWorkThread::emailPageKey(const QString &email) const
+{
+    const QString key = m_emailPages.value(IndexSorter::fieldText(email, maxEmailBytes));
+    return key.isEmpty() ? fileSafeKey(markerEmailKey(email.trimmed())) : key;
+}
+
+QString TWorkThread::currentInquiryPage() const
+{
+    return QStringLiteral("inq")
+           + inquiryPageKey(m_inquiries->value(QStringLiteral("INQNO")).toString().trimmed(),
+                            m_inquiries->value(QStringLiteral("CONCOM")).toString(),
+                            m_inquiries->value(QStringLiteral("CONID")).toString())
+           + QStringLiteral(".htm");
+}
+
+void TWorkThread::BuildInquiryPage(QStringList *files, QStringList *owned)
 {
     if (!m_theme.hasOptions || m_theme.allowFieldChooser) {
         QString body = QStringLiteral("<table class=\"fieldtable\" id=\"fieldtable\">");
@@ -396,40 +498,47 @@ Result<void> TWorkThread::BuildInquiryPage()
     const QString inqNo = m_inquiries->value(QStringLiteral("INQNO")).toString().trimmed();
     const QString company = m_inquiries->value(QStringLiteral("CONCOM")).toString();
     // The menu links to the company's index page by the name that page gets.
-    const QString companyPage = companyKey(cutCompany(company));
-    m_indexLink = companyPage.isEmpty() ? QString() : QStringLiteral("index_contact_") + companyPage + QStringLiteral(".htm");
+    const QString cut = cutCompany(company);
+    m_indexLink = cut.isEmpty() ? QString() : m_companyPages.value(cut);
     m_pageTitle = QStringLiteral("Inquiry ") + inqNo + QStringLiteral(" Status");
-    const QString key = inquiryKey(inqNo, company.trimmed());
-    if (auto r = writePage(QStringLiteral("inq") + key + QStringLiteral(".htm"), renderTemplate(m_page)); !r)
-        return r;
+    const QString page = currentInquiryPage();
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = buildDir() + name;
+        files->append(path);
+        owned->append(path);
+        m_writer.write(path, bytes);
+    };
+    put(page, withCrlf(renderTemplate(m_page)).toUtf8());
     const QString frameScript = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><link rel=\"icon\" href=\"data:,\">\n"
                                                "<script>\nif (parent.document.logon && parent.document.logon.emailaddr.value != '')\n"
                                                "    parent.location.href = parent.document.logon.emailaddr.value + '.htm';\n"
                                                "</script></head><body></body></html>\n");
+    const QString emptyPage = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><link rel=\"icon\" href=\"data:,\"></head><body></body></html>\n");
     // Several inquiries of one contact share its e-mail and phone markers:
-    // each is written once.
-    auto marker = [&](const QString &k, bool withScript) -> Result<void> {
-        if (k.isEmpty() || m_markers.contains(k))
-            return {};
+    // each is written once, by the first inquiry that needs it.
+    auto marker = [&](const QString &k, bool withScript) {
+        if (k.isEmpty())
+            return;
+        const QString image = buildDir() + k + QStringLiteral(".gif");
+        const QString frame = buildDir() + QStringLiteral("e") + k + QStringLiteral(".htm");
+        if (m_markers.contains(k)) {
+            files->append({image, frame});
+            return;
+        }
         m_markers.insert(k);
-        m_writer.write(buildDir() + k + QStringLiteral(".gif"), m_blankImage);
-        return writePage(QStringLiteral("e") + k + QStringLiteral(".htm"),
-                         withScript ? frameScript.arg(k)
-                                    : QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><link rel=\"icon\" href=\"data:,\"></head><body></body></html>\n").arg(k));
+        put(k + QStringLiteral(".gif"), m_blankImage);
+        put(QStringLiteral("e") + k + QStringLiteral(".htm"),
+            withCrlf((withScript ? frameScript : emptyPage).arg(escapeHtml(k))).toUtf8());
     };
     const QString email = m_inquiries->value(QStringLiteral("CONEMAIL")).toString().trimmed();
     const QString phone = m_inquiries->value(QStringLiteral("CONPHONE")).toString();
-    if (!email.isEmpty())
-        if (auto r = marker(markerEmailKey(email), true); !r)
-            return r;
+    if (!email.isEmpty() && emailFits(email))
+        marker(emailPageKey(email), true);
     if (!phone.trimmed().isEmpty())
-        if (auto r = marker(phoneKey(phone), true); !r)
-            return r;
+        marker(fileSafeKey(phoneKey(phone)), true);
     if (!inqNo.isEmpty() && !company.trimmed().isEmpty())
-        if (auto r = marker(key, false); !r)
-            return r;
+        marker(fileSafeKey(inquiryKey(inqNo, company.trimmed())), false);
     m_indexLink.clear();
-    return {};
 }
 
 Result<void> TWorkThread::generateIndexPages(IndexSorter &sorter, const QString &logName,
@@ -469,6 +578,8 @@ Result<void> TWorkThread::generateIndexPages(IndexSorter &sorter, const QString 
     QString key, inqNo;
     bool first = true;
     while (sorter.next(&key, &inqNo)) {
+        if (m_skippedNumbers.contains(inqNo))
+            continue; // its page could not be written
         if (!first && key.compare(currentKey, Qt::CaseInsensitive) == 0) {
             ++duplicates;
         } else {
@@ -489,9 +600,7 @@ Result<void> TWorkThread::generateIndexPages(IndexSorter &sorter, const QString 
         ++rowsOnPage;
         lines << (rowsOnPage % 2 == 1 ? QStringLiteral("<tr class=\"oddrow\">") : QStringLiteral("<tr class=\"evenrow\">"));
         const QString number = m_inquiries->value(QStringLiteral("INQNO")).toString().trimmed();
-        QString cells = QStringLiteral("<td><a href=\"inq%1.htm\">%2</a></td>")
-                            .arg(escapeHtml(inquiryKey(number, m_inquiries->value(QStringLiteral("CONCOM")).toString().trimmed())),
-                                 escapeHtml(number));
+        QString cells = QStringLiteral("<td><a href=\"%1\">%2</a></td>").arg(escapeHtml(currentInquiryPage()), escapeHtml(number));
         for (const GridColumn &c : m_grid)
             cells += QStringLiteral("<td>%1&nbsp;</td>").arg(columnText(c.fieldName, false));
         lines << cells << QStringLiteral("</tr>");
@@ -511,7 +620,10 @@ void TWorkThread::GenerateEmailIndexPages()
     if (m_emailSort->count() == 0)
         return;
     auto r = generateIndexPages(*m_emailSort, QStringLiteral("Email"),
-                                [](const QString &k) { return QStringLiteral("index") + emailKey(k) + QStringLiteral(".htm"); });
+                                [this](const QString &k) {
+                                    // Named by the key the search computes (the marker's), made safe.
+                                    return QStringLiteral("index") + emailPageKey(k) + QStringLiteral(".htm");
+                                });
     if (!r)
         log(QStringLiteral("*** ERROR ") + r.error() + QStringLiteral(" ***"));
 }
@@ -521,15 +633,16 @@ Result<void> TWorkThread::GeneratePhoneIndexPages()
     if (m_phoneSort->count() == 0)
         return {};
     return generateIndexPages(*m_phoneSort, QStringLiteral("Phone"),
-                              [](const QString &k) { return QStringLiteral("index") + phoneKey(k) + QStringLiteral(".htm"); });
+                              [](const QString &k) { return QStringLiteral("index") + k + QStringLiteral(".htm"); });
 }
 
 Result<void> TWorkThread::GenerateCompanyIndexPages()
 {
     if (m_companySort->count() == 0)
         return {};
-    return generateIndexPages(*m_companySort, QStringLiteral("Company"), [](const QString &k) {
-        return QStringLiteral("index_contact_") + companyKey(k) + QStringLiteral(".htm");
+    return generateIndexPages(*m_companySort, QStringLiteral("Company"), [this](const QString &k) {
+        const QString name = m_companyPages.value(k);
+        return name.isEmpty() ? QStringLiteral("index_contact_") + fileSafeKey(companyKey(k)) + QStringLiteral(".htm") : name;
     });
 }
 
@@ -544,8 +657,12 @@ Result<void> TWorkThread::PublishToFolder()
     auto done = publishToFolder(buildDir(), QDir::fromNativeSeparators(folder), m_env.unattended ? nullptr : m_env.confirmFolder);
     if (!done) {
         log(done.error());
-        return makeError(done.failure().kind, done.error());
+        return done.failure();
     }
+    // The old site goes while the run carries on (FTP, report); the work
+    // module waits for it at its end.
+    if (!done->oldSite.isEmpty())
+        m_oldSiteRemoval = std::thread([old = *done] { (void)removeOldSite(old); });
     if (done->removed > 0)
         log(QStringLiteral("Removed %1 files from publish directory").arg(done->removed));
     log(QStringLiteral("Published %1 files to publish directory").arg(done->published));
@@ -614,6 +731,7 @@ bool TWorkThread::PublishToFTP()
         previous = decompressPublishedList(*data);
     }
     int failures = 0;
+    QStringList stillOnline; // listed last time, and the server would not delete them
     if (!previous.isEmpty()) {
         int deleted = 0;
         for (const QString &name : previous) {
@@ -624,12 +742,24 @@ bool TWorkThread::PublishToFTP()
             m_status.StatusMessage(QStringLiteral("Removing ") + name, true);
             m_ftpLog.clear();
             if (auto r = ftp.remove(name); !r) {
-                ++failures;
+                stillOnline.append(name);
                 m_ftpReport << transcript();
                 m_ftpReport << timeText() + QStringLiteral(" Error ") + r.error() + QStringLiteral(" Removing ") + name;
             } else {
                 ++deleted;
             }
+        }
+        // A refused delete of a file that is no longer there (deleted by hand,
+        // or a name of a broken list) leaves nothing online.
+        if (!stillOnline.isEmpty()) {
+            if (auto present = ftp.nameList()) {
+                QStringList kept;
+                for (const QString &name : stillOnline)
+                    if (present->contains(name))
+                        kept.append(name);
+                stillOnline = kept;
+            }
+            failures += int(stillOnline.size());
         }
         const QString line = QStringLiteral(" Deleted %1 previously published files.").arg(deleted);
         m_ftpReport << timeText() + line;
@@ -638,12 +768,14 @@ bool TWorkThread::PublishToFTP()
     QStringList uploaded;
     int published = 0;
     QDir build(buildDir());
-    for (const QString &name : build.entryList(QDir::Files, QDir::Name)) {
+    const QStringList built = build.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : built) {
         m_status.StatusMessage(QStringLiteral("Publishing ") + name, true);
         m_ftpLog.clear();
         uploaded.append(name); // listed even when it failed, so the next run deletes what arrived of it
         if (auto r = ftp.storeFile(name, build.filePath(name)); !r) {
             ++failures;
+            m_notUploaded.insert(name);
             m_ftpReport << transcript();
             m_ftpReport << timeText() + QStringLiteral(" Error ") + r.error() + QStringLiteral(" publishing \"") + name + QLatin1Char('"');
         } else {
@@ -653,12 +785,30 @@ bool TWorkThread::PublishToFTP()
     m_ftpReport << timeText() + QStringLiteral(" Published %1 total files.").arg(published);
     if (m_env.unattended && m_env.notifyScheduler)
         m_env.notifyScheduler(QStringLiteral(" Published %1 total files.").arg(published), 1);
+    // Pages the server kept although this run withdrew them stay on the list,
+    // so the next run deletes them again.
+    QStringList withdrawn;
+    for (const QString &name : stillOnline) {
+        if (!built.contains(name, Qt::CaseInsensitive))
+            withdrawn.append(name);
+        if (!uploaded.contains(name, Qt::CaseInsensitive))
+            uploaded.append(name);
+    }
     (void)ftp.remove(publishedListName());
     if (auto r = ftp.store(publishedListName(), compressPublishedList(uploaded)); !r) {
         ++failures;
         m_ftpReport << timeText() + QStringLiteral(" Error ") + r.error() + QStringLiteral(" storing the published file list.");
     }
     ftp.quit();
+    if (!withdrawn.isEmpty()) {
+        const QString line = QStringLiteral(" %1 withdrawn files could not be deleted and are still online: %2")
+                                 .arg(withdrawn.size())
+                                 .arg(withdrawn.join(QStringLiteral(", ")));
+        m_ftpReport << timeText() + line;
+        m_status.WriteLogLine(line, true);
+        if (m_env.unattended && m_env.notifyScheduler)
+            m_env.notifyScheduler(line, 5);
+    }
     if (failures > 0) {
         m_ftpReport << timeText() + QStringLiteral(" %1 files could not be deleted or published.").arg(failures);
         if (m_env.unattended && m_env.notifyScheduler)
@@ -684,8 +834,16 @@ Result<void> TWorkThread::SaveReportFile(bool ftpOk)
     for (const StatusReportRow &row : m_generatedRecords)
         byNumber.insert(row.inquiryNumber, row);
     StatusReport report;
-    for (const QString &n : sorted)
+    report.skipped = m_skipped;
+    report.notes = m_notes;
+    for (const QString &n : sorted) {
+        // An inquiry whose page did not reach the FTP server is not published.
+        if (m_notUploaded.contains(m_pageOfInquiry.value(n))) {
+            report.skipped.append({n, QStringLiteral("its page could not be uploaded to the FTP server")});
+            continue;
+        }
         report.rows.append(byNumber.value(n));
+    }
     report.ftpConfigured = NeedsToPublishFTP();
     report.ftpOk = ftpOk;
     report.ftpLines = m_ftpReport;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace kv::registry {
 class Registry;
@@ -96,6 +97,7 @@ public:
 
     const QStringList &generatedItems() const { return m_generatedItems; }
     const QStringList &ftpReport() const { return m_ftpReport; }
+    const QList<SkippedInquiry> &skipped() const { return m_skipped; }
     const QStringList &lastTrace() const { return m_filter ? m_filter->trace() : m_noTrace; }
     TXMLParser *settings() const { return m_settings.get(); }
 
@@ -103,7 +105,11 @@ private:
     void saveTrace();
     QString renderTemplate(const PageProducer &producer);
     Result<void> writePage(const QString &name, const QString &html);
-    Result<void> BuildInquiryPage();
+    // Queues the current inquiry's page and markers; `files` gets every file
+    // the inquiry needs, `owned` those it wrote itself.
+    void BuildInquiryPage(QStringList *files, QStringList *owned);
+    QString currentInquiryPage() const;
+    QString emailPageKey(const QString &email) const;
     Result<void> generateIndexPages(IndexSorter &sorter, const QString &logName,
                                     const std::function<QString(const QString &)> &pageName);
     QString tag(const QString &name, const PageProducer::Params &params);
@@ -135,7 +141,15 @@ private:
     QStringList m_ftpLog, m_ftpReport;
     QStringList m_noTrace;
     QSet<QString> m_markers;
+    QHash<QString, QString> m_companyPages; // cut company -> its index page
+    QHash<QString, QString> m_emailPages;   // address -> key of its index page and marker
+    QList<SkippedInquiry> m_skipped;
+    QSet<QString> m_skippedNumbers;
+    QStringList m_notes; // what the report adds about records published in part
+    QHash<QString, QString> m_pageOfInquiry; // inquiry number -> its page file
+    QSet<QString> m_notUploaded;             // files the FTP server did not take
     QByteArray m_blankImage;
+    std::thread m_oldSiteRemoval; // joined by the destructor
     PageWriter m_writer; // last: its destructor waits for the files in flight
 };
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <mutex>
@@ -11,7 +12,12 @@ namespace kv::status {
 
 struct FtpClient::Impl {
     CURL *curl = nullptr;
-    QByteArray received;
+    QByteArray received;       // replies of commands without a download
+    QFile *sink = nullptr;     // where a download goes
+    qint64 sinkLimit = 0;
+    qint64 sinkSize = 0;
+    bool overLimit = false;
+    CURLcode lastCode = CURLE_OK;
     QByteArray upload;
     qsizetype uploadPos = 0;
     QFile *uploadFile = nullptr;
@@ -23,6 +29,20 @@ namespace {
 size_t writeToBuffer(char *data, size_t size, size_t count, void *user)
 {
     static_cast<QByteArray *>(user)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t writeToSink(char *data, size_t size, size_t count, void *user)
+{
+    auto *impl = static_cast<FtpClient::Impl *>(user);
+    const qint64 n = qint64(size * count);
+    if (impl->sinkSize + n > impl->sinkLimit) {
+        impl->overLimit = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    if (impl->sink->write(data, n) != n)
+        return 0;
+    impl->sinkSize += n;
     return size * count;
 }
 
@@ -124,6 +144,7 @@ Result<void> FtpClient::perform(const QString &what)
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_impl->errorBuffer);
     m_impl->errorBuffer[0] = '\0';
     const CURLcode code = curl_easy_perform(c);
+    m_impl->lastCode = code;
     if (code == CURLE_OK)
         return {};
     QString message = QString::fromUtf8(m_impl->errorBuffer);
@@ -157,6 +178,7 @@ Result<void> FtpClient::login()
     auto r = perform(QStringLiteral("Unable to logon"));
     if (!r && r.failedWith(ErrorKind::Refused))
         return makeError(ErrorKind::Refused, QStringLiteral("Unable to logon"));
+    rememberEntryPath();
     return r;
 }
 
@@ -167,20 +189,55 @@ Result<void> FtpClient::changeDirectory()
     curl_easy_setopt(m_impl->curl, CURLOPT_URL, url({}, true).toUtf8().constData());
     curl_easy_setopt(m_impl->curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_impl->curl, CURLOPT_WRITEDATA, &m_impl->received);
-    return perform(QStringLiteral("Changing directory"));
+    auto r = perform(QStringLiteral("Changing directory"));
+    rememberEntryPath();
+    return r;
+}
+
+void FtpClient::rememberEntryPath()
+{
+    char *entry = nullptr;
+    if (curl_easy_getinfo(m_impl->curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry)
+        m_entryPath = QString::fromUtf8(entry);
+}
+
+Result<QByteArray> FtpClient::download(const QString &url, bool listOnly, qint64 limit, const QString &what)
+{
+    // Into a temporary file with a size limit: a broken or hostile server
+    // that sends without end fills neither memory nor the disk.
+    QTemporaryFile file;
+    if (!file.open())
+        return makeError(ErrorKind::Io, QStringLiteral("%1: cannot create a temporary file: %2").arg(what, file.errorString()));
+    resetRequest(m_impl->curl);
+    m_impl->sink = &file;
+    m_impl->sinkLimit = limit;
+    m_impl->sinkSize = 0;
+    m_impl->overLimit = false;
+    curl_easy_setopt(m_impl->curl, CURLOPT_URL, url.toUtf8().constData());
+    curl_easy_setopt(m_impl->curl, CURLOPT_DIRLISTONLY, listOnly ? 1L : 0L);
+    curl_easy_setopt(m_impl->curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
+    curl_easy_setopt(m_impl->curl, CURLOPT_WRITEFUNCTION, writeToSink);
+    curl_easy_setopt(m_impl->curl, CURLOPT_WRITEDATA, m_impl.get());
+    auto r = perform(what);
+    curl_easy_setopt(m_impl->curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(0));
+    m_impl->sink = nullptr;
+    if (m_impl->overLimit || m_impl->lastCode == CURLE_FILESIZE_EXCEEDED)
+        return makeError(ErrorKind::InvalidInput,
+                         QStringLiteral("%1: the server sent more than %2 bytes; the transfer was stopped.").arg(what).arg(limit));
+    if (!r)
+        return r.failure();
+    if (!file.seek(0))
+        return makeError(ErrorKind::Io, QStringLiteral("%1: %2").arg(what, file.errorString()));
+    return file.readAll();
 }
 
 Result<QStringList> FtpClient::nameList()
 {
-    resetRequest(m_impl->curl);
-    m_impl->received.clear();
-    curl_easy_setopt(m_impl->curl, CURLOPT_URL, url({}, true).toUtf8().constData());
-    curl_easy_setopt(m_impl->curl, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(m_impl->curl, CURLOPT_WRITEDATA, &m_impl->received);
-    if (auto r = perform(QStringLiteral("Listing")); !r)
-        return makeError(r.failure().kind, r.error());
+    auto data = download(url({}, true), true, m_target.listLimit, QStringLiteral("Listing"));
+    if (!data)
+        return data.failure();
     QStringList names;
-    for (QByteArray line : m_impl->received.split('\n')) {
+    for (QByteArray line : data->split('\n')) {
         line = line.trimmed();
         if (!line.isEmpty())
             names.append(QString::fromUtf8(line));
@@ -190,30 +247,50 @@ Result<QStringList> FtpClient::nameList()
 
 Result<QByteArray> FtpClient::retrieve(const QString &name)
 {
-    resetRequest(m_impl->curl);
-    m_impl->received.clear();
-    curl_easy_setopt(m_impl->curl, CURLOPT_URL, url(name, true).toUtf8().constData());
-    curl_easy_setopt(m_impl->curl, CURLOPT_WRITEDATA, &m_impl->received);
-    if (auto r = perform(QStringLiteral("Retrieving %1").arg(name)); !r)
-        return makeError(r.failure().kind, r.error());
-    return m_impl->received;
+    return download(url(name, true), false, m_target.downloadLimit, QStringLiteral("Retrieving %1").arg(name));
+}
+
+QString FtpClient::directoryPath() const
+{
+    QString directory = m_target.directory.trimmed();
+    if (!directory.startsWith(QLatin1Char('/')))
+        directory = m_entryPath + QLatin1Char('/') + directory;
+    while (directory.contains(QStringLiteral("//")))
+        directory.replace(QStringLiteral("//"), QStringLiteral("/"));
+    if (!directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
+    return directory;
 }
 
 Result<void> FtpClient::remove(const QString &name)
 {
+    if (name.isEmpty() || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('/')))
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("\"%1\" is not a plain file name.").arg(name));
     resetRequest(m_impl->curl);
     m_impl->received.clear();
-    const QByteArray command = "DELE " + name.toUtf8();
+    // libcurl sends quoted commands before it changes directory, and after a
+    // failed command it opens a new connection in the login folder; so each
+    // DELE names the file's whole path, which means the same in any folder.
+    // The login folder is learnt once (PWD) when the session starts.
+    if (m_entryPath.isEmpty() && !m_target.directory.trimmed().startsWith(QLatin1Char('/'))) {
+        if (auto r = changeDirectory(); !r)
+            return r;
+        if (m_entryPath.isEmpty())
+            return makeError(ErrorKind::Io, QStringLiteral("Deleting %1: the server did not tell its login folder.").arg(name));
+    }
+    resetRequest(m_impl->curl);
+    const QString path = directoryPath() + name;
+    const QByteArray command = "DELE " + path.toUtf8();
     curl_slist *quote = curl_slist_append(nullptr, command.constData());
-    curl_easy_setopt(m_impl->curl, CURLOPT_URL, url({}, true).toUtf8().constData());
+    curl_easy_setopt(m_impl->curl, CURLOPT_URL, url({}, false).toUtf8().constData());
     curl_easy_setopt(m_impl->curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_impl->curl, CURLOPT_QUOTE, quote);
     curl_easy_setopt(m_impl->curl, CURLOPT_WRITEDATA, &m_impl->received);
-    auto r = perform(QStringLiteral("Deleting %1").arg(name));
+    auto r = perform(QStringLiteral("Deleting %1").arg(path));
     curl_easy_setopt(m_impl->curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(quote);
     if (!r)
-        return makeError(r.failure().kind, m_lastReply.isEmpty() ? r.error() : m_lastReply);
+        return r.failure().reworded(m_lastReply.isEmpty() ? r.error() : m_lastReply);
     return {};
 }
 

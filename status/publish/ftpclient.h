@@ -25,6 +25,8 @@ public:
         QString password;
         QString directory;  // changed to after login; may be empty
         int timeoutSeconds = 30;
+        qint64 downloadLimit = 16 * 1024 * 1024; // a fetched file (the published list)
+        qint64 listLimit = 32 * 1024 * 1024;     // a directory's name list
     };
 
     FtpClient(Target target, std::function<void(const QString &line)> transcript);
@@ -36,7 +38,10 @@ public:
     Result<void> changeDirectory();
     // The names the server lists for `pattern` (NLST in the directory).
     Result<QStringList> nameList();
+    // A file of the directory, at most downloadLimit bytes: a longer one
+    // fails with kind InvalidInput and is not kept.
     Result<QByteArray> retrieve(const QString &name);
+    // DELE with the file's whole path (login folder + directory + name).
     Result<void> remove(const QString &name);
     Result<void> store(const QString &name, const QByteArray &content);
     Result<void> storeFile(const QString &name, const QString &localPath);
@@ -49,13 +54,20 @@ public:
 
     struct Impl; // libcurl state (public for the C callbacks)
 
+    // The server's login folder as its PWD reply gave it.
+    const QString &entryPath() const { return m_entryPath; }
+
 private:
     QString url(const QString &name, bool inDirectory) const;
+    QString directoryPath() const;
+    void rememberEntryPath();
+    Result<QByteArray> download(const QString &url, bool listOnly, qint64 limit, const QString &what);
     Result<void> perform(const QString &what);
 
     Target m_target;
     std::function<void(const QString &)> m_transcript;
     QString m_lastReply;
+    QString m_entryPath;
     std::unique_ptr<Impl> m_impl;
 };
 

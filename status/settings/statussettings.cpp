@@ -39,10 +39,11 @@ Result<std::unique_ptr<TXMLParser>> loadXmlFile(const QString &path)
 {
     auto text = ReadXMLDocumentText(path);
     if (!text)
-        return makeError(text.failure().kind, text.error());
+        return text.failure();
     auto document = std::make_unique<TXMLParser>();
     if (auto parsed = document->TryParse(*text); !parsed)
-        return makeError(ErrorKind::InvalidInput, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.error()));
+        return parsed.failure().reworded(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.error()))
+            .as(ErrorKind::InvalidInput);
     return document;
 }
 
@@ -90,7 +91,7 @@ Result<InquiryFieldList> readInquiryFields(const QString &path)
 {
     auto document = loadXmlFile(path);
     if (!document)
-        return makeError(document.failure().kind, document.error());
+        return document.failure();
     InquiryFieldList list;
     const TXMLElement *root = (*document)->RootElement();
     list.viewName = root->Attributes().Values(QStringLiteral("VIEWNAME")).trimmed();
@@ -105,7 +106,7 @@ Result<QList<GridColumn>> readGridColumns(const QString &path)
 {
     auto document = loadXmlFile(path);
     if (!document)
-        return makeError(document.failure().kind, document.error());
+        return document.failure();
     QList<GridColumn> columns;
     for (const TXMLElement *child : (*document)->RootElement()->Elements()) {
         const TXMLAttributes &a = child->Attributes();

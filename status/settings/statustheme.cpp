@@ -17,7 +17,7 @@ Result<StatusTheme> readTheme(const QString &rootDir, const QString &name)
         return makeError(ErrorKind::NotFound, QStringLiteral("The theme file %1 does not exist.").arg(QDir::toNativeSeparators(path)));
     auto document = loadXmlFile(path);
     if (!document)
-        return makeError(document.failure().kind, document.error());
+        return document.failure();
     const TXMLElement *root = (*document)->RootElement();
     StatusTheme theme;
     theme.fileName = name;

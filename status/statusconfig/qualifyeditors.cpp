@@ -56,12 +56,13 @@ Result<QList<ContactManagerField>> linkClientFields(std::shared_ptr<db::Connecti
         (void)cm->KVConnect(0, 0);
         auto loggedIn = cm->Login(user, password);
         if (!loggedIn)
-            return makeError(ErrorKind::Refused, QStringLiteral("Unable to login to the contact manager: ") + loggedIn.error());
+            return loggedIn.failure().withContext(QStringLiteral("Unable to login to the contact manager: "))
+                .as(ErrorKind::Refused);
         if (!*loggedIn)
             return makeError(ErrorKind::Refused, QStringLiteral("The contact manager refused the login of \"%1\".").arg(user));
         auto list = cm->GetFieldList();
         if (!list)
-            return makeError(list.failure().kind, list.error());
+            return list.failure();
         auto *prompts = cmlinks::queryInterface<cmlinks::IOrvContactFieldPrompt>(links.CMLink());
         QList<ContactManagerField> fields;
         for (int i = 0; *list && i < (*list)->Count(); ++i) {
@@ -105,7 +106,7 @@ Result<std::unique_ptr<TQualifyEditors>> TQualifyEditors::create(Setup setup)
     if (QFileInfo::exists(fields)) {
         auto list = readInquiryFields(fields);
         if (!list)
-            return makeError(list.failure().kind, list.error());
+            return list.failure();
         for (const TXMLAttributes &a : list->fields)
             q->m_inquiryFields.append({a.Values(QStringLiteral("name")), a.Values(QStringLiteral("FieldName"))});
     }
@@ -113,7 +114,7 @@ Result<std::unique_ptr<TQualifyEditors>> TQualifyEditors::create(Setup setup)
     if (QFileInfo::exists(settingsPath)) {
         auto document = loadXmlFile(settingsPath);
         if (!document)
-            return makeError(document.failure().kind, document.error());
+            return document.failure();
         q->m_settings.Parse((*document)->XML());
     } else {
         q->m_settings.Parse(QStringLiteral("<qnkvstatpublishconfig/>"));
@@ -127,14 +128,14 @@ Result<std::unique_ptr<TQualifyEditors>> TQualifyEditors::create(Setup setup)
         return makeError(ErrorKind::NotConfigured, noDataLink);
     auto connection = db::Connection::openUdl(udl);
     if (!connection)
-        return makeError(connection.failure().kind, connection.error());
+        return connection.failure();
     q->m_connection = *connection;
     auto box = secrets::SecretBox::forServerFolder(server->path());
     if (!box)
-        return makeError(box.failure().kind, box.error());
+        return box.failure();
     q->m_box = std::make_unique<secrets::SecretBox>(*box);
     if (auto converted = q->convertPasswords(); !converted)
-        return makeError(converted.failure().kind, converted.error());
+        return converted.failure();
     return q;
 }
 
@@ -158,7 +159,7 @@ Result<void> TQualifyEditors::convertPasswords()
             continue;
         auto plain = readStoredPassword(value, flags, m_box.get());
         if (!plain)
-            return makeError(plain.failure().kind, plain.error());
+            return plain.failure();
         s.element->Attributes().SetValue(s.name, m_box->protect(*plain));
     }
     if ((flags & (LegacyPasswordsFlag | HexPasswordsFlag)) != HexPasswordsFlag)
@@ -197,7 +198,7 @@ Result<void> TQualifyEditors::SetTemplate(const QString &name)
     auto document = loadXmlFile(findInFolder(findInFolder(m_rootDir, themesFolderName()), name + QStringLiteral(".xml")));
     if (!document) {
         m_theme.Parse(QStringLiteral("<template/>"));
-        return makeError(document.failure().kind, document.error());
+        return document.failure();
     }
     m_theme.Parse((*document)->XML());
     return {};
@@ -227,19 +228,19 @@ Result<bool> TQualifyEditors::ValidateUser(const QString &userName, const QStrin
                                                    "from USERS where OPERID = :user order by USERS_ID"),
                                     {{QStringLiteral(":user"), userName}});
     if (!rows)
-        return makeError(rows.failure().kind, rows.error());
+        return rows.failure();
     if ((*rows)->isEmpty())
         return false;
     auto &r = **rows;
     auto check = CheckUserPassword(*m_connection, r.value(0).toLongLong(), userName, password);
     if (!check)
-        return makeError(check.failure().kind, check.error());
+        return check.failure();
     if (*check != PasswordCheck::Accepted || !r.value(1).toBool())
         return false;
     m_cmUser = r.value(2).toString();
     auto cmPassword = RevealContactManagerPassword(m_serverDir, r.value(4).toString(), r.value(3).toString(), m_cmUser);
     if (!cmPassword)
-        return makeError(cmPassword.failure().kind, cmPassword.error());
+        return cmPassword.failure();
     m_cmPassword = *cmPassword;
     return true;
 }
@@ -250,7 +251,7 @@ Result<void> TQualifyEditors::Initialize()
                       ? m_setup.contactFields(m_cmUser, m_cmPassword)
                       : linkClientFields(m_connection, m_setup.registry, m_serverDir, m_cmUser, m_cmPassword);
     if (!fields)
-        return makeError(fields.failure().kind, fields.error());
+        return fields.failure();
     m_cmFields = *fields;
     TXMLAttributes &a = m_settings.RootElement()->Attributes();
     const int themeFlags = intAttribute(m_theme.RootElement(), QStringLiteral("flags"));

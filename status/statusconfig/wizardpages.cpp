@@ -208,7 +208,7 @@ Result<void> FilterPageModel::setClosedDays(const QString &text)
 {
     auto days = TQualifyEditors::parseClosedDays(text);
     if (!days)
-        return makeError(days.failure().kind, days.error());
+        return days.failure();
     filter()->Attributes().SetValue(QStringLiteral("closeddays"), *days ? QString::number(**days) : QString());
     return {};
 }

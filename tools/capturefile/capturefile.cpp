@@ -117,7 +117,7 @@ Result<QStringList> CaptureFile::dirLines() const
         return QStringList();
     auto bytes = readStream(kDir);
     if (!bytes)
-        return makeError(bytes.error());
+        return bytes.failure();
     return splitLines(fromAnsi(*bytes));
 }
 
@@ -146,17 +146,17 @@ Result<int> CaptureFile::addCapture(const QByteArray &bitmapFileBytes, const QSt
                                             .arg(bitmapStreamName(number), m_path, bitmapStream->sLastError()));
     bitmapStream.reset();
     if (auto written = writeStream(descrStreamName(number), encodeComment(comment)); !written)
-        return makeError(written.error());
+        return written.failure();
     QByteArray idx(4, '\0');
     qToLittleEndian<qint32>(number, idx.data());
     if (auto written = writeStream(kIdx, idx); !written)
-        return makeError(written.error());
+        return written.failure();
     auto lines = dirLines();
     if (!lines)
-        return makeError(lines.error());
+        return lines.failure();
     lines->append(QString::number(number));
     if (auto written = writeDir(*lines); !written)
-        return makeError(written.error());
+        return written.failure();
     return number;
 }
 
@@ -166,7 +166,7 @@ Result<QString> CaptureFile::comment(int number) const
 {
     auto bytes = readStream(descrStreamName(number));
     if (!bytes)
-        return makeError(bytes.error());
+        return bytes.failure();
     return decodeComment(*bytes);
 }
 

@@ -40,7 +40,7 @@ Result<QString> InstallWrapper::extract(const QString &resource, const QString &
         return folder;
     const QString path = *folder + QLatin1Char('/') + fileName;
     if (auto written = tools::replaceFileWith(*content, path, mode); !written)
-        return makeError(written.error());
+        return written.failure();
     m_lastExtracted = path;
     return path;
 }

@@ -259,7 +259,7 @@ Result<void> QuickUpdate::update(const std::function<void(int, const QString &)>
         const QString temp = m_setup.workFolder + QStringLiteral("/TEMP.DAT");
         if (auto fetched = m_downloader.download(line.address, temp, progress); !fetched) {
             QFile::remove(temp);
-            return makeError(fetched.error() + QStringLiteral("\r\nNothing was replaced."));
+            return fetched.failure().reworded(fetched.error() + QStringLiteral("\r\nNothing was replaced."));
         }
         QFile downloaded(temp);
         if (!downloaded.open(QIODevice::ReadOnly))
@@ -273,7 +273,7 @@ Result<void> QuickUpdate::update(const std::function<void(int, const QString &)>
                                  .arg(QFileInfo(line.target).fileName()));
         if (line.target.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
             if (auto entries = readZip(content); !entries)
-                return makeError(entries.error() + QStringLiteral("\r\nNothing was replaced."));
+                return entries.failure().reworded(entries.error() + QStringLiteral("\r\nNothing was replaced."));
         }
         contents.append(content);
     }
@@ -292,7 +292,7 @@ Result<void> QuickUpdate::update(const std::function<void(int, const QString &)>
         if (!line.version.isEmpty())
             (void)tools::recordVersion(m_setup.serverFolder, line.itemKey, line.version);
     if (auto recorded = tools::recordListSequence(m_setup.serverFolder, m_sequence); !recorded)
-        return makeError(QStringLiteral("The files were replaced, but the update could not be recorded: %1").arg(recorded.error()));
+        return recorded.failure().withContext(QStringLiteral("The files were replaced, but the update could not be recorded: "));
     runCommands();
     return {};
 }
@@ -304,7 +304,7 @@ Result<void> QuickUpdate::install(const PlannedFile &line, const QByteArray &con
     if (target.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
         auto entries = readZip(content);
         if (!entries)
-            return makeError(entries.error());
+            return entries.failure();
         for (const ZipEntry &entry : *entries) {
             const QString path = target.absolutePath() + QLatin1Char('/') + entry.name;
             QDir().mkpath(QFileInfo(path).absolutePath());

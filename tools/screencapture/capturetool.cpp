@@ -166,7 +166,7 @@ Result<qint64> CaptureTool::writeLinkRow(const ClientState &state)
                                   {QStringLiteral(":t"), now},
                                   {QStringLiteral(":id"), m_linksId}});
         if (!updated)
-            return makeError(updated.error());
+            return updated.failure();
         if (*updated > 0)
             return m_linksId;
         // The row was removed meanwhile (the link deleted in the client): the
@@ -183,7 +183,7 @@ Result<qint64> CaptureTool::writeLinkRow(const ClientState &state)
                               {QStringLiteral("LINKDATE"), now},
                               {QStringLiteral("LINKLAUNCH_ID"), 1}});
     if (!inserted)
-        return makeError(inserted.error());
+        return inserted.failure();
     return *inserted;
 }
 

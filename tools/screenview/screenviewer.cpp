@@ -21,10 +21,10 @@ Result<Shown> readEntry(const CaptureFile &file, int number)
 {
     auto bitmap = file.bitmap(number);
     if (!bitmap)
-        return makeError(bitmap.error());
+        return bitmap.failure();
     auto comment = file.comment(number);
     if (!comment)
-        return makeError(comment.error());
+        return comment.failure();
     Shown shown;
     shown.picture = QImage::fromData(*bitmap, "BMP");
     shown.comment = *comment;
@@ -62,17 +62,17 @@ Result<void> ScreenViewer::open()
 {
     auto file = CaptureFile::open(m_path);
     if (!file)
-        return makeError(file.error());
+        return file.failure();
     auto lines = (*file)->dirLines();
     if (!lines)
-        return makeError(lines.error());
+        return lines.failure();
     Shown shown;
     int position = -1;
     if (!lines->isEmpty()) {
         position = 0;
         auto entry = readEntry(**file, CaptureFile::numberOfLine(lines->first()));
         if (!entry)
-            return makeError(entry.error());
+            return entry.failure();
         shown = *entry;
     }
     if (auto closed = (*file)->close(); !closed)
@@ -88,15 +88,15 @@ Result<void> ScreenViewer::move(int position)
 {
     auto file = CaptureFile::open(m_path);
     if (!file)
-        return makeError(file.error());
+        return file.failure();
     auto lines = (*file)->dirLines();
     if (!lines)
-        return makeError(lines.error());
+        return lines.failure();
     std::optional<Shown> shown;
     if (position >= 0 && position < lines->size()) {
         auto entry = readEntry(**file, CaptureFile::numberOfLine(lines->at(position)));
         if (!entry)
-            return makeError(entry.error());
+            return entry.failure();
         shown = *entry;
     }
     if (auto closed = (*file)->close(); !closed)
@@ -114,11 +114,11 @@ Result<void> ScreenViewer::last()
 {
     auto file = CaptureFile::open(m_path);
     if (!file)
-        return makeError(file.error());
+        return file.failure();
     auto lines = (*file)->dirLines();
     (void)(*file)->close();
     if (!lines)
-        return makeError(lines.error());
+        return lines.failure();
     return move(int(lines->size()) - 1);
 }
 
@@ -126,7 +126,7 @@ Result<void> ScreenViewer::editComment(const QString &text)
 {
     auto file = CaptureFile::open(m_path);
     if (!file)
-        return makeError(file.error());
+        return file.failure();
     if (!m_list.isEmpty()) {
         if (auto written = (*file)->setComment(currentNumber(), text); !written)
             return written;
@@ -146,12 +146,12 @@ Result<void> ScreenViewer::deleteCurrent()
     {
         auto file = CaptureFile::open(m_path);
         if (!file)
-            return makeError(file.error());
+            return file.failure();
         if (!m_list.isEmpty()) {
             const int number = currentNumber();
             auto lines = (*file)->dirLines();
             if (!lines)
-                return makeError(lines.error());
+                return lines.failure();
             int at = m_position;
             if (at >= lines->size() || CaptureFile::numberOfLine(lines->at(at)) != number) {
                 at = -1;

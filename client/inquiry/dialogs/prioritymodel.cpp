@@ -3,7 +3,7 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <core/exception.h>
-#include <foundation/kernel.h>
+#include <foundation/relativetime.h>
 #include <framework/framework.h>
 #include <prompter/prompter.h>
 

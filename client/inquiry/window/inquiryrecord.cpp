@@ -10,7 +10,8 @@
 #include <core/exception.h>
 #include <foundation/booltext.h>
 #include <foundation/dateconvert.h>
-#include <foundation/kernel.h>
+#include <foundation/relativetime.h>
+#include <foundation/notestamp.h>
 #include <fs/fileresolver.h>
 #include <ini/inifile.h>
 #include <framework/adorootdm.h>

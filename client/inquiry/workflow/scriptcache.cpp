@@ -8,6 +8,9 @@
 
 #include <QCryptographicHash>
 
+#include <utility>
+#include <vector>
+
 namespace kv::inquiry {
 
 namespace {
@@ -32,35 +35,12 @@ Callback bound(TKVScriptEngine *const &current, F f)
     };
 }
 
-} // namespace
-
-ScriptCache::ScriptCache() = default;
-ScriptCache::~ScriptCache() = default;
-
-void ScriptCache::clear() { m_engines.clear(); }
-
-ScriptCache &ScriptCache::shared()
+// The host routines every engine knows, by their declarations, bound to the
+// context that is current while a script runs.
+std::vector<std::pair<const char *, Callback>> hostRoutines(TKVScriptEngine *const &c)
 {
-    static ScriptCache cache;
-    return cache;
-}
-
-ScriptCache::ContextGuard::ContextGuard(ScriptCache &cache, TKVScriptEngine &context)
-    : m_cache(cache), m_previous(cache.m_current)
-{
-    cache.m_current = &context;
-}
-
-ScriptCache::ContextGuard::~ContextGuard() { m_cache.m_current = m_previous; }
-
-std::unique_ptr<pascalscript::Engine> ScriptCache::create()
-{
-    auto engine = std::make_unique<pascalscript::Engine>();
-    engine->setStepLimit(kStepLimit);
-    engine->setMaxCallDepth(kMaxCallDepth);
-    TKVScriptEngine *const &c = m_current;
     auto text = [](const QVariantList &a, int i) { return a.value(i).toString(); };
-    const std::pair<const char *, Callback> routines[] = {
+    return {
         {"function CMFieldAsBoolean(FieldName:String;bDefault:boolean):Boolean",
          bound(c, [text](TKVScriptEngine &e, const QVariantList &a) { return QVariant(e.CMFieldAsBoolean(text(a, 0))); })},
         {"function CMFieldAsFloat(Fieldname:String;bDefault:Double):Double",
@@ -85,6 +65,44 @@ std::unique_ptr<pascalscript::Engine> ScriptCache::create()
         {"function LookupSalesperson(const SalesCode: String): String",
          bound(c, [text](TKVScriptEngine &e, const QVariantList &a) { return QVariant(e.LookupSalesperson(text(a, 0))); })},
     };
+}
+
+} // namespace
+
+ScriptCache::ScriptCache() = default;
+ScriptCache::~ScriptCache() = default;
+
+void ScriptCache::clear() { m_engines.clear(); }
+
+QStringList ScriptCache::hostDeclarations()
+{
+    TKVScriptEngine *const none = nullptr;
+    QStringList declarations;
+    for (const auto &[declaration, callback] : hostRoutines(none))
+        declarations.append(QLatin1String(declaration));
+    return declarations;
+}
+
+ScriptCache &ScriptCache::shared()
+{
+    static ScriptCache cache;
+    return cache;
+}
+
+ScriptCache::ContextGuard::ContextGuard(ScriptCache &cache, TKVScriptEngine &context)
+    : m_cache(cache), m_previous(cache.m_current)
+{
+    cache.m_current = &context;
+}
+
+ScriptCache::ContextGuard::~ContextGuard() { m_cache.m_current = m_previous; }
+
+std::unique_ptr<pascalscript::Engine> ScriptCache::create()
+{
+    auto engine = std::make_unique<pascalscript::Engine>();
+    engine->setStepLimit(kStepLimit);
+    engine->setMaxCallDepth(kMaxCallDepth);
+    const auto routines = hostRoutines(m_current);
     for (const auto &[declaration, callback] : routines) {
         const Result<void> registered = engine->registerFunction(QLatin1String(declaration), callback);
         KV_CHECK(registered.ok());

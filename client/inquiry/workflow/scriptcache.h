@@ -8,6 +8,7 @@
 // too deep stops with the engine's message. Main thread only.
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -46,6 +47,9 @@ public:
         ScriptCache &m_cache;
         TKVScriptEngine *m_previous;
     };
+
+    // The declarations of the host routines, as every engine registers them.
+    static QStringList hostDeclarations();
 
     // The process's cache, for programs that keep one.
     static ScriptCache &shared();

@@ -78,7 +78,7 @@ Result<QString> TEmailMapiMessage::Send()
         return args.failure();
     auto started = m_launcher.startProgram(m_program, *args);
     if (!started)
-        return Error{QStringLiteral("MAPI: %1. ErrorCode = %2").arg(started.error()).arg(2), ErrorKind::Failed};
+        return started.failure().reworded(QStringLiteral("MAPI: %1. ErrorCode = %2").arg(started.error()).arg(2));
     return QString();
 }
 

@@ -49,7 +49,7 @@ Result<void> writeExclusive(const QString &path, const QByteArray &bytes)
         const QFileInfo target(path);
         for (const QString &entry : target.dir().entryList(QDir::Files | QDir::Hidden | QDir::System))
             if (entry.compare(target.fileName(), Qt::CaseInsensitive) == 0)
-                return Error{renamed.error(), ErrorKind::Conflict};
+                return renamed.failure().as(ErrorKind::Conflict);
         return renamed.failure();
     }
     temp.setAutoRemove(false);

@@ -14,11 +14,9 @@ struct Registry {
     std::vector<std::pair<QString, data::IInterfacePtr>> renders;
     std::vector<std::pair<QString, int>> widths;
 };
-Registry &registry()
-{
-    static Registry r;
-    return r;
-}
+// The process's renderers and widths (constant-initialised, filled at start-up).
+Registry g_registry;
+Registry &registry() { return g_registry; }
 template <typename List>
 auto findName(List &list, const QString &name)
 {

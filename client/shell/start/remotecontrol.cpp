@@ -109,7 +109,7 @@ Result<RemoteCallResult> callRemoteControl(remote::Call call, const QString &con
 {
     auto sent = ipc::sendMessage(path.isEmpty() ? remote::socketPath() : path, {quint32(call), level, contactId}, timeoutMs);
     if (!sent)
-        return makeError(sent.error());
+        return sent.failure();
     return RemoteCallResult{sent->delivered(), sent->delivered() ? sent->result : qint64(remote::Failed)};
 }
 

@@ -99,7 +99,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
 
     db::Transaction tx(c);
     if (auto r = tx.begin(); !r)
-        return makeError(r.error());
+        return r.failure();
     QString failure;
     auto insert = [&](const char *table, const char *key, const db::Params &values) -> qint64 {
         if (!failure.isEmpty())
@@ -123,7 +123,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     {
         auto rows = c.query(QStringLiteral("SELECT DEPTS_ID, DEPTID FROM DEPTS"));
         if (!rows)
-            return makeError(rows.error());
+            return rows.failure();
         for (auto &rs = *rows; !rs->eof(); rs->next())
             depts.insert(rs->value(1).toString().toUpper(), rs->value(0).toLongLong());
     }
@@ -136,7 +136,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
 
     auto hash = HashUserPassword(o.operatorPassword);
     if (!hash)
-        return makeError(hash.error());
+        return hash.failure();
     // Every right of an agent except the supervisor's administration.
     QStringList agentRights;
     for (const schema::Column &col : schema::findTable(u"USERS")->columns) {
@@ -409,7 +409,7 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     if (!failure.isEmpty())
         return makeError(failure);
     if (auto r = tx.commit(); !r)
-        return makeError(r.error());
+        return r.failure();
     return summary;
 }
 
@@ -419,7 +419,7 @@ Result<QString> attachServerFolder(const QString &folder, const QString &udlPath
         return makeError(QStringLiteral("No server folder was given."));
     auto link = db::readDataLink(udlPath);
     if (!link)
-        return makeError(link.error());
+        return link.failure();
     const QDir root(QFileInfo(folder).absoluteFilePath());
     QStringList subs = serverSubFolders();
     subs << QStringLiteral("Programs");
@@ -433,11 +433,11 @@ Result<QString> attachServerFolder(const QString &folder, const QString &udlPath
     const QString clientLink = root.filePath(QStringLiteral("Programs/KvClient.udl"));
     for (const QString &target : {serverLink, clientLink}) {
         if (auto r = db::writeDataLink(target, copy); !r)
-            return makeError(r.error());
+            return r.failure();
     }
     if (registry) {
         if (auto r = writeServerFolder(*registry, ServerFolder::fromStored(root.absolutePath())); !r)
-            return makeError(r.error());
+            return r.failure();
     }
     return clientLink;
 }
@@ -446,7 +446,7 @@ Result<void> sealDataLink(const QString &udlPath)
 {
     auto link = db::readDataLink(udlPath);
     if (!link)
-        return makeError(link.error());
+        return link.failure();
     db::DataLink copy = *link;
     copy.fileName.clear();
     return db::writeDataLink(udlPath, copy);

@@ -54,7 +54,7 @@ Result<void> setUpDemoMailAccount(db::Connection &connection, const QString &ser
                                 {{QStringLiteral(":d"), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")},
                                  {QStringLiteral(":k"), QStringLiteral("POSTOFFICE")}});
     if (!r)
-        return makeError(r.error());
+        return r.failure();
     // A first message waiting in the mailbox.
     const QByteArray message = "From: Anna Adler <anna.adler@customer.example>\r\nTo: support@helpdesk.example\r\n"
                                "Subject: Invoices print blank since this morning\r\nMessage-ID: <demo-1@customer.example>\r\n"
@@ -110,39 +110,39 @@ Result<QString> createDemoServerFolder(const DemoServerOptions &options)
     // The database first: a data link is only left behind for a complete database.
     auto parsed = db::parseInitString(db::buildInitString(link), QFileInfo(udl).absolutePath());
     if (!parsed)
-        return makeError(parsed.error());
+        return parsed.failure();
     if (QFileInfo::exists(parsed->dataSource))
         return makeError(QStringLiteral("%1 already exists.").arg(parsed->dataSource));
     auto created = createDatabase(*parsed, options.database);
     if (!created)
-        return makeError(created.error());
+        return created.failure();
     // Screen captures and linked files go to the folder the settings name.
     if (auto r = (*created)->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
                                     {{QStringLiteral("DataKey"), QStringLiteral("Links")},
                                      {QStringLiteral("Data"), QStringLiteral("MainDir=%1\r\n").arg(root.filePath(QStringLiteral("Links")))},
                                      {QStringLiteral("LastUser"), QStringLiteral("KvNewDatabase")}});
         !r)
-        return makeError(r.error());
+        return r.failure();
     if (options.demoFiles) {
         if (auto r = setUpDemoMailAccount(**created, root.absolutePath()); !r)
-            return makeError(r.error());
+            return r.failure();
     }
     created->reset();
     if (options.demoFiles) {
         if (auto r = writeDemoReports(root.absolutePath()); !r)
-            return makeError(r.error());
+            return r.failure();
     }
 
     if (auto r = db::writeDataLink(udl, link); !r)
-        return makeError(r.error());
+        return r.failure();
     if (options.registry) {
         if (auto r = writeServerFolder(*options.registry, ServerFolder::fromStored(root.absolutePath())); !r)
-            return makeError(r.error());
+            return r.failure();
         // The status publisher's root: the installed status folder with its theme.
         if (auto r = options.registry->writeString(registry::productKey(), QStringLiteral("IspRootDir"),
                                                    root.filePath(statusRootFolder()));
             !r)
-            return makeError(r.error());
+            return r.failure();
     }
     return udl;
 }

@@ -99,7 +99,7 @@ Result<void> check(const NewDatabaseOptions &o)
 template <typename T>
 Result<void> failed(const Result<T> &r, const QString &what)
 {
-    return makeError(QStringLiteral("%1: %2").arg(what, r.error()));
+    return r.failure().reworded(QStringLiteral("%1: %2").arg(what, r.error()));
 }
 
 } // namespace
@@ -116,7 +116,7 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
 
     auto hash = HashUserPassword(o.supervisorPassword);
     if (!hash)
-        return makeError(hash.error());
+        return hash.failure();
     db::Params user{
         {QStringLiteral("OPERID"), o.supervisorId},
         {QStringLiteral("OPNAME"), o.supervisorName},
@@ -201,7 +201,7 @@ Result<void> createSchema(db::Connection &c, const NewDatabaseOptions &o)
         return ok;
     auto live = schema::describeDatabase(c);
     if (!live)
-        return makeError(live.error());
+        return live.failure();
     for (const schema::LiveRelation &r : *live) {
         if (!r.isView)
             return makeError(QStringLiteral("The database already holds the table %1; a new database must be empty.")
@@ -213,7 +213,7 @@ Result<void> createSchema(db::Connection &c, const NewDatabaseOptions &o)
         return r;
     for (const QString &sql : schema::createStatements(engineOf(c))) {
         if (auto r = c.execute(sql); !r)
-            return makeError(QStringLiteral("Creating the database failed: %1").arg(r.error()));
+            return r.failure().reworded(QStringLiteral("Creating the database failed: %1").arg(r.error()));
     }
     if (auto r = insertInitialRows(c, o); !r)
         return r;
@@ -229,15 +229,15 @@ Result<void> ensurePostgresDatabase(const db::DataLink &link)
     admin.database = QStringLiteral("postgres");
     auto server = db::Connection::open(admin);
     if (!server)
-        return makeError(server.error());
+        return server.failure();
     auto exists = (*server)->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :name"),
                                     {{QStringLiteral(":name"), link.database}});
     if (!exists)
-        return makeError(exists.error());
+        return exists.failure();
     if (exists->isValid())
         return {};
     if (auto r = (*server)->execute(QStringLiteral("CREATE DATABASE %1").arg(schema::quoteIdentifier(link.database))); !r)
-        return makeError(r.error());
+        return r.failure();
     return {};
 }
 
@@ -267,12 +267,12 @@ Result<std::shared_ptr<db::Connection>> createSqliteFile(const db::DataLink &lin
         auto c = db::Connection::open(building, db::OpenMode::MustExist);
         if (!c) {
             removeOwn();
-            return makeError(c.error());
+            return c.failure();
         }
         if (auto r = createSchema(**c, options); !r) {
             c->reset();
             removeOwn();
-            return makeError(r.error());
+            return r.failure();
         }
     } // closed: the database is whole in its one file
     if (::link(temporaryName.constData(), QFile::encodeName(link.dataSource).constData()) != 0) {
@@ -286,7 +286,7 @@ Result<std::shared_ptr<db::Connection>> createSqliteFile(const db::DataLink &lin
     removeOwn();
     auto c = db::Connection::open(link, db::OpenMode::MustExist);
     if (!c)
-        return makeError(c.error());
+        return c.failure();
     return *c;
 }
 
@@ -295,22 +295,22 @@ Result<std::shared_ptr<db::Connection>> createSqliteFile(const db::DataLink &lin
 Result<std::shared_ptr<db::Connection>> createDatabase(const db::DataLink &link, const NewDatabaseOptions &options)
 {
     if (auto ok = check(options); !ok)
-        return makeError(ok.error());
+        return ok.failure();
     if (link.provider != db::Provider::SQLite && link.provider != db::Provider::PostgreSQL)
         return makeError(QStringLiteral("A new database can be made on SQLite or PostgreSQL only."));
     if (link.provider == db::Provider::PostgreSQL) {
         if (link.database.isEmpty())
             return makeError(QStringLiteral("The connection names no database."));
         if (auto r = ensurePostgresDatabase(link); !r)
-            return makeError(r.error());
+            return r.failure();
     }
     if (link.provider == db::Provider::SQLite && !QFileInfo::exists(link.dataSource))
         return createSqliteFile(link, options);
     auto c = db::Connection::open(link, db::OpenMode::CreateIfMissing);
     if (!c)
-        return makeError(c.error());
+        return c.failure();
     if (auto r = createSchema(**c, options); !r)
-        return makeError(r.error());
+        return r.failure();
     return *c;
 }
 

@@ -15,7 +15,7 @@ Result<QList<LiveRelation>> describeSqlite(db::Connection &c)
     auto rs = c.query(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
                                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     QList<LiveRelation> out;
     for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
         LiveRelation r;
@@ -26,7 +26,7 @@ Result<QList<LiveRelation>> describeSqlite(db::Connection &c)
     for (LiveRelation &r : out) {
         auto cols = c.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(r.name)));
         if (!cols)
-            return makeError(cols.error());
+            return cols.failure();
         const int nameIndex = (*cols)->indexOf(QStringLiteral("name"));
         for ((*cols)->first(); !(*cols)->eof(); (*cols)->next())
             r.columns << (*cols)->value(nameIndex).toString();
@@ -39,7 +39,7 @@ Result<QList<LiveRelation>> describePostgres(db::Connection &c)
     auto rs = c.query(QStringLiteral("SELECT table_name, table_type FROM information_schema.tables "
                                      "WHERE table_schema = current_schema() ORDER BY table_name"));
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     QList<LiveRelation> out;
     for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
         LiveRelation r;
@@ -50,7 +50,7 @@ Result<QList<LiveRelation>> describePostgres(db::Connection &c)
     auto cols = c.query(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
                                        "WHERE table_schema = current_schema() ORDER BY table_name, ordinal_position"));
     if (!cols)
-        return makeError(cols.error());
+        return cols.failure();
     for ((*cols)->first(); !(*cols)->eof(); (*cols)->next()) {
         const QString table = (*cols)->value(0).toString();
         for (LiveRelation &r : out) {
@@ -102,7 +102,7 @@ Result<SchemaDifference> compareWithSchema(db::Connection &connection)
 {
     auto live = describeDatabase(connection);
     if (!live)
-        return makeError(live.error());
+        return live.failure();
     QHash<QString, const LiveRelation *> byName;
     for (const LiveRelation &r : *live)
         byName.insert(lower(r.name), &r);

@@ -10,7 +10,7 @@ Result<int> drawNumber(db::Connection &connection, const QString &tableName, con
     auto rs = connection.query(QStringLiteral("SELECT * FROM UniqNums WHERE TABLE_NAME = :table"),
                                {{QStringLiteral(":table"), tableName}});
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     if ((*rs)->isEmpty()) {
         if (!createMissing)
             return makeError(QStringLiteral("Cannot Locate Unique Number record"));
@@ -19,7 +19,7 @@ Result<int> drawNumber(db::Connection &connection, const QString &tableName, con
                                            {QStringLiteral("FIELDNAME"), fieldName},
                                            {QStringLiteral("NEXTNUM"), 1}});
         if (!inserted)
-            return makeError(inserted.error());
+            return inserted.failure();
         return 1;
     }
     (*rs)->first();
@@ -27,7 +27,7 @@ Result<int> drawNumber(db::Connection &connection, const QString &tableName, con
     auto updated = connection.execute(QStringLiteral("update UNIQNUMS SET NextNum = :next WHERE TABLE_NAME = :table"),
                                       {{QStringLiteral(":next"), next}, {QStringLiteral(":table"), tableName}});
     if (!updated)
-        return makeError(updated.error());
+        return updated.failure();
     return next;
 }
 

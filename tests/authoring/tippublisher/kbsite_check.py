@@ -87,6 +87,14 @@ def main():
             if status != 200:
                 failures.append("page %s answered %s" % (plain, status))
             console_errors(plain)
+            # Every page is titled, and its title and style sheets stand in
+            # the head, not in the body.
+            if not driver.title.strip():
+                failures.append("page %s has no title" % plain)
+            misplaced = driver.execute_script(
+                "return document.body.querySelectorAll('title,style').length;")
+            if misplaced:
+                failures.append("page %s has %d title or style elements in its body" % (plain, misplaced))
             links = driver.execute_script(
                 "var out=[];"
                 "document.querySelectorAll('a[href],link[href],script[src],img[src]').forEach(function(e){"

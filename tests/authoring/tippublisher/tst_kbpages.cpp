@@ -189,3 +189,28 @@ TEST(KbEscaping, ScriptLinksInTipTextBecomeAnchors)
 }
 
 } // namespace
+
+// A tip page's title and style sheet belong in the head: the export hands
+// them over apart from the text, and the page template places them there.
+TEST(KbTipPages, TitleAndStyleGoIntoTheHead)
+{
+    const kv::tippublisher::ExportedTip e = kv::tippublisher::exportTipText(QStringLiteral("T<1>"), QStringLiteral("Plain words"));
+    EXPECT_EQ(e.title, QStringLiteral("T<1>"));
+    EXPECT_TRUE(e.head.startsWith(QStringLiteral("<style>")));
+    EXPECT_TRUE(e.head.contains(QStringLiteral(".RVTS1 {")));
+    EXPECT_FALSE(e.start.contains(QStringLiteral("<title")));
+    EXPECT_FALSE(e.start.contains(QStringLiteral("<style")));
+    QFile file(QStringLiteral(KV_TIPPUBLISHER_FILES "/templates/pagetemplate.htm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = kv::tippublisher::fillTemplate(
+        QString::fromUtf8(file.readAll()),
+        {{QStringLiteral("TITLE"), kv::tippublisher::htmlEscape(e.title)},
+         {QStringLiteral("HEAD"), e.head},
+         {QStringLiteral("BODY"), kv::tippublisher::tipPageBody(QStringLiteral("T<1>"), QStringLiteral("D"), e, {})}});
+    const qsizetype bodyAt = page.indexOf(QStringLiteral("<body"));
+    ASSERT_GT(bodyAt, 0);
+    EXPECT_LT(page.indexOf(QStringLiteral("<title>T&lt;1&gt;</title>")), bodyAt);
+    EXPECT_LT(page.indexOf(QStringLiteral("<style>")), bodyAt);
+    EXPECT_EQ(page.indexOf(QStringLiteral("<style"), bodyAt), -1);
+    EXPECT_EQ(page.indexOf(QStringLiteral("<title"), bodyAt), -1);
+}

@@ -9,7 +9,7 @@
 #include <contract/linkmodules.h>
 #include <registry/iniregistry.h>
 #include <testlinkcontrol.h>
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 #include <passwords/userpasswords.h>
 #include <secrets/secretbox.h>
 #include <settings/kelvarosettings.h>

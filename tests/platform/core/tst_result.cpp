@@ -41,9 +41,27 @@ TEST(Result, ErrorKindTravelsWithTheError)
     EXPECT_EQ(handed.error(), QStringLiteral("There is no user X"));
 
     const Result<void> wrapped =
-        kv::makeError(missing.failure(), QStringLiteral("Cannot log in: %1").arg(missing.error()));
+        missing.failure().reworded(QStringLiteral("Cannot log in: %1").arg(missing.error()));
     EXPECT_TRUE(wrapped.failedWith(ErrorKind::NotFound));
     EXPECT_EQ(wrapped.error(), QStringLiteral("Cannot log in: There is no user X"));
     EXPECT_TRUE(Result<void>().ok());
     EXPECT_FALSE(Result<void>().failedWith(ErrorKind::Failed));
+}
+
+TEST(Result, WrappingKeepsTheKind)
+{
+    const Result<int> missing = kv::makeError(kv::ErrorKind::NotFound, QStringLiteral("There is no user X"));
+
+    const Result<void> withContext = missing.failure().withContext(QStringLiteral("Cannot log in: "));
+    EXPECT_TRUE(withContext.failedWith(kv::ErrorKind::NotFound));
+    EXPECT_EQ(withContext.error(), QStringLiteral("Cannot log in: There is no user X"));
+
+    const Result<QString> reworded =
+        missing.failure().reworded(QStringLiteral("%1 (users.db)").arg(missing.error()));
+    EXPECT_TRUE(reworded.failedWith(kv::ErrorKind::NotFound));
+    EXPECT_EQ(reworded.error(), QStringLiteral("There is no user X (users.db)"));
+
+    const Result<void> refused = missing.failure().withContext(QStringLiteral("Denied: ")).as(kv::ErrorKind::Refused);
+    EXPECT_TRUE(refused.failedWith(kv::ErrorKind::Refused));
+    EXPECT_EQ(refused.error(), QStringLiteral("Denied: There is no user X"));
 }

@@ -45,7 +45,7 @@ TEST_P(TransactionTest, GuardRollsBackOnEarlyReturnAfterError)
             return r;
         insert(1);
         if (auto r = db->execute(QStringLiteral("INSERT INTO T (ID, V) VALUES (1, 'dup')")); !r)
-            return kv::Error{r.error()};
+            return r.failure();
         return t.commit();
     };
     EXPECT_FALSE(work().ok());

@@ -1,7 +1,7 @@
 // The contact-manager password: sealed value first, legacy scrambled value otherwise.
 #include "foundationfixture.h"
 
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 #include <passwords/userpasswords.h>
 
 #include <secrets/secretbox.h>

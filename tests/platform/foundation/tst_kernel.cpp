@@ -3,7 +3,9 @@
 #include "foundationfixture.h"
 
 #include <foundation/ansitext.h>
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
+#include <foundation/relativetime.h>
+#include <foundation/notestamp.h>
 
 #include <core/exception.h>
 

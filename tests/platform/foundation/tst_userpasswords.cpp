@@ -4,7 +4,7 @@
 
 #include <dbfixture.h>
 
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 #include <passwords/userpasswords.h>
 
 #include <gtest/gtest.h>

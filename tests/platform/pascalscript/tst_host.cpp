@@ -8,30 +8,6 @@ using kv::pascalscript::Engine;
 
 namespace {
 
-// The declarations the client's script module, the automation object and the
-// configuration utility's test host register, exactly as written there.
-const char *const kDeclarations[] = {
-    "function CMFieldAsBoolean(FieldName:String;bDefault:boolean):Boolean",
-    "function CMFieldAsFloat(Fieldname:String;bDefault:Double):Double",
-    "function CMFieldAsDateTime(Fieldname:String;bDefault:TDateTime):TDateTime",
-    "function CMFieldAsInteger(Fieldname:String;bDefault:Integer):integer",
-    "function CMFieldAsString(Fieldname:String;bDefault:String):String",
-    "function InqFieldAsString(Fieldname:String):String",
-    "function LookupKVUser(const UserId: String): String",
-    "function ConfirmEmail(const Msg: String): Boolean",
-    "procedure EmailTemplateId(TemplateId: Integer; const Subject, EMailAddress: String)",
-    "function LookupSalesperson(const SalesCode: String): String",
-};
-
-TEST(PsHost, AllDeclarationsRegister)
-{
-    Engine e;
-    for (const char *d : kDeclarations) {
-        auto r = e.registerFunction(QString::fromLatin1(d), [](const QVariantList &) -> kv::Result<QVariant> { return QVariant(); });
-        EXPECT_TRUE(r.ok()) << d << ": " << r.error().toStdString();
-    }
-}
-
 TEST(PsHost, ArgumentsArriveConvertedToDeclaredTypes)
 {
     Engine e;

@@ -77,7 +77,7 @@ kv::Result<QString> MailInFolders::writeRetrieveJob(const QString &jobId, const 
     job.set(QStringLiteral("kvimpemail"), QStringLiteral("emailinbox"), inbox());
     auto path = job.finish();
     if (!path)
-        return kv::makeError(path.error());
+        return path.failure();
     return jobId + QStringLiteral(".JOB");
 }
 

@@ -30,6 +30,11 @@ parser.add_argument("--company", required=True)
 parser.add_argument("--email", required=True)
 parser.add_argument("--phone", required=True)
 parser.add_argument("--shot", default="")
+# More e-mail searches, each expected to land on that address's index page.
+parser.add_argument("--also-email", action="append", default=[])
+# Addresses that share their plain key with another: the search probes the
+# plain key first (an expected 404), then the address's own.
+parser.add_argument("--look-alike-email", action="append", default=[])
 args = parser.parse_args()
 
 errors = []
@@ -61,6 +66,9 @@ for page in pages:
     except Exception as e:  # html5lib raises ParseError with the first fault
         errors.append("%s: not valid HTML5: %s" % (os.path.basename(page), e))
         continue
+    titles = [e.text for e in tree.iter("title") if (e.text or "").strip()]
+    if not titles:
+        errors.append("%s: no title" % os.path.basename(page))
     hrefs = [e.get("href") for e in tree.iter("a") if e.get("href")]
     srcs = [e.get("src") for e in tree.iter() if e.tag in ("img", "script") and e.get("src")]
     srcs += [e.get("href") for e in tree.iter("link") if e.get("href")]
@@ -110,6 +118,8 @@ while queue:
         opened[kind] = opened.get(kind, 0) + 1
         driver.get(url)
         console_errors(url)
+        if not driver.title.strip():
+            errors.append("%s: no title" % url)
         hrefs = [a.get_attribute("href") for a in driver.find_elements(By.CSS_SELECTOR, "a[href]")]
         srcs = [e.get_attribute("src") for e in driver.find_elements(By.CSS_SELECTOR, "img[src], script[src]")]
         srcs += [e.get_attribute("href") for e in driver.find_elements(By.CSS_SELECTOR, "link[href]")]
@@ -155,7 +165,15 @@ def search(page, fields, expect_in_url, expect_text, allow_console_error=False):
 search("searchinquiry.htm", [("inqnum", args.inquiry), ("compname", args.company)], "inq", "Inquiry %s Status" % args.inquiry)
 if args.shot:
     driver.save_screenshot(args.shot)
+# The number typed without its hyphen finds the same page.
+digits = re.sub(r"[^0-9]", "", args.inquiry)
+if digits != args.inquiry:
+    search("searchinquiry.htm", [("inqnum", digits), ("compname", args.company)], "inq", "Inquiry %s Status" % args.inquiry)
 search("searchemail.htm", [("emailaddr", args.email)], "index", "Inquiry Status for " + args.email)
+for address in args.also_email:
+    search("searchemail.htm", [("emailaddr", address)], "index", "Inquiry Status for " + address)
+for address in args.look_alike_email:
+    search("searchemail.htm", [("emailaddr", address)], "index", "Inquiry Status for " + address, allow_console_error=True)
 search("searchphone.htm", [("phonenumber", args.phone)], "index", args.inquiry)
 # The probe of an unknown key fails to load its marker: that 404 is expected.
 search("searchinquiry.htm", [("inqnum", "99-9999"), ("compname", "Nobody Ltd")], "nocompanyinquiries.htm",

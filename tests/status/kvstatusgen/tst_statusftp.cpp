@@ -4,7 +4,10 @@
 
 #include "statusfixture.h"
 
+#include <generator/sitekeys.h>
+
 #include <peers/peerprocess.h>
+#include <publish/ftpclient.h>
 #include <publish/publishedlist.h>
 #include <settings/statuspasswords.h>
 
@@ -27,7 +30,7 @@ struct FtpPeer {
     quint16 port = 0;
     QString home;
 
-    bool start(const QString &folder, const QString &password, int dropAt = 0)
+    bool start(const QString &folder, const QString &password, int dropAt = 0, const QStringList &more = {})
     {
         home = folder;
         QDir().mkpath(home);
@@ -36,6 +39,7 @@ struct FtpPeer {
                          QStringLiteral("--home"), home, QStringLiteral("--password"), password};
         if (dropAt > 0)
             args << QStringLiteral("--drop-at") << QString::number(dropAt);
+        args << more;
         if (!process.start(QStringLiteral("/usr/bin/python3"), args, 600, home))
             return false;
         QElapsedTimer t;
@@ -200,4 +204,110 @@ TEST(StatusFtp, NamesWithAFolderPartInTheServerListAreNeverDeleted)
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("/status/old-page.htm")));
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/status/searchinquiry.htm")));
     EXPECT_TRUE(status.lines.contains(QStringLiteral(" Deleted 1 previously published files.")));
+}
+
+TEST(StatusFtp, ADroppedUploadIsNotPublishedAndWithdrawnPagesLeaveTheServer)
+{
+    StatusServer s;
+    ASSERT_EQ(s.setUp(), QString());
+    const auto sample = s.sampleInquiry();
+    ASSERT_FALSE(sample.number.isEmpty());
+    const QString samplePage = QStringLiteral("inq") + sample.key + QStringLiteral(".htm");
+    const QString home = s.dir.filePath(QStringLiteral("ftp"));
+    const QString dir = home + QStringLiteral("/status/");
+    QDir().mkpath(dir);
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    // Last time's list: a file already gone (the server answers 550), one the
+    // server refuses to delete, and a withdrawn page that must go.
+    put(QStringLiteral("refused.htm"), "kept by the server");
+    put(QStringLiteral("withdrawn.htm"), "a page of last time");
+    put(QStringLiteral("qnkvispfl.dat"),
+        kv::status::compressPublishedList({QStringLiteral("gone-already.htm"), QStringLiteral("refused.htm"), QStringLiteral("withdrawn.htm")}));
+    FtpPeer peer;
+    ASSERT_TRUE(peer.start(home, QStringLiteral("ftp-secret"), 0,
+                           {QStringLiteral("--drop-name"), samplePage, QStringLiteral("--refuse-delete"), QStringLiteral("refused.htm")}))
+        << peer.output().toStdString();
+    auto settings = s.defaultSettings();
+    useFtp(s, *settings, peer.port, QStringLiteral("ftp-secret"));
+    {
+        RecordingStatus status;
+        EXPECT_FALSE(RunStatusGeneration(s.environment(nullptr), status));
+        const QString said = peer.output();
+        EXPECT_TRUE(said.contains(QStringLiteral("DROPPED ") + samplePage)) << said.toStdString();
+        // Deletes after a failed one still reach their files.
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("withdrawn.htm")));
+        EXPECT_TRUE(QFile::exists(dir + QStringLiteral("refused.htm")));
+        const QString report = pdfText(s.rootDir + QStringLiteral("StatusGenReport.pdf"));
+        EXPECT_TRUE(status.lines.contains(QStringLiteral(" 1 withdrawn files could not be deleted and are still online: refused.htm")))
+            << status.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("are still online: refused.htm"))) << report.toStdString();
+        // The inquiry whose page did not arrive is not listed as published.
+        const QString published = report.left(report.indexOf(QStringLiteral("Inquiries not published:")));
+        EXPECT_TRUE(report.contains(QStringLiteral("Inquiries not published:")));
+        EXPECT_TRUE(report.contains(sample.number + QStringLiteral(": its page could not be uploaded"))) << report.toStdString();
+        EXPECT_FALSE(published.contains(sample.number + QLatin1Char(' '))) << published.toStdString();
+        // The list keeps the page the server would not delete, for next time.
+        EXPECT_TRUE(kv::status::decompressPublishedList(fileBytes(dir + QStringLiteral("qnkvispfl.dat")))
+                        .contains(QStringLiteral("refused.htm")));
+    }
+    // Next run: one more inquiry withdrawn; its page leaves the server, the
+    // dropped page arrives whole.
+    const QString other = QStringLiteral("inq") + kv::status::inquiryKey(s.markupInquiry, QStringLiteral("Smith & <Sons>")) + QStringLiteral(".htm");
+    ASSERT_TRUE(QFile::exists(dir + other));
+    ASSERT_TRUE(s.db->execute(QStringLiteral("delete from INQUIRY where INQNO = :n"), {{QStringLiteral(":n"), s.markupInquiry}}));
+    {
+        RecordingStatus status;
+        EXPECT_FALSE(RunStatusGeneration(s.environment(nullptr), status)); // refused.htm still fails
+        EXPECT_FALSE(QFile::exists(dir + other));
+        EXPECT_EQ(fileBytes(dir + samplePage), fileBytes(s.rootDir + QStringLiteral("build/") + samplePage));
+        const QString report = pdfText(s.rootDir + QStringLiteral("StatusGenReport.pdf"));
+        EXPECT_FALSE(report.contains(QStringLiteral("Inquiries not published:"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("still online: refused.htm")));
+    }
+}
+
+TEST(StatusFtp, AServerThatSendsWithoutEndIsStoppedAtTheLimit)
+{
+    StatusServer s;
+    ASSERT_EQ(s.setUp(), QString());
+    const QString home = s.dir.filePath(QStringLiteral("ftp"));
+    QDir().mkpath(home + QStringLiteral("/status"));
+    {
+        QFile list(home + QStringLiteral("/status/qnkvispfl.dat"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(kv::status::compressPublishedList({QStringLiteral("old.htm")}));
+    }
+    FtpPeer peer;
+    ASSERT_TRUE(peer.start(home, QStringLiteral("ftp-secret"), 0, {QStringLiteral("--endless"), QStringLiteral("qnkvispfl.dat")}));
+    // The client alone, with a small limit.
+    kv::status::FtpClient::Target target;
+    target.server = QStringLiteral("127.0.0.1:%1").arg(peer.port);
+    target.user = QStringLiteral("publisher");
+    target.password = QStringLiteral("ftp-secret");
+    target.directory = QStringLiteral("status");
+    target.downloadLimit = 1024 * 1024;
+    kv::status::FtpClient ftp(target, {});
+    ASSERT_TRUE(ftp.login());
+    QElapsedTimer timer;
+    timer.start();
+    auto data = ftp.retrieve(QStringLiteral("qnkvispfl.dat"));
+    ASSERT_FALSE(data);
+    EXPECT_TRUE(data.failedWith(kv::ErrorKind::InvalidInput)) << data.error().toStdString();
+    EXPECT_TRUE(data.error().contains(QStringLiteral("more than 1048576 bytes"))) << data.error().toStdString();
+    EXPECT_LT(timer.elapsed(), 20000);
+    ftp.quit();
+
+    // A whole run: the FTP step fails at the list and says why; nothing is deleted.
+    auto settings = s.defaultSettings();
+    useFtp(s, *settings, peer.port, QStringLiteral("ftp-secret"));
+    RecordingStatus status;
+    EXPECT_FALSE(RunStatusGeneration(s.environment(nullptr), status));
+    const QString report = pdfText(s.rootDir + QStringLiteral("StatusGenReport.pdf"));
+    EXPECT_TRUE(report.contains(QStringLiteral("retrieving last published"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("the transfer was stopped"))) << report.toStdString();
+    EXPECT_TRUE(peer.output().contains(QStringLiteral("ENDLESS")));
 }

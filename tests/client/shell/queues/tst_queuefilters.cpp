@@ -154,7 +154,7 @@ TEST_P(QueueFiltersTest, TableOfRightsQuotesAndEmptyDepartments)
         for (const QString &line : c.excludes)
             EXPECT_FALSE(got.contains(line)) << c.name << ": unexpected " << line.toStdString();
     }
-    // Without the right the lines come in the order of the Part: user, department, own.
+    // Without the right the lines come in their fixed order: user, department, own.
     EXPECT_EQ(lines(GetCurrentQueueFilters(*db, own, clockNow)).size(), 3);
     EXPECT_EQ(lines(GetCurrentQueueFilters(*db, own, clockNow)).last().section(QLatin1Char('='), 0, 0), QStringLiteral("My Inquiries"));
 }

@@ -8,7 +8,7 @@
 
 #include <launcher/recordinglauncher.h>
 
-#include <foundation/kernel.h>
+#include <foundation/legacyscrambler.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <gtest/gtest.h>

@@ -42,14 +42,14 @@ kv::Result<std::unique_ptr<TestDatabase>> TestDatabase::create(Engine engine)
         // Creating the file once makes it an existing, empty database.
         auto c = kv::db::Connection::open(db->m_link, kv::db::OpenMode::CreateIfMissing);
         if (!c)
-            return kv::Error{c.error()};
+            return c.failure();
         return db;
     }
     if (!pgServer())
         return kv::makeError(QStringLiteral("KV_TEST_PG is not set"));
     auto admin = kv::db::Connection::open(pgAdminLink());
     if (!admin)
-        return kv::Error{admin.error()};
+        return admin.failure();
     const QString name = uniqueName(QStringLiteral("kvtest")).toLower();
     // Several test processes may copy the template at once; PostgreSQL
     // refuses a copy while another session is connected to the template.
@@ -61,7 +61,7 @@ kv::Result<std::unique_ptr<TestDatabase>> TestDatabase::create(Engine engine)
         QThread::msleep(100);
     }
     if (!created)
-        return kv::Error{created.error()};
+        return created.failure();
     db->m_pgName = name;
     db->m_link = pgAdminLink();
     db->m_link.database = name;

@@ -185,7 +185,7 @@ kv::Result<void> DovecotPeer::start(int timeoutMs)
     if (m_options.tls && m_certificate.certificatePath.isEmpty()) {
         auto cert = makeTestCertificate(m_dir.path());
         if (!cert)
-            return kv::makeError(cert.error());
+            return cert.failure();
         m_certificate = *cert;
     }
     QDir().mkpath(m_dir.filePath(QStringLiteral("run")));

@@ -34,7 +34,7 @@ kv::Result<void> SmtpPeer::start(int timeoutMs)
     if (m_options.tls) {
         auto cert = makeTestCertificate(m_dir.path());
         if (!cert)
-            return kv::makeError(cert.error());
+            return cert.failure();
         m_certificate = *cert;
         args << QStringLiteral("--tls-cert") << m_certificate.certificatePath << QStringLiteral("--tls-key")
              << m_certificate.keyPath;

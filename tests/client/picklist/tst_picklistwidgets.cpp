@@ -34,7 +34,7 @@ namespace {
 QApplication &application()
 {
     static int argc = 1;
-    static char name[] = "tst_platform_picklist_widgets";
+    static char name[] = "tst_client_picklist_widgets";
     static char *argv[] = {name, nullptr};
     static QApplication *app = new QApplication(argc, argv);
     return *app;
