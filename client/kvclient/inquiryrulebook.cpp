@@ -3,6 +3,8 @@
 #include <dialogs/dialogservices.h>
 #include <dialogs/refermodel.h>
 #include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/billinginfo.h>
+#include <dialogswidgets/billingprompt.h>
 #include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <dialogswidgets/referfrm.h>
@@ -159,6 +161,28 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
             return false;
         status = inquiry->STATUS().AsString();
         return true;
+    };
+    r.dialogs.billingPrompt = [this](const std::shared_ptr<data::ITIMELOG> &log) {
+        inquiry::Tfrm_BillingPrompt dialog(dialogServices(), dialogParent());
+        dialog.SetTimeLog(log);
+        switch (dialog.exec()) {
+        case QDialog::Accepted: return inquiry::EntryResult::Ok;
+        case inquiry::Tfrm_BillingPrompt::NoTimeEntry: return inquiry::EntryResult::Abort;
+        default: return inquiry::EntryResult::Cancel;
+        }
+    };
+    r.dialogs.billingInfo = [this](const std::shared_ptr<data::IINQUIRY> &inquiry, const std::shared_ptr<cmlinks::IContract> &contract,
+                                   const std::shared_ptr<data::ITIMELOG> &log, inquiry::IFieldMappingProvider &provider) {
+        inquiry::Tfrm_BillingInfo dialog(dialogServices(), dialogParent());
+        dialog.SetInquiry(inquiry);
+        dialog.SetContract(contract);
+        dialog.SetTimeLog(log);
+        dialog.SetFieldMappingProvider(&provider);
+        switch (dialog.exec()) {
+        case QDialog::Accepted: return inquiry::EntryResult::Ok;
+        case inquiry::Tfrm_BillingInfo::NoTimeEntry: return inquiry::EntryResult::Abort;
+        default: return inquiry::EntryResult::Cancel;
+        }
     };
     r.dialogs.workflow = [this](inquiry::WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry) {
         inquiry::ScriptServices scripts;

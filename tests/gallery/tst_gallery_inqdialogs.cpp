@@ -6,6 +6,9 @@
 #include <clientprogramfixture.h>
 
 #include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/billinginfo.h>
+#include <dialogswidgets/billingprompt.h>
+#include <dialogswidgets/timelogtimeedit.h>
 #include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <dialogswidgets/gotodlg.h>
@@ -201,6 +204,47 @@ TEST(Gallery, TfrmContractOverride)
     dialog.rzedtUserName()->setText(QStringLiteral("ADMIN"));
     dialog.rzedtPassword()->setText(QStringLiteral("secret"));
     save(dialog, QStringLiteral("TfrmContractOverride"), QSize(360, 200));
+}
+
+TEST(Gallery, Tfrm_BillingPrompt)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    auto log = demo.rules->NewTimeLog();
+    log->LOGACTION().SetAsString(QStringLiteral("Phone support"));
+    kv::inquiry::Tfrm_BillingPrompt dialog(demo.services);
+    dialog.SetTimeLog(log);
+    save(dialog, QStringLiteral("Tfrm_BillingPrompt"), QSize(380, 110));
+}
+
+TEST(Gallery, Tfrm_BillingInfo)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    auto log = demo.rules->NewTimeLog();
+    const QDateTime start(QDate(2026, 12, 17), QTime(9, 12, 5));
+    log->SDATE().SetAsDateTime(kv::data::toTDateTime(start));
+    log->EDATE().SetAsDateTime(kv::data::toTDateTime(start.addSecs(17 * 60 + 40)));
+    log->RAWMINS().SetAsInteger(18);
+    log->LOGMINS().SetAsInteger(18);
+    log->BILLMINS().SetAsInteger(20);
+    log->BILLABLE().SetAsBoolean(true);
+    log->LOGACTION().SetAsString(QStringLiteral("Phone support"));
+    log->BILLNOTES().SetAsString(QStringLiteral("Walked through the driver update."));
+    kv::inquiry::Tfrm_BillingInfo dialog(demo.services);
+    dialog.SetInquiry(demo.inquiry);
+    dialog.SetContract(nullptr);
+    dialog.SetTimeLog(log);
+    save(dialog, QStringLiteral("Tfrm_BillingInfo"), QSize(480, 520));
+}
+
+TEST(Gallery, TfrmTimeLogTimeEdit)
+{
+    InquiryDialogsDemo demo;
+    ASSERT_TRUE(demo.ready());
+    const QDateTime start(QDate(2026, 12, 17), QTime(9, 12, 5));
+    kv::inquiry::TfrmTimeLogTimeEdit dialog(demo.services, start, start.addSecs(17 * 60 + 40));
+    save(dialog, QStringLiteral("TfrmTimeLogTimeEdit"), QSize(360, 130));
 }
 
 } // namespace

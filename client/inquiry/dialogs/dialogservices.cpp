@@ -1,5 +1,11 @@
 #include "dialogservices.h"
 
+#include <maindata/globaldata.h>
+
+#include <core/exception.h>
+#include <picklist/picklistdata.h>
+#include <prompter/prompter.h>
+
 #include <QStringView>
 
 namespace kv::inquiry {
@@ -17,6 +23,32 @@ HourglassScope::~HourglassScope()
 }
 
 QString errorCaption() { return QStringLiteral("Error"); }
+
+bool CheckListText(const DialogServices &services, const QString &table, const QString &field, const QString &text,
+                   const QString &caption)
+{
+    picklist::PickListStore store(services.mainData->Connection());
+    auto found = store.find(table, field);
+    if (!found)
+        throw Exception(found.error());
+    if (!*found)
+        return true;
+    const picklist::PickListInfo &list = **found;
+    if (text.isEmpty() && !list.allowBlank) {
+        services.prompter->error(errorCaption(), picklist::blankRefusedMessage(caption));
+        return false;
+    }
+    if (!list.validEntry || (text.isEmpty() && list.allowBlank))
+        return true;
+    auto items = store.items(list.listsId);
+    if (!items)
+        throw Exception(items.error());
+    for (const picklist::PickListItem &item : *items)
+        if (item.value.compare(text, Qt::CaseInsensitive) == 0)
+            return true;
+    services.prompter->error(errorCaption(), picklist::notInListMessage(caption));
+    return false;
+}
 
 QString QtDisplayFormat(const QString &pattern, const FormatSettings &fs)
 {

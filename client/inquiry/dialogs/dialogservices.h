@@ -50,6 +50,12 @@ private:
 // The caption of the dialogs' error boxes.
 QString errorCaption();
 
+// True when `text` passes the blank and list-only rules of the pick list of
+// (table, field); else tells the user (with `caption` in the message) and
+// answers false. A field without a list restricts nothing.
+bool CheckListText(const DialogServices &services, const QString &table, const QString &field, const QString &text,
+                   const QString &caption);
+
 // A date or time pattern of the formatting settings (d, m, yyyy, h, n, s,
 // AM/PM, "/" and ":" for the separators) in Qt's letters, for the date and
 // time pickers: they then show a moment as the dialogs' text fields write it.

@@ -55,27 +55,7 @@ void FinishModel::SetInquiry(std::shared_ptr<data::IINQUIRY> inquiry)
 
 bool FinishModel::checkList(const QString &field, const QString &text, const QString &caption)
 {
-    picklist::PickListStore store(m_services.mainData->Connection());
-    auto found = store.find(inquiryTable, field);
-    if (!found)
-        throw Exception(found.error());
-    if (!*found)
-        return true;
-    const picklist::PickListInfo &list = **found;
-    if (text.isEmpty() && !list.allowBlank) {
-        m_services.prompter->error(errorCaption(), picklist::blankRefusedMessage(caption));
-        return false;
-    }
-    if (!list.validEntry || (text.isEmpty() && list.allowBlank))
-        return true;
-    auto items = store.items(list.listsId);
-    if (!items)
-        throw Exception(items.error());
-    for (const picklist::PickListItem &item : *items)
-        if (item.value.compare(text, Qt::CaseInsensitive) == 0)
-            return true;
-    m_services.prompter->error(errorCaption(), picklist::notInListMessage(caption));
-    return false;
+    return CheckListText(m_services, inquiryTable, field, text, caption);
 }
 
 FinishModel::Field FinishModel::accept(const QString &status, const QString &reason, const QString &notes)

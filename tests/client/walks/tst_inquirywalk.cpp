@@ -14,6 +14,8 @@
 #include <testsupport.h>
 
 #include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/billinginfo.h>
+#include <dialogswidgets/billingprompt.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <dialogswidgets/gotodlg.h>
 #include <dialogswidgets/inquirylookup.h>
@@ -395,6 +397,179 @@ void letTheWindowGoIdle()
     QEventLoop idle;
     QTimer::singleShot(50, &idle, &QEventLoop::quit);
     idle.exec();
+}
+
+// Time tracking on, with the description prompt: TBAKER opens an inquiry from
+// his queue and works on it while the call timer runs. OK asks for the time
+// log's description; Cancel there keeps the window open and writes nothing,
+// and the next OK asks again, and the typed action is in the TIMELOG row with
+// the minutes the timer counted.
+TEST_P(InquiryWalk, OkAsksForTheTimeLogDescriptionAndLogsIt)
+{
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'TIMEFILE'"),
+                                {{QStringLiteral(":d"), QStringLiteral("TimelineEvents=False\r\nTimeTracking=-1\r\nTimeAction=1\r\n")}})
+                    .ok());
+    ASSERT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM GLOBALSETTINGS WHERE DataKey = 'TIMEFILE'"))->toInt(), 1);
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+    const QString action = QStringLiteral("Talked the customer through the paper feed");
+    auto timeLogs = [this, id](const QString &where) {
+        auto v = second->scalar(QStringLiteral("SELECT COUNT(*) FROM TIMELOG WHERE INQUIRY_ID = :id") + where,
+                                {{QStringLiteral(":id"), id}});
+        return v.ok() ? v->toInt() : -1;
+    };
+    const int logsBefore = timeLogs(QString());
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    letTheWindowGoIdle();
+
+    bool ticked = false, openAfterCancel = false, promptAgain = false;
+    int logsAfterCancel = -1, result = kv::inquiry::mrNone;
+    QString promptTitle;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        // The call timer counts on its own; two more minutes stand for the call.
+        for (int i = 0; i < 200 && w.model().Timer().Seconds() == 0; ++i)
+            QTest::qWait(25);
+        ticked = w.model().Timer().Seconds() > 0;
+        w.model().Timer().SetSeconds(w.model().Timer().Seconds() + 120);
+        auto *ok = w.findChild<QPushButton *>(QStringLiteral("btnOk"));
+        ASSERT_NE(ok, nullptr);
+
+        auto cancelled = whenModal<kv::inquiry::Tfrm_BillingPrompt>([&](kv::inquiry::Tfrm_BillingPrompt &p) {
+            promptTitle = p.windowTitle();
+            QTest::keyClicks(p.ORVedtAction(), QStringLiteral("never kept"));
+            QTest::mouseClick(p.btnCancel(), Qt::LeftButton);
+        });
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(*cancelled);
+        openAfterCancel = w.isVisible();
+        logsAfterCancel = timeLogs(QString());
+
+        auto described = whenModal<kv::inquiry::Tfrm_BillingPrompt>([&](kv::inquiry::Tfrm_BillingPrompt &p) {
+            p.ORVedtAction()->clear();
+            QTest::keyClicks(p.ORVedtAction(), action);
+            QTest::mouseClick(p.btnOk(), Qt::LeftButton);
+        });
+        QTest::mouseClick(ok, Qt::LeftButton);
+        promptAgain = *described;
+        result = w.windowResult();
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(ticked) << "the call timer runs while the window is open";
+    EXPECT_EQ(promptTitle, QStringLiteral("Time Log Description"));
+    EXPECT_TRUE(openAfterCancel) << "Cancel in the prompt keeps the inquiry window open";
+    EXPECT_EQ(logsAfterCancel, logsBefore) << "a cancelled prompt writes no time log";
+    EXPECT_TRUE(promptAgain);
+    EXPECT_EQ(result, kv::inquiry::mrOk) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(timeLogs(QString()), logsBefore + 1);
+    auto row = second->query(QStringLiteral("SELECT LOGACTION, LOGMINS, OPERID FROM TIMELOG WHERE INQUIRY_ID = :id AND LOGACTION = :a"),
+                             {{QStringLiteral(":id"), id}, {QStringLiteral(":a"), action}});
+    ASSERT_TRUE(row.ok());
+    ASSERT_FALSE((*row)->eof()) << "no time log with the typed action";
+    EXPECT_EQ((*row)->value(1).toInt(), 3) << "a little over two minutes on the timer log three";
+    EXPECT_EQ((*row)->value(2).toString(), QStringLiteral("TBAKER"));
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Time tracking with the full billing dialog: OK asks for "Billing
+// Information"; TBAKER types the action, a note and the logged minutes, and
+// the TIMELOG row holds them. A second OK on another inquiry answered "No
+// Time Entry" closes the window without a time log.
+TEST_P(InquiryWalk, OkAsksForBillingInformationAndNoTimeEntryDropsIt)
+{
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'TIMEFILE'"),
+                                {{QStringLiteral(":d"), QStringLiteral("TimelineEvents=False\r\nTimeTracking=-1\r\nTimeAction=0\r\n"
+                                                                       "MinimumTimeBilled=15\r\nTimeBilledIncrement=15\r\n")}})
+                    .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET SEC_OPTION_TIME = 1, SEC_EDIT_TIME = 1 WHERE OPERID = 'TBAKER'")).ok());
+    auto ids = second->query(QStringLiteral("SELECT INQUIRY_ID FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0 ORDER BY INQUIRY_ID"));
+    ASSERT_TRUE(ids.ok());
+    ASSERT_GE((*ids)->rowCount(), 2);
+    const int billedId = (*ids)->value(0).toInt();
+    (*ids)->next();
+    const int droppedId = (*ids)->value(0).toInt();
+    auto timeLogs = [this](int id) {
+        auto v = second->scalar(QStringLiteral("SELECT COUNT(*) FROM TIMELOG WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}});
+        return v.ok() ? v->toInt() : -1;
+    };
+    const int droppedBefore = timeLogs(droppedId);
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+
+    const QString action = QStringLiteral("Remote session");
+    const QString notes = QStringLiteral("Printer queue cleared");
+    QString caption, billedShown;
+    int billedResult = kv::inquiry::mrNone;
+    ASSERT_TRUE(queue->page().grid().SelectId(billedId));
+    letTheWindowGoIdle();
+    auto billed = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        w.model().Timer().SetSeconds(7 * 60);
+        auto dialog = whenModal<kv::inquiry::Tfrm_BillingInfo>([&](kv::inquiry::Tfrm_BillingInfo &d) {
+            caption = d.windowTitle();
+            d.ORVledAction()->clear();
+            QTest::keyClicks(d.ORVledAction(), action);
+            QTest::keyClicks(d.memBillNotes(), notes);
+            d.edtLogMins()->setFocus();
+            d.edtLogMins()->selectAll();
+            QTest::keyClicks(d.edtLogMins(), QStringLiteral("20"));
+            billedShown = d.edtBillMins()->text();
+            QTest::mouseClick(d.btnOk(), Qt::LeftButton);
+            if (d.isVisible())
+                d.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        EXPECT_TRUE(*dialog);
+        billedResult = w.windowResult();
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*billed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Billing Information"));
+    EXPECT_EQ(billedShown, QStringLiteral("30")) << "20 typed minutes bill as the next increment";
+    EXPECT_EQ(billedResult, kv::inquiry::mrOk) << client.prompter.texts().join(u'|').toStdString();
+    auto row = second->query(QStringLiteral("SELECT LOGMINS, BILLMINS, BILLNOTES, OPERID FROM TIMELOG WHERE INQUIRY_ID = :id AND LOGACTION = :a"),
+                             {{QStringLiteral(":id"), billedId}, {QStringLiteral(":a"), action}});
+    ASSERT_TRUE(row.ok());
+    ASSERT_FALSE((*row)->eof()) << "no time log with the typed action";
+    EXPECT_EQ((*row)->value(0).toInt(), 20);
+    EXPECT_EQ((*row)->value(1).toInt(), 30);
+    EXPECT_EQ((*row)->value(2).toString(), notes);
+    EXPECT_EQ((*row)->value(3).toString(), QStringLiteral("TBAKER"));
+
+    int droppedResult = kv::inquiry::mrNone;
+    ASSERT_TRUE(queue->page().grid().SelectId(droppedId));
+    letTheWindowGoIdle();
+    auto dropped = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        auto dialog = whenModal<kv::inquiry::Tfrm_BillingInfo>([&](kv::inquiry::Tfrm_BillingInfo &d) {
+            EXPECT_TRUE(d.btnNoTimeEntry()->isEnabled());
+            QTest::mouseClick(d.btnNoTimeEntry(), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        EXPECT_TRUE(*dialog);
+        droppedResult = w.windowResult();
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*dropped) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(droppedResult, kv::inquiry::mrOk) << "No Time Entry lets the OK go on";
+    EXPECT_EQ(timeLogs(droppedId), droppedBefore) << "and writes no time log";
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
 }
 
 // A new inquiry's problem is typed in the note dialog of its inquiry window

@@ -5,6 +5,9 @@
 #include "dialogsfixture.h"
 
 #include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/billinginfo.h>
+#include <dialogswidgets/billingprompt.h>
+#include <dialogswidgets/timelogtimeedit.h>
 #include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/gotodlg.h>
 #include <dialogswidgets/inquirylookup.h>
@@ -14,7 +17,9 @@
 #include <clientprogramfixture.h>
 
 #include <passwords/userpasswords.h>
+#include <picklist/widgets/orvlistedit.h>
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
@@ -311,6 +316,114 @@ TEST_P(SearchWindow, InquiryHitsOpenOnlyForTheMainWindow)
 }
 
 KV_DB_INSTANTIATE(SearchWindow);
+
+class TimeEntryWindows : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        DialogsTest::SetUp();
+    }
+    std::shared_ptr<kv::data::ITIMELOG> entry()
+    {
+        auto log = rules->NewTimeLog();
+        log->SDATE().SetAsDateTime(kv::data::toTDateTime(clockNow));
+        log->EDATE().SetAsDateTime(kv::data::toTDateTime(clockNow.addSecs(30 * 60)));
+        log->RAWMINS().SetAsInteger(30);
+        log->LOGMINS().SetAsInteger(30);
+        log->BILLMINS().SetAsInteger(30);
+        log->LOGACTION().SetAsString(QStringLiteral("Before"));
+        return log;
+    }
+};
+
+TEST_P(TimeEntryWindows, EditTimeRefusesAnEndBeforeTheStart)
+{
+    struct Case {
+        const char *name;
+        int endAfterSeconds;
+        bool closes;
+    };
+    const Case cases[] = {{"end before start", -60, false}, {"equal times", 0, true}, {"end after start", 90, true}};
+    for (const Case &c : cases) {
+        prompter.clear();
+        kv::inquiry::TfrmTimeLogTimeEdit dialog(services, clockNow, clockNow);
+        dialog.show();
+        const QDateTime end = clockNow.addSecs(c.endAfterSeconds);
+        dialog.endDate()->setDate(end.date());
+        dialog.endTime()->setTime(end.time());
+        dialog.accept();
+        EXPECT_EQ(!dialog.isVisible(), c.closes) << c.name;
+        EXPECT_EQ(prompter.texts(), c.closes ? QStringList() : QStringList{QStringLiteral("End date cannot be earlier than the start date.")})
+            << c.name;
+        if (c.closes)
+            EXPECT_EQ(dialog.end(), end) << c.name;
+    }
+}
+
+TEST_P(TimeEntryWindows, BillingInfoEditTimeAndCancelLeaveTheEntryUntilOk)
+{
+    exec(QStringLiteral("UPDATE USERS SET SEC_TIME_VALUE = 1, SEC_VIEW_BILLING = 1, SEC_BILL_TIME = 1 WHERE OPERID = 'ADMIN'"));
+    auto md = workstation(QStringLiteral("ADMIN"));
+    kv::inquiry::DialogServices s = services;
+    s.mainData = md.get();
+    auto log = entry();
+    {
+        kv::inquiry::Tfrm_BillingInfo dialog(s);
+        dialog.SetInquiry(nullptr);
+        dialog.SetContract(nullptr);
+        dialog.SetTimeLog(log);
+        dialog.show();
+        ASSERT_TRUE(dialog.btnEditTime()->isVisible());
+        whenModal<kv::inquiry::TfrmTimeLogTimeEdit>([this](kv::inquiry::TfrmTimeLogTimeEdit &edit) {
+            const QDateTime end = clockNow.addSecs(45 * 60 + 10);
+            edit.endDate()->setDate(end.date());
+            edit.endTime()->setTime(end.time());
+            edit.accept();
+        });
+        QTest::mouseClick(dialog.btnEditTime(), Qt::LeftButton);
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblRaw"))->text(), QStringLiteral("Actual time spent is 46 minutes"));
+        EXPECT_EQ(dialog.edtLogMins()->text(), QStringLiteral("46"));
+        QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(log->RAWMINS().AsInteger(), 30) << "Cancel leaves the entry as it was";
+    EXPECT_EQ(log->LOGMINS().AsInteger(), 30);
+
+    kv::inquiry::Tfrm_BillingInfo dialog(s);
+    dialog.SetContract(nullptr);
+    dialog.SetTimeLog(log);
+    dialog.show();
+    dialog.ORVledAction()->setText(QStringLiteral("On site"));
+    dialog.cbxBillable()->setChecked(false);
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(log->LOGACTION().AsString(), QStringLiteral("On site"));
+    EXPECT_FALSE(log->BILLABLE().AsBoolean());
+}
+
+TEST_P(TimeEntryWindows, PromptOffersNoTimeEntryOnlyWithTheRight)
+{
+    for (const bool right : {false, true}) {
+        exec(QStringLiteral("UPDATE USERS SET SEC_OPTION_TIME = %1 WHERE OPERID = 'ADMIN'").arg(right ? 1 : 0));
+        auto md = workstation(QStringLiteral("ADMIN"));
+        kv::inquiry::DialogServices s = services;
+        s.mainData = md.get();
+        kv::inquiry::Tfrm_BillingPrompt dialog(s);
+        auto log = entry();
+        dialog.SetTimeLog(log);
+        dialog.show();
+        EXPECT_EQ(dialog.ORVedtAction()->text(), QStringLiteral("Before"));
+        EXPECT_EQ(dialog.btnNoTimeEntry()->isVisible(), right);
+        if (right) {
+            QTest::mouseClick(dialog.btnNoTimeEntry(), Qt::LeftButton);
+            EXPECT_EQ(dialog.result(), kv::inquiry::Tfrm_BillingPrompt::NoTimeEntry);
+            EXPECT_EQ(log->LOGACTION().AsString(), QStringLiteral("Before"));
+        }
+    }
+}
+
+KV_DB_INSTANTIATE(TimeEntryWindows);
 
 } // namespace
 } // namespace kvtest
