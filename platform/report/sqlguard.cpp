@@ -23,6 +23,32 @@ bool afterNumber(const QString &sql, qsizetype i)
     return j < i && (sql[j].isDigit() || sql[j] == u'$');
 }
 
+// Whether the letters `w` right after digits belong to the number: an
+// exponent ("e5"), a base ("x1F", "o17", "b101") or digit groups ("_000").
+bool isNumberSuffix(const QString &w)
+{
+    const auto all = [&](auto fits) {
+        for (qsizetype k = 1; k < w.size(); ++k)
+            if (!fits(w[k]))
+                return false;
+        return true;
+    };
+    const auto isDigitOrGroup = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'_'; };
+    const auto isHexOrGroup = [&](QChar c) {
+        return isDigitOrGroup(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    switch (w.isEmpty() ? u'\0' : w[0].unicode()) {
+    case u'e': case u'E':
+        return all([](QChar c) { return c >= u'0' && c <= u'9'; });
+    case u'x': case u'X': case u'o': case u'O': case u'b': case u'B':
+        return all(isHexOrGroup);
+    case u'_':
+        return all(isDigitOrGroup);
+    default:
+        return false;
+    }
+}
+
 // Where a "$tag$" opening a dollar-quoted text ends (the index after its
 // second "$"), or -1 when none starts at `i`. A "$" before a digit ("$1", a
 // positional parameter) opens nothing; one inside a name is never reached.
@@ -39,7 +65,7 @@ qsizetype dollarTagEnd(const QString &sql, qsizetype i)
 }
 
 // What the scanner saw that makes a text unfit to judge.
-enum class Flaw { None, Unterminated, NestedComment, UnicodeEscape, QuoteAfterNumber };
+enum class Flaw { None, Unterminated, NestedComment, UnicodeEscape, GluedToNumber };
 
 // The two ways of reading a text where the engines differ: PostgreSQL takes
 // "[" and "`" as symbols (array subscripts, an operator character), ends a
@@ -49,8 +75,9 @@ enum class Flaw { None, Unterminated, NestedComment, UnicodeEscape, QuoteAfterNu
 enum class Dialect { PostgreSQL, SQLite };
 
 // Calls `word(text, position)` for every bare word outside quotes and
-// comments, `quotedName(text, position)` for every "quoted" identifier and
-// `symbol(ch, position)` for every other character there, as `dialect`
+// comments, `quotedName(text, position)` for every quoted identifier,
+// `symbol('\'', position)` for every quoted text and `symbol(ch, position)`
+// for every other character there, as `dialect`
 // reads the text. Quoting common to both engines: '...' with doubled quotes,
 // E'...' with backslash escapes, $$...$$ and $tag$...$tag$, "...", -- and
 // /* */ comments. Whatever it cannot read the same way as the engine (a quote
@@ -67,9 +94,10 @@ Flaw scan(const QString &sql, Dialect dialect, Word word, QuotedName quotedName,
         const QChar c = sql[i];
         const bool wordStart = i == 0 || !isWordChar(sql[i - 1]);
         if ((c == u'\'' || c == u'$') && afterNumber(sql, i)) {
-            return Flaw::QuoteAfterNumber;
+            return Flaw::GluedToNumber;
         } else if ((c == u'E' || c == u'e') && wordStart && i + 1 < n && sql[i + 1] == u'\'') {
             // E'...': a backslash takes the next character, quote included.
+            const qsizetype start = i;
             i += 2;
             for (;;) {
                 if (i >= n)
@@ -87,6 +115,7 @@ Flaw scan(const QString &sql, Dialect dialect, Word word, QuotedName quotedName,
                 }
                 ++i;
             }
+            symbol(u'\'', start);
             ++i;
         } else if ((c == u'U' || c == u'u') && wordStart && i + 2 < n && sql[i + 1] == u'&'
                    && (sql[i + 2] == u'\'' || sql[i + 2] == u'"')) {
@@ -107,19 +136,23 @@ Flaw scan(const QString &sql, Dialect dialect, Word word, QuotedName quotedName,
                 }
                 ++i;
             }
-            if (close == u'"')
-                quotedName(sql.mid(start, i - start).replace(QStringLiteral("\"\""), QStringLiteral("\"")), start - 1);
+            if (close == u'\'')
+                symbol(close, start - 1);
+            else
+                quotedName(sql.mid(start, i - start).replace(QString(2, close), QString(close)), start - 1);
             ++i;
         } else if (const qsizetype tagEnd = dollarTagEnd(sql, i); tagEnd > 0) {
             const QString tag = sql.mid(i, tagEnd - i);
             const qsizetype close = sql.indexOf(tag, tagEnd);
             if (close < 0)
                 return Flaw::Unterminated;
+            symbol(u'\'', i);
             i = close + tag.size();
         } else if (c == u'[' && !pg) {
             const qsizetype close = sql.indexOf(u']', i + 1);
             if (close < 0)
                 return Flaw::Unterminated;
+            quotedName(sql.mid(i + 1, close - i - 1), i);
             i = close + 1;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
             while (i < n && sql[i] != u'\n' && !(pg && sql[i] == u'\r'))
@@ -142,6 +175,11 @@ Flaw scan(const QString &sql, Dialect dialect, Word word, QuotedName quotedName,
             const qsizetype start = i;
             while (i < n && isWordChar(sql[i]))
                 ++i;
+            // Letters glued to a number end it on older servers ("1e5$$" is a
+            // number and a dollar quote there, "1rollback" a number and a
+            // keyword); only the letters of a number's own spelling pass.
+            if (afterNumber(sql, start) && !isNumberSuffix(sql.mid(start, i - start)))
+                return Flaw::GluedToNumber;
             word(sql.mid(start, i - start), start);
         } else {
             symbol(c, i);
@@ -279,9 +317,9 @@ Result<void> checkSelectOnly(const QString &sql, Dialect dialect)
     case Flaw::UnicodeEscape:
         return makeError(ErrorKind::Refused,
                          QStringLiteral("a report's SELECT statement may not write texts or names with U& escapes"));
-    case Flaw::QuoteAfterNumber:
-        return makeError(ErrorKind::Refused, QStringLiteral("a report's SELECT statement may not start a quoted text "
-                                                            "right after a number or a $n marker"));
+    case Flaw::GluedToNumber:
+        return makeError(ErrorKind::Refused, QStringLiteral("a report's SELECT statement may not write letters, a quote "
+                                                            "or a \"$\" right after a number or a $n marker"));
     }
     if (first != QLatin1String("SELECT"))
         return makeError(ErrorKind::Refused, QStringLiteral("only a SELECT statement may run in a report"));
@@ -301,6 +339,10 @@ Result<void> checkSelectOnly(const QString &sql, Dialect dialect)
 
 Result<void> checkSelectOnly(const QString &sql)
 {
+    // Both engines end a statement text at its first NUL, which the reading
+    // below would go past.
+    if (sql.contains(QChar(0)))
+        return makeError(ErrorKind::Refused, QStringLiteral("a report's SELECT statement may not hold a NUL character"));
     // The same design runs on either engine: it must pass as both read it.
     if (auto pg = checkSelectOnly(sql, Dialect::PostgreSQL); !pg)
         return pg;

@@ -19,7 +19,7 @@ namespace kv::report {
 // function name counts as a call too) on both; [...] and `...` as names on
 // SQLite but as symbols on PostgreSQL, whose "--" comments also end at a
 // carriage return. A text that leaves a quote or comment open, nests
-// comments, uses U& escapes or glues a quote to a number is refused.
+// comments, uses U& escapes or glues letters or a quote to a number is refused.
 // Everything it needs from outside comes in as :name parameters.
 // This is the first line only: the engine runs every dataset as one statement
 // in a read-only scope with a time limit (db::Connection::queryReadOnly).

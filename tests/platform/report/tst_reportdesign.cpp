@@ -85,11 +85,20 @@ TEST(ReportSqlGuard, AllowsOnlyOneReadingSelect)
         {"E-string after a number", "SELECT 1E'\\'' AS X; DELETE FROM T; --'", false},
         {"dollar quote after a number", "SELECT 1$$'$$ AS X; DELETE FROM T; --'", false},
         {"dollar quote after a positional marker", "SELECT $1$$'$$ AS X; DELETE FROM T; --'", false},
+        {"quoted text after the semicolon", "SELECT )$1AS X;'DELETE FROM T; --'", false},
+        {"text after the semicolon", "SELECT 1 AS X; 'x'", false},
+        {"dollar quote after an exponent", "SELECT 2.5e0$$;$$ AS X; DELETE FROM T; --$$", false},
+        {"keyword glued to a number", "SELECT 105e3rollback AS R", false},
+        {"numbers as they are spelled", "SELECT 1.5e3 AS A, 0x1F AS B, 1_000 AS C, .5E2 AS D, 1e+5 AS E", true},
+        {"function name in brackets", "SELECT [load_extension]('x.so')", false},
+        {"function name in backticks", "SELECT `load_extension`('x.so')", false},
         {"typed literal", "SELECT X'FF' AS B, date'2026-01-02' AS D", true},
         {"sign beyond ASCII glued to an E", "SELECT \xe2\x82\xac" "E'\\' ; DELETE FROM T; --'", false},
     };
     for (const SqlCase &c : cases)
         EXPECT_EQ(checkSelectOnly(QString::fromUtf8(c.sql)).ok(), c.allowed) << c.name;
+    // A NUL ends the text where the engines stop reading it.
+    EXPECT_FALSE(checkSelectOnly(QStringLiteral("SELECT 1 AS X") + QChar(0) + QStringLiteral("'; DELETE FROM T; --'")).ok());
 }
 
 TEST(ReportSqlGuard, FindsParametersOutsideLiteralsAndCasts)
