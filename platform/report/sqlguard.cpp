@@ -10,19 +10,6 @@ namespace {
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80; }
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x80; }
 
-// Whether the characters of a word right before `i` begin with a digit or
-// "$": a number ("1", "1E", "0x1F") or a positional marker ("$1"). A quote
-// or "$" right after one is read differently by the server's versions (older
-// ones end the number there and read "E'" or "$$" as the opening of a text,
-// newer ones refuse the text).
-bool afterNumber(const QString &sql, qsizetype i)
-{
-    qsizetype j = i;
-    while (j > 0 && isWordChar(sql[j - 1]))
-        --j;
-    return j < i && (sql[j].isDigit() || sql[j] == u'$');
-}
-
 // Whether the letters `w` right after digits belong to the number: an
 // exponent ("e5"), a base ("x1F", "o17", "b101") or digit groups ("_000").
 bool isNumberSuffix(const QString &w)
@@ -90,10 +77,18 @@ Flaw scan(const QString &sql, Dialect dialect, Word word, QuotedName quotedName,
     const bool pg = dialect == Dialect::PostgreSQL;
     const qsizetype n = sql.size();
     qsizetype i = 0;
+    // Where the number or $n marker read last ends. A quote, a "$" or letters
+    // glued to one are read differently by the server's versions (older ones
+    // end the number there and read "E'", "$$" or a keyword after it, newer
+    // ones refuse the text).
+    qsizetype numberEnd = -1;
     while (i < n) {
         const QChar c = sql[i];
-        const bool wordStart = i == 0 || !isWordChar(sql[i - 1]);
-        if ((c == u'\'' || c == u'$') && afterNumber(sql, i)) {
+        // Words are read whole below, so a letter reached here starts one
+        // unless it is glued to a number ("$" alone is a symbol: "$E'...'"
+        // is "$" and an E-string).
+        const bool wordStart = numberEnd != i;
+        if ((c == u'\'' || c == u'$') && numberEnd == i) {
             return Flaw::GluedToNumber;
         } else if ((c == u'E' || c == u'e') && wordStart && i + 1 < n && sql[i + 1] == u'\'') {
             // E'...': a backslash takes the next character, quote included.
@@ -178,12 +173,17 @@ Flaw scan(const QString &sql, Dialect dialect, Word word, QuotedName quotedName,
             // Letters glued to a number end it on older servers ("1e5$$" is a
             // number and a dollar quote there, "1rollback" a number and a
             // keyword); only the letters of a number's own spelling pass.
-            if (afterNumber(sql, start) && !isNumberSuffix(sql.mid(start, i - start)))
-                return Flaw::GluedToNumber;
+            if (numberEnd == start) {
+                if (!isNumberSuffix(sql.mid(start, i - start)))
+                    return Flaw::GluedToNumber;
+                numberEnd = i;
+            }
             word(sql.mid(start, i - start), start);
         } else {
             symbol(c, i);
             ++i;
+            if (c.isDigit())
+                numberEnd = i;
         }
     }
     return Flaw::None;
@@ -318,8 +318,8 @@ Result<void> checkSelectOnly(const QString &sql, Dialect dialect)
         return makeError(ErrorKind::Refused,
                          QStringLiteral("a report's SELECT statement may not write texts or names with U& escapes"));
     case Flaw::GluedToNumber:
-        return makeError(ErrorKind::Refused, QStringLiteral("a report's SELECT statement may not write letters, a quote "
-                                                            "or a \"$\" right after a number or a $n marker"));
+        return makeError(ErrorKind::Refused, QStringLiteral("a report's SELECT statement may not write letters, a "
+                                                            "quote or a \"$\" right after a number or a $n marker"));
     }
     if (first != QLatin1String("SELECT"))
         return makeError(ErrorKind::Refused, QStringLiteral("only a SELECT statement may run in a report"));
@@ -342,7 +342,8 @@ Result<void> checkSelectOnly(const QString &sql)
     // Both engines end a statement text at its first NUL, which the reading
     // below would go past.
     if (sql.contains(QChar(0)))
-        return makeError(ErrorKind::Refused, QStringLiteral("a report's SELECT statement may not hold a NUL character"));
+        return makeError(ErrorKind::Refused,
+                         QStringLiteral("a report's SELECT statement may not hold a NUL character"));
     // The same design runs on either engine: it must pass as both read it.
     if (auto pg = checkSelectOnly(sql, Dialect::PostgreSQL); !pg)
         return pg;

@@ -88,6 +88,9 @@ TEST(ReportSqlGuard, AllowsOnlyOneReadingSelect)
         {"quoted text after the semicolon", "SELECT )$1AS X;'DELETE FROM T; --'", false},
         {"text after the semicolon", "SELECT 1 AS X; 'x'", false},
         {"dollar quote after an exponent", "SELECT 2.5e0$$;$$ AS X; DELETE FROM T; --$$", false},
+        {"dollar quote after a number after a dollar quote", "SELECT $$x$$0E0$$'$$ AS X; DELETE FROM T; --'", false},
+        {"E-string after a lone dollar", "SELECT $E'\\'' AS X; DELETE FROM T; --'", false},
+        {"E-string right after a dollar quote", "SELECT $$x$$E'\\'' AS X; DELETE FROM T; --'", false},
         {"keyword glued to a number", "SELECT 105e3rollback AS R", false},
         {"numbers as they are spelled", "SELECT 1.5e3 AS A, 0x1F AS B, 1_000 AS C, .5E2 AS D, 1e+5 AS E", true},
         {"function name in brackets", "SELECT [load_extension]('x.so')", false},
@@ -98,7 +101,8 @@ TEST(ReportSqlGuard, AllowsOnlyOneReadingSelect)
     for (const SqlCase &c : cases)
         EXPECT_EQ(checkSelectOnly(QString::fromUtf8(c.sql)).ok(), c.allowed) << c.name;
     // A NUL ends the text where the engines stop reading it.
-    EXPECT_FALSE(checkSelectOnly(QStringLiteral("SELECT 1 AS X") + QChar(0) + QStringLiteral("'; DELETE FROM T; --'")).ok());
+    const QString nul = QStringLiteral("SELECT 1 AS X") + QChar(0) + QStringLiteral("'; DELETE FROM T; --'");
+    EXPECT_FALSE(checkSelectOnly(nul).ok());
 }
 
 TEST(ReportSqlGuard, FindsParametersOutsideLiteralsAndCasts)
