@@ -45,6 +45,10 @@ struct Hostile {
 const Hostile kHostile[] = {
     {"dollar quote hiding a commit and a delete", "SELECT $$'$$ AS X; COMMIT; DELETE FROM TIMELOG; --'", true},
     {"E-string hiding an update", "SELECT E'\\'' AS X; COMMIT; UPDATE USERS SET SUPERVISOR = 1; --'"},
+    {"quote inside brackets hiding a delete", "SELECT (ARRAY['x]'])[1] AS X; DELETE FROM TIMELOG; --'"},
+    // On SQLite the "--" comment runs to the end: one harmless SELECT.
+    {"comment ended by a carriage return", "SELECT 1 AS X --\r; DELETE FROM TIMELOG", true},
+    {"nested comment hiding a delete", "SELECT 1 AS X /* /* */ 'x */ ; DELETE FROM TIMELOG; --'"},
     {"two statements", "SELECT 1 AS X; DELETE FROM TIMELOG"},
     {"a plain delete", "DELETE FROM TIMELOG"},
     {"an update", "UPDATE USERS SET SUPERVISOR = 1"},

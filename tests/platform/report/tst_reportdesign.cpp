@@ -73,9 +73,36 @@ TEST(ReportSqlGuard, AllowsOnlyOneReadingSelect)
         {"unterminated comment", "SELECT 1 /* DELETE FROM INQ", false},
         {"nested comment", "SELECT 1 /* /* */ 'x */ , pg_sleep(1) --'", false},
         {"unicode escape name", "SELECT U&\"pg\\005fsleep\"(1)", false},
+        {"quote inside brackets", "SELECT (ARRAY['x]'])[1] AS X; DELETE FROM T; --'", false},
+        {"brackets hiding a call", "SELECT a[pg_sleep(100)] FROM INQ", false},
+        {"backticks hiding a second statement", "SELECT `'` AS X; DELETE FROM T; --'`", false},
+        {"array subscript", "SELECT (ARRAY[1, 2])[1] AS X", true},
+        {"bracketed name", "SELECT [Inquiry No] FROM INQ", true},
+        {"comment ended by a carriage return", "SELECT 1 AS X --\r; DELETE FROM T", false},
+        {"comment ended by a carriage return and line feed", "SELECT ID -- first\r\n FROM INQ", true},
+        {"nested comment hiding a second statement", "SELECT 1 AS X /* /* */ 'x */ ; DELETE FROM T; --'", false},
+        {"comment opened by a slash after the opening", "SELECT 1 /*/ DELETE */ AS X", true},
+        {"E-string after a number", "SELECT 1E'\\'' AS X; DELETE FROM T; --'", false},
+        {"dollar quote after a number", "SELECT 1$$'$$ AS X; DELETE FROM T; --'", false},
+        {"dollar quote after a positional marker", "SELECT $1$$'$$ AS X; DELETE FROM T; --'", false},
+        {"quoted text after the semicolon", "SELECT )$1AS X;'DELETE FROM T; --'", false},
+        {"text after the semicolon", "SELECT 1 AS X; 'x'", false},
+        {"dollar quote after an exponent", "SELECT 2.5e0$$;$$ AS X; DELETE FROM T; --$$", false},
+        {"dollar quote after a number after a dollar quote", "SELECT $$x$$0E0$$'$$ AS X; DELETE FROM T; --'", false},
+        {"E-string after a lone dollar", "SELECT $E'\\'' AS X; DELETE FROM T; --'", false},
+        {"E-string right after a dollar quote", "SELECT $$x$$E'\\'' AS X; DELETE FROM T; --'", false},
+        {"keyword glued to a number", "SELECT 105e3rollback AS R", false},
+        {"numbers as they are spelled", "SELECT 1.5e3 AS A, 0x1F AS B, 1_000 AS C, .5E2 AS D, 1e+5 AS E", true},
+        {"function name in brackets", "SELECT [load_extension]('x.so')", false},
+        {"function name in backticks", "SELECT `load_extension`('x.so')", false},
+        {"typed literal", "SELECT X'FF' AS B, date'2026-01-02' AS D", true},
+        {"sign beyond ASCII glued to an E", "SELECT \xe2\x82\xac" "E'\\' ; DELETE FROM T; --'", false},
     };
     for (const SqlCase &c : cases)
         EXPECT_EQ(checkSelectOnly(QString::fromUtf8(c.sql)).ok(), c.allowed) << c.name;
+    // A NUL ends the text where the engines stop reading it.
+    const QString nul = QStringLiteral("SELECT 1 AS X") + QChar(0) + QStringLiteral("'; DELETE FROM T; --'");
+    EXPECT_FALSE(checkSelectOnly(nul).ok());
 }
 
 TEST(ReportSqlGuard, FindsParametersOutsideLiteralsAndCasts)

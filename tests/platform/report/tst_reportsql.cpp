@@ -56,6 +56,9 @@ TEST_P(ReportSqlTest, HostileDatasetsAreRefusedAndChangeNothing)
     } cases[] = {
         {"dollar quote", "SELECT $$'$$ AS X; COMMIT; DELETE FROM TIMELOG; --'", "only one statement"},
         {"E-string", "SELECT E'\\'' AS X; COMMIT; UPDATE USERS SET SUPERVISOR = 1; --'", "only one statement"},
+        {"quote inside brackets", "SELECT (ARRAY['x]'])[1] AS X; DELETE FROM TIMELOG; --'", "only one statement"},
+        {"comment ended by a carriage return", "SELECT 1 AS X --\r; DELETE FROM TIMELOG", "only one statement"},
+        {"nested comment", "SELECT 1 AS X /* /* */ 'x */ ; DELETE FROM TIMELOG; --'", "comment inside a comment"},
         {"setval", "SELECT setval('timelog_seq', 1) AS X", "setval"},
         {"advisory lock", "SELECT pg_advisory_lock(42) AS X", "pg_advisory_lock"},
         {"terminate", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity", "pg_terminate_backend"},

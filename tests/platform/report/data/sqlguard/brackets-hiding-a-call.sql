@@ -1,0 +1,1 @@
+SELECT a[pg_sleep(100)] FROM INQ

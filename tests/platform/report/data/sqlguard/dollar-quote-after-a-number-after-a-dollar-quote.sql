@@ -1,0 +1,1 @@
+SELECT $$x$$0E0$$'$$ AS X; DELETE FROM T; --'

@@ -1,0 +1,1 @@
+SELECT 2.5e0$$;$$ AS X; DELETE FROM T; --$$

@@ -1,0 +1,1 @@
+SELECT i"" E'\''ON "" KN EC÷ÿÿÿ)* t "" E'\''ON t ""  t "" E''"" $E'\''O;t "" E'\''i'ó 'ON

@@ -1,0 +1,1 @@
+SELECT $E'\'' AS X; DELETE FROM T; --'

@@ -1,0 +1,1 @@
+SELECT 1E'\'' AS X; DELETE FROM T; --'

@@ -1,0 +1,1 @@
+SELECT $$x$$E'\'' AS X; DELETE FROM T; --'

@@ -1,0 +1,1 @@
+SELECT 105e3rollback AS R

@@ -1,0 +1,1 @@
+SELECT (ARRAY['x]'])[1] AS X; DELETE FROM T; --'

@@ -1,0 +1,1 @@
+SELECT )$1AS X;'DELETE FROM T; --'

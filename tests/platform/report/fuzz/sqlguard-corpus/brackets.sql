@@ -1,0 +1,1 @@
+SELECT [Inquiry No], `Category`, (ARRAY[1, 2])[1] AS X FROM INQ

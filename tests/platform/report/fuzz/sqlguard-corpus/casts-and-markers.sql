@@ -1,0 +1,1 @@
+SELECT ID::text, $1 AS P, 1.5e3 AS R, X'FF' AS B, date'2026-01-02' AS D FROM INQ WHERE ID = :id
