@@ -1,10 +1,10 @@
 #include "servertools.h"
 
-#include <common/machineregistry.h>
 #include <common/programfiles.h>
 #include <common/trustedpath.h>
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -74,9 +74,10 @@ Result<ServerToolsSetup> readSetup(const registry::Registry *machine, const QStr
     setup.executableSuffix = tools::programFileName(QString());
     if (!machine)
         return makeError(ErrorKind::NotConfigured, servertoolstexts::noServer());
-    setup.serverDir = tools::machineServerDir(*machine);
-    if (setup.serverDir.isEmpty())
+    const auto folder = ServerFolder::fromRegistry(*machine);
+    if (!folder)
         return makeError(ErrorKind::NotConfigured, servertoolstexts::noServer());
+    setup.serverDir = folder->path();
     setup.clientDir = withSlash(machine->readString(QStringLiteral("\\SOFTWARE\\Orvanel\\Kelvaro 5"), QStringLiteral("ClientDir")).value_or(QString()).trimmed());
     return setup;
 }
