@@ -3,9 +3,8 @@
 #include "archivetexts.h"
 #include "exportform.h"
 
+#include <program/programcontext.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
 
 #include <QApplication>
 
@@ -14,13 +13,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(kv::reportarchive::texts::exportCaption());
     kv::prompt::WidgetPrompter prompter;
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    kv::reportarchive::ReportExporter exporter(folder ? folder->path() : QString());
-    if (auto opened = exporter.open(); !opened) {
-        prompter.error(kv::reportarchive::texts::exportCaption(), opened.error());
-        return 1;
-    }
+    kv::program::ProgramContext context(kv::reportarchive::texts::exportCaption(), prompter);
+    kv::reportarchive::ReportExporter exporter(context.serverPath());
+    if (auto opened = exporter.open(); !opened)
+        return context.fail(opened.error());
     kv::reportarchive::TfrmReportExport form(exporter, prompter);
     prompter.setParent(&form);
     form.resize(420, 480);

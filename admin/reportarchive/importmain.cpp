@@ -4,9 +4,8 @@
 #include "archivetexts.h"
 #include "importform.h"
 
+#include <program/programcontext.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
 
 #include <QApplication>
 
@@ -15,13 +14,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(kv::reportarchive::texts::importTitle());
     kv::prompt::WidgetPrompter prompter;
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    kv::reportarchive::ReportImporter importer(folder ? folder->path() : QString());
-    if (auto opened = importer.open(); !opened) {
-        prompter.error(kv::reportarchive::texts::importTitle(), opened.error());
-        return 1;
-    }
+    kv::program::ProgramContext context(kv::reportarchive::texts::importTitle(), prompter);
+    kv::reportarchive::ReportImporter importer(context.serverPath());
+    if (auto opened = importer.open(); !opened)
+        return context.fail(opened.error());
     kv::reportarchive::TfrmReportImport form(importer, prompter);
     prompter.setParent(&form);
     form.resize(520, 420);

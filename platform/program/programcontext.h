@@ -29,7 +29,8 @@ namespace kv::program {
 // spelling a writer uses.
 QString dataLinkRelativePath();
 // The server folder's data link, found without regard to case. An error of
-// kind NotFound names the path that was looked for.
+// kind NotFound names the path that was looked for, in the words the
+// connection uses for a missing file.
 Result<QString> findDataLink(const ServerFolder &folder);
 
 // What one program builds once at its start: the registry stand-in, the
@@ -42,11 +43,15 @@ Result<QString> findDataLink(const ServerFolder &folder);
 //
 // The server folder is read when the context is made; the connection is
 // opened on first use and then shared. The prompter belongs to the caller
-// (a widget program parents its message boxes to its main window).
+// (a widget program parents its message boxes to its main window); a console
+// program makes its context without one, and its messages go to the standard
+// error stream, questions taking their escape answer.
 class ProgramContext {
 public:
     // Over the user's registry stand-in.
     ProgramContext(QString title, prompt::Prompter &prompter);
+    // The same for a console program.
+    explicit ProgramContext(QString title);
     // Over a registry the program chose (the machine-wide file of the tools
     // that must not follow a user's own settings). `registry` may be null when
     // none can be trusted; `why` then tells the reason.
@@ -74,15 +79,19 @@ public:
     launch::Launcher &launcher() { return *m_launcher; }
     // Replaces the desktop launcher (tests hand a recording one).
     void setLauncher(std::unique_ptr<launch::Launcher> launcher);
-    prompt::Prompter &prompter() { return m_prompter; }
+    prompt::Prompter &prompter() { return *m_prompter; }
 
     // Shows `message` as an error under the program's title; returns 1, the
     // exit code of a program that could not start.
     int fail(const QString &message);
 
 private:
+    // `prompter` null: the console's.
+    ProgramContext(QString title, prompt::Prompter *prompter, std::unique_ptr<registry::Registry> registry, QString why);
+
     QString m_title;
-    prompt::Prompter &m_prompter;
+    std::unique_ptr<prompt::Prompter> m_consolePrompter;
+    prompt::Prompter *m_prompter;
     std::unique_ptr<registry::Registry> m_registry;
     QString m_registryProblem;
     Result<ServerFolder> m_serverFolder;

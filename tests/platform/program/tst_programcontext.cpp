@@ -9,6 +9,7 @@
 #include <dbfixture.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(ProgramContext, MissingPiecesGiveTheirOwnErrors)
         ASSERT_TRUE(context.serverFolder().ok());
         const auto link = context.dataLink();
         EXPECT_TRUE(link.failedWith(kv::ErrorKind::NotFound));
-        EXPECT_EQ(link.error(), QStringLiteral("Unable to locate %1/Configuration/KvConfig.udl.").arg(install.server));
+        EXPECT_EQ(link.error(), QStringLiteral("The connection file %1/Configuration/KvConfig.udl does not exist.").arg(install.server));
         EXPECT_EQ(context.fail(link.error()), 1);
         ASSERT_EQ(prompter.prompts().size(), 1);
         EXPECT_EQ(prompter.prompts().first().caption, QStringLiteral("Title"));
@@ -107,4 +108,21 @@ TEST(ProgramContext, TakesAnotherLauncher)
     auto *seen = recording.get();
     context.setLauncher(std::move(recording));
     EXPECT_EQ(&context.launcher(), seen);
+}
+
+// A console program's context has no boxes: its messages go to the error
+// stream, and its questions take the answer of a closed box.
+TEST(ProgramContext, AConsoleProgramWritesItsMessagesToTheErrorStream)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    ProgramContext context(QStringLiteral("KvJob"));
+    EXPECT_NE(context.registry(), nullptr);
+    EXPECT_TRUE(context.serverFolder().failedWith(kv::ErrorKind::NotConfigured));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(context.fail(QStringLiteral("No server folder.")), 1);
+    EXPECT_FALSE(context.prompter().confirm(QStringLiteral("KvJob"), QStringLiteral("Go on?")));
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "KvJob: No server folder.\nKvJob: Go on?\n");
+    qunsetenv("XDG_CONFIG_HOME");
 }
