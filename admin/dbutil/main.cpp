@@ -2,17 +2,12 @@
 #include "dbutildata.h"
 #include "mainform.h"
 
-#include <program/programcontext.h>
-#include <prompter/widgetprompter.h>
-
-#include <QApplication>
+#include <program/widgetprogram.h>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::dbutil::dbutiltexts::title());
-    kv::prompt::WidgetPrompter prompter;
-    kv::program::ProgramContext context(kv::dbutil::dbutiltexts::title(), prompter);
+    kv::program::WidgetProgram program(argc, argv, kv::dbutil::dbutiltexts::title());
+    kv::program::ProgramContext &context = program.context();
     if (!context.serverFolder())
         return context.fail(kv::dbutil::dbutiltexts::noServer());
     if (!context.dataLink())
@@ -23,10 +18,8 @@ int main(int argc, char **argv)
     kv::dbutil::TMaindata data(context.serverPath(), *connection);
     kv::dbutil::PageContext pages;
     pages.data = &data;
-    pages.prompter = &prompter;
+    pages.prompter = &program.prompter();
     kv::dbutil::TMainForm form(pages, &context.launcher());
-    prompter.setParent(&form);
     form.resize(640, 440);
-    form.show();
-    return app.exec();
+    return program.run(form);
 }

@@ -3,23 +3,15 @@
 #include "archivetexts.h"
 #include "exportform.h"
 
-#include <program/programcontext.h>
-#include <prompter/widgetprompter.h>
-
-#include <QApplication>
+#include <program/widgetprogram.h>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::reportarchive::texts::exportCaption());
-    kv::prompt::WidgetPrompter prompter;
-    kv::program::ProgramContext context(kv::reportarchive::texts::exportCaption(), prompter);
-    kv::reportarchive::ReportExporter exporter(context.serverPath());
+    kv::program::WidgetProgram program(argc, argv, kv::reportarchive::texts::exportCaption());
+    kv::reportarchive::ReportExporter exporter(program.context().serverPath());
     if (auto opened = exporter.open(); !opened)
-        return context.fail(opened.error());
-    kv::reportarchive::TfrmReportExport form(exporter, prompter);
-    prompter.setParent(&form);
+        return program.context().fail(opened.error());
+    kv::reportarchive::TfrmReportExport form(exporter, program.prompter());
     form.resize(420, 480);
-    form.show();
-    return app.exec();
+    return program.run(form);
 }

@@ -4,24 +4,19 @@
 #include "archivetexts.h"
 #include "importform.h"
 
-#include <program/programcontext.h>
-#include <prompter/widgetprompter.h>
-
-#include <QApplication>
+#include <program/widgetprogram.h>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::reportarchive::texts::importTitle());
-    kv::prompt::WidgetPrompter prompter;
-    kv::program::ProgramContext context(kv::reportarchive::texts::importTitle(), prompter);
-    kv::reportarchive::ReportImporter importer(context.serverPath());
+    kv::program::WidgetProgram program(argc, argv, kv::reportarchive::texts::importTitle());
+    kv::reportarchive::ReportImporter importer(program.context().serverPath());
     if (auto opened = importer.open(); !opened)
-        return context.fail(opened.error());
-    kv::reportarchive::TfrmReportImport form(importer, prompter);
-    prompter.setParent(&form);
+        return program.context().fail(opened.error());
+    kv::reportarchive::TfrmReportImport form(importer, program.prompter());
     form.resize(520, 420);
+    // The switches are applied once the window is up, its boxes over it.
+    program.prompter().setParent(&form);
     form.show();
     form.applySwitches(kv::reportarchive::readImportCommandLine(QApplication::arguments().mid(1)));
-    return app.exec();
+    return program.run(form);
 }
