@@ -8,7 +8,7 @@
 
 #include <db/connection.h>
 #include <fs/fileresolver.h>
-#include <program/programcontext.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
 #include <filelock/netfilelock.h>
 #include <ticket/programlock.h>
@@ -63,10 +63,8 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::reports::managertexts::title());
-    kv::prompt::WidgetPrompter prompter;
-    kv::program::ProgramContext context(kv::reports::managertexts::title(), prompter);
+    kv::program::WidgetProgram program(argc, argv, kv::reports::managertexts::title());
+    kv::program::ProgramContext &context = program.context();
     if (!context.serverFolder())
         return context.fail(kv::reports::managertexts::noServer());
     QDir().mkpath(kv::fs::defaultFileResolver().resolveForWrite(context.serverPath(), QStringLiteral("Reports")));
@@ -75,5 +73,5 @@ int main(int argc, char **argv)
     auto connection = context.connection();
     if (!connection)
         return context.fail(connection.error());
-    return run(context, prompter, *connection);
+    return run(context, program.prompter(), *connection);
 }

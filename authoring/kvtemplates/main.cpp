@@ -13,7 +13,7 @@
 
 #include <db/connection.h>
 #include <filelock/netfilelock.h>
-#include <program/programcontext.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
@@ -51,18 +51,15 @@ int run(kv::prompt::WidgetPrompter &prompter, const std::shared_ptr<kv::db::Conn
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Template Designer"));
+    kv::program::WidgetProgram program(argc, argv, QStringLiteral("Template Designer"));
     QApplication::setApplicationVersion(kv::product::fileVersion());
-    kv::prompt::WidgetPrompter prompter;
-    const QString title = QStringLiteral("Template Designer");
+    kv::program::ProgramContext &context = program.context();
 
     if (kv::authoring::isUsageRequest(QApplication::arguments().mid(1))) {
         std::fputs(qPrintable(kv::authoring::designerUsageText().replace(QLatin1String("\r\n"), QLatin1String("\n")) + QLatin1Char('\n')), stdout);
-        prompter.information(title, kv::authoring::designerUsageText());
+        program.prompter().information(context.title(), kv::authoring::designerUsageText());
         return 0;
     }
-    kv::program::ProgramContext context(title, prompter);
     if (!context.serverFolder())
         return context.fail(QStringLiteral("Unable to launch template manager.  Could not locate server directory."));
     auto connection = context.connection();
@@ -73,5 +70,5 @@ int main(int argc, char **argv)
     auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
     if (!start)
         return context.fail(start.error());
-    return run(prompter, *connection, *start);
+    return run(program.prompter(), *connection, *start);
 }

@@ -7,7 +7,7 @@
 #include <db/connection.h>
 #include <filelock/netfilelock.h>
 #include <fs/fileresolver.h>
-#include <program/programcontext.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
 
 #include <QApplication>
@@ -41,11 +41,9 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KvTipPublisher"));
+    kv::program::WidgetProgram program(argc, argv, QStringLiteral("KvTipPublisher"));
     QApplication::setApplicationVersion(kv::product::fileVersion());
-    kv::prompt::WidgetPrompter prompter;
-    kv::program::ProgramContext context(QStringLiteral("KvTipPublisher"), prompter);
+    kv::program::ProgramContext &context = program.context();
     if (!context.serverFolder())
         return context.fail(context.serverFolder().error());
     const QString server = context.serverPath();
@@ -54,10 +52,10 @@ int main(int argc, char **argv)
     QDir().mkpath(kv::fs::defaultFileResolver().resolveForWrite(server, QStringLiteral("users")));
     auto lock = kv::tippublisher::takePublisherLock(server);
     if (!lock) {
-        prompter.warning(context.title(), lock.error());
+        program.prompter().warning(context.title(), lock.error());
         return 1;
     }
-    const int result = run(context, prompter);
+    const int result = run(context, program.prompter());
     (*lock)->Release();
     return result;
 }

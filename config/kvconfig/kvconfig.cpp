@@ -9,7 +9,7 @@
 #include <core/startup.h>
 #include <core/wizardhost.h>
 #include <launcher/launcher.h>
-#include <program/programcontext.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
 #include <ticket/ticket.h>
 #include <tickets/ticketledger.h>
@@ -45,11 +45,10 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    kv::program::WidgetProgram program(argc, argv, kv::config::starttexts::applicationTitle());
     QApplication::setApplicationName(QStringLiteral("KvConfig"));
     QApplication::setApplicationVersion(kv::product::fileVersion());
-    kv::prompt::WidgetPrompter prompter;
-    kv::program::ProgramContext context(kv::config::starttexts::applicationTitle(), prompter);
+    kv::program::ProgramContext &context = program.context();
     if (!context.serverFolder())
         return context.fail(kv::config::datatexts::noServerFolder());
     kv::config::TKelvaroData::Options options;
@@ -65,5 +64,5 @@ int main(int argc, char **argv)
     auto data = kv::config::TKelvaroData::create(options, *connection);
     if (!data)
         return context.fail(data.error());
-    return run(context, prompter, **data);
+    return run(context, program.prompter(), **data);
 }
