@@ -100,7 +100,7 @@ QStringList DatabasePatcher::stepCaptions()
 
 DatabasePatcher::DatabasePatcher(std::shared_ptr<db::Connection> connection, PatchOptions options)
     : m_connection(std::move(connection)), m_options(std::move(options)),
-      m_mode(db::sqlModeFor(m_connection->dataLink()))
+      m_mode(m_connection->sqlMode())
 {
 }
 

@@ -4,7 +4,7 @@
 #include "patchoptions.h"
 
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -16,13 +16,11 @@ int main(int argc, char *argv[])
     using namespace kv::dbpatch;
     const PatchOptions options = parseSwitches(app.arguments().mid(1));
     const QString programDir = QCoreApplication::applicationDirPath();
-    kv::registry::IniRegistry registry;
-    auto udl = dataLinkPath(options, registry, programDir);
-    if (!udl) {
-        kv::prompt::WidgetPrompter prompter;
-        prompter.error(QStringLiteral("Database Update"), udl.error());
-        return 1;
-    }
+    kv::prompt::WidgetPrompter prompter;
+    kv::program::ProgramContext context(QStringLiteral("Database Update"), prompter);
+    auto udl = dataLinkPath(options, *context.registry(), programDir);
+    if (!udl)
+        return context.fail(udl.error());
     PatchController controller(options, *udl, definitionPath(options, programDir));
     TForm1 form(controller);
     form.show();

@@ -2,26 +2,11 @@
 
 #include <db/datalink.h>
 #include <db/recordset.h>
-#include <fs/fileresolver.h>
 #include <passwords/userpasswords.h>
 #include <prompter/prompter.h>
 #include <supportinfo/secretmask.h>
 
 namespace kv::dbutil {
-
-Result<std::unique_ptr<TMaindata>> TMaindata::open(const QString &serverDir)
-{
-    if (serverDir.isEmpty())
-        return makeError(ErrorKind::NotConfigured, dbutiltexts::noServer());
-    const QString folder = serverDir.endsWith(u'/') ? serverDir : serverDir + u'/';
-    const auto udl = fs::defaultFileResolver().find(folder, QStringLiteral("Configuration/KVCONFIG.UDL"));
-    if (!udl)
-        return makeError(ErrorKind::NotConfigured, dbutiltexts::noDataLink());
-    auto connection = db::Connection::openUdl(*udl);
-    if (!connection)
-        return connection.failure();
-    return std::make_unique<TMaindata>(folder, *connection);
-}
 
 TMaindata::TMaindata(QString serverDir, std::shared_ptr<db::Connection> connection)
     : m_serverDir(std::move(serverDir)), m_connection(std::move(connection))

@@ -21,10 +21,8 @@ namespace kv::dbutil {
 
 class TMaindata {
 public:
-    // `serverDir` empty: no server folder is known. The error is the message
-    // to show before the program ends with exit code 1.
-    [[nodiscard]] static Result<std::unique_ptr<TMaindata>> open(const QString &serverDir);
-    // Over a connection made elsewhere (tests, the gallery).
+    // Over the program context's connection (or, in tests and the gallery,
+    // one made there).
     TMaindata(QString serverDir, std::shared_ptr<db::Connection> connection);
 
     QString ServerDir() const { return m_serverDir; }

@@ -2,32 +2,24 @@
 #include "dbutildata.h"
 #include "mainform.h"
 
-#include <launcher/launcher.h>
-#include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
-
-#include <QApplication>
+#include <program/widgetprogram.h>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::dbutil::dbutiltexts::title());
-    kv::prompt::WidgetPrompter prompter;
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    auto data = kv::dbutil::TMaindata::open(folder ? folder->path() : QString());
-    if (!data) {
-        prompter.error(kv::dbutil::dbutiltexts::title(), data.error());
-        return 1;
-    }
-    kv::launch::DesktopLauncher launcher;
-    kv::dbutil::PageContext context;
-    context.data = data->get();
-    context.prompter = &prompter;
-    kv::dbutil::TMainForm form(context, &launcher);
-    prompter.setParent(&form);
+    kv::program::WidgetProgram program(argc, argv, kv::dbutil::dbutiltexts::title());
+    kv::program::ProgramContext &context = program.context();
+    if (!context.serverFolder())
+        return context.fail(kv::dbutil::dbutiltexts::noServer());
+    if (!context.dataLink())
+        return context.fail(kv::dbutil::dbutiltexts::noDataLink());
+    auto connection = context.connection();
+    if (!connection)
+        return context.fail(connection.error());
+    kv::dbutil::TMaindata data(context.serverPath(), *connection);
+    kv::dbutil::PageContext pages;
+    pages.data = &data;
+    pages.prompter = &program.prompter();
+    kv::dbutil::TMainForm form(pages, &context.launcher());
     form.resize(640, 440);
-    form.show();
-    return app.exec();
+    return program.run(form);
 }

@@ -2,7 +2,7 @@
 #include "migratewizard.h"
 
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
 
 #include <QApplication>
 #include <QSysInfo>
@@ -12,8 +12,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvMigrate"));
     kv::prompt::WidgetPrompter prompter;
-    kv::registry::IniRegistry registry;
-    kv::migrate::TData data(registry);
+    kv::program::ProgramContext program(QStringLiteral("KvMigrate"), prompter);
+    kv::migrate::TData data(*program.registry());
     kv::migrate::WizardContext context;
     context.data = &data;
     context.prompter = &prompter;

@@ -3,27 +3,15 @@
 #include "archivetexts.h"
 #include "exportform.h"
 
-#include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
-
-#include <QApplication>
+#include <program/widgetprogram.h>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::reportarchive::texts::exportCaption());
-    kv::prompt::WidgetPrompter prompter;
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    kv::reportarchive::ReportExporter exporter(folder ? folder->path() : QString());
-    if (auto opened = exporter.open(); !opened) {
-        prompter.error(kv::reportarchive::texts::exportCaption(), opened.error());
-        return 1;
-    }
-    kv::reportarchive::TfrmReportExport form(exporter, prompter);
-    prompter.setParent(&form);
+    kv::program::WidgetProgram program(argc, argv, kv::reportarchive::texts::exportCaption());
+    kv::reportarchive::ReportExporter exporter(program.context().serverPath());
+    if (auto opened = exporter.open(); !opened)
+        return program.context().fail(opened.error());
+    kv::reportarchive::TfrmReportExport form(exporter, program.prompter());
     form.resize(420, 480);
-    form.show();
-    return app.exec();
+    return program.run(form);
 }

@@ -4,28 +4,19 @@
 #include "archivetexts.h"
 #include "importform.h"
 
-#include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
-
-#include <QApplication>
+#include <program/widgetprogram.h>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::reportarchive::texts::importTitle());
-    kv::prompt::WidgetPrompter prompter;
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    kv::reportarchive::ReportImporter importer(folder ? folder->path() : QString());
-    if (auto opened = importer.open(); !opened) {
-        prompter.error(kv::reportarchive::texts::importTitle(), opened.error());
-        return 1;
-    }
-    kv::reportarchive::TfrmReportImport form(importer, prompter);
-    prompter.setParent(&form);
+    kv::program::WidgetProgram program(argc, argv, kv::reportarchive::texts::importTitle());
+    kv::reportarchive::ReportImporter importer(program.context().serverPath());
+    if (auto opened = importer.open(); !opened)
+        return program.context().fail(opened.error());
+    kv::reportarchive::TfrmReportImport form(importer, program.prompter());
     form.resize(520, 420);
+    // The switches are applied once the window is up, its boxes over it.
+    program.prompter().setParent(&form);
     form.show();
     form.applySwitches(kv::reportarchive::readImportCommandLine(QApplication::arguments().mid(1)));
-    return app.exec();
+    return program.run(form);
 }

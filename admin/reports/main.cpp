@@ -8,9 +8,8 @@
 
 #include <db/connection.h>
 #include <fs/fileresolver.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
 #include <filelock/netfilelock.h>
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
@@ -21,48 +20,30 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 
-int main(int argc, char **argv)
+namespace {
+
+// Shows the manager's window, hands it the client's start and runs it while
+// the manager's lock shows that it runs.
+int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompter,
+        const std::shared_ptr<kv::db::Connection> &connection)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kv::reports::managertexts::title());
-    kv::prompt::WidgetPrompter prompter;
-    const QString title = kv::reports::managertexts::title();
-
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    if (!folder) {
-        prompter.error(title, kv::reports::managertexts::noServer());
-        return 1;
-    }
-    const QString serverDir = folder->path();
-    QDir().mkpath(kv::fs::defaultFileResolver().resolveForWrite(serverDir, QStringLiteral("Reports")));
-    const auto udl = kv::fs::defaultFileResolver().find(serverDir, QStringLiteral("Configuration/KVCONFIG.UDL"));
-    if (!udl) {
-        prompter.error(title, kv::reports::managertexts::noServer());
-        return 1;
-    }
-    auto connection = kv::db::Connection::openUdl(*udl);
-    if (!connection) {
-        prompter.error(title, connection.error());
-        return 1;
-    }
-
-    kv::reports::ReportManager manager(serverDir, *connection, registry, prompter);
+    const QString serverDir = context.serverPath();
+    kv::reports::ReportManager manager(serverDir, connection, *context.registry(), prompter);
     manager.setExchangeFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                               + QStringLiteral("/KVREPORTS"));
-    kv::reports::TFastReportsEngine engine(serverDir, *connection);
+    kv::reports::TFastReportsEngine engine(serverDir, connection);
     kv::reports::TMainForm form(manager, engine, prompter);
     prompter.setParent(&form);
     form.resize(720, 520);
     form.show();
 
     // The client hands over a one-time ticket for its operator, never a password.
-    const kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(*connection));
+    const kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(connection));
     const kv::reports::ManagerStart start = kv::reports::readManagerCommandLine(QApplication::arguments().mid(1), tickets);
     // While the manager runs its lock is held, so the client can tell that it runs.
     TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(kv::reports::reportManagerProgramName()));
     if (!start.message.isEmpty())
-        prompter.warning(title, start.message);
+        prompter.warning(context.title(), start.message);
     if (start.verified) {
         form.applyVerifiedLogin(start.userId);
     } else if (start.loginNow) {
@@ -72,8 +53,25 @@ int main(int argc, char **argv)
         if (!start.userId.isEmpty())
             form.passwordEdit()->setFocus();
     }
-    const int code = app.exec();
+    const int code = QApplication::exec();
     if (running)
         running->Release();
     return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    kv::program::WidgetProgram program(argc, argv, kv::reports::managertexts::title());
+    kv::program::ProgramContext &context = program.context();
+    if (!context.serverFolder())
+        return context.fail(kv::reports::managertexts::noServer());
+    QDir().mkpath(kv::fs::defaultFileResolver().resolveForWrite(context.serverPath(), QStringLiteral("Reports")));
+    if (!context.dataLink())
+        return context.fail(kv::reports::managertexts::noServer());
+    auto connection = context.connection();
+    if (!connection)
+        return context.fail(connection.error());
+    return run(context, program.prompter(), *connection);
 }

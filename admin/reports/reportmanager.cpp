@@ -1,5 +1,6 @@
 #include "reportmanager.h"
 
+#include <launcher/startandwait.h>
 #include <db/connection.h>
 #include <fs/fileresolver.h>
 #include <foundation/booltext.h>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <core/atomicfile.h>
 
 namespace kv::reports {
@@ -34,13 +34,10 @@ QString managertexts::paramsNotInstalled(const QString &engine)
 ProgramRunner waitingProgramRunner()
 {
     return [](const QString &program, const QStringList &arguments) -> Result<int> {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForStarted())
-            return makeError(ErrorKind::Failed,
-                             QStringLiteral("Cannot start \"%1\": %2").arg(program, process.errorString()));
-        process.waitForFinished(-1);
-        return process.exitCode();
+        auto ran = launch::startAndWait(program, arguments, {}, launch::WaitMode::Blocking);
+        if (!ran)
+            return makeError(ran.failure(), QStringLiteral("Cannot start \"%1\": %2").arg(program, ran.error()));
+        return ran;
     };
 }
 

@@ -3,9 +3,8 @@
 #include "mainform.h"
 
 #include <common/machineregistry.h>
-#include <launcher/launcher.h>
+#include <program/programcontext.h>
 #include <prompter/widgetprompter.h>
-#include <registry/registry.h>
 
 #include <QApplication>
 
@@ -14,16 +13,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(kv::servertools::servertoolstexts::title());
     kv::prompt::WidgetPrompter prompter;
-    QString why;
-    auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath(), &why);
-    auto setup = kv::servertools::readSetup(machine.get(), QCoreApplication::applicationDirPath());
+    const auto context = kv::tools::machineProgramContext(kv::servertools::servertoolstexts::title(), prompter);
+    auto setup = kv::servertools::readSetup(context->registry(), QCoreApplication::applicationDirPath());
     if (!setup) {
-        prompter.error(kv::servertools::servertoolstexts::title(), why.isEmpty() ? setup.error() : setup.error() + QStringLiteral("\n\n") + why);
-        return 1;
+        const QString &why = context->registryProblem();
+        return context->fail(why.isEmpty() ? setup.error() : setup.error() + QStringLiteral("\n\n") + why);
     }
     kv::servertools::ServerTools tools(*setup, kv::servertools::eventLoopRunner());
-    kv::launch::DesktopLauncher launcher;
-    kv::servertools::TForm1 form(tools, prompter, launcher);
+    kv::servertools::TForm1 form(tools, prompter, context->launcher());
     prompter.setParent(&form);
     form.show();
     return app.exec();

@@ -1,18 +1,16 @@
 #include "servertools.h"
 
-#include <common/machineregistry.h>
+#include <launcher/startandwait.h>
 #include <common/programfiles.h>
 #include <common/trustedpath.h>
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace kv::servertools {
 
@@ -41,29 +39,10 @@ QByteArray sha256(const QByteArray &bytes) { return QCryptographicHash::hash(byt
 WaitingRunner eventLoopRunner()
 {
     return [](const QString &program, const QStringList &arguments) -> Result<int> {
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(arguments);
-        // Without an event loop to run (no application object), a plain wait.
-        if (!QCoreApplication::instance()) {
-            process.start();
-            if (!process.waitForStarted(-1))
-                return makeError(ErrorKind::Failed, QStringLiteral("%1: %2").arg(program, process.errorString()));
-            process.waitForFinished(-1);
-            return process.exitCode();
-        }
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart)
-                loop.quit();
-        });
-        process.start();
-        if (process.state() != QProcess::NotRunning)
-            loop.exec();
-        if (process.error() == QProcess::FailedToStart)
-            return makeError(ErrorKind::Failed, QStringLiteral("%1: %2").arg(program, process.errorString()));
-        return process.exitCode();
+        auto ran = launch::startAndWait(program, arguments);
+        if (!ran)
+            return makeError(ran.failure(), QStringLiteral("%1: %2").arg(program, ran.error()));
+        return ran;
     };
 }
 
@@ -74,9 +53,10 @@ Result<ServerToolsSetup> readSetup(const registry::Registry *machine, const QStr
     setup.executableSuffix = tools::programFileName(QString());
     if (!machine)
         return makeError(ErrorKind::NotConfigured, servertoolstexts::noServer());
-    setup.serverDir = tools::machineServerDir(*machine);
-    if (setup.serverDir.isEmpty())
+    const auto folder = ServerFolder::fromRegistry(*machine);
+    if (!folder)
         return makeError(ErrorKind::NotConfigured, servertoolstexts::noServer());
+    setup.serverDir = folder->path();
     setup.clientDir = withSlash(machine->readString(QStringLiteral("\\SOFTWARE\\Orvanel\\Kelvaro 5"), QStringLiteral("ClientDir")).value_or(QString()).trimmed());
     return setup;
 }

@@ -13,10 +13,8 @@
 
 #include <db/connection.h>
 #include <filelock/netfilelock.h>
-#include <fs/fileresolver.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
 #include <tickets/ticketledger.h>
@@ -25,54 +23,52 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+// The designer's window for the checked start, while the run's lock is held.
+int run(kv::prompt::WidgetPrompter &prompter, const std::shared_ptr<kv::db::Connection> &connection,
+        const kv::authoring::DesignerStart &start)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Template Designer"));
-    QApplication::setApplicationVersion(kv::product::fileVersion());
-    kv::prompt::WidgetPrompter prompter;
-    const QString title = QStringLiteral("Template Designer");
-
-    if (kv::authoring::isUsageRequest(QApplication::arguments().mid(1))) {
-        std::fputs(qPrintable(kv::authoring::designerUsageText().replace(QLatin1String("\r\n"), QLatin1String("\n")) + QLatin1Char('\n')), stdout);
-        prompter.information(title, kv::authoring::designerUsageText());
-        return 0;
-    }
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    if (!folder) {
-        prompter.error(title, QStringLiteral("Unable to launch template manager.  Could not locate server directory."));
-        return 1;
-    }
-    const auto udl = kv::fs::defaultFileResolver().find(folder->path(), QStringLiteral("configuration/kvconfig.udl"));
-    auto connection = udl ? kv::db::Connection::openUdl(*udl)
-                          : kv::Result<std::shared_ptr<kv::db::Connection>>(kv::makeError(QStringLiteral("no data link")));
-    if (!connection) {
-        prompter.error(title, QStringLiteral("Could not open connection to database.  The application can not continue without this!"));
-        return 1;
-    }
-
-    // The ticket is checked against the database's record of it.
-    const kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(*connection));
-    auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
-    if (!start) {
-        prompter.error(title, start.error());
-        return 1;
-    }
-    TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(start->lockName()));
+    TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(start.lockName()));
     if (!running)
         return 0; // the client tells the user that it runs already
 
-    kv::authoring::Tdm store(*connection);
+    kv::authoring::Tdm store(connection);
     kv::authoring::HttpPictureFetcher fetcher;
     kv::authoring::WidgetManagerDialogs dialogs(prompter, nullptr);
-    kv::authoring::TemplateManager manager(store, start->kind, start->usersId, prompter, dialogs);
-    kv::authoring::TfrmMain window(store, manager, prompter, fetcher, start->usersId);
+    kv::authoring::TemplateManager manager(store, start.kind, start.usersId, prompter, dialogs);
+    kv::authoring::TfrmMain window(store, manager, prompter, fetcher, start.usersId);
     prompter.setParent(&window);
     window.resize(820, 520);
     window.show();
     window.startUp();
-    const int result = app.exec();
+    const int result = QApplication::exec();
     running->Release();
     return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    kv::program::WidgetProgram program(argc, argv, QStringLiteral("Template Designer"));
+    QApplication::setApplicationVersion(kv::product::fileVersion());
+    kv::program::ProgramContext &context = program.context();
+
+    if (kv::authoring::isUsageRequest(QApplication::arguments().mid(1))) {
+        std::fputs(qPrintable(kv::authoring::designerUsageText().replace(QLatin1String("\r\n"), QLatin1String("\n")) + QLatin1Char('\n')), stdout);
+        program.prompter().information(context.title(), kv::authoring::designerUsageText());
+        return 0;
+    }
+    if (!context.serverFolder())
+        return context.fail(QStringLiteral("Unable to launch template manager.  Could not locate server directory."));
+    auto connection = context.connection();
+    if (!connection)
+        return context.fail(QStringLiteral("Could not open connection to database.  The application can not continue without this!"));
+    // The ticket is checked against the database's record of it.
+    const kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(*connection));
+    auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
+    if (!start)
+        return context.fail(start.error());
+    return run(program.prompter(), *connection, *start);
 }

@@ -7,54 +7,55 @@
 #include <db/connection.h>
 #include <filelock/netfilelock.h>
 #include <fs/fileresolver.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
 
 #include <QApplication>
 #include <QDir>
 
+namespace {
+
+// The publisher's pages over the database; without one the login page shows
+// why and the user can only leave.
+int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompter)
+{
+    kv::tippublisher::PublisherContext publisher;
+    publisher.serverFolder = context.serverPath();
+    publisher.programFolder = QCoreApplication::applicationDirPath();
+    publisher.prompter = &prompter;
+    if (!context.dataLink()) {
+        prompter.error(context.title(), QStringLiteral("Unable to locate the %1 data link file")
+                                            .arg(context.serverPath() + kv::program::dataLinkRelativePath()));
+    } else if (auto connection = context.connection(); !connection) {
+        prompter.error(context.title(), connection.error());
+    } else {
+        publisher.connection = *connection;
+    }
+    kv::tippublisher::TfrmQNKVLogin login(publisher);
+    prompter.setParent(&login);
+    login.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KvTipPublisher"));
+    kv::program::WidgetProgram program(argc, argv, QStringLiteral("KvTipPublisher"));
     QApplication::setApplicationVersion(kv::product::fileVersion());
-    kv::prompt::WidgetPrompter prompter;
-    const QString title = QStringLiteral("KvTipPublisher");
-
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    if (!folder) {
-        prompter.error(title, folder.error());
-        return 1;
-    }
-    const QString server = folder->path();
-    if (!QDir(server).exists()) {
-        prompter.error(title, QStringLiteral("Unable to locate the server directory: %1").arg(server));
-        return 1;
-    }
+    kv::program::ProgramContext &context = program.context();
+    if (!context.serverFolder())
+        return context.fail(context.serverFolder().error());
+    const QString server = context.serverPath();
+    if (!QDir(server).exists())
+        return context.fail(QStringLiteral("Unable to locate the server directory: %1").arg(server));
     QDir().mkpath(kv::fs::defaultFileResolver().resolveForWrite(server, QStringLiteral("users")));
     auto lock = kv::tippublisher::takePublisherLock(server);
     if (!lock) {
-        prompter.warning(title, lock.error());
+        program.prompter().warning(context.title(), lock.error());
         return 1;
     }
-    kv::tippublisher::PublisherContext context;
-    context.serverFolder = server;
-    context.programFolder = QCoreApplication::applicationDirPath();
-    context.prompter = &prompter;
-    const auto udl = kv::fs::defaultFileResolver().find(server, QStringLiteral("Configuration/KvConfig.udl"));
-    if (!udl) {
-        prompter.error(title, QStringLiteral("Unable to locate the %1 data link file").arg(server + QStringLiteral("Configuration/KvConfig.udl")));
-    } else if (auto connection = kv::db::Connection::openUdl(*udl); !connection) {
-        prompter.error(title, connection.error());
-    } else {
-        context.connection = *connection;
-    }
-    kv::tippublisher::TfrmQNKVLogin login(context);
-    prompter.setParent(&login);
-    login.show();
-    const int result = app.exec();
+    const int result = run(context, program.prompter());
     (*lock)->Release();
     return result;
 }

@@ -8,11 +8,9 @@
 
 #include "clientprogram.h"
 
-#include <launcher/launcher.h>
+#include <program/programcontext.h>
 #include <prompter/transcriptprompter.h>
 #include <prompter/widgetprompter.h>
-
-#include <registry/iniregistry.h>
 
 #include <QApplication>
 
@@ -21,7 +19,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KV_CLIENT_VERSION));
     kv::prompt::installWindowTranscript();
-    const kv::registry::IniRegistry registry;
     // Unattended runs (tests of the real program) keep a transcript instead of boxes.
     const QString transcript = kv::prompt::TranscriptPrompter::pathFromEnvironment();
     std::unique_ptr<kv::prompt::Prompter> prompter;
@@ -30,13 +27,14 @@ int main(int argc, char **argv)
     else
         prompter = std::make_unique<kv::prompt::TranscriptPrompter>(transcript);
 
+    kv::program::ProgramContext context(QStringLiteral("KvClient"), *prompter);
+
     kv::client::ClientProgramOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     options.arguments = app.arguments().mid(1);
-    options.prompter = prompter.get();
-    kv::launch::DesktopLauncher launcher;
-    options.launcher = &launcher;
-    options.registry = &registry;
+    options.prompter = &context.prompter();
+    options.launcher = &context.launcher();
+    options.registry = context.registry();
     kv::client::ClientProgram program(options);
     if (!program.start())
         return program.exitCode();

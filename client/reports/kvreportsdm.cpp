@@ -1,5 +1,6 @@
 #include "kvreportsdm.h"
 
+#include <launcher/startandwait.h>
 #include <db/connection.h>
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <core/atomicfile.h>
 
 namespace kv::client::reports {
@@ -20,12 +20,10 @@ TKvReportsDm::TKvReportsDm(std::shared_ptr<db::Connection> connection, const reg
     : m_connection(std::move(connection)), m_registry(registry), m_formats(FormatSettings::system())
 {
     m_runner = [](const QString &program, const QStringList &arguments) -> Result<int> {
-        QProcess p;
-        p.start(program, arguments);
-        if (!p.waitForStarted())
-            return makeError(ErrorKind::Failed, QStringLiteral("Cannot start \"%1\": %2").arg(program, p.errorString()));
-        p.waitForFinished(-1);
-        return p.exitCode();
+        auto ran = launch::startAndWait(program, arguments, {}, launch::WaitMode::Blocking);
+        if (!ran)
+            return makeError(ran.failure(), QStringLiteral("Cannot start \"%1\": %2").arg(program, ran.error()));
+        return ran;
     };
 }
 

@@ -12,7 +12,8 @@
 #include <gmlink/kvgmlinkobj.h>
 #include <host/linkserverprogram.h>
 #include <linkserverui/linkservertray.h>
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
+#include <registry/registry.h>
 
 #include <QApplication>
 
@@ -25,7 +26,8 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     const LinkServerDescription description{gm::kvGmLinkName(), gm::kvGmLinkClassId()};
     const LinkServerMode mode = linkServerMode(arguments);
-    kv::registry::IniRegistry registry;
+    kv::program::ProgramContext context(QStringLiteral("KvGmLink"));
+    kv::registry::Registry &registry = *context.registry();
     if (auto registered = runRegistration(mode, registry, description))
         return *registered;
     for (const QString &argument : arguments) {

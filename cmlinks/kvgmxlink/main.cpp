@@ -8,7 +8,8 @@
 #include <gmxlink/kvgmxlinkobj.h>
 #include <host/linkserverprogram.h>
 #include <linkserverui/linkservertray.h>
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
+#include <registry/registry.h>
 
 #include <QApplication>
 #include <QDate>
@@ -41,7 +42,8 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     const LinkServerDescription description{gmx::kvGmxLinkName(), gmx::kvGmxLinkClassId()};
     const LinkServerMode mode = linkServerMode(app.arguments().mid(1));
-    kv::registry::IniRegistry registry;
+    kv::program::ProgramContext context(QStringLiteral("KvGmxLink"));
+    kv::registry::Registry &registry = *context.registry();
     if (auto registered = runRegistration(mode, registry, description))
         return *registered;
 

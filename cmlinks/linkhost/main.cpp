@@ -6,7 +6,8 @@
 #include <host/linkserverprogram.h>
 
 #include <contract/linkmodules.h>
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
+#include <registry/registry.h>
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -27,8 +28,8 @@ int main(int argc, char **argv)
         qWarning("Usage: KvLinkHost -Embedding {class id}");
         return 2;
     }
-    kv::registry::IniRegistry registry;
-    const QString module = registry.readString(classKey(classId), surrogateModuleValue()).value_or(QString());
+    const kv::program::ProgramContext context(QStringLiteral("KvLinkHost"));
+    const QString module = context.registry()->readString(classKey(classId), surrogateModuleValue()).value_or(QString());
     if (module.isEmpty()) {
         qWarning("No link module is registered to be served for %s", qPrintable(classId.toString()));
         return 1;

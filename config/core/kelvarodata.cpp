@@ -7,6 +7,7 @@
 #include <foundation/legacyscrambler.h>
 #include <fs/fileresolver.h>
 #include <passwords/userpasswords.h>
+#include <program/programcontext.h>
 #include <registry/registry.h>
 #include <secrets/secretbox.h>
 #include <settings/kelvarosettings.h>
@@ -32,10 +33,10 @@ Result<std::unique_ptr<TKelvaroData>> TKelvaroData::create(Options options)
     if (options.serverFolder.isNull())
         return makeError(ErrorKind::NotConfigured, datatexts::noServerFolder());
     const ServerFolder folder = options.serverFolder;
-    const QString udl = fs::defaultFileResolver()
-                            .find(folder.path(), QStringLiteral("Configuration/KVCONFIG.UDL"))
-                            .value_or(folder.filePath(QStringLiteral("Configuration/KVCONFIG.UDL")));
-    auto connection = db::Connection::openUdl(udl);
+    const auto udl = program::findDataLink(folder);
+    if (!udl)
+        return udl.failure();
+    auto connection = db::Connection::openUdl(*udl);
     if (!connection)
         return connection.failure();
     return create(std::move(options), connection.value());

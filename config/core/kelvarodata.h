@@ -77,8 +77,7 @@ public:
         std::shared_ptr<cmlinks::LinkObjectFactory> linkFactory;
     };
 
-    // Opens "Configuration/KVCONFIG.UDL" of the server folder (found without
-    // regard to case), creates the settings store, registers the table
+    // Opens the server folder's data link (program::findDataLink), creates the settings store, registers the table
     // modules and writes the link marker files.
     static Result<std::unique_ptr<TKelvaroData>> create(Options options);
     // Over a connection that is open already (tests, tools).

@@ -9,9 +9,8 @@
 #include <core/startup.h>
 #include <core/wizardhost.h>
 #include <launcher/launcher.h>
+#include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
 #include <ticket/ticket.h>
 #include <tickets/ticketledger.h>
 #include <users/userspages.h>
@@ -22,45 +21,48 @@
 
 Q_LOGGING_CATEGORY(lcSql, "kv.config.sql", QtWarningMsg)
 
-int main(int argc, char **argv)
+namespace {
+
+// The pages over the data module, the first page for the command line, the window.
+int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompter, kv::config::TKelvaroData &data)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KvConfig"));
-    QApplication::setApplicationVersion(kv::product::fileVersion());
-    kv::prompt::WidgetPrompter prompter;
-    const QString caption = kv::config::starttexts::applicationTitle();
-
-    kv::registry::IniRegistry registry;
-    auto folder = kv::ServerFolder::fromRegistry(registry);
-    if (!folder) {
-        prompter.error(caption, kv::config::datatexts::noServerFolder());
-        return 1;
-    }
-    kv::config::TKelvaroData::Options options;
-    options.serverFolder = folder.value();
-    options.registry = &registry;
-    // Statements only: the values are bound and never traced.
-    options.trace = [](const QString &sql) { qCDebug(lcSql).noquote() << sql; };
-    options.report = [&prompter, caption](const QString &text) { prompter.error(caption, text); };
-    auto data = kv::config::TKelvaroData::create(options);
-    if (!data) {
-        // Without a database nothing here can work: the start ends with the reason.
-        prompter.error(caption, data.error());
-        return 1;
-    }
-
     kv::config::PageRegistry pages;
     kv::config::registerCorePages(pages);
     kv::config::registerUserPages(pages);
-    kv::config::WizardHost host(pages, kv::config::PageContext{data->get(), &prompter});
-    kv::launch::DesktopLauncher launcher;
-    kv::config::TfrmMainForm window(host, folder->path(), &launcher);
+    kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
+    kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     prompter.setParent(&window);
     window.setPrompter(&prompter);
 
-    kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger((*data)->connection()));
-    const QString first = kv::config::chooseFirstPage(**data, kv::config::parseCommandLine(app.arguments().mid(1)), &tickets, prompter);
+    kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(data.connection()));
+    const QString first = kv::config::chooseFirstPage(data, kv::config::parseCommandLine(QApplication::arguments().mid(1)), &tickets, prompter);
     host.ShowPage(first, first != kv::config::pages::login());
     window.show();
-    return app.exec();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    kv::program::WidgetProgram program(argc, argv, kv::config::starttexts::applicationTitle());
+    QApplication::setApplicationName(QStringLiteral("KvConfig"));
+    QApplication::setApplicationVersion(kv::product::fileVersion());
+    kv::program::ProgramContext &context = program.context();
+    if (!context.serverFolder())
+        return context.fail(kv::config::datatexts::noServerFolder());
+    kv::config::TKelvaroData::Options options;
+    options.serverFolder = context.serverFolder().value();
+    options.registry = context.registry();
+    // Statements only: the values are bound and never traced.
+    options.trace = [](const QString &sql) { qCDebug(lcSql).noquote() << sql; };
+    options.report = [&context](const QString &text) { context.prompter().error(context.title(), text); };
+    // Without a database nothing here can work: the start ends with the reason.
+    auto connection = context.connection();
+    if (!connection)
+        return context.fail(connection.error());
+    auto data = kv::config::TKelvaroData::create(options, *connection);
+    if (!data)
+        return context.fail(data.error());
+    return run(context, program.prompter(), **data);
 }

@@ -171,7 +171,7 @@ QString remove(const QString &table, const QString &key, int keyValue)
 } // namespace statements
 
 TAdoRootDM::TAdoRootDM(std::shared_ptr<db::Connection> connection)
-    : m_connection(std::move(connection)), m_dialect(db::sqlModeFor(m_connection->dataLink()))
+    : m_connection(std::move(connection)), m_dialect(m_connection->sqlMode())
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "datalink.h"
 #include "recordset.h"
+#include "sqldialect.h"
 
 #include <core/result.h>
 
@@ -67,6 +68,9 @@ public:
 
     Provider provider() const { return m_link.provider; }
     const DataLink &dataLink() const { return m_link; }
+    // The SQL dialect of this database, from the provider of its data link:
+    // the one place a program learns which SQL mode to speak.
+    SqlMode sqlMode() const { return sqlModeFor(m_link); }
     // A Qt Sql connection to the same database, opened on first use, for the
     // Qt classes that need one (QSqlQueryModel). It is a second session: it
     // does not see this connection's open transaction. Removed with this object.

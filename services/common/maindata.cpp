@@ -1,7 +1,7 @@
 #include "maindata.h"
 
 #include <db/connection.h>
-#include <fs/fileresolver.h>
+#include <program/programcontext.h>
 
 #include <cstdio>
 
@@ -11,13 +11,18 @@ TMainData::~TMainData() = default;
 
 QString TMainData::udlPath(const ServerFolder &serverFolder)
 {
-    return fs::defaultFileResolver().resolveForWrite(serverFolder.path(), QStringLiteral("Configuration/KvConfig.udl"));
+    return program::findDataLink(serverFolder).valueOr(serverFolder.filePath(program::dataLinkRelativePath()));
 }
 
 Result<std::unique_ptr<TMainData>> TMainData::create(const registry::Registry &registry, Database database,
                                                      const QString &noServerMessage)
 {
-    auto server = ServerFolder::fromRegistry(registry);
+    return create(ServerFolder::fromRegistry(registry), database, noServerMessage);
+}
+
+Result<std::unique_ptr<TMainData>> TMainData::create(const Result<ServerFolder> &server, Database database,
+                                                     const QString &noServerMessage)
+{
     if (!server)
         return server.failure().reworded(noServerMessage);
     return create(server.value(), database);

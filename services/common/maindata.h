@@ -34,6 +34,9 @@ public:
     // cannot be opened.
     static Result<std::unique_ptr<TMainData>> create(const registry::Registry &registry, Database database,
                                                      const QString &noServerMessage);
+    // The same over the server folder a program context read.
+    static Result<std::unique_ptr<TMainData>> create(const Result<ServerFolder> &server, Database database,
+                                                     const QString &noServerMessage);
     static Result<std::unique_ptr<TMainData>> create(const ServerFolder &serverFolder, Database database);
     ~TMainData();
 

@@ -1,6 +1,6 @@
 #include "serverjobprogram.h"
 
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
 
 namespace kv::services {
 
@@ -9,8 +9,8 @@ int runServerJobProgram(Console &console, const ServerJobStart &start, const Ser
     return runJobProgram(
         console,
         [&] {
-            const registry::IniRegistry registry;
-            auto data = TMainData::create(registry, start.database, start.noServerMessage);
+            const program::ProgramContext context{QString()};
+            auto data = TMainData::create(context.serverFolder(), start.database, start.noServerMessage);
             if (!data) {
                 // No server folder is the installation's fault (the box of the
                 // original); a database that does not open is a console line.

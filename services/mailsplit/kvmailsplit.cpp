@@ -1,8 +1,7 @@
 #include "mailsplitter.h"
 
 #include <common/crashreport.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
+#include <program/programcontext.h>
 
 #include <QCoreApplication>
 
@@ -16,8 +15,8 @@ int main(int argc, char **argv)
         console,
         [&] {
             // Notices go to the scheduler of the server folder when one is named.
-            const kv::registry::IniRegistry registry;
-            const auto server = kv::ServerFolder::fromRegistry(registry);
+            const kv::program::ProgramContext context{QString()};
+            const auto &server = context.serverFolder();
             JobProgramFrame frame(console, SchedulerNotifier::forServerFolder(server ? server.value() : kv::ServerFolder()));
             MailSplitEnvironment environment;
             environment.serverDir = [server]() -> kv::Result<QString> {

@@ -2,7 +2,7 @@
 
 #include <common/jobfile.h>
 #include <common/jobprogram.h>
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
 
 namespace kv::services {
 
@@ -39,8 +39,8 @@ int runJobDone(const QStringList &arguments, Console &console, SchedulerNotifier
 
 SchedulerNotifier notifierFromRegistry()
 {
-    const registry::IniRegistry reg;
-    const auto server = ServerFolder::fromRegistry(reg);
+    const program::ProgramContext context{QString()};
+    const auto &server = context.serverFolder();
     return SchedulerNotifier::forServerFolder(server ? server.value() : ServerFolder());
 }
 

@@ -3,11 +3,10 @@
 #include <scheduler/schedulercore.h>
 #include <scheduler/schedulerdata.h>
 
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
+#include <program/programcontext.h>
+#include <prompter/widgetprompter.h>
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace {
 
@@ -26,19 +25,16 @@ int main(int argc, char **argv)
 {
     using namespace kv::scheduler;
     QApplication app(argc, argv);
-    const kv::registry::IniRegistry registry;
-    auto serverFolder = kv::ServerFolder::fromRegistry(registry);
-    if (!serverFolder) {
-        QMessageBox::critical(nullptr, QStringLiteral("KvScheduler"),
-                              QStringLiteral("Unable to configure from this machine.  Please install a Kelvaro client first"));
-        return 1;
-    }
+    kv::prompt::WidgetPrompter prompter;
+    kv::program::ProgramContext context(QStringLiteral("KvScheduler"), prompter);
+    if (!context.serverFolder())
+        return context.fail(QStringLiteral("Unable to configure from this machine.  Please install a Kelvaro client first"));
     TMainData::Options options;
-    options.serverFolder = serverFolder.value();
+    options.serverFolder = context.serverFolder().value();
     options.programDir = QCoreApplication::applicationDirPath();
     auto data = TMainData::create(options);
     if (!data) {
-        QMessageBox::warning(nullptr, QStringLiteral("KvScheduler"), data.error());
+        prompter.warning(context.title(), data.error());
         return 1;
     }
     SchedulerCore::Options coreOptions;

@@ -5,8 +5,7 @@
 #include <common/schedulerlink.h>
 #include <common/schedulernotices.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
+#include <program/programcontext.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,21 +15,20 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStatusGen"));
-    const kv::registry::IniRegistry registry;
+    kv::prompt::WidgetPrompter prompter;
+    const kv::program::ProgramContext context(QStringLiteral("Inquiry Status Publisher"), prompter);
     auto options = kv::statusgen::TForm1::parseSwitches(QApplication::arguments().mid(1));
     const QFileInfo self(QApplication::applicationFilePath());
     options.logPath = self.absolutePath() + QLatin1Char('/') + self.completeBaseName() + QStringLiteral(".log");
     options.version = QStringLiteral(KV_STATUSGEN_VERSION);
     std::shared_ptr<kv::services::SchedulerNotifier> notifier;
     if (options.unattended) {
-        auto server = kv::ServerFolder::fromRegistry(registry);
         notifier = std::make_shared<kv::services::SchedulerNotifier>(
-            kv::services::SchedulerNotifier::forServerFolder(server ? *server : kv::ServerFolder()));
+            kv::services::SchedulerNotifier::forServerFolder(context.serverFolder().valueOr(kv::ServerFolder())));
         notifier->setJobType(kv::services::JobTypeIsp);
         options.notifyScheduler = [notifier](const QString &text, int level) { (void)notifier->sendLog(text, level); };
     }
     kv::statusgen::TForm1 form(options);
-    kv::prompt::WidgetPrompter prompter;
     prompter.setParent(&form);
     if (options.gui)
         form.show();
@@ -38,7 +36,7 @@ int main(int argc, char *argv[])
         form.showMinimized();
     int code = 1;
     QTimer::singleShot(0, &form, [&] {
-        code = kv::statusgen::runStatusGenProgram(registry, form, prompter);
+        code = kv::statusgen::runStatusGenProgram(*context.registry(), form, prompter);
         form.close();
         app.quit();
     });

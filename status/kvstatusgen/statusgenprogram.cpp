@@ -6,6 +6,7 @@
 #include <prompter/prompter.h>
 #include <registry/registry.h>
 #include <secrets/secretbox.h>
+#include <program/programcontext.h>
 #include <serverfolder/serverfolder.h>
 
 #include <QDir>
@@ -41,7 +42,8 @@ int runStatusGenProgram(const registry::Registry &registry, TForm1 &form, prompt
     root = QDir::fromNativeSeparators(root);
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    auto connection = db::Connection::openUdl(server->filePath(QStringLiteral("Configuration/KvConfig.udl")));
+    const auto link = program::findDataLink(*server);
+    auto connection = link ? db::Connection::openUdl(*link) : Result<std::shared_ptr<db::Connection>>(link.failure());
     if (!connection) {
         report(connection.error(), connection.error());
         return 2;

@@ -12,6 +12,7 @@
 #include <passwords/userpasswords.h>
 #include <registry/registry.h>
 #include <secrets/secretbox.h>
+#include <program/programcontext.h>
 #include <serverfolder/serverfolder.h>
 #include <settings/kelvarosettings.h>
 #include <standalone/orvstandalonecmlink.h>
@@ -123,10 +124,10 @@ Result<std::unique_ptr<TQualifyEditors>> TQualifyEditors::create(Setup setup)
     if (!q->GetTemplateName().isEmpty())
         (void)q->SetTemplate(q->GetTemplateName());
 
-    const QString udl = server->filePath(QStringLiteral("Configuration/KvConfig.udl"));
-    if (!QFileInfo::exists(udl))
+    const auto udl = program::findDataLink(*server);
+    if (!udl)
         return makeError(ErrorKind::NotConfigured, noDataLink);
-    auto connection = db::Connection::openUdl(udl);
+    auto connection = db::Connection::openUdl(*udl);
     if (!connection)
         return connection.failure();
     q->m_connection = *connection;

@@ -3,9 +3,8 @@
 
 #include <statusconfig/qualifyeditors.h>
 
-#include <launcher/launcher.h>
 #include <prompter/widgetprompter.h>
-#include <registry/iniregistry.h>
+#include <program/programcontext.h>
 
 #include <QApplication>
 
@@ -13,18 +12,15 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStatusConfig"));
-    kv::registry::IniRegistry registry;
     kv::prompt::WidgetPrompter prompter;
-    kv::launch::DesktopLauncher launcher;
+    kv::program::ProgramContext context(QStringLiteral("Configuration Utility"), prompter);
     kv::status::TQualifyEditors::Setup setup;
-    setup.registry = &registry;
+    setup.registry = context.registry();
     setup.programDir = QApplication::applicationDirPath();
     auto editors = kv::status::TQualifyEditors::create(setup);
-    if (!editors) {
-        prompter.error(QStringLiteral("Configuration Utility"), editors.error());
-        return 1;
-    }
-    kv::status::TMain window(**editors, prompter, launcher, QApplication::applicationDirPath());
+    if (!editors)
+        return context.fail(editors.error());
+    kv::status::TMain window(**editors, prompter, context.launcher(), QApplication::applicationDirPath());
     prompter.setParent(&window);
     window.show();
     return app.exec();

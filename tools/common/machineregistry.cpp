@@ -2,6 +2,7 @@
 
 #include "trustedpath.h"
 
+#include <program/programcontext.h>
 #include <registry/iniregistry.h>
 
 #include <QDir>
@@ -33,16 +34,11 @@ std::unique_ptr<registry::Registry> openMachineRegistry(const QString &filePath,
     return std::make_unique<registry::IniRegistry>(filePath);
 }
 
-QString machineServerDir(const registry::Registry &machine)
+std::unique_ptr<program::ProgramContext> machineProgramContext(const QString &title, prompt::Prompter &prompter)
 {
-    const auto value = machine.readString(registry::productKey(), registry::serverDirValue());
-    if (!value || value->trimmed().isEmpty())
-        return {};
-    QString dir = value->trimmed();
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
+    QString why;
+    auto machine = openMachineRegistry(machineRegistryFilePath(), &why);
+    return std::make_unique<program::ProgramContext>(title, prompter, std::move(machine), why);
 }
 
 } // namespace kv::tools

@@ -6,6 +6,12 @@
 
 #include <memory>
 
+namespace kv::program {
+class ProgramContext;
+}
+namespace kv::prompt {
+class Prompter;
+}
 namespace kv::registry {
 class Registry;
 }
@@ -16,8 +22,8 @@ namespace kv::tools {
 // HKEY_LOCAL_MACHINE): the same INI form as the per-user file, kept in the
 // system's configuration folder, "/etc/xdg/Orvanel/Kelvaro 5.ini" (the first
 // folder of XDG_CONFIG_DIRS), which only the administrator can change. The
-// loader, the installation wrapper and the quick update read the server folder
-// and their other settings from here only, so that no user can point them at a
+// loader, the installation wrapper, the server tools and the quick update read
+// the server folder and their other settings from here only, so that no user can point them at a
 // folder of his own.
 QString machineRegistryFilePath();
 
@@ -26,8 +32,10 @@ QString machineRegistryFilePath();
 // `why` receives the reason.
 std::unique_ptr<registry::Registry> openMachineRegistry(const QString &filePath, QString *why = nullptr);
 
-// `ServerDir` under the product key, with '/' separators and a trailing '/';
-// empty when missing or blank.
-QString machineServerDir(const registry::Registry &machine);
+// The program context of a tool that follows the machine-wide registry only:
+// its server folder is an error of kind NotConfigured when the file is
+// missing or untrusted (registryProblem() says why), and is otherwise read
+// with the path rules of that file.
+std::unique_ptr<program::ProgramContext> machineProgramContext(const QString &title, prompt::Prompter &prompter);
 
 } // namespace kv::tools

@@ -3,6 +3,7 @@
 #include "installwrapper.h"
 
 #include <common/machineregistry.h>
+#include <program/programcontext.h>
 #include <launcher/launcher.h>
 #include <common/trustedpath.h>
 #include <prompter/widgetprompter.h>
@@ -37,11 +38,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvInstall"));
     kv::prompt::WidgetPrompter prompter;
-    kv::launch::DesktopLauncher launcher;
-    const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());
+    const auto context = kv::tools::machineProgramContext(QStringLiteral("KvInstall"), prompter);
+    kv::launch::Launcher &launcher = context->launcher();
 
     InstallWrapperSetup setup;
-    setup.machine = machine.get();
+    setup.machine = context->registry();
     setup.resources = [](const QString &name) -> std::optional<QByteArray> {
         QFile resource(QStringLiteral(":/payload/") + name);
         if (!resource.open(QIODevice::ReadOnly))

@@ -6,18 +6,40 @@
 #include <prompter/widgetprompter.h>
 #include <db/connection.h>
 #include <foundation/clientstatefile.h>
-#include <fs/fileresolver.h>
 #include <fs/storedpath.h>
 #include <ipc/runtimefolder.h>
 #include <ipc/windowmessages.h>
-#include <registry/iniregistry.h>
-#include <serverfolder/serverfolder.h>
+#include <program/programcontext.h>
 #include <settings/kelvarosettings.h>
 
 #include <QApplication>
 #include <QTimer>
 
 using namespace kv::screencapture;
+
+namespace {
+
+// Fills what the tool needs from the context; the text of the first thing
+// missing, which the tool shows once it sits in the tray.
+QString prepare(kv::program::ProgramContext &context, CaptureToolSetup &setup)
+{
+    if (!context.serverFolder())
+        return context.serverFolder().error();
+    setup.inquirySocket = kv::ipc::socketPath(*context.serverFolder(), kv::ipc::inquiryWindowName());
+    if (const auto link = context.dataLink(); !link)
+        return QStringLiteral("Unable to locate %1configuration/kvconfig.udl.").arg(context.serverPath());
+    auto connection = context.connection();
+    if (!connection)
+        return connection.error();
+    setup.connection = *connection;
+    const QString links = context.settings().value()->GetSetting(QStringLiteral("Links"), QStringLiteral("MainDir")).trimmed();
+    if (links.isEmpty())
+        return QStringLiteral("The links folder is not set (settings group Links, value MainDir).");
+    setup.linksFolder = kv::fs::localPathFromStored(links);
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,32 +48,10 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     kv::prompt::WidgetPrompter prompter;
+    kv::program::ProgramContext context(captureToolCaption(), prompter);
     CaptureToolSetup setup;
     setup.stateFile = kv::clientStateFilePath();
-
-    kv::registry::IniRegistry registry;
-    QString startError;
-    const auto serverFolder = kv::ServerFolder::fromRegistry(registry);
-    if (!serverFolder) {
-        startError = serverFolder.error();
-    } else {
-        setup.inquirySocket = kv::ipc::socketPath(*serverFolder, kv::ipc::inquiryWindowName());
-        const auto udl = kv::fs::defaultFileResolver().find(serverFolder->path(), QStringLiteral("configuration/kvconfig.udl"));
-        auto connection = udl ? kv::db::Connection::openUdl(*udl)
-                              : kv::Result<std::shared_ptr<kv::db::Connection>>(kv::makeError(
-                                    QStringLiteral("Unable to locate %1configuration/kvconfig.udl.").arg(serverFolder->path())));
-        if (!connection) {
-            startError = connection.error();
-        } else {
-            setup.connection = *connection;
-            kv::TConfigureKelvaroSettings settings(setup.connection, &registry);
-            const QString links = settings.GetSetting(QStringLiteral("Links"), QStringLiteral("MainDir")).trimmed();
-            if (links.isEmpty())
-                startError = QStringLiteral("The links folder is not set (settings group Links, value MainDir).");
-            else
-                setup.linksFolder = kv::fs::localPathFromStored(links);
-        }
-    }
+    const QString startError = prepare(context, setup);
 
     CaptureTool tool(setup, prompter);
     TfrmAbout about(tool);

@@ -1,12 +1,12 @@
 #include "clientloader.h"
 
-#include <common/machineregistry.h>
 #include <common/programfiles.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
 #include <common/trustedpath.h>
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
+#include <serverfolder/serverfolder.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ bool ClientLoader::fatal(const QString &detail)
 bool ClientLoader::run(const std::function<void(const QString &)> &setCaption)
 {
     // 1. The server folder, from the machine-wide registry only.
-    m_server = m_setup.machine ? tools::machineServerDir(*m_setup.machine) : QString();
+    m_server = m_setup.machine ? ServerFolder::fromRegistry(*m_setup.machine).valueOr(ServerFolder()).path() : QString();
     if (m_server.isEmpty()) {
         m_prompter.error(loaderCaption(),
                          QStringLiteral("Unable to locate the server directory registry entry.\r\n\r\n"

@@ -4,9 +4,8 @@
 #include "mainform.h"
 
 #include <common/machineregistry.h>
-#include <launcher/launcher.h>
+#include <program/programcontext.h>
 #include <prompter/widgetprompter.h>
-#include <registry/registry.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,11 +15,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStart"));
 
-    const auto machine = kv::tools::openMachineRegistry(kv::tools::machineRegistryFilePath());
     kv::prompt::WidgetPrompter prompter;
-    kv::launch::DesktopLauncher launcher;
+    const auto context = kv::tools::machineProgramContext(QStringLiteral("KvStart"), prompter);
     kv::start::ClientLoaderSetup setup;
-    setup.machine = machine.get();
+    setup.machine = context->registry();
     setup.localFolder = QApplication::applicationDirPath();
     setup.clientArguments = QApplication::arguments().mid(1);
     setup.pause = [](int ms) {
@@ -29,7 +27,7 @@ int main(int argc, char *argv[])
         while (timer.elapsed() < ms)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     };
-    kv::start::ClientLoader loader(setup, prompter, launcher);
+    kv::start::ClientLoader loader(setup, prompter, context->launcher());
     kv::start::TMainForm form(loader);
     prompter.setParent(&form);
     form.show();

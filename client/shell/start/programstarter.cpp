@@ -1,5 +1,6 @@
 #include "programstarter.h"
 
+#include <launcher/startandwait.h>
 #include <diagnostics/elevationutils.h>
 
 #include <tables/kelvarodm.h>
@@ -11,11 +12,8 @@
 #include <ticket/programlock.h>
 #include <ticket/ticket.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -23,42 +21,6 @@
 #include <cstring>
 
 namespace kv::client {
-
-namespace {
-
-// Waits for the program in a local event loop, so the window keeps painting.
-Result<int> runAndWaitWithEvents(const QString &program, const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    // Without an event loop to run (no application object), a plain wait.
-    if (!QCoreApplication::instance()) {
-        process.start();
-        if (!process.waitForStarted(-1))
-            return makeError(ErrorKind::Failed, QStringLiteral("%1: %2").arg(program, process.errorString()));
-        process.waitForFinished(-1);
-        return process.exitCode();
-    }
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
-    process.start();
-    if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart)
-        return makeError(ErrorKind::Failed, process.errorString());
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.error() == QProcess::FailedToStart)
-        return makeError(ErrorKind::Failed, process.errorString());
-    return process.exitCode();
-}
-
-} // namespace
 
 QString ProgramStarterContext::defaultExecutableSuffix()
 {
@@ -127,7 +89,7 @@ bool ProgramStarter::startWithTicket(const QString &programName, const QString &
     arguments << ticket::ticketOption() << issued->path;
     Result<void> started;
     if (wait == Wait::UntilEnded) {
-        auto ran = m_context.runAndWait ? m_context.runAndWait(path, arguments, folder) : runAndWaitWithEvents(path, arguments, folder);
+        auto ran = m_context.runAndWait ? m_context.runAndWait(path, arguments, folder) : launch::startAndWait(path, arguments, folder);
         if (!ran)
             started = ran.failure();
     } else if (auto launched = m_context.launcher->startProgram(path, arguments, folder); !launched) {

@@ -221,6 +221,17 @@ TEST(QualifyEditors, ClosedDaysMustBeAWholeNumber)
     }
 }
 
+// The wizard finds the data link in any letter case, as every other program
+// does; it once looked for one spelling only and said the link was missing.
+TEST(QualifyEditors, FindsTheDataLinkInAnyLetterCase)
+{
+    StatusServer s;
+    ASSERT_EQ(s.setUp(), QString());
+    ASSERT_TRUE(QDir(s.serverDir).rename(QStringLiteral("Configuration/KvConfig.udl"), QStringLiteral("Configuration/KVCONFIG.UDL")));
+    ASSERT_TRUE(QDir(s.serverDir).rename(QStringLiteral("Configuration"), QStringLiteral("configuration")));
+    EXPECT_NE(openEditors(s), nullptr);
+}
+
 TEST(QualifyEditors, AMissingServerFolderEndsTheWizardWithItsMessage)
 {
     QTemporaryDir dir;

@@ -6,7 +6,10 @@
 #include <common/trustedpath.h>
 
 #include <foundation/clientstatefile.h>
+#include <program/programcontext.h>
+#include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
+#include <serverfolder/serverfolder.h>
 #include <toolsfixture.h>
 
 #include <QDir>
@@ -142,7 +145,7 @@ TEST(MachineRegistry, ReadsTheServerFolderFromATrustedFileOnly)
     chmodPath(path, 0644);
     auto machine = openMachineRegistry(path);
     ASSERT_NE(machine, nullptr);
-    EXPECT_EQ(machineServerDir(*machine), QStringLiteral("/srv/kelvaro/"));
+    EXPECT_EQ(kv::ServerFolder::fromRegistry(*machine)->path(), QStringLiteral("/srv/kelvaro/"));
 
     chmodPath(path, 0666);
     EXPECT_EQ(openMachineRegistry(path, &why), nullptr);
@@ -152,6 +155,34 @@ TEST(MachineRegistry, ReadsTheServerFolderFromATrustedFileOnly)
     EXPECT_EQ(machineRegistryFilePath(), QStringLiteral("/etc/kvtest/Orvanel/Kelvaro 5.ini"));
     qunsetenv("XDG_CONFIG_DIRS");
     EXPECT_EQ(machineRegistryFilePath(), QStringLiteral("/etc/xdg/Orvanel/Kelvaro 5.ini"));
+}
+
+// The tools that follow the machine-wide registry get their server folder
+// through the one program context, mapped by the same rules as every other
+// program; a missing file leaves them without one and says why.
+TEST(MachineRegistry, TheProgramContextReadsTheServerFolderFromTheMachineFile)
+{
+    QTemporaryDir dir;
+    chmodPath(dir.path(), 0700);
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path()));
+    kv::prompt::ScriptedPrompter prompter;
+    {
+        const auto context = machineProgramContext(QStringLiteral("Tool"), prompter);
+        EXPECT_EQ(context->registry(), nullptr);
+        EXPECT_TRUE(context->serverFolder().failedWith(kv::ErrorKind::NotConfigured));
+        EXPECT_TRUE(context->registryProblem().contains(QStringLiteral("does not exist")));
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("Orvanel")));
+    chmodPath(dir.filePath(QStringLiteral("Orvanel")), 0755);
+    {
+        kv::registry::IniRegistry writer(machineRegistryFilePath());
+        ASSERT_TRUE(writer.writeString(kv::registry::productKey(), QStringLiteral("ServerDir"), QStringLiteral("\\srv\\kelvaro")));
+    }
+    chmodPath(machineRegistryFilePath(), 0644);
+    const auto context = machineProgramContext(QStringLiteral("Tool"), prompter);
+    ASSERT_NE(context->registry(), nullptr) << context->registryProblem().toStdString();
+    EXPECT_EQ(context->serverPath(), QStringLiteral("/srv/kelvaro/"));
+    qunsetenv("XDG_CONFIG_DIRS");
 }
 
 TEST(ClientStateFile, LiesInTheUsersDataFolder)
