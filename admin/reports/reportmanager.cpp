@@ -36,7 +36,7 @@ ProgramRunner waitingProgramRunner()
     return [](const QString &program, const QStringList &arguments) -> Result<int> {
         auto ran = launch::startAndWait(program, arguments, {}, launch::WaitMode::Blocking);
         if (!ran)
-            return makeError(ran.failure(), QStringLiteral("Cannot start \"%1\": %2").arg(program, ran.error()));
+            return ran.failure().reworded(QStringLiteral("Cannot start \"%1\": %2").arg(program, ran.error()));
         return ran;
     };
 }

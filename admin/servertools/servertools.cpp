@@ -41,7 +41,7 @@ WaitingRunner eventLoopRunner()
     return [](const QString &program, const QStringList &arguments) -> Result<int> {
         auto ran = launch::startAndWait(program, arguments);
         if (!ran)
-            return makeError(ran.failure(), QStringLiteral("%1: %2").arg(program, ran.error()));
+            return ran.failure().reworded(QStringLiteral("%1: %2").arg(program, ran.error()));
         return ran;
     };
 }

@@ -22,7 +22,7 @@ TKvReportsDm::TKvReportsDm(std::shared_ptr<db::Connection> connection, const reg
     m_runner = [](const QString &program, const QStringList &arguments) -> Result<int> {
         auto ran = launch::startAndWait(program, arguments, {}, launch::WaitMode::Blocking);
         if (!ran)
-            return makeError(ran.failure(), QStringLiteral("Cannot start \"%1\": %2").arg(program, ran.error()));
+            return ran.failure().reworded(QStringLiteral("Cannot start \"%1\": %2").arg(program, ran.error()));
         return ran;
     };
 }

@@ -86,7 +86,5 @@ private:
 
 inline Error makeError(QString message) { return Error{std::move(message)}; }
 inline Error makeError(ErrorKind kind, QString message) { return Error{std::move(message), kind}; }
-// Prefer `cause.reworded(message)`; kept for callers not yet moved to it.
-inline Error makeError(const Error &cause, QString message) { return cause.reworded(std::move(message)); }
 
 } // namespace kv
