@@ -52,8 +52,8 @@ int main(int argc, char *argv[])
     setup.pdfReaderPresent = pdfReaderPresent;
     setup.readerDownloadPage = QUrl(QStringLiteral("https://get.adobe.com/reader/"));
     setup.makeFolder = [] { return kv::tools::makePrivateFolder(QStringLiteral("KvInstall")); };
-    if (machine)
-        setup.serverFolder = kv::tools::machineServerDir(*machine);
+    if (context->serverFolder())
+        setup.serverFolder = context->serverPath();
     InstallWrapper wrapper(setup, prompter, launcher);
     TForm1 form(wrapper, launcher, {QStringLiteral("sales@orvanel.com"), QStringLiteral("support@orvanel.com")});
     prompter.setParent(&form);
