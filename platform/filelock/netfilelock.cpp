@@ -32,6 +32,20 @@ LockList &lockList()
     return list;
 }
 
+// Takes `lock` off the list and hands it over; null when it is not held.
+std::unique_ptr<TFileLock> takeFromList(const TFileLock *lock)
+{
+    LockList &list = lockList();
+    std::lock_guard guard(list.mutex);
+    auto it = std::find_if(list.locks.begin(), list.locks.end(),
+                           [lock](const std::unique_ptr<TFileLock> &l) { return l.get() == lock; });
+    if (it == list.locks.end())
+        return nullptr;
+    std::unique_ptr<TFileLock> taken = std::move(*it);
+    list.locks.erase(it);
+    return taken;
+}
+
 QString systemText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -92,17 +106,9 @@ TFileLock::~TFileLock()
 
 void TFileLock::Release()
 {
-    LockList &list = lockList();
-    std::unique_ptr<TFileLock> doomed;
-    {
-        std::lock_guard guard(list.mutex);
-        auto it = std::find_if(list.locks.begin(), list.locks.end(),
-                               [this](const std::unique_ptr<TFileLock> &l) { return l.get() == this; });
-        if (it == list.locks.end())
-            return;
-        doomed = std::move(*it);
-        list.locks.erase(it);
-    }
+    std::unique_ptr<TFileLock> doomed = takeFromList(this);
+    if (!doomed)
+        return;
     // `doomed` (this object) is destroyed here, outside the list's mutex.
 }
 
@@ -116,17 +122,9 @@ void TFileLock::ShareWith(QProcess &process) const
 
 void TFileLock::LeaveToChildren()
 {
-    LockList &list = lockList();
-    std::unique_ptr<TFileLock> doomed;
-    {
-        std::lock_guard guard(list.mutex);
-        auto it = std::find_if(list.locks.begin(), list.locks.end(),
-                               [this](const std::unique_ptr<TFileLock> &l) { return l.get() == this; });
-        if (it == list.locks.end())
-            return;
-        doomed = std::move(*it);
-        list.locks.erase(it);
-    }
+    std::unique_ptr<TFileLock> doomed = takeFromList(this);
+    if (!doomed)
+        return;
     // Closing our descriptor neither unlocks nor removes anything while a
     // child still has the same open file: no flock(LOCK_UN), no unlink.
     ::close(doomed->m_file);

@@ -6,11 +6,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +139,31 @@ SharedTempFolder::~SharedTempFolder()
         qunsetenv("TMPDIR");
     if (m_runtime)
         qputenv("XDG_RUNTIME_DIR", *m_runtime);
+}
+
+int serveSocketAndReport(const QList<QByteArray> &folders, const QByteArray &path, int ready)
+{
+    for (const QByteArray &folder : folders) {
+        ::mkdir(folder.constData(), 0777);
+        ::chmod(folder.constData(), 0777);
+    }
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(s, 4) != 0)
+        return 98;
+    ::chmod(path.constData(), 0777);
+    (void)!::write(ready, "r", 1);
+    pollfd p{s, POLLIN, 0};
+    if (::poll(&p, 1, 4000) <= 0)
+        return 99;
+    const int c = ::accept(s, nullptr, nullptr);
+    pollfd q{c, POLLIN, 0};
+    char buffer[256];
+    if (::poll(&q, 1, 2000) <= 0)
+        return 0;
+    return ::read(c, buffer, sizeof(buffer)) > 0 ? 1 : 0;
 }
 
 } // namespace kvtest

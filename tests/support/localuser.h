@@ -6,6 +6,7 @@
 // machine cannot, create() says why and the test skips with that reason.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -46,6 +47,12 @@ private:
     uid_t m_uid = 0;
     gid_t m_gid = 0;
 };
+
+// To run as the other user (in a child of LocalUser::start()): makes each of
+// `folders` open to all, serves a local socket at `path` and writes one byte
+// to `ready` once it listens. Returns 1 when a caller sent something, 0 when
+// one came and sent nothing, 99 when nobody came, 98 without a socket.
+int serveSocketAndReport(const QList<QByteArray> &folders, const QByteArray &path, int ready);
 
 // For as long as it lives: the temporary folder (TMPDIR) is a fresh folder
 // open to every user like /tmp (mode 1777) and XDG_RUNTIME_DIR is unset, so the

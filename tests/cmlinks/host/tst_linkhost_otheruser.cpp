@@ -38,32 +38,6 @@ void app()
         new QCoreApplication(argc, argv);
 }
 
-// The other user's server: 1 when a caller sent it something, 0 when not,
-// 99 when nobody came.
-int serveAsOther(const QByteArray &runtime, const QByteArray &folder, const QByteArray &path, int ready)
-{
-    ::mkdir(runtime.constData(), 0777);
-    ::chmod(runtime.constData(), 0777);
-    ::mkdir(folder.constData(), 0777);
-    ::chmod(folder.constData(), 0777);
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(s, 4) != 0)
-        return 98;
-    ::chmod(path.constData(), 0777);
-    (void)!::write(ready, "r", 1);
-    pollfd p{s, POLLIN, 0};
-    if (::poll(&p, 1, 4000) <= 0)
-        return 99;
-    const int c = ::accept(s, nullptr, nullptr);
-    pollfd q{c, POLLIN, 0};
-    char buffer[256];
-    if (::poll(&q, 1, 2000) <= 0)
-        return 0;
-    return ::read(c, buffer, sizeof(buffer)) > 0 ? 1 : 0;
-}
 
 } // namespace
 
@@ -79,7 +53,7 @@ TEST(LinkHostOtherUser, NoServerInAnotherUsersFolderAndNoCallToAnotherUsersServe
     ASSERT_TRUE(QFileInfo(folder).absolutePath().startsWith(shared.path())) << path.toStdString();
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = other->start([&] { return serveAsOther(nativeRuntime, nativeFolder, nativePath, ready[1]); });
+    const pid_t child = other->start([&] { return kvtest::serveSocketAndReport({nativeRuntime, nativeFolder}, nativePath, ready[1]); });
     pollfd p{ready[0], POLLIN, 0};
     ASSERT_GT(::poll(&p, 1, 10000), 0);
 

@@ -38,30 +38,6 @@ void app()
         new QCoreApplication(argc, argv);
 }
 
-// The other user's server at `path` in a folder of its own: its exit code
-// tells whether a caller sent it anything (1) or not (0); 99 when nobody came.
-int serveAsOther(const QByteArray &folder, const QByteArray &path, int ready)
-{
-    ::mkdir(folder.constData(), 0777);
-    ::chmod(folder.constData(), 0777);
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(s, 4) != 0)
-        return 98;
-    ::chmod(path.constData(), 0777);
-    (void)!::write(ready, "r", 1);
-    pollfd p{s, POLLIN, 0};
-    if (::poll(&p, 1, 4000) <= 0)
-        return 99;
-    const int c = ::accept(s, nullptr, nullptr);
-    pollfd q{c, POLLIN, 0};
-    char buffer[256];
-    if (::poll(&q, 1, 2000) <= 0)
-        return 0;
-    return ::read(c, buffer, sizeof(buffer)) > 0 ? 1 : 0;
-}
 
 } // namespace
 
@@ -91,7 +67,7 @@ TEST(OtherUser, ARemoteCallNeverReachesAnotherUsersServer)
     const QByteArray native = QFile::encodeName(path);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = other->start([&] { return serveAsOther(folder, native, ready[1]); });
+    const pid_t child = other->start([&] { return kvtest::serveSocketAndReport({folder}, native, ready[1]); });
     pollfd p{ready[0], POLLIN, 0};
     ASSERT_GT(::poll(&p, 1, 10000), 0);
 
