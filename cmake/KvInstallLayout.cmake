@@ -12,7 +12,8 @@
 #                  TipPublisher/               KvTipPublisher with its page templates
 #                  KvScheduler/                the scheduler; KvScheduler/bin the job programs
 #                  Installers/                 KvQuickUpdate, KvInstall, QNKV5Client_Install (installs
-#                                              Installers/Workstation on a workstation)
+#                                              Installers/Workstation on a workstation), KvInstall.files
+#                                              (the component's files, which KvInstall copies)
 #   workstation  a workstation's local program folder (ClientDir): KvStart (which copies
 #                KvClient and its data link from the server folder), KvScreenCapture,
 #                KvScreenView, KvMailViewer, KvServerTools, KvRemote and the link servers.
@@ -74,3 +75,24 @@ kv_install_programs(server Installers/Workstation KvStart KvScreenCapture KvScre
                     KvLinkHost KvGmxLink KvGmLink KvActLink)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/install/client/clientinstall.sh DESTINATION Installers
         RENAME QNKV5Client_Install COMPONENT server EXCLUDE_FROM_ALL)
+
+# Last: the list of the server component's files (relative to the server
+# folder) that KvInstall copies into the server folder the user chooses. It
+# names what this install wrote, never the state a server folder gathers.
+if(TARGET KvInstall)
+  install(CODE [[
+    # The files this install wrote, as prefix paths (without DESTDIR).
+    set(kv_list_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    cmake_path(SET kv_prefix NORMALIZE "${CMAKE_INSTALL_PREFIX}")
+    set(kv_list_lines "")
+    foreach(kv_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      cmake_path(SET kv_file NORMALIZE "${kv_file}")
+      file(RELATIVE_PATH kv_relative "${kv_prefix}" "${kv_file}")
+      if(NOT kv_relative MATCHES "^\\.\\./" AND NOT kv_relative STREQUAL "Installers/KvInstall.files")
+        string(APPEND kv_list_lines "${kv_relative}\n")
+      endif()
+    endforeach()
+    file(WRITE "${kv_list_root}/Installers/KvInstall.files" "${kv_list_lines}Installers/KvInstall.files\n")
+    message(STATUS "Installing: ${kv_list_root}/Installers/KvInstall.files")
+  ]] COMPONENT server EXCLUDE_FROM_ALL)
+endif()

@@ -4,6 +4,9 @@
 
 #include "installfixture.h"
 
+#include <install/serverinstall.h>
+#include <prompter/scriptedprompter.h>
+
 #include <db/connection.h>
 #include <testsupport.h>
 
@@ -294,6 +297,160 @@ TEST_F(InstalledPrograms, TheClientInstallationOfTheServerFolderMakesAWorkstatio
     ASSERT_FALSE(tools.transcript.isEmpty()) << describe(tools);
     EXPECT_TRUE(tools.transcript.first().startsWith(QStringLiteral("window\tkv::servertools::TForm1\tQuenlix Kelvaro Tools Menu")))
         << describe(tools);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// KvInstall's server installation copies the installed layout (here the
+// staged server folder, which the demo has filled with a database and
+// settings) into another folder: every file of the server component, with
+// its bytes and its execute bit, and nothing of the demo's state; the
+// programs run from there, and the machine-wide registry names the folder.
+TEST_F(InstalledPrograms, TheServerInstallationCopiesTheLayoutIntoAnotherFolder)
+{
+    const QString target = inst().root() + QStringLiteral("/second-server");
+    const QString machine = inst().root() + QStringLiteral("/second-machine/Orvanel/Kelvaro 5.ini");
+    kv::prompt::ScriptedPrompter prompter;
+    prompter.answerText(target);
+    kv::install::ServerInstaller installer({inst().serverFolder(), machine, QString()}, prompter);
+    ASSERT_TRUE(installer.run()) << prompter.texts().join(u'\n').toStdString();
+    ASSERT_FALSE(prompter.prompts().isEmpty());
+    EXPECT_EQ(prompter.prompts().first().type, kv::prompt::Prompt::Type::Text);
+    EXPECT_EQ(prompter.prompts().first().text, QStringLiteral("Install the server in this folder:"));
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("--attach"))) << prompter.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("--demo-server"))) << prompter.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(installer.kept().isEmpty());
+
+    QFile list(server(kv::install::serverFileListName()));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QStringList files = QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QFile from(server(file));
+        QFile to(target + QLatin1Char('/') + file);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(to.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(from.readAll() == to.readAll());
+        EXPECT_EQ(QFileInfo(from.fileName()).isExecutable(), QFileInfo(to.fileName()).isExecutable());
+    }
+    // Every program of the server component is in the list, and so installed.
+    for (const char *program :
+         {"KvClient", "KvClient.version", "KvRemote", "KvReports", "KvDbUtil", "KvReportExport", "KvReportImport", "KvDbPatch",
+          "masterdatabase.xml", "KvMigrate", "KvNewDatabase", "Configuration/KvConfig", "EmailTemplates/KvTemplates",
+          "Status/KvStatusConfig", "Status/KvStatusGen", "TipPublisher/KvTipPublisher", "KvScheduler/KvScheduler",
+          "KvScheduler/bin/KvPop3", "KvScheduler/bin/KvMailImport", "KvScheduler/bin/KvMailSplit", "KvScheduler/bin/KvSendLimit",
+          "KvScheduler/bin/KvSmtp", "KvScheduler/bin/KvCheckSent", "KvScheduler/bin/KvEscalate", "KvScheduler/bin/KvJobError",
+          "KvScheduler/bin/KvJobDone", "KvScheduler/bin/KvStatusGen", "Installers/KvQuickUpdate", "Installers/KvInstall",
+          "Installers/QNKV5Client_Install", "Installers/KvInstall.files", "Installers/Workstation/KvStart",
+          "Installers/Workstation/KvServerTools", "Documentation/KVADMINGUIDE50.PDF"}) {
+        EXPECT_TRUE(files.contains(QLatin1String(program))) << program;
+        EXPECT_TRUE(QFileInfo(target + QLatin1Char('/') + QLatin1String(program)).isFile()) << program;
+    }
+    // The demo's database, data link, catalogue and mail account stay behind.
+    for (const char *state : {"Configuration/KvConfig.udl", "KVREPORTS.XML", "Reports", "Database", "MailPeer", "Configuration/secret.key"})
+        EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('/') + QLatin1String(state))) << state;
+
+    QFile registry(machine);
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(registry.readAll()).contains(QStringLiteral("ServerDir=") + target));
+
+    // The installed programs run from the new folder.
+    const struct {
+        const char *program;
+        QStringList arguments;
+        const char *output;
+    } consoles[] = {
+        {"KvNewDatabase", {QStringLiteral("--help")}, "Creates a new Kelvaro 5 database"},
+        {"KvRemote", {}, "Usage: KvRemote"},
+        {"EmailTemplates/KvTemplates", {QStringLiteral("--help")}, "Usage: KvTemplates TEMPLATES|SIGNATURES"},
+        {"KvScheduler/bin/KvMailSplit", {}, "KVMAILSPLIT - Version 5.0.0.0"},
+        {"KvScheduler/bin/KvEscalate", {}, "Escalation Processing Program"},
+        {"KvScheduler/bin/KvSendLimit", {}, "Missing Job file"},
+    };
+    for (const auto &c : consoles) {
+        SCOPED_TRACE(c.program);
+        const ProgramRun run = inst().run(target + QLatin1Char('/') + QLatin1String(c.program), c.arguments, QString());
+        EXPECT_TRUE(run.finished) << describe(run);
+        EXPECT_TRUE((run.output + run.transcript.join(u'\n')).contains(QLatin1String(c.output))) << describe(run);
+        expectNoRawError(run);
+    }
+    for (const auto &[program, firstLine] :
+         {std::pair{"Installers/KvInstall", "window\tkv::install::TForm1\tQuenlix Kelvaro 5.0 Installation"},
+          std::pair{"Installers/KvQuickUpdate", "window\tkv::quickupdate::TForm1\tQuenlix Kelvaro 5.0 - Quick Update"},
+          std::pair{"KvDbPatch", "window\tkv::dbpatch::TForm1\tDatabase Update"}}) {
+        SCOPED_TRACE(program);
+        const ProgramRun run = inst().run(target + QLatin1Char('/') + QLatin1String(program), {}, QStringLiteral("\t"));
+        ASSERT_FALSE(run.transcript.isEmpty()) << describe(run);
+        EXPECT_TRUE(run.transcript.first().startsWith(QLatin1String(firstLine))) << describe(run);
+        expectNoRawError(run);
+    }
+}
+
+// A file already in the server folder is replaced only when the user agrees;
+// a link planted in the server folder is refused and nothing is written
+// through it.
+TEST_F(InstalledPrograms, TheServerInstallationKeepsFilesAndRefusesLinks)
+{
+    const QString machine = inst().root() + QStringLiteral("/refusal-machine/Orvanel/Kelvaro 5.ini");
+    {
+        SCOPED_TRACE("an existing file, kept");
+        const QString target = inst().root() + QStringLiteral("/kept-server");
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(writeBytes(target + QStringLiteral("/KvClient.version"), "mine\n"));
+        kv::prompt::ScriptedPrompter prompter;
+        prompter.answerText(target).answer(kv::prompt::Answer::No);
+        kv::install::ServerInstaller installer({inst().serverFolder(), machine, QString()}, prompter);
+        ASSERT_TRUE(installer.run()) << prompter.texts().join(u'\n').toStdString();
+        EXPECT_EQ(installer.kept(), QStringList{QStringLiteral("KvClient.version")});
+        EXPECT_EQ(readBytes(target + QStringLiteral("/KvClient.version")), QByteArray("mine\n"));
+        EXPECT_TRUE(prompter.texts().join(u'\n').contains(QStringLiteral("KvClient.version already exists")));
+        EXPECT_TRUE(QFileInfo(target + QStringLiteral("/KvNewDatabase")).isExecutable());
+        // One question: the file planted before.
+        int questions = 0;
+        for (const auto &prompt : prompter.prompts())
+            questions += prompt.kind == kv::prompt::Kind::Confirmation ? 1 : 0;
+        EXPECT_EQ(questions, 1);
+    }
+    // A refused installation records no server folder.
+    const QString refusedMachine = inst().root() + QStringLiteral("/refused-machine/Orvanel/Kelvaro 5.ini");
+    const QString outside = inst().root() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeBytes(outside + QStringLiteral("/file"), "outside\n"));
+    const struct {
+        const char *name;
+        const char *link;    // planted in the server folder
+        QString pointsTo;
+    } links[] = {
+        {"a linked folder", "KvScheduler", outside},
+        {"a linked file", "KvNewDatabase", outside + QStringLiteral("/file")},
+    };
+    for (const auto &c : links) {
+        SCOPED_TRACE(c.name);
+        const QString target = inst().root() + QStringLiteral("/linked-server-") + QLatin1String(c.link);
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(QFile::link(c.pointsTo, target + QLatin1Char('/') + QLatin1String(c.link)));
+        kv::prompt::ScriptedPrompter prompter;
+        prompter.answerText(target).answer(kv::prompt::Answer::Yes);
+        kv::install::ServerInstaller installer({inst().serverFolder(), refusedMachine, QString()}, prompter);
+        EXPECT_FALSE(installer.run());
+        const QString said = prompter.texts().join(u'\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("does not follow links")) || said.contains(QStringLiteral("does not replace it")))
+            << said.toStdString();
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{QStringLiteral("file")});
+        EXPECT_EQ(readBytes(outside + QStringLiteral("/file")), QByteArray("outside\n"));
+        EXPECT_TRUE(QFileInfo(target + QLatin1Char('/') + QLatin1String(c.link)).isSymLink());
+    }
+    EXPECT_FALSE(QFileInfo::exists(refusedMachine));
 }
 
 } // namespace

@@ -71,6 +71,12 @@ bool InstallWrapper::runInstallation(InstallMode mode)
                            "3) Install as a new installation on another computer that does not have version 5 installed."));
         return false;
     }
+    const bool carriesProgram = m_setup.resources && m_setup.resources(QStringLiteral("SERVERINSTALL")).has_value();
+    if (!carriesProgram && m_setup.installServer) {
+        if (!m_setup.serverFolder.isEmpty())
+            (void)tools::recordListSequence(m_setup.serverFolder, tools::kReleaseListSequence);
+        return m_setup.installServer();
+    }
     auto path = extract(QStringLiteral("SERVERINSTALL"), tools::programFileName(QStringLiteral("KvInstall")), 0700);
     if (!path) {
         m_prompter.error(installCaption(), path.error());

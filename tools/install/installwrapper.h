@@ -38,10 +38,14 @@ struct InstallWrapperSetup {
     std::function<Result<QString>()> makeFolder;
     // The server folder the machine-wide registry names (empty: none yet).
     QString serverFolder;
+    // The server installation, run when the resources carry no installation
+    // program of their own ("SERVERINSTALL"): KvInstall installs the server
+    // layout it lies in (serverinstall.h). False when cancelled or refused.
+    std::function<bool()> installServer;
 };
 
-// KvInstall without its window: carries the server installation program and
-// the guides, checks the machine for a matching earlier installation, and
+// KvInstall without its window: runs the server installation (the layout it
+// lies in, or an installation program it carries) and carries the guides; checks the machine for a matching earlier installation, and
 // writes the program (or a guide) into a new private folder that only this user
 // can enter, from where it is started. No extracted program can be swapped by
 // another user between writing and starting it, and a second extraction never

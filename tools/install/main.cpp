@@ -1,6 +1,7 @@
-// KvInstall: carries the server installation program and the guides.
+// KvInstall: installs the server layout it lies in and carries the guides.
 #include "installform.h"
 #include "installwrapper.h"
+#include "serverinstall.h"
 
 #include <common/machineregistry.h>
 #include <program/programcontext.h>
@@ -10,6 +11,7 @@
 #include <registry/registry.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -54,6 +56,12 @@ int main(int argc, char *argv[])
     setup.makeFolder = [] { return kv::tools::makePrivateFolder(QStringLiteral("KvInstall")); };
     if (context->serverFolder())
         setup.serverFolder = context->serverPath();
+    // KvInstall lies in <server layout>/Installers.
+    ServerInstallSetup server;
+    server.layoutFolder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    server.machineRegistryFile = kv::tools::machineRegistryFilePath();
+    server.suggestedFolder = setup.serverFolder;
+    setup.installServer = [server, &prompter] { return ServerInstaller(server, prompter).run(); };
     InstallWrapper wrapper(setup, prompter, launcher);
     TForm1 form(wrapper, launcher, {QStringLiteral("sales@orvanel.com"), QStringLiteral("support@orvanel.com")});
     prompter.setParent(&form);

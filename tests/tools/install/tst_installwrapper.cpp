@@ -59,6 +59,11 @@ protected:
         setup.pdfReaderPresent = [this] { return readerPresent; };
         setup.readerDownloadPage = QUrl(QStringLiteral("https://reader.example/download"));
         setup.serverFolder = serverFolder;
+        if (layoutInstall)
+            setup.installServer = [this] {
+                ++layoutInstalls;
+                return layoutInstallResult;
+            };
         setup.makeFolder = [this]() -> kv::Result<QString> {
             ++foldersMade;
             if (failFolders)
@@ -86,6 +91,9 @@ protected:
     bool failFolders = false;
     QString serverFolder;
     int foldersMade = 0;
+    bool layoutInstall = false;
+    bool layoutInstallResult = true;
+    int layoutInstalls = 0;
 };
 
 QByteArray readFile(const QString &path)
@@ -263,4 +271,41 @@ TEST_F(InstallWrapperTest, TheWindowsPagesAndTheirButtons)
     EXPECT_TRUE(form.button(QStringLiteral("btnServerInstall"))->isEnabled());
     ASSERT_EQ(launcher.records().size(), 1);
     EXPECT_EQ(QFileInfo(launcher.records()[0].target).fileName(), QStringLiteral("KvInstall"));
+}
+
+// Without an installation program of its own, the installation is the server
+// layout's: it runs in place of an extraction, starts nothing, and its answer
+// (installed, or cancelled) is the wrapper's; the release's list sequence is
+// still recorded in the known server folder. An installation program the
+// build carries goes first.
+TEST_F(InstallWrapperTest, WithoutAnInstallationProgramTheLayoutIsInstalled)
+{
+    serverFolder = m_dir.filePath(QStringLiteral("server")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(serverFolder));
+    resources.remove(QStringLiteral("SERVERINSTALL"));
+    layoutInstall = true;
+    for (const bool result : {true, false}) {
+        SCOPED_TRACE(result);
+        layoutInstallResult = result;
+        const int before = layoutInstalls;
+        auto wrapper = makeWrapper();
+        EXPECT_EQ(wrapper->runInstallation(InstallMode::New), result);
+        EXPECT_EQ(layoutInstalls, before + 1);
+        EXPECT_EQ(foldersMade, 0);
+        EXPECT_TRUE(launcher.records().isEmpty());
+        EXPECT_TRUE(wrapper->lastExtracted().isEmpty());
+    }
+    EXPECT_EQ(kv::tools::recordedListSequence(serverFolder), kv::tools::kReleaseListSequence);
+
+    // The refusals before an installation still come first.
+    setKey(kPrevious);
+    auto refusing = makeWrapper();
+    EXPECT_FALSE(refusing->runInstallation(InstallMode::New));
+    EXPECT_EQ(layoutInstalls, 2);
+
+    resources.insert(QStringLiteral("SERVERINSTALL"), "#!/bin/sh\necho installing\n");
+    auto carrying = makeWrapper();
+    ASSERT_TRUE(carrying->runInstallation(InstallMode::Unconditional));
+    EXPECT_EQ(layoutInstalls, 2);
+    EXPECT_EQ(launcher.records().size(), 1);
 }
