@@ -156,6 +156,35 @@ TEST(WindowSteps, TheNextWindowTakesThePlaceOfTheCurrentOneWhichWaitsInTheHistor
     }
 }
 
+// A window that is itself a dialog in its own modal loop waits under the next
+// one: hiding it would end its loop, and a Back from the next window would
+// come back to no window at all.
+TEST(WindowSteps, ADialogInItsOwnLoopWaitsUnderTheNextWindow)
+{
+    app();
+    kv::pages::WindowSteps steps;
+    QDialog current;
+    QDialog next;
+    bool currentShownMeanwhile = false;
+    int nextResult = -1;
+    int currentResult = -1;
+    QTimer::singleShot(0, &current, [&] {
+        QTimer::singleShot(0, &next, [&] {
+            currentShownMeanwhile = current.isVisible();
+            next.reject();
+        });
+        nextResult = steps.runInPlaceOf(current, next, kv::pages::WindowSteps::Place::Position);
+        // Still in its loop after the next window returned: Back lands here.
+        EXPECT_TRUE(current.isVisible());
+        current.accept();
+    });
+    currentResult = current.exec();
+    EXPECT_TRUE(currentShownMeanwhile);
+    EXPECT_EQ(nextResult, QDialog::Rejected);
+    EXPECT_EQ(currentResult, QDialog::Accepted);
+    EXPECT_TRUE(steps.history().isEmpty());
+}
+
 TEST(WindowSteps, WindowsWaitingBehindEachOtherAreRememberedInOrder)
 {
     app();
