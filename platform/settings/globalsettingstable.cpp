@@ -88,6 +88,17 @@ Result<int> GlobalSettingsTable::replaceGroupData(const QString &group, const QS
                                 {{QStringLiteral(":data"), data}, {QStringLiteral(":key"), keyValue(group, match)}});
 }
 
+Result<int> GlobalSettingsTable::replaceGroupDataStamped(const QString &group, const QString &data, const QString &user,
+                                                        const QDateTime &changed)
+{
+    return m_connection.execute(
+        QStringLiteral("UPDATE GlobalSettings SET Data = :data, LastUser = :user, LastChange = :changed WHERE DataKey = :key"),
+        {{QStringLiteral(":data"), data},
+         {QStringLiteral(":user"), user},
+         {QStringLiteral(":changed"), changed},
+         {QStringLiteral(":key"), group}});
+}
+
 Result<void> GlobalSettingsTable::replaceRowStamped(qint64 id, const QString &data, const QString &user,
                                                     const QDateTime &changed)
 {

@@ -50,6 +50,9 @@ public:
     // Replaces Data of every row of the group, leaving LastUser and
     // LastChange as they are; the number of rows changed.
     Result<int> replaceGroupData(const QString &group, const QString &data, KeyMatch match = KeyMatch::Exact);
+    // As replaceGroupData, stamping every row changed with who changed it and when.
+    Result<int> replaceGroupDataStamped(const QString &group, const QString &data, const QString &user,
+                                        const QDateTime &changed);
     // Replaces Data of one row and stamps who changed it and when.
     Result<void> replaceRowStamped(qint64 id, const QString &data, const QString &user, const QDateTime &changed);
     // Adds a row without a stamp; its id.

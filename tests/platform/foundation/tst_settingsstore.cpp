@@ -383,6 +383,15 @@ TEST_P(SettingsStore, TableRowsAddedStampedOrNotAndListed)
     EXPECT_EQ(stamp(QStringLiteral("B")).first.toString(), QStringLiteral("BOB"));
     EXPECT_EQ(stamp(QStringLiteral("B")).second.toDateTime(), at(2025, 1, 2, 3, 4, 5));
 
+    auto restamped = table.replaceGroupDataStamped(QStringLiteral("A"), QStringLiteral("a=2\r\n"), QStringLiteral("CAT"),
+                                                   at(2026, 6, 7, 8, 9, 10));
+    ASSERT_TRUE(restamped.ok()) << restamped.error().toStdString();
+    EXPECT_EQ(*restamped, 1);
+    EXPECT_EQ(storedData(QStringLiteral("A")), QStringLiteral("a=2\r\n"));
+    EXPECT_EQ(stamp(QStringLiteral("A")).first.toString(), QStringLiteral("CAT"));
+    EXPECT_EQ(stamp(QStringLiteral("A")).second.toDateTime(), at(2026, 6, 7, 8, 9, 10));
+    EXPECT_EQ(stamp(QStringLiteral("B")).first.toString(), QStringLiteral("BOB"));
+
     auto byId = table.groupNames(GlobalSettingsTable::Order::ById);
     ASSERT_TRUE(byId.ok());
     EXPECT_EQ(*byId, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
@@ -394,7 +403,7 @@ TEST_P(SettingsStore, TableRowsAddedStampedOrNotAndListed)
     ASSERT_EQ(all->size(), 2u);
     EXPECT_EQ(all->at(0).id, *plain);
     EXPECT_EQ(all->at(0).key, QStringLiteral("B"));
-    EXPECT_EQ(all->at(1).data, QStringLiteral("a=1\r\n"));
+    EXPECT_EQ(all->at(1).data, QStringLiteral("a=2\r\n"));
 
     ASSERT_TRUE(table.deleteRow(*plain).ok());
     EXPECT_EQ(rowCount(QStringLiteral("B")), 0);
