@@ -3,6 +3,7 @@
 #include <db/recordset.h>
 #include <foundation/parsertools.h>
 #include <prompter/prompter.h>
+#include <settings/globalsettingstable.h>
 #include <supportinfo/secretmask.h>
 
 #include <QLocale>
@@ -84,11 +85,11 @@ Result<void> UniqueNumbers::setNext(const QString &table, qint64 next)
 Result<QStringList> SettingsRows::entries()
 {
     QStringList out;
-    auto global = m_data.connection().query(QStringLiteral("SELECT DataKey FROM GLOBALSETTINGS ORDER BY DataKey"));
+    auto global = GlobalSettingsTable(m_data.connection()).groupNames(GlobalSettingsTable::Order::ByKey);
     if (!global)
         return global.failure();
-    for ((*global)->first(); !(*global)->eof(); (*global)->next())
-        out << QStringLiteral("GLOBALSETTINGS") + separator() + (*global)->value(0).toString();
+    for (const QString &key : std::as_const(*global))
+        out << QStringLiteral("GLOBALSETTINGS") + separator() + key;
     auto user = m_data.connection().query(QStringLiteral("SELECT OPERID, [KEY] FROM USERSETTINGS ORDER BY [KEY]"));
     if (!user)
         return user.failure();
@@ -100,47 +101,62 @@ Result<QStringList> SettingsRows::entries()
 
 namespace {
 
-struct RowAddress {
-    QString select;
-    QString update;
-    db::Params params;
-};
+bool isGlobal(const QString &entry)
+{
+    return GetToken(entry, QString(SettingsRows::separator()), 1).compare(QLatin1String("GLOBALSETTINGS"), Qt::CaseInsensitive) == 0;
+}
 
-RowAddress address(const QString &entry)
+QString globalKey(const QString &entry) { return GetToken(entry, QString(SettingsRows::separator()), 2); }
+
+// A user's row, addressed by its key and operator.
+db::Params userRow(const QString &entry)
 {
     const QString sep(SettingsRows::separator());
-    if (GetToken(entry, sep, 1).compare(QLatin1String("GLOBALSETTINGS"), Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE DataKey = :key"),
-                QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :data WHERE DataKey = :key"),
-                {{QStringLiteral(":key"), GetToken(entry, sep, 2)}}};
-    return {QStringLiteral("SELECT DATA FROM USERSETTINGS WHERE [KEY] = :key AND OPERID = :oper"),
-            QStringLiteral("UPDATE USERSETTINGS SET DATA = :data WHERE [KEY] = :key AND OPERID = :oper"),
-            {{QStringLiteral(":key"), GetToken(entry, sep, 3)}, {QStringLiteral(":oper"), GetToken(entry, sep, 2)}}};
+    return {{QStringLiteral(":key"), GetToken(entry, sep, 3)}, {QStringLiteral(":oper"), GetToken(entry, sep, 2)}};
+}
+
+Error rowGone(const QString &entry)
+{
+    return makeError(ErrorKind::NotFound, QStringLiteral("The settings row \"%1\" no longer exists.").arg(entry));
 }
 
 } // namespace
 
 Result<QString> SettingsRows::load(const QString &entry)
 {
-    const RowAddress a = address(entry);
-    auto rows = m_data.connection().query(a.select, a.params);
+    if (isGlobal(entry)) {
+        auto data = GlobalSettingsTable(m_data.connection()).groupData(globalKey(entry));
+        if (!data)
+            return data.failure();
+        if (!*data)
+            return rowGone(entry);
+        return **data;
+    }
+    auto rows = m_data.connection().query(QStringLiteral("SELECT DATA FROM USERSETTINGS WHERE [KEY] = :key AND OPERID = :oper"),
+                                          userRow(entry));
     if (!rows)
         return rows.failure();
     if ((*rows)->isEmpty())
-        return makeError(ErrorKind::NotFound, QStringLiteral("The settings row \"%1\" no longer exists.").arg(entry));
+        return rowGone(entry);
     (*rows)->first();
     return (*rows)->value(0).toString();
 }
 
 Result<void> SettingsRows::save(const QString &entry, const QString &text)
 {
-    RowAddress a = address(entry);
-    a.params.prepend({QStringLiteral(":data"), text});
-    auto changed = m_data.RunCommand(a.update, a.params);
+    Result<int> changed = 0;
+    if (isGlobal(entry)) {
+        changed = GlobalSettingsTable(m_data.connection()).replaceGroupData(globalKey(entry), text);
+    } else {
+        db::Params params = userRow(entry);
+        params.prepend({QStringLiteral(":data"), text});
+        changed = m_data.RunCommand(QStringLiteral("UPDATE USERSETTINGS SET DATA = :data WHERE [KEY] = :key AND OPERID = :oper"),
+                                    params);
+    }
     if (!changed)
         return changed.failure();
     if (*changed == 0)
-        return makeError(ErrorKind::NotFound, QStringLiteral("The settings row \"%1\" no longer exists.").arg(entry));
+        return rowGone(entry);
     return {};
 }
 
@@ -161,13 +177,13 @@ Result<QStringList> buildTechSupportReport(TMaindata &data, const SupportReportO
                  options.formats.formatDateTime(options.formats.shortTimeFormat, now);
     lines << QString() << QString() << QStringLiteral("Configuration Settings (from the GlobalSettings table")
           << QStringLiteral("======================");
-    auto rows = data.connection().query(QStringLiteral("SELECT DataKey, Data FROM GLOBALSETTINGS ORDER BY GlobalSettings_ID"));
+    auto rows = GlobalSettingsTable(data.connection()).allRows();
     if (!rows)
         return rows.failure();
-    for ((*rows)->first(); !(*rows)->eof(); (*rows)->next()) {
-        lines << QStringLiteral("***** ") + (*rows)->value(0).toString();
+    for (const auto &row : *rows) {
+        lines << QStringLiteral("***** ") + row.key;
         // Every password, key, token and sealed value reads as asterisks.
-        lines << secretmask::maskSettingsText((*rows)->value(1).toString().trimmed());
+        lines << secretmask::maskSettingsText(row.data.trimmed());
     }
     return lines;
 }

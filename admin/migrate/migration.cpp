@@ -5,6 +5,7 @@
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
 #include <serverfolder/serverfolder.h>
+#include <settings/globalsettingstable.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -258,10 +259,10 @@ Result<void> TData::readRegistry()
 Result<void> TData::loadConfigurationPaths()
 {
     auto group = [this](const QString &key) -> Result<QString> {
-        auto value = m_analysis->scalar(QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE DataKey = :k"), {{QStringLiteral(":k"), key}});
+        auto value = GlobalSettingsTable(*m_analysis).groupData(key);
         if (!value)
             return value.failure();
-        return value->toString();
+        return value->value_or(QString());
     };
     auto postOffice = group(QStringLiteral("POSTOFFICE"));
     if (!postOffice)
@@ -422,20 +423,17 @@ Result<void> TData::writeSetting(const QString &group, const QString &name, cons
     auto connection = openNew();
     if (!connection)
         return connection.failure();
-    auto text = (*connection)->query(QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE DataKey = :k"), {{QStringLiteral(":k"), group}});
+    GlobalSettingsTable table(**connection);
+    auto text = table.groupData(group);
     if (!text)
         return text.failure();
-    if ((*text)->isEmpty()) {
-        auto added = (*connection)->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                                           {{QStringLiteral("DataKey"), group}, {QStringLiteral("Data"), name + u'=' + value}});
+    if (!*text) {
+        auto added = table.addGroup(group, name + u'=' + value);
         if (!added)
             return added.failure();
         return {};
     }
-    (*text)->first();
-    auto changed = (*connection)->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = :k"),
-                                         {{QStringLiteral(":d"), withLine((*text)->value(0).toString(), name, value)},
-                                          {QStringLiteral(":k"), group}});
+    auto changed = table.replaceGroupData(group, withLine(**text, name, value));
     if (!changed)
         return changed.failure();
     return {};

@@ -1,6 +1,7 @@
 #include "templatestore.h"
 
 #include <db/connection.h>
+#include <settings/globalsettingstable.h>
 
 namespace kv::authoring {
 
@@ -203,26 +204,17 @@ Result<std::optional<QVariantMap>> Tdm::mergeRow(const QString &inqNo) const
 
 Result<std::optional<QString>> Tdm::settingData(const QString &key) const
 {
-    auto rs = m_connection->query(
-        QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE UPPER(DataKey) = :key ORDER BY GlobalSettings_ID"),
-        {{QStringLiteral(":key"), key.toUpper()}});
-    if (!rs)
-        return rs.failure();
-    if ((*rs)->isEmpty())
-        return std::optional<QString>();
-    return std::optional<QString>((*rs)->value(0).toString());
+    return GlobalSettingsTable(*m_connection).groupData(key, GlobalSettingsTable::KeyMatch::IgnoringCase);
 }
 
 Result<int> Tdm::updateSetting(const QString &key, const QString &data)
 {
-    return m_connection->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :data WHERE UPPER(DataKey) = :key"),
-                                 {{QStringLiteral(":data"), data}, {QStringLiteral(":key"), key.toUpper()}});
+    return GlobalSettingsTable(*m_connection).replaceGroupData(key, data, GlobalSettingsTable::KeyMatch::IgnoringCase);
 }
 
 Result<void> Tdm::insertSetting(const QString &key, const QString &data)
 {
-    auto id = m_connection->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                                   {{QStringLiteral("DataKey"), key}, {QStringLiteral("Data"), data}});
+    auto id = GlobalSettingsTable(*m_connection).addGroup(key, data);
     if (!id)
         return id.failure();
     return {};

@@ -1,5 +1,7 @@
 #include "kelvarosettings.h"
 
+#include "globalsettingstable.h"
+
 #include <foundation/exceptionclasses.h>
 
 #include <core/exception.h>
@@ -16,8 +18,6 @@ namespace kv {
 
 namespace {
 
-const QString kTable = QStringLiteral("GlobalSettings");
-
 [[noreturn]] void raiseDatabaseError(const QString &message)
 {
     throw Exception(message);
@@ -29,6 +29,12 @@ T take(Result<T> result)
     if (!result)
         raiseDatabaseError(result.error());
     return std::move(result).value();
+}
+
+void take(Result<void> result)
+{
+    if (!result)
+        raiseDatabaseError(result.error());
 }
 
 QString defaultProgramName()
@@ -120,14 +126,10 @@ void TConfigureKelvaroSettings::ForceServerPath(const QString &NewPath)
 
 std::optional<TConfigureKelvaroSettings::GroupRow> TConfigureKelvaroSettings::ReadGroupRow(const QString &SettingsGroup)
 {
-    auto rows = take(m_connection->query(
-        QStringLiteral("SELECT GlobalSettings_ID, Data FROM GlobalSettings WHERE DataKey = :key "
-                       "ORDER BY GlobalSettings_ID"),
-        {{QStringLiteral(":key"), SettingsGroup}}));
-    if (rows->isEmpty())
+    const auto row = take(GlobalSettingsTable(*m_connection).firstRow(SettingsGroup));
+    if (!row)
         return std::nullopt;
-    rows->first();
-    return GroupRow{rows->value(0).toLongLong(), rows->value(1).toString()};
+    return GroupRow{row->id, row->data};
 }
 
 QStringList *TConfigureKelvaroSettings::FindGroup(const QString &SettingsGroup)
@@ -192,10 +194,7 @@ bool TConfigureKelvaroSettings::ReloadGroup(const QString &SettingsGroup)
 void TConfigureKelvaroSettings::LoadAllSettings()
 {
     m_groups.clear();
-    auto keys = take(m_connection->query(QStringLiteral("SELECT DataKey FROM GlobalSettings ORDER BY GlobalSettings_ID")));
-    QStringList names;
-    for (keys->first(); !keys->eof(); keys->next())
-        names << keys->value(0).toString();
+    const QStringList names = take(GlobalSettingsTable(*m_connection).groupNames(GlobalSettingsTable::Order::ById));
     for (const QString &name : std::as_const(names)) {
         if (!name.isEmpty())
             LoadSettings(name);
@@ -273,8 +272,7 @@ void TConfigureKelvaroSettings::DeleteSettingGroup(const QString &SettingsGroup)
         return;
     DropGroup(SettingsGroup);
     if (const auto row = ReadGroupRow(SettingsGroup)) {
-        take(m_connection->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE GlobalSettings_ID = :id"),
-                                   {{QStringLiteral(":id"), row->id}}));
+        take(GlobalSettingsTable(*m_connection).deleteRow(row->id));
     }
 }
 
@@ -293,22 +291,12 @@ void TConfigureKelvaroSettings::SaveSettings(const QString &SettingsGroup)
     const QDateTime now = m_clock();
     const auto row = ReadGroupRow(SettingsGroup);
     if (!row) {
-        take(m_connection->insert(kTable, QStringLiteral("GlobalSettings_ID"),
-                                  {{QStringLiteral("DataKey"), SettingsGroup},
-                                   {QStringLiteral("Data"), text},
-                                   {QStringLiteral("LastUser"), LastUserStamp()},
-                                   {QStringLiteral("LastChange"), now}}));
+        take(GlobalSettingsTable(*m_connection).addGroupStamped(SettingsGroup, text, LastUserStamp(), now));
         return;
     }
     // A group whose lines were all removed is written as an empty text too:
     // keeping the old text would bring the removed settings back on the next load.
-    take(m_connection->execute(
-        QStringLiteral("UPDATE GlobalSettings SET Data = :data, LastUser = :user, LastChange = :changed "
-                       "WHERE GlobalSettings_ID = :id"),
-        {{QStringLiteral(":data"), text},
-         {QStringLiteral(":user"), LastUserStamp()},
-         {QStringLiteral(":changed"), now},
-         {QStringLiteral(":id"), row->id}}));
+    take(GlobalSettingsTable(*m_connection).replaceRowStamped(row->id, text, LastUserStamp(), now));
 }
 
 void TConfigureKelvaroSettings::SaveAllSettings()

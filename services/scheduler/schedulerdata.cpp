@@ -10,6 +10,7 @@
 #include <passwords/userpasswords.h>
 #include <fs/storedpath.h>
 #include <ini/inifile.h>
+#include <settings/globalsettingstable.h>
 
 #include <QDir>
 #include <QSysInfo>
@@ -24,15 +25,13 @@ QString markText(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM
 
 Result<void> setComputerRow(db::Connection &db, const QString &data)
 {
-    auto changed = db.execute(QStringLiteral("UPDATE GlobalSettings SET DATA = :data WHERE UPPER(DATAKEY) = 'PO_COMP'"),
-                              {{QStringLiteral(":data"), data}});
+    GlobalSettingsTable table(db);
+    auto changed = table.replaceGroupData(services::SchedulerMarkGroup, data, GlobalSettingsTable::KeyMatch::IgnoringCase);
     if (!changed)
         return changed.failure();
     if (changed.value() > 0)
         return {};
-    auto inserted = db.insert(QStringLiteral("GlobalSettings"), QStringLiteral("GlobalSettings_ID"),
-                              {{QStringLiteral("DATAKEY"), services::SchedulerMarkGroup},
-                               {QStringLiteral("DATA"), data}});
+    auto inserted = table.addGroup(services::SchedulerMarkGroup, data);
     if (!inserted)
         return inserted.failure();
     return {};

@@ -6,6 +6,7 @@
 #include <common/machineregistry.h>
 #include <program/programcontext.h>
 #include <launcher/launcher.h>
+#include <launcher/startandwait.h>
 #include <common/trustedpath.h>
 #include <prompter/widgetprompter.h>
 #include <registry/registry.h>
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace kv::install;
@@ -26,11 +26,13 @@ bool pdfReaderPresent()
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (query.isEmpty())
         return false;
-    QProcess process;
-    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
-    if (!process.waitForFinished(10000))
-        return false;
-    return !process.readAllStandardOutput().trimmed().isEmpty();
+    kv::launch::WaitOptions options;
+    options.mode = kv::launch::WaitMode::Blocking;
+    options.output = kv::launch::Output::Captured;
+    options.timeoutMs = 10000;
+    const auto finished = kv::launch::startAndWaitFor(
+        query, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")}, options);
+    return finished && !finished->output.trimmed().isEmpty();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <common/updaterecord.h>
 #include <fs/fileresolver.h>
 #include <ini/inifile.h>
+#include <launcher/startandwait.h>
 
 #include <QDir>
 #include <QFile>
@@ -340,18 +341,16 @@ void QuickUpdate::runCommands()
 
 Result<int> ProcessCommandRunner::run(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted(-1))
-        return makeError(QStringLiteral("Unable to run %1: %2").arg(program, process.errorString()));
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit)
+    launch::WaitOptions options;
+    options.workingFolder = workingFolder;
+    options.mode = launch::WaitMode::Blocking;
+    options.output = launch::Output::Forwarded;
+    auto finished = launch::startAndWaitFor(program, arguments, options);
+    if (!finished)
+        return finished.failure().reworded(QStringLiteral("Unable to run %1: %2").arg(program, finished.error()));
+    if (finished->crashed)
         return makeError(QStringLiteral("%1 ended abnormally.").arg(program));
-    return process.exitCode();
+    return finished->exitCode;
 }
 
 QString QuickUpdate::summaryPage(const QString &buttonFace) const

@@ -38,7 +38,8 @@ public:
     virtual Result<int> run(const QString &program, const QStringList &arguments, const QString &workingFolder) = 0;
 };
 
-// QProcess, waiting without a time limit.
+// The launcher's start-and-wait, without a time limit; the command's output
+// goes to this program's own, and a crash is an error.
 class ProcessCommandRunner : public CommandRunner {
 public:
     Result<int> run(const QString &program, const QStringList &arguments, const QString &workingFolder) override;

@@ -2,6 +2,7 @@
 
 #include <core/exception.h>
 #include <db/connection.h>
+#include <settings/globalsettingstable.h>
 
 namespace kv::grid {
 
@@ -14,40 +15,26 @@ TGridLayoutDbStore::TGridLayoutDbStore(std::shared_ptr<db::Connection> connectio
 
 QString TGridLayoutDbStore::ReadLayout(const QString &gridName)
 {
-    auto rs = m_connection->query(
-        QStringLiteral("select * from globalsettings where DataKey = :key order by GlobalSettings_ID"),
-        {{QStringLiteral(":key"), gridName}});
-    if (!rs)
-        throw kv::Exception(rs.error());
-    if ((*rs)->isEmpty())
-        return QString();
-    (*rs)->first();
-    return (*rs)->value(QStringLiteral("DATA")).toString();
+    auto data = GlobalSettingsTable(*m_connection).groupData(gridName);
+    if (!data)
+        throw kv::Exception(data.error());
+    return data->value_or(QString());
 }
 
 void TGridLayoutDbStore::WriteLayout(const QString &gridName, const QString &layout)
 {
     const QDateTime now = m_clock();
-    auto id = m_connection->scalar(
-        QStringLiteral("select GlobalSettings_ID from globalsettings where DataKey = :key order by GlobalSettings_ID"),
-        {{QStringLiteral(":key"), gridName}});
-    if (!id)
-        throw kv::Exception(id.error());
-    if (id->isValid() && !id->isNull()) {
-        auto done = m_connection->execute(
-            QStringLiteral("update GLOBALSETTINGS set LastUser = :user, LastChange = :stamp, Data = :data "
-                           "where GlobalSettings_ID = :id"),
-            {{QStringLiteral(":user"), m_operId}, {QStringLiteral(":stamp"), now},
-             {QStringLiteral(":data"), layout}, {QStringLiteral(":id"), *id}});
+    GlobalSettingsTable table(*m_connection);
+    auto row = table.firstRow(gridName);
+    if (!row)
+        throw kv::Exception(row.error());
+    if (*row) {
+        auto done = table.replaceRowStamped((*row)->id, layout, m_operId, now);
         if (!done)
             throw kv::Exception(done.error());
         return;
     }
-    auto added = m_connection->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                                      {{QStringLiteral("DataKey"), gridName},
-                                       {QStringLiteral("LastUser"), m_operId},
-                                       {QStringLiteral("LastChange"), now},
-                                       {QStringLiteral("Data"), layout}});
+    auto added = table.addGroupStamped(gridName, layout, m_operId, now);
     if (!added)
         throw kv::Exception(added.error());
 }

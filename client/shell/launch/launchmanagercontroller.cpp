@@ -3,6 +3,7 @@
 #include "linklist.h"
 
 #include <db/connection.h>
+#include <settings/globalsettingstable.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,11 +52,10 @@ Result<void> LaunchManagerController::open()
     for (auto &r = **rs; !r.eof(); r.next())
         m_rows.append({r.value(0).toInt(), r.value(1).toDateTime(), r.value(2).toString(), r.value(3).toString(),
                        r.value(4).toString(), r.value(5).toString(), r.value(6).toInt() == 1});
-    auto group = m_connection->scalar(QStringLiteral("select count(*) from GLOBALSETTINGS where DataKey = :key"),
-                                      {{QStringLiteral(":key"), QStringLiteral("InqLaunch")}});
+    auto group = GlobalSettingsTable(*m_connection).hasGroup(QStringLiteral("InqLaunch"));
     if (!group)
         return group.failure();
-    m_inquiryOffered = group->toInt() > 0;
+    m_inquiryOffered = *group;
     m_selection.clear();
     m_current = m_rows.isEmpty() ? -1 : 0;
     if (!m_rows.isEmpty())

@@ -1,6 +1,7 @@
 #include "linkliststore.h"
 
 #include <db/connection.h>
+#include <settings/globalsettingstable.h>
 
 namespace kv::launchpad {
 
@@ -17,8 +18,7 @@ Result<std::optional<QString>> firstText(Result<std::unique_ptr<db::RecordSet>> 
 
 Result<std::optional<QString>> LinkListStore::globalText(const QString &key)
 {
-    return firstText(m_connection->query(QStringLiteral("select Data from GLOBALSETTINGS where DataKey = :key order by GlobalSettings_ID"),
-                                         {{QStringLiteral(":key"), key}}));
+    return GlobalSettingsTable(*m_connection).groupData(key);
 }
 
 Result<std::optional<QString>> LinkListStore::userText(const QString &key, int usersId)
@@ -30,14 +30,13 @@ Result<std::optional<QString>> LinkListStore::userText(const QString &key, int u
 
 Result<void> LinkListStore::writeGlobal(const QString &key, const QString &text)
 {
-    auto rows = m_connection->execute(QStringLiteral("update GLOBALSETTINGS set Data = :data where DataKey = :key"),
-                                      {{QStringLiteral(":data"), text}, {QStringLiteral(":key"), key}});
+    GlobalSettingsTable table(*m_connection);
+    auto rows = table.replaceGroupData(key, text);
     if (!rows)
         return rows.failure();
     if (*rows > 0)
         return {};
-    auto inserted = m_connection->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                                         {{QStringLiteral("DataKey"), key}, {QStringLiteral("Data"), text}});
+    auto inserted = table.addGroup(key, text);
     if (!inserted)
         return inserted.failure();
     return {};

@@ -7,6 +7,7 @@
 #include "dbcall_p.h"
 #include "namevaluelist.h"
 
+#include <settings/globalsettingstable.h>
 #include <settings/kelvarosettings.h>
 
 #include <framework/framework.h>
@@ -121,24 +122,20 @@ QString UserLists::GetRecentIssues() { return joinLines(recentList(m_recentIssue
 void UserLists::AddModifiedIssue(int issueId)
 {
     const int limit = listLimit(QStringLiteral("IssuesLastOpenedCount"));
-    auto rs = detail::query(m_connection, QStringLiteral("select Data from GLOBALSETTINGS where [DATAKEY] = :key"),
-                    {{QStringLiteral(":key"), QStringLiteral("MODIFIEDBUGS")}});
-    QStringList lines = rs->eof() ? QStringList() : splitLines(rs->value(0).toString());
+    const QString key = QStringLiteral("MODIFIEDBUGS");
+    GlobalSettingsTable table(m_connection);
+    auto stored = table.groupData(key);
+    if (!stored)
+        throw kv::Exception(stored.error());
+    QStringList lines = *stored ? splitLines(**stored) : QStringList();
     moveToTop(lines, QString::number(issueId), limit);
-    const db::Params values{{QStringLiteral(":data"), joinLines(lines)},
-                            {QStringLiteral(":user"), m_user.operId()},
-                            {QStringLiteral(":at"), m_clock()},
-                            {QStringLiteral(":key"), QStringLiteral("MODIFIEDBUGS")}};
-    if (!rs->eof()) {
-        detail::execute(m_connection, QStringLiteral("update GLOBALSETTINGS set Data = :data, LastUser = :user, LastChange = :at where [DATAKEY] = :key"),
-                values);
+    if (*stored) {
+        auto changed = table.replaceGroupDataStamped(key, joinLines(lines), m_user.operId(), m_clock());
+        if (!changed)
+            throw kv::Exception(changed.error());
         return;
     }
-    auto inserted = m_connection.insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                                         {{QStringLiteral("DataKey"), QStringLiteral("MODIFIEDBUGS")},
-                                          {QStringLiteral("Data"), joinLines(lines)},
-                                          {QStringLiteral("LastUser"), m_user.operId()},
-                                          {QStringLiteral("LastChange"), m_clock()}});
+    auto inserted = table.addGroupStamped(key, joinLines(lines), m_user.operId(), m_clock());
     if (!inserted)
         throw kv::Exception(inserted.error());
 }

@@ -15,6 +15,7 @@
 
 #include <db/connection.h>
 #include <ini/inifile.h>
+#include <settings/globalsettingstable.h>
 
 #include <core/exception.h>
 
@@ -33,8 +34,6 @@ bool strictBool(const QString &text)
         throw kv::Exception(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     return *b;
 }
-
-QString sql(const char *text) { return QString::fromLatin1(text); }
 
 } // namespace
 
@@ -139,10 +138,10 @@ MainFormStartup::Outcome MainFormStartup::start()
 
 void MainFormStartup::checkDatabaseStructure()
 {
-    auto row = m_services.mainData->Connection()->query(sql("SELECT Data FROM GlobalSettings WHERE (DataKey = 'StickyNotes')"));
-    if (!row)
-        throw kv::Exception(row.error());
-    if ((*row)->eof())
+    auto found = GlobalSettingsTable(*m_services.mainData->Connection()).hasGroup(QStringLiteral("StickyNotes"));
+    if (!found)
+        throw kv::Exception(found.error());
+    if (!*found)
         m_services.prompter->information(starttexts::appTitle(), starttexts::updateStructure());
 }
 

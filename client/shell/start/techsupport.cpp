@@ -4,6 +4,7 @@
 #include <db/datalink.h>
 #include <db/recordset.h>
 #include <secrets/secretbox.h>
+#include <settings/globalsettingstable.h>
 #include <settings/ikelvarosettings.h>
 #include <tables/kelvarodm.h>
 
@@ -120,11 +121,11 @@ QStringList AboutController::report(const QString &problem) const
     auto user = m_context.currentUser ? m_context.currentUser() : nullptr;
     input.operId = user ? user->OPERID().AsString() : QString();
     if (m_context.connection) {
-        auto rows = m_context.connection->query(QStringLiteral("SELECT *\r\nFROM GlobalSettings;"));
+        auto rows = GlobalSettingsTable(*m_context.connection).allRows();
         if (!rows)
             throw kv::Exception(rows.error());
-        for (auto &rs = *rows; !rs->eof(); rs->next())
-            input.settings.append({rs->value(QStringLiteral("DataKey")).toString(), rs->value(QStringLiteral("Data")).toString()});
+        for (const auto &row : *rows)
+            input.settings.append({row.key, row.data});
     }
     input.workstation = m_context.workstation ? m_context.workstation() : WorkstationInfo::current();
     input.created = m_context.clock ? m_context.clock() : QDateTime::currentDateTime();

@@ -4,6 +4,7 @@
 
 #include <dbfixture.h>
 
+#include <settings/globalsettingstable.h>
 #include <settings/kelvarosettings.h>
 #include <foundation/exceptionclasses.h>
 
@@ -305,6 +306,118 @@ TEST_P(SettingsStore, TwoWorkstationsWriteDifferentGroups)
     auto last = db->scalar(QStringLiteral("SELECT LastUser FROM GlobalSettings WHERE DataKey = 'SHARED'"));
     ASSERT_TRUE(last.ok());
     EXPECT_EQ(last->toString(), QStringLiteral("BOB"));
+}
+
+// The table's rows one statement at a time, beneath the store.
+TEST_P(SettingsStore, TableRowsByKeyExactOrIgnoringCase)
+{
+    addRow(QStringLiteral("Layout"), QStringLiteral("first"));
+    addRow(QStringLiteral("LAYOUT"), QStringLiteral("second"));
+    addRow(QStringLiteral("Layout"), QStringLiteral("third"));
+    GlobalSettingsTable table(*db);
+    using Match = GlobalSettingsTable::KeyMatch;
+    struct Case {
+        QString key;
+        Match match;
+        QString data; // "<none>": no row
+    };
+    // The key column itself ignores letter case on both engines, so the
+    // first row of either spelling is the group either way.
+    const Case cases[] = {
+        {QStringLiteral("Layout"), Match::Exact, QStringLiteral("first")},
+        {QStringLiteral("LAYOUT"), Match::Exact, QStringLiteral("first")},
+        {QStringLiteral("layout"), Match::IgnoringCase, QStringLiteral("first")},
+        {QStringLiteral("O'B' OR 1=1"), Match::Exact, QStringLiteral("<none>")},
+        {QStringLiteral("O'B' OR 1=1"), Match::IgnoringCase, QStringLiteral("<none>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        auto data = table.groupData(c.key, c.match);
+        ASSERT_TRUE(data.ok()) << data.error().toStdString();
+        EXPECT_EQ(data->value_or(QStringLiteral("<none>")), c.data);
+    }
+    auto has = table.hasGroup(QStringLiteral("LAYOUT"));
+    ASSERT_TRUE(has.ok());
+    EXPECT_TRUE(*has);
+    has = table.hasGroup(QStringLiteral("OTHER"));
+    ASSERT_TRUE(has.ok());
+    EXPECT_FALSE(*has);
+
+    // Replacing a group's data changes every row of it, and only those.
+    addRow(QStringLiteral("OTHER"), QStringLiteral("kept"));
+    auto changed = table.replaceGroupData(QStringLiteral("layout"), QStringLiteral("all"), Match::IgnoringCase);
+    ASSERT_TRUE(changed.ok()) << changed.error().toStdString();
+    EXPECT_EQ(*changed, 3);
+    changed = table.replaceGroupData(QStringLiteral("Layout"), QStringLiteral("exact"));
+    ASSERT_TRUE(changed.ok());
+    EXPECT_EQ(*changed, 3);
+    EXPECT_EQ(storedData(QStringLiteral("LAYOUT")), QStringLiteral("exact"));
+    EXPECT_EQ(storedData(QStringLiteral("OTHER")), QStringLiteral("kept"));
+    changed = table.replaceGroupData(QStringLiteral("NONE"), QStringLiteral("x"));
+    ASSERT_TRUE(changed.ok());
+    EXPECT_EQ(*changed, 0);
+}
+
+TEST_P(SettingsStore, TableRowsAddedStampedOrNotAndListed)
+{
+    GlobalSettingsTable table(*db);
+    auto plain = table.addGroup(QStringLiteral("B"), QStringLiteral("b=1\r\n"));
+    ASSERT_TRUE(plain.ok()) << plain.error().toStdString();
+    auto stamped = table.addGroupStamped(QStringLiteral("A"), QStringLiteral("a=1\r\n"), QStringLiteral("ANN"),
+                                         at(2024, 3, 5, 14, 7, 9));
+    ASSERT_TRUE(stamped.ok()) << stamped.error().toStdString();
+    auto stamp = [&](const QString &key) {
+        auto rows = db->query(QStringLiteral("SELECT LastUser, LastChange FROM GlobalSettings WHERE DataKey = :k"),
+                              {{QStringLiteral(":k"), key}});
+        EXPECT_TRUE(rows.ok());
+        (*rows)->first();
+        return std::make_pair((*rows)->value(0), (*rows)->value(1));
+    };
+    EXPECT_TRUE(stamp(QStringLiteral("B")).first.isNull());
+    EXPECT_TRUE(stamp(QStringLiteral("B")).second.isNull());
+    EXPECT_EQ(stamp(QStringLiteral("A")).first.toString(), QStringLiteral("ANN"));
+    EXPECT_EQ(stamp(QStringLiteral("A")).second.toDateTime(), at(2024, 3, 5, 14, 7, 9));
+
+    ASSERT_TRUE(table.replaceRowStamped(*plain, QStringLiteral("b=2\r\n"), QStringLiteral("BOB"), at(2025, 1, 2, 3, 4, 5)).ok());
+    EXPECT_EQ(storedData(QStringLiteral("B")), QStringLiteral("b=2\r\n"));
+    EXPECT_EQ(stamp(QStringLiteral("B")).first.toString(), QStringLiteral("BOB"));
+    EXPECT_EQ(stamp(QStringLiteral("B")).second.toDateTime(), at(2025, 1, 2, 3, 4, 5));
+
+    auto restamped = table.replaceGroupDataStamped(QStringLiteral("A"), QStringLiteral("a=2\r\n"), QStringLiteral("CAT"),
+                                                   at(2026, 6, 7, 8, 9, 10));
+    ASSERT_TRUE(restamped.ok()) << restamped.error().toStdString();
+    EXPECT_EQ(*restamped, 1);
+    EXPECT_EQ(storedData(QStringLiteral("A")), QStringLiteral("a=2\r\n"));
+    EXPECT_EQ(stamp(QStringLiteral("A")).first.toString(), QStringLiteral("CAT"));
+    EXPECT_EQ(stamp(QStringLiteral("A")).second.toDateTime(), at(2026, 6, 7, 8, 9, 10));
+    EXPECT_EQ(stamp(QStringLiteral("B")).first.toString(), QStringLiteral("BOB"));
+
+    auto byId = table.groupNames(GlobalSettingsTable::Order::ById);
+    ASSERT_TRUE(byId.ok());
+    EXPECT_EQ(*byId, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    auto byKey = table.groupNames(GlobalSettingsTable::Order::ByKey);
+    ASSERT_TRUE(byKey.ok());
+    EXPECT_EQ(*byKey, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    auto all = table.allRows();
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all->size(), 2u);
+    EXPECT_EQ(all->at(0).id, *plain);
+    EXPECT_EQ(all->at(0).key, QStringLiteral("B"));
+    EXPECT_EQ(all->at(1).data, QStringLiteral("a=2\r\n"));
+
+    ASSERT_TRUE(table.deleteRow(*plain).ok());
+    EXPECT_EQ(rowCount(QStringLiteral("B")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("A")), 1);
+}
+
+TEST_P(SettingsStore, TableErrorsArePassedOn)
+{
+    exec(QStringLiteral("DROP TABLE GlobalSettings"));
+    GlobalSettingsTable table(*db);
+    EXPECT_FALSE(table.groupData(QStringLiteral("X")).ok());
+    EXPECT_FALSE(table.hasGroup(QStringLiteral("X")).ok());
+    EXPECT_FALSE(table.groupNames(GlobalSettingsTable::Order::ByKey).ok());
+    EXPECT_FALSE(table.replaceGroupData(QStringLiteral("X"), QStringLiteral("x")).ok());
 }
 
 KV_DB_INSTANTIATE(SettingsStore);
