@@ -1,5 +1,7 @@
 #include "billinginfo.h"
 
+#include "dialogparts.h"
+
 #include "timelogtimeedit.h"
 
 #include <maindata/globaldata.h>
@@ -38,12 +40,7 @@ Tfrm_BillingInfo::Tfrm_BillingInfo(DialogServices services, QWidget *parent)
     m_user->setObjectName(QStringLiteral("cbxUserList"));
     m_user->addItems(m_model.users());
     m_action->setObjectName(QStringLiteral("ORVledAction"));
-    m_action->setListTable(QStringLiteral("TIMELOG"));
-    m_action->setListField(QStringLiteral("ACTION"));
-    const auto rights = services.mainData->ListEditRightsOfCurrentUser();
-    m_action->setLookupOnRightClick(false);
-    m_action->setListMaxLength(0);
-    m_action->SetPermissions(picklist::permissionFlags({rights.add, rights.edit, rights.remove}));
+    setUpTimeLogActionEdit(*m_action, *services.mainData);
     m_notes->setObjectName(QStringLiteral("memBillNotes"));
     m_logged->setObjectName(QStringLiteral("edtLogMins"));
     m_billed->setObjectName(QStringLiteral("edtBillMins"));

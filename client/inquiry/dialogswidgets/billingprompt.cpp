@@ -1,5 +1,7 @@
 #include "billingprompt.h"
 
+#include "dialogparts.h"
+
 #include <maindata/globaldata.h>
 
 #include <picklist/widgets/orvlistedit.h>
@@ -19,13 +21,8 @@ Tfrm_BillingPrompt::Tfrm_BillingPrompt(DialogServices services, QWidget *parent)
     setWindowTitle(QStringLiteral("Time Log Description"));
     setMinimumWidth(360);
     m_action->setObjectName(QStringLiteral("ORVedtAction"));
-    m_action->setListTable(QStringLiteral("TIMELOG"));
-    m_action->setListField(QStringLiteral("ACTION"));
     m_action->setToolTip(QStringLiteral("Action for Time Entry"));
-    const auto rights = services.mainData->ListEditRightsOfCurrentUser();
-    m_action->setLookupOnRightClick(false);
-    m_action->setListMaxLength(0);
-    m_action->SetPermissions(picklist::permissionFlags({rights.add, rights.edit, rights.remove}));
+    setUpTimeLogActionEdit(*m_action, *services.mainData);
     auto *label = new QLabel(QStringLiteral("&Action"), this);
     label->setObjectName(QStringLiteral("lblAction"));
     label->setBuddy(m_action);

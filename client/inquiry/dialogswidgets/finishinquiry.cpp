@@ -1,5 +1,7 @@
 #include "finishinquiry.h"
 
+#include "dialogparts.h"
+
 #include <maindata/globaldata.h>
 
 #include <picklist/widgets/orvlistedit.h>
@@ -43,17 +45,7 @@ Tfrm_FinishInquiry::Tfrm_FinishInquiry(DialogServices services, QWidget *parent)
         l->setBuddy(buddy);
         return l;
     };
-    auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, &Tfrm_FinishInquiry::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto *buttons = okCancelRow(*this, QStringLiteral("&Ok"), QStringLiteral("Button1"), QStringLiteral("&Cancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label(QStringLiteral("lbl_Status"), m_model.statusCaption(), m_status));
     layout->addWidget(m_status);

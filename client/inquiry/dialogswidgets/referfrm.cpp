@@ -1,5 +1,7 @@
 #include "referfrm.h"
 
+#include "dialogparts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,17 +65,7 @@ TReferFrm::TReferFrm(ReferModel &model, QWidget *parent)
     options->addRow(m_notify);
     m_pnlOptions->setVisible(m_model.optionsVisible());
 
-    auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, &TReferFrm::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto *buttons = okCancelRow(*this, QStringLiteral("&Ok"), QStringLiteral("btnOK"), QStringLiteral("&Cancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addWidget(m_pnlOptions);

@@ -1,5 +1,7 @@
 #include "timelogtimeedit.h"
 
+#include "dialogparts.h"
+
 #include <prompter/prompter.h>
 
 #include <QDateEdit>
@@ -53,17 +55,7 @@ TfrmTimeLogTimeEdit::TfrmTimeLogTimeEdit(DialogServices services, const QDateTim
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Start"), row(m_startDate, m_startTime));
     form->addRow(QStringLiteral("&End"), row(m_endDate, m_endTime));
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, &TfrmTimeLogTimeEdit::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto *buttons = okCancelRow(*this, QStringLiteral("OK"), QStringLiteral("btnOK"), QStringLiteral("Cancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
