@@ -135,6 +135,7 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
     r.rules = &rules();
     r.clock = m_parts.clock;
     r.formatSettings = m_formats;
+    r.pageFactory = m_tabPages.factory();
     r.dialogs.note = [](const inquiry::NoteAsk &ask) -> std::optional<QString> {
         inquiry::NoteRequest request;
         request.caption = ask.caption;

@@ -3,6 +3,7 @@
 #include <start/neighbours.h>
 
 #include <rules/frameworkevents.h>
+#include <window/tabpages.h>
 
 #include <fs/storedpath.h>
 
@@ -75,6 +76,9 @@ public:
     // The outgoing-mail back end the settings choose (POSTOFFICE SENDMETHOD),
     // for the refer dialog's notice; null when none is configured.
     std::unique_ptr<mail::IEmailSystem> emailSystem() const;
+    // The inquiry window's tab pages by kind; each subsystem registers its
+    // kinds here when the client is composed.
+    inquiry::TabPageRegistry &tabPages() { return m_tabPages; }
 
 private:
     inquiry::InquiryRecordServices recordServices() const;
@@ -84,6 +88,7 @@ private:
     FormatSettings m_formats; // the dialogs' date and time forms
     std::unique_ptr<inquiry::IInquiryDialogs> m_dialogs;
     std::unique_ptr<inquiry::TdmFrameworkEvents> m_rules;
+    inquiry::TabPageRegistry m_tabPages;
 };
 
 } // namespace kv::client

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace kv::cmlinks {
@@ -111,5 +112,21 @@ public:
 // Makes the page of a tab item; nullptr for a kind no page class serves (the
 // window then tells the user the type text and leaves the tab empty).
 using TabPageFactory = std::function<std::unique_ptr<ITabPage>(const TabItem &item)>;
+
+// The page makers of the client, one per tab kind ("tasks", "custom", "rma",
+// ...; the kind of TabItem). Each subsystem registers the kinds it serves when
+// the client is composed; the window's factory asks the maker of the tab's
+// kind and gets nullptr for a kind nobody registered.
+class TabPageRegistry {
+public:
+    // Replaces an earlier maker of the same kind.
+    void add(const QString &kind, TabPageFactory maker);
+    bool contains(const QString &kind) const;
+    // A factory over this registry; it sees makers added later too.
+    TabPageFactory factory() const;
+
+private:
+    std::shared_ptr<std::map<QString, TabPageFactory>> m_makers = std::make_shared<std::map<QString, TabPageFactory>>();
+};
 
 } // namespace kv::inquiry

@@ -3,6 +3,7 @@
 // tab for a user without the billing right).
 
 #include <window/tablayout.h>
+#include <window/tabpages.h>
 
 #include <QFile>
 
@@ -190,4 +191,29 @@ TEST(TabLayout, AppendedKindsJoinTheDocumentInOrder)
     EXPECT_EQ(types, QStringList({"system:billing", "system:intake", "system:contract", "system:rma", "system:tasks"}));
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[2].kind, QStringLiteral("contract"));
+}
+
+TEST(TabPageRegistry, MakesThePageOfTheItemsKindAndSeesLaterMakers)
+{
+    struct Page : ITabPage {
+        QString name;
+    };
+    TabPageRegistry registry;
+    const TabPageFactory factory = registry.factory();
+    TabItem tasks;
+    tasks.kind = QStringLiteral("tasks");
+    tasks.name = QStringLiteral("tabTasks");
+    EXPECT_EQ(factory(tasks), nullptr); // nobody serves the kind yet
+    registry.add(QStringLiteral("Tasks"), [](const TabItem &item) {
+        auto page = std::make_unique<Page>();
+        page->name = item.name;
+        return page;
+    });
+    EXPECT_TRUE(registry.contains(QStringLiteral("TASKS")));
+    const auto page = factory(tasks);
+    ASSERT_NE(dynamic_cast<Page *>(page.get()), nullptr);
+    EXPECT_EQ(static_cast<Page *>(page.get())->name, QStringLiteral("tabTasks"));
+    TabItem rma;
+    rma.kind = QStringLiteral("rma");
+    EXPECT_EQ(factory(rma), nullptr);
 }
