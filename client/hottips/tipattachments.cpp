@@ -67,10 +67,12 @@ bool liesInAttachmentRoot(const QString &serverFolder, const QString &path)
 
 Result<QString> storeAttachment(const QString &serverFolder, const QString &tipId, const QString &location)
 {
+    // A chosen file is taken by its real name; only the copy's name is cleaned.
+    const QString raw = location.trimmed();
     const QString cleaned = cleanAttachmentLocation(location);
-    if (cleaned.isEmpty())
+    if (raw.isEmpty())
         return makeError(ErrorKind::InvalidInput, QStringLiteral("Enter a location for this attachment or press cancel."));
-    const QFileInfo source(cleaned);
+    const QFileInfo source(raw);
     if (!source.exists()) {
         if (isWebLocation(cleaned))
             return cleaned;
@@ -78,8 +80,8 @@ Result<QString> storeAttachment(const QString &serverFolder, const QString &tipI
     }
     if (!source.isFile())
         return makeError(ErrorKind::InvalidInput, QStringLiteral("\"%1\" is not a file.").arg(cleaned));
-    if (liesInAttachmentRoot(serverFolder, cleaned))
-        return QFileInfo(cleaned).canonicalFilePath();
+    if (liesInAttachmentRoot(serverFolder, raw))
+        return QFileInfo(raw).canonicalFilePath();
     const QString folder = tipAttachmentFolder(serverFolder, tipId);
     if (!QDir().mkpath(folder))
         return makeError(ErrorKind::Io, QStringLiteral("The folder \"%1\" cannot be made.").arg(folder));

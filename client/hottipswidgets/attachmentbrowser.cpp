@@ -59,7 +59,8 @@ TFrmHotTipAttachProps::TFrmHotTipAttachProps(const HotTipContext &context, QWidg
 }
 
 QString TFrmHotTipAttachProps::title() const { return cleanAttachmentTitle(edtTitle->text()); }
-QString TFrmHotTipAttachProps::location() const { return cleanAttachmentLocation(edtLocation->text()); }
+// As typed or chosen: a file is found by its real name, the list keeps a cleaned one.
+QString TFrmHotTipAttachProps::location() const { return edtLocation->text().trimmed(); }
 
 void TFrmHotTipAttachProps::setReadOnly(bool readOnly)
 {

@@ -26,13 +26,13 @@ protected:
         ASSERT_TRUE(kv::newdb::createSchema(*db, options).ok());
         exec("DELETE FROM PROD");
         exec("DELETE FROM CATEGORY");
-        exec("INSERT INTO CATEGORY (CATEGORY_ID, CATNAME) VALUES (1, 'printers')");
-        exec("INSERT INTO CATEGORY (CATEGORY_ID, CATNAME) VALUES (2, 'Accounting')");
-        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (10, 1, 'LASER', 'Laser')");
-        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (11, 1, 'INK', 'Ink jet')");
-        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (12, 1, '<None>', 'None')");
-        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (20, 2, 'LEDGER', 'Ledger')");
-        exec("INSERT INTO HOTTIPS (HOTTIPS_ID, TIPID, PROD_ID) VALUES (1, 'T1', 10)");
+        exec("INSERT INTO CATEGORY (CATEGORY_ID, CATNAME) VALUES (101, 'printers')");
+        exec("INSERT INTO CATEGORY (CATEGORY_ID, CATNAME) VALUES (102, 'Accounting')");
+        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (110, 101, 'LASER', 'Laser')");
+        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (111, 101, 'INK', 'Ink jet')");
+        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (112, 101, '<None>', 'None')");
+        exec("INSERT INTO PROD (PROD_ID, CATEGORY_ID, PRODCODE, PRODDESC) VALUES (120, 102, 'LEDGER', 'Ledger')");
+        exec("INSERT INTO HOTTIPS (HOTTIPS_ID, TIPID, PROD_ID) VALUES (1, 'T1', 110)");
     }
     HotTipContext context()
     {
@@ -68,10 +68,10 @@ TEST_P(CatProdTreeDb, LoadSortAndChange)
     EXPECT_TRUE(t.deleteQuestion(find(t, "printers")).error().startsWith("Unable to delete a category that still has products"));
     EXPECT_EQ(*t.deleteQuestion(find(t, "Ink jet")), "Are you certain you wish to delete product INK ?");
     ASSERT_TRUE(t.remove(find(t, "Ink jet")).ok());
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM PROD WHERE PROD_ID = 11")->toInt(), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM PROD WHERE PROD_ID = 111")->toInt(), 0);
 
     // Product codes are unique within a category.
-    auto dup = t.checkProduct(2, QString(), {"LEDGER", "Other", {}});
+    auto dup = t.checkProduct(102, QString(), {"LEDGER", "Other", {}});
     ASSERT_TRUE(dup.ok());
     EXPECT_EQ(**dup, "A product must have a unique code within each category");
     auto added = t.newProduct(find(t, "Ledger"), {"AP", "Payables", "notes"});
@@ -80,7 +80,7 @@ TEST_P(CatProdTreeDb, LoadSortAndChange)
     // Dragging a product onto another category's product moves it there.
     auto moved = t.moveProduct(find(t, "Laser"), find(t, "Payables"));
     ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
-    EXPECT_EQ(db->scalar("SELECT CATEGORY_ID FROM PROD WHERE PROD_ID = 10")->toInt(), 2);
+    EXPECT_EQ(db->scalar("SELECT CATEGORY_ID FROM PROD WHERE PROD_ID = 110")->toInt(), 102);
     EXPECT_FALSE(t.moveProduct(find(t, "None"), find(t, "Accounting")).ok());
     const QModelIndex accounting = find(t, "Accounting");
     EXPECT_EQ(t.model().index(0, 1, accounting).data().toString(), "AP");
