@@ -6,6 +6,9 @@
 #include <db/recordset.h>
 #include <filelock/netfilelock.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace kv::hottips {
 
 namespace {
@@ -62,14 +65,22 @@ Result<void> HotTipEditorModel::EditHotTip(qint64 hotTipsId, LockPolicy lock)
     if ((*rows)->isEmpty())
         return makeError(ErrorKind::NotFound, QStringLiteral("Unable to load Hot Tip.\r\nHot Tip was not found."));
     if (lock != LockPolicy::None && !m_lock) {
-        auto taken = takeEditLock(m_context.serverFolder, hotTipsId);
-        if (taken) {
-            m_lock = *taken;
+        // The USERS folder of the server folder holds the lock files; a new
+        // server folder may not have it yet.
+        const QString path = editLockPath(m_context.serverFolder, hotTipsId);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const TFileLockAttempt attempt = NetFileLockTry(path);
+        const bool held = attempt.failure == TFileLockFailure::HeldByOther || attempt.failure == TFileLockFailure::HeldByThisProcess;
+        if (attempt.lock) {
+            m_lock = attempt.lock;
+        } else if (!held) {
+            // Not another user's edit: the lock file cannot be made at all.
+            return makeError(ErrorKind::Io, attempt.message);
         } else if (lock == LockPolicy::Required) {
-            return taken.failure();
+            return makeError(ErrorKind::Conflict, editLockRefused());
         } else {
             m_readOnly = true;
-            m_readOnlyReason = taken.error();
+            m_readOnlyReason = editLockRefused();
         }
     }
     db::RecordSet &r = **rows;

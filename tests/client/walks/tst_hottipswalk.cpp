@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -76,6 +77,8 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
     ASSERT_GT(key, 0);
     ASSERT_TRUE(second->execute(QStringLiteral("UPDATE HOTTIPS SET TIP_EMAIL = 1, TIP_PRINT = 1 WHERE HOTTIPS_ID = :k"), {{":k", key}}).ok());
     const QString tipId = value(QStringLiteral("SELECT TIPID FROM HOTTIPS WHERE HOTTIPS_ID = :k"), {{":k", key}}).toString();
+    const int attachmentsBefore =
+        int(attachmentLines(value(QStringLiteral("SELECT TIPATTACH FROM HOTTIPS WHERE HOTTIPS_ID = :k"), {{":k", key}}).toString()).size());
 
     LoggedInClient client(*server, QStringLiteral("MGRACE"));
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
@@ -94,7 +97,7 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
         EXPECT_TRUE(w.btnPrint->isEnabled());
         QTest::mouseClick(w.btnTagAll, Qt::LeftButton);
         EXPECT_TRUE(w.chkTagMemo->isChecked());
-        EXPECT_EQ(w.browser->count(), 1);
+        EXPECT_EQ(w.browser->count(), attachmentsBefore);
         EXPECT_EQ(w.finder().index(0, HotTipFinder::ColTag).data(Qt::CheckStateRole).toInt(), Qt::Checked);
         whenModal<TViewHotTipDlg>([&](TViewHotTipDlg &v) {
             viewed = true;
@@ -103,7 +106,9 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
             EXPECT_TRUE(v.btnEditHotTip->isVisible());
             QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
         });
-        const QRect row = w.vstHotTips->visualRect(w.finder().index(0, HotTipFinder::ColTitle));
+        const QRect row = w.vstHotTips->visualRect(w.finder().index(0, HotTipFinder::ColDescription));
+        ASSERT_TRUE(row.isValid());
+        QTest::mouseClick(w.vstHotTips->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(w.vstHotTips->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseClick(w.btnClose, Qt::LeftButton);
     });
@@ -162,7 +167,7 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
                 QTest::mouseClick(p.btnOK, Qt::LeftButton);
             });
             e.btnInsertAttachmentClick();
-            EXPECT_EQ(e.lvAttachments->topLevelItemCount(), 2);
+            EXPECT_EQ(e.lvAttachments->topLevelItemCount(), attachmentsBefore + 1);
             QTest::mouseClick(e.btnOk, Qt::LeftButton);
         });
         QTest::mouseClick(m.btnNewEdit, Qt::LeftButton);
@@ -173,7 +178,9 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
     EXPECT_TRUE(edited);
     EXPECT_TRUE(attached);
     EXPECT_TRUE(refusedElsewhere);
-    EXPECT_EQ(client.prompter.texts().filter(QStringLiteral("required")), QStringList());
+    // Asked for the keyword and the file only; no message box came up.
+    for (const kv::prompt::Prompt &p : client.prompter.prompts())
+        EXPECT_NE(p.type, kv::prompt::Prompt::Type::Message) << p.text.toStdString();
 
     // Stored: the keyword, the product, and the file in the tip's folder.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM HTKEYS WHERE HOTTIPS_ID = :k AND KEYWORD = 'INVOICE-REPRINT'"), {{":k", key}}).toInt(), 1);
@@ -181,8 +188,8 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
     EXPECT_GT(value(QStringLiteral("SELECT PROD_ID FROM HOTTIPS WHERE HOTTIPS_ID = :k"), {{":k", key}}).toInt(), 0);
     const QString attach = value(QStringLiteral("SELECT TIPATTACH FROM HOTTIPS WHERE HOTTIPS_ID = :k"), {{":k", key}}).toString();
     const QStringList lines = attachmentLines(attach);
-    ASSERT_EQ(lines.size(), 2);
-    const AttachmentPieces added = splitAttachmentLine(lines.at(1));
+    ASSERT_EQ(lines.size(), attachmentsBefore + 1);
+    const AttachmentPieces added = splitAttachmentLine(lines.last());
     EXPECT_EQ(added.title, "reprint steps.txt");
     EXPECT_TRUE(liesInAttachmentRoot(server->serverFolder(), added.location)) << added.location.toStdString();
     EXPECT_EQ(QFileInfo(added.location).dir().dirName(), tipId);
