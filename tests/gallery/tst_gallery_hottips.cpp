@@ -2,6 +2,7 @@
 // folder: finder, manager, editor and its template picker, viewer, print
 // dialog, attachment dialog, and the category and product tree with its
 // product dialog.
+#include <hottips/tipattachments.h>
 #include <hottipswidgets/attachmentbrowser.h>
 #include <hottipswidgets/catprodtreeedit.h>
 #include <hottipswidgets/frmhottipsfind.h>
@@ -15,6 +16,8 @@
 #include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeView>
@@ -49,9 +52,22 @@ TEST(Gallery, HotTipWindows)
     context.launcher = &launcher;
     TaggedHotTips tagged;
     context.tagged = &tagged;
-    auto first = (*c)->scalar(QStringLiteral("SELECT MIN(HOTTIPS_ID) FROM HOTTIPS WHERE TIPATTACH IS NOT NULL"));
+    auto first = (*c)->scalar(QStringLiteral("SELECT MIN(HOTTIPS_ID) FROM HOTTIPS WHERE TIPSTATUS = 'Active'"));
     ASSERT_TRUE(first.ok());
     const qint64 tipKey = first->toLongLong();
+    ASSERT_GT(tipKey, 0);
+    // Two attachments: a checklist in the tip's folder and a web page.
+    const QString folder = tipAttachmentFolder(server->serverFolder(), QStringLiteral("1"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile checklist(folder + QStringLiteral("/checklist.txt"));
+    ASSERT_TRUE(checklist.open(QIODevice::WriteOnly));
+    checklist.write("1. Open the invoice.\n");
+    checklist.close();
+    ASSERT_TRUE((*c)->execute(QStringLiteral("UPDATE HOTTIPS SET TIP_EMAIL = 1, TIP_PRINT = 1, TIPATTACH = :a WHERE HOTTIPS_ID = :k"),
+                              {{QStringLiteral(":a"), QStringLiteral("Checklist|%1\r\nVendor page|https://vendor.example/reprint\r\n")
+                                                          .arg(checklist.fileName())},
+                               {QStringLiteral(":k"), tipKey}})
+                    .ok());
 
     {
         TFrmHotTipsFind finder(context);
