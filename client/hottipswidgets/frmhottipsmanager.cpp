@@ -5,6 +5,7 @@
 #include "viewhottipdlg.h"
 
 #include <grid/gridsupport.h>
+#include <grid/igridlayoutstore.h>
 #include <gridwidgets/gridview.h>
 
 #include <prompter/prompter.h>
@@ -61,7 +62,8 @@ TFrmHotTipsManager::TFrmHotTipsManager(HotTipContext context, QWidget *parent)
     for (const ManagerView &v : m_model.views())
         tsViews->addTab(v.caption);
 
-    m_grid = std::make_unique<grid::tGridSupport>(HotTipManagerModel::defaultLayout(), QStringLiteral("HTADMIN"), nullptr,
+    m_layouts = std::make_unique<grid::TGridLayoutDbStore>(m_context.connection, m_context.rights.operId);
+    m_grid = std::make_unique<grid::tGridSupport>(HotTipManagerModel::defaultLayout(), QStringLiteral("HTADMIN"), m_layouts.get(),
                                                   m_context.rights.supervisor);
     vstHotTips = new gridwidgets::TGridView(m_grid.get(), this);
     vstHotTips->setObjectName(QStringLiteral("vstHotTips"));

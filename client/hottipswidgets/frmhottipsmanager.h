@@ -18,6 +18,7 @@ class QTimer;
 
 namespace kv::grid {
 class tGridSupport;
+class IGridLayoutStore;
 }
 namespace kv::gridwidgets {
 class TGridView;
@@ -63,6 +64,7 @@ private:
 
     HotTipContext m_context;
     HotTipManagerModel m_model;
+    std::unique_ptr<grid::IGridLayoutStore> m_layouts; // the user's saved "HTADMIN" layout
     std::unique_ptr<grid::tGridSupport> m_grid;
     QTimer *Timer1;
 };

@@ -1,5 +1,6 @@
 #include "hottipsactions.h"
 
+#include <hottipswidgets/catprodtreeedit.h>
 #include <hottipswidgets/frmhottipsfind.h>
 #include <hottipswidgets/frmhottipsmanager.h>
 
@@ -68,5 +69,18 @@ void HotTipsActions::ShowFinder()
 }
 
 void HotTipsActions::ShowManager() { hottips::ShowHotTipsManager(context(), &m_form); }
+
+void HotTipsActions::ShowFinderFor(const QString &searchText, QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        hottips::ShowHotTipsFind(context(), searchText, false, parent);
+        updateTagPane();
+    });
+}
+
+void HotTipsActions::ShowCategoryProducts(QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] { hottips::ShowCategoryProductTree(context(), parent); });
+}
 
 } // namespace kv::client

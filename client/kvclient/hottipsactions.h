@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class QLabel;
+class QWidget;
 
 namespace kv::maindata {
 class TMainData;
@@ -29,6 +30,10 @@ public:
 
     void ShowFinder();
     void ShowManager();
+    // For the inquiry window: the finder with `searchText` searched (tagging
+    // shown), and the category and product tree. Errors are shown.
+    void ShowFinderFor(const QString &searchText, QWidget *parent);
+    void ShowCategoryProducts(QWidget *parent);
     // "No Tags" or the count followed by " Tagged".
     static QString tagPaneText(int tagged);
     void updateTagPane();

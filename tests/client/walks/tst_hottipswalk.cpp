@@ -12,6 +12,7 @@
 #include <hottips/hottipeditor.h>
 #include <hottips/tipattachments.h>
 #include <hottipswidgets/attachmentbrowser.h>
+#include <hottipswidgets/catprodtreeedit.h>
 #include <hottipswidgets/frmhottipsfind.h>
 #include <hottipswidgets/frmhottipsmanager.h>
 #include <hottipswidgets/hottipseditor.h>
@@ -201,6 +202,34 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
     HotTipEditorModel later(other);
     EXPECT_TRUE(later.EditHotTip(key, HotTipEditorModel::LockPolicy::Required).ok());
     stlTaggedHotTips().clear();
+}
+
+// What the inquiry window calls: the finder with the inquiry's description
+// searched, and the category and product tree, whose new category is saved
+// at once.
+TEST_P(HotTipsWalk, TheInquiryWindowsCommands)
+{
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::HotTipsActions *actions = client.program->hotTipsActions();
+    ASSERT_NE(actions, nullptr);
+    int found = -1;
+    auto finder = whenModal<TFrmHotTipsFind>([&](TFrmHotTipsFind &w) {
+        found = w.finder().rowCount();
+        EXPECT_EQ(w.edtSearch->text(), "Setting up the backup job");
+        QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    });
+    actions->ShowFinderFor(QStringLiteral("Setting up the backup job"), client.program->mainForm());
+    ASSERT_TRUE(*finder);
+    EXPECT_EQ(found, 1); // the tip whose keyword is SETTING
+    auto tree = whenModal<TfrmCatProdTreeEdit>([&](TfrmCatProdTreeEdit &w) {
+        client.prompter.answerText(QStringLiteral("Scanners"));
+        QTest::mouseClick(w.btnNewCat, Qt::LeftButton);
+        QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    });
+    actions->ShowCategoryProducts(client.program->mainForm());
+    ASSERT_TRUE(*tree);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CATEGORY WHERE CATNAME = 'Scanners'")).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HotTipsWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
