@@ -142,6 +142,8 @@ TFrmHotTipsFind::TFrmHotTipsFind(HotTipContext context, QWidget *parent)
 
 TFrmHotTipsFind::~TFrmHotTipsFind()
 {
+    // The view goes before the results it shows.
+    delete vstHotTips;
     browser->ClearItems();
     m_finder->releaseResults();
 }

@@ -126,7 +126,11 @@ TFrmHotTipsManager::TFrmHotTipsManager(HotTipContext context, QWidget *parent)
     resize(960, 600);
 }
 
-TFrmHotTipsManager::~TFrmHotTipsManager() = default;
+TFrmHotTipsManager::~TFrmHotTipsManager()
+{
+    // The view goes before the grid support it shows.
+    delete vstHotTips;
+}
 
 void TFrmHotTipsManager::error(const QString &text)
 {

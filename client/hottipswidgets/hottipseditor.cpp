@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -189,6 +190,11 @@ THotTipsEditor::THotTipsEditor(HotTipContext context, QWidget *parent)
     lvKeywords = new QListWidget(keywordsPage);
     lvKeywords->setObjectName(QStringLiteral("lvKeywords"));
     connect(lvKeywords, &QListWidget::itemDoubleClicked, this, &THotTipsEditor::btnEditKeywordClick);
+    // Insert adds a keyword, Delete removes the chosen one (lvKeywordsKeyUp).
+    auto *insertKey = new QShortcut(QKeySequence(Qt::Key_Insert), lvKeywords, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(insertKey, &QShortcut::activated, this, &THotTipsEditor::btnAddKeywordClick);
+    auto *deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), lvKeywords, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &THotTipsEditor::btnDeleteKeywordClick);
     auto *kwLayout = new QVBoxLayout(keywordsPage);
     kwLayout->addWidget(tbKeywords);
     kwLayout->addWidget(lvKeywords);

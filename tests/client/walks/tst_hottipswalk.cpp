@@ -143,6 +143,15 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
                 HotTipEditorModel elsewhere(other);
                 auto r = elsewhere.EditHotTip(key, HotTipEditorModel::LockPolicy::Required);
                 refusedElsewhere = !r.ok() && r.error() == editLockRefused();
+                // Its viewer's edit link opens the tip read-only, and says why.
+                kv::prompt::ScriptedPrompter otherPrompter;
+                other.prompter = &otherPrompter;
+                THotTipsEditor readOnly(other);
+                ASSERT_TRUE(readOnly.EditHotTip(key, HotTipEditorModel::LockPolicy::OrReadOnly));
+                EXPECT_FALSE(readOnly.btnOk->isEnabled());
+                EXPECT_TRUE(readOnly.edtDescription->isReadOnly());
+                EXPECT_EQ(readOnly.windowTitle(), "Hot Tips Editor [Read-Only]");
+                EXPECT_EQ(otherPrompter.texts(), QStringList({editLockRefused()}));
             }
             // Options: a category that has products, then its first product.
             for (int i = 0; i < e.edCategory->count() && e.edProduct->count() == 0; ++i)
