@@ -4,6 +4,7 @@
 // tips' folder, and programs. A local file is copied into the tip's folder of
 // the server folder; nothing outside the tips' attachment folder is opened.
 #include <hottips/hottipeditor.h>
+#include <hottips/taggedmail.h>
 #include <hottips/tipattachments.h>
 
 #include <launcher/recordinglauncher.h>
@@ -141,6 +142,39 @@ TEST(HotTipAttachmentOpen, OnlyFilesOfTheTipsFolderAndSafeAddressesOpen)
             EXPECT_TRUE(opened.error().startsWith("Unable to open the \""));
     }
     EXPECT_EQ(launcher.records().size(), 4);
+}
+
+} // namespace
+} // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST(HotTipTaggedMail, BodiesFilesAndLinksButNoFileFromElsewhere)
+{
+    QTemporaryDir server, outside;
+    const QString root = attachmentRoot(server.path());
+    ASSERT_TRUE(QDir().mkpath(root + "/TIP1"));
+    ASSERT_TRUE(writeFile(root + "/TIP1/guide.txt"));
+    ASSERT_TRUE(writeFile(outside.filePath("id_rsa")));
+    auto tip = std::make_shared<THotTip>();
+    tip->TipId = "TIP1";
+    tip->AllowEmail = true;
+    tip->SetMemo("{\\rtf1 Body\\par}");
+    tip->SetAttachments(QStringLiteral("Guide|%1\r\nSite|https://x.test/\r\nKey|%2\r\nSkipped|%1\r\n")
+                            .arg(root + "/TIP1/guide.txt", outside.filePath("id_rsa")));
+    ASSERT_TRUE(tip->SetTagged(true));
+    tip->Attachments[3]->Tagged = false;
+    TaggedHotTips list;
+    ASSERT_TRUE(list.put(tip));
+    const TaggedMail mail = collectTaggedMail(list, server.path());
+    ASSERT_EQ(mail.parts.size(), 2);
+    EXPECT_EQ(mail.parts.at(0).fileName, "TIP1.rtf");
+    EXPECT_EQ(mail.parts.at(0).body, "{\\rtf1 Body\\par}");
+    EXPECT_EQ(mail.parts.at(1).fileName, "guide.txt");
+    EXPECT_EQ(mail.links, QStringList({"Site: https://x.test/"}));
+    ASSERT_EQ(mail.refused.size(), 1);
+    EXPECT_TRUE(mail.refused.at(0).contains("id_rsa"));
 }
 
 } // namespace
