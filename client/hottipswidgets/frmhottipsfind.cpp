@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -146,6 +147,13 @@ TFrmHotTipsFind::~TFrmHotTipsFind()
     delete vstHotTips;
     browser->ClearItems();
     m_finder->releaseResults();
+}
+
+void TFrmHotTipsFind::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
+        parentWidget()->window()->showMinimized();
 }
 
 int TFrmHotTipsFind::focusedRow() const { return vstHotTips->currentIndex().isValid() ? vstHotTips->currentIndex().row() : -1; }

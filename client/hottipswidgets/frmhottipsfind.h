@@ -53,6 +53,10 @@ public Q_SLOTS:
     void BtnPrintClick();
     void lblNewHotTipClick();
 
+protected:
+    // Minimizing the finder minimizes the whole program (WMSysCommand).
+    void changeEvent(QEvent *event) override;
+
 private:
     void ClearPreview();
     void showChecks();
