@@ -1,6 +1,7 @@
 #include "clientprogram.h"
 
 #include "cmlinksneighbour.h"
+#include "hottipsactions.h"
 #include "inquiryactions.h"
 #include "inquiryrulebook.h"
 
@@ -48,6 +49,7 @@ ClientProgram::~ClientProgram()
     m_inquiryWindowServer.reset();
     m_scriptAutomation.reset();
     m_inquiryActions.reset();
+    m_hotTipsActions.reset();
     m_mainForm.reset();
     m_startup.reset();
     m_ruleBook.reset();
@@ -273,6 +275,8 @@ bool ClientProgram::start()
         m_mainForm->setContext(std::move(context));
         m_inquiryActions = std::make_unique<InquiryActions>(*m_mainForm, *m_ruleBook, *m_mainData, prompter());
         m_inquiryActions->attach();
+        m_hotTipsActions = std::make_unique<HotTipsActions>(*m_mainForm, *m_mainData, prompter(), launcher());
+        m_hotTipsActions->attach();
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {
