@@ -2,6 +2,8 @@
 // TfrmMain: the template manager's window over TemplateManager. A thin shell:
 // the list, toolbar, menus and context menu forward to the manager; Open
 // hides the window and shows the designer over the selected row.
+#include "designerform.h"
+
 #include <templates/templatemanager.h>
 
 #include <QMainWindow>
@@ -22,6 +24,8 @@ public:
     QTreeWidget *list() const { return m_list; }
     // Reloads the list and the defaults (at start and after the designer closed).
     void startUp();
+    // What the editor opened from here uses (dictionaries, printer choice).
+    void setDesignerTools(DesignerTools tools) { m_designerTools = std::move(tools); }
     void refresh();
 
 public Q_SLOTS:
@@ -46,6 +50,7 @@ private:
     prompt::Prompter &m_prompter;
     PictureFetcher &m_fetcher;
     qint64 m_operatorId;
+    DesignerTools m_designerTools;
     QTreeWidget *m_list;
     QLabel *m_title;
     bool m_filling = false;
