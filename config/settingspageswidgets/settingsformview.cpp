@@ -57,6 +57,7 @@ int fromColor(const QColor &c) { return c.red() | (c.green() << 8) | (c.blue() <
 QString stripAccel(QString caption) { return caption.replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
 struct View {
+    View(SettingsFormPage &p, QWidget *r) : page(p), root(r) {}
     SettingsFormPage &page;
     QWidget *root = nullptr;
     QVBoxLayout *content = nullptr;
@@ -373,7 +374,7 @@ QWidget *createSettingsFormView(SettingsFormPage &page, QWidget *parent)
     auto *outer = new QVBoxLayout(root);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(createPageHeader(page.title(), root));
-    auto *view = new View{page, root};
+    auto *view = new View(page, root);
     QObject::connect(root, &QObject::destroyed, [view] { delete view; });
 
     auto *body = new QHBoxLayout;
