@@ -13,10 +13,16 @@
 #include <settingspages/prioritypages.h>
 #include <settingspages/servicespages.h>
 #include <settingspages/settingsnames.h>
+#include <common/secrets.h>
 #include <common/servicesettings.h>
+#include <pop3/pop3fetcher.h>
+#include <scheduler/schedulerdata.h>
+#include <settingspages/schedulerpages.h>
 #include <common/settingsgroup.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -36,6 +42,26 @@ protected:
     }
     SettingsFormPage *current() const { return qobject_cast<SettingsFormPage *>(f->host().currentPage()); }
     void next() { f->host().btnNextClick(); }
+    // The scheduler's data module over this server folder and database, its
+    // settings loaded as at the start of its next pass.
+    std::unique_ptr<kv::scheduler::TMainData> scheduler(const QDateTime &now)
+    {
+        kv::scheduler::TMainData::Options o;
+        o.serverFolder = kv::ServerFolder::fromStored(f->serverDir());
+        o.programDir = programDir.path() + QLatin1Char('/');
+        o.clock = [now] { return now; };
+        o.computerName = QStringLiteral("TESTPC");
+        auto db = f->database();
+        o.openDatabase = [db]() -> kv::Result<std::shared_ptr<kv::db::Connection>> { return db; };
+        auto made = kv::scheduler::TMainData::create(o);
+        EXPECT_TRUE(made) << (made ? "" : made.error().toStdString());
+        if (!made)
+            return nullptr;
+        auto loaded = (*made)->LoadSettings();
+        EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().toStdString());
+        return std::move(made.value());
+    }
+    QTemporaryDir programDir;
     kv::services::ServiceSettings serviceSettings()
     {
         kv::services::GlobalSettingsTable table(*f->database());
@@ -93,6 +119,30 @@ TEST_P(SettingsReaders, InboundAccountTestAgainstARealServer)
     kv::net::Pop3Session session(account);
     EXPECT_TRUE(session.login(settings.postOffice.mailUser, password));
     (void)session.quit();
+
+    // The scheduler's next retrieve job carries the account, and KvPop3
+    // fetches the waiting message with it.
+    ASSERT_TRUE(peer.addMessage(QStringLiteral("helpdesk"), "From: a@example.org\r\nSubject: hello\r\n\r\nbody\r\n"));
+    auto data = scheduler(QDateTime::currentDateTime());
+    ASSERT_NE(data, nullptr);
+    auto job = data->BuildInboundEmailJob(QStringLiteral("261218120000001"));
+    ASSERT_TRUE(job) << job.error().toStdString();
+    std::FILE *console = std::tmpfile();
+    int exitCode = -1;
+    {
+        kv::services::Console c(console, false);
+        kv::services::JobProgramFrame frame(c, kv::services::SchedulerNotifier(QString()));
+        kv::services::Pop3Environment env;
+        env.serverDir = f->serverDir();
+        env.revealSecret = kv::services::secretRevealerFor(f->serverDir());
+        env.sleep = [](int) {};
+        env.dropLockWaitMs = 0;
+        exitCode = kv::services::runPop3Fetcher({QFileInfo(job.value()).fileName()}, frame, env);
+    }
+    std::fclose(console);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(QDir(data->mailDropDir()).entryList({QStringLiteral("*.EML")}, QDir::Files).size(), 1);
+    EXPECT_EQ(peer.messageCount(QStringLiteral("helpdesk")), 0);
 }
 
 TEST_P(SettingsReaders, TheSchedulerReadsThePlansAndHolidaysSavedHere)
@@ -118,6 +168,25 @@ TEST_P(SettingsReaders, TheSchedulerReadsThePlansAndHolidaysSavedHere)
     settings = serviceSettings();
     EXPECT_EQ(settings.escalation.escIntervalMinutes, 40);
     EXPECT_EQ(settings.escalation.emailNotification, 1);
+
+    // A holiday and a stopped Monday morning as the scheduler's next pass sees them.
+    auto *holidays = open<TScheduleHolidaysForm>(pages::scheduleHolidays());
+    f->prompter().answerText(QStringLiteral("Founders' day"));
+    holidays->setDate(QDate(2026, 3, 6));
+    holidays->trigger(QStringLiteral("btnAdd"));
+    next();
+    auto *grid = open<TScheduleAdvancedForm>(pages::scheduleAdvanced());
+    grid->apply(TScheduleAdvancedForm::StopFull, 1, 1, 0, 11);
+    next(); // in memory; the main page saves it
+    auto *main = open(pages::scheduleMain());
+    main->setChecked(QStringLiteral("ckUseAdvanced"), true);
+    main->setChecked(QStringLiteral("ckHolidays"), true);
+    next();
+    auto data = scheduler(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->IsHoliday(QDate(2026, 3, 6)));
+    EXPECT_FALSE(data->IsHoliday(QDate(2026, 3, 5)));
+    EXPECT_EQ(data->CurrentScheduleMode(), QStringLiteral("N"));
 }
 
 // A chain Normal -> Urgent -> Critical set up on the pages; the client gives
