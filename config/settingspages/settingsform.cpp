@@ -1,5 +1,7 @@
 #include "settingsform.h"
 
+#include "listrowsmodel.h"
+
 #include <core/kelvarodata.h>
 #include <foundation/booltext.h>
 #include <secrets/secretbox.h>
@@ -243,7 +245,15 @@ void SettingsFormPage::NextPageEvent()
 void ListPage::setRows(QList<Row> rows)
 {
     m_rows = std::move(rows);
+    ++m_rowsVersion;
     m_selected = -1;
+}
+
+ListRowsModel *ListPage::model()
+{
+    if (!m_model)
+        m_model = new ListRowsModel(*this, this);
+    return m_model;
 }
 
 void ListPage::setSelected(int row) { m_selected = row >= 0 && row < m_rows.size() ? row : -1; }
@@ -280,6 +290,7 @@ void ListPage::removeRow(int row)
         if (r.parent >= 0)
             r.parent = newIndex.at(r.parent);
     m_rows = kept;
+    ++m_rowsVersion;
     m_selected = -1;
     applyRules();
     Q_EMIT changed();

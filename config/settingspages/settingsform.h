@@ -30,6 +30,8 @@
 
 namespace kv::config {
 
+class ListRowsModel;
+
 enum class FieldType {
     Text,      // a line edit; value QString
     Number,    // a line edit for a whole number; value QString as typed
@@ -184,6 +186,10 @@ public:
     // Sorting by a column header (pages that allow it).
     virtual void sortBy(int column) { Q_UNUSED(column) }
     int rowOf(qint64 id, int parent = -2) const;
+    // Changes whenever the rows change (not when only the selection does).
+    int rowsVersion() const { return m_rowsVersion; }
+    // The rows as an item model; owned by the page.
+    ListRowsModel *model();
 
 protected:
     void setColumns(const QStringList &columns, bool tree = false)
@@ -191,7 +197,11 @@ protected:
         m_columns = columns;
         m_tree = tree;
     }
-    QList<Row> &mutableRows() { return m_rows; }
+    QList<Row> &mutableRows()
+    {
+        ++m_rowsVersion;
+        return m_rows;
+    }
     void setRows(QList<Row> rows);
     // Selects without the hooks (the page's own choice of row).
     void setSelected(int row);
@@ -207,8 +217,10 @@ private:
     QStringList m_columns;
     bool m_tree = false;
     QList<Row> m_rows;
+    int m_rowsVersion = 0;
     int m_selected = -1;
     QStringList m_needsSelection;
+    ListRowsModel *m_model = nullptr;
 };
 
 // Feature switches with their "Configure" buttons.

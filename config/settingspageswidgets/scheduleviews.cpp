@@ -14,7 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextCharFormat>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::config {
@@ -124,10 +124,8 @@ QWidget *createHolidaysView(TScheduleHolidaysForm &page, QWidget *parent)
     calendar->setObjectName(QStringLiteral("calHolidays"));
     calendar->setSelectedDate(page.date());
     body->addWidget(calendar, 1);
-    auto *list = new QTreeWidget(root);
+    QTreeView *list = createRowsView(page, root);
     list->setObjectName(QStringLiteral("lvHolidays"));
-    list->setHeaderLabels(page.columns());
-    list->setRootIsDecorated(false);
     list->setColumnWidth(0, 150);
     body->addWidget(list, 1);
     layout->addLayout(body, 1);
@@ -142,28 +140,18 @@ QWidget *createHolidaysView(TScheduleHolidaysForm &page, QWidget *parent)
         QObject::connect(b, &QPushButton::clicked, &page, [&page, name] { page.trigger(name); });
     }
     layout->addLayout(buttons);
-    auto refresh = [&page, calendar, list, actionButtons] {
-        QSignalBlocker blockList(list);
+    auto refresh = [&page, calendar, actionButtons] {
         QSignalBlocker blockCalendar(calendar);
-        list->clear();
         calendar->setDateTextFormat(QDate(), QTextCharFormat());
         QTextCharFormat bold;
         bold.setFontWeight(QFont::Bold);
-        for (const ListPage::Row &r : page.rows()) {
-            auto *item = new QTreeWidgetItem(list, r.cells);
-            Q_UNUSED(item)
+        for (const ListPage::Row &r : page.rows())
             calendar->setDateTextFormat(TScheduleHolidaysForm::fromDayNumber(int(r.id)), bold);
-        }
-        if (page.selected() >= 0)
-            list->setCurrentItem(list->topLevelItem(page.selected()));
         calendar->setSelectedDate(page.date());
         for (QPushButton *b : actionButtons)
             b->setEnabled(page.isEnabled(b->objectName()));
     };
     QObject::connect(calendar, &QCalendarWidget::selectionChanged, &page, [&page, calendar] { page.setDate(calendar->selectedDate()); });
-    QObject::connect(list, &QTreeWidget::currentItemChanged, &page, [&page, list](QTreeWidgetItem *item) {
-        page.select(item ? list->indexOfTopLevelItem(item) : -1);
-    });
     QObject::connect(&page, &WizardPage::changed, root, refresh);
     refresh();
     return root;

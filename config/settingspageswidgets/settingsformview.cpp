@@ -26,18 +26,14 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace kv::config {
 
-namespace {
-
-// A colour value as stored: RGB with red in the low byte, or a system colour
-// (its number in the low byte, FF in the high byte).
-QColor toColor(int value)
+QColor storedColor(int value)
 {
     const quint32 v = quint32(value);
     if ((v >> 24) == 0xFF) {
@@ -51,6 +47,10 @@ QColor toColor(int value)
     }
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
+
+namespace {
+
+QColor toColor(int value) { return storedColor(value); }
 
 int fromColor(const QColor &c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
@@ -305,57 +305,10 @@ struct View {
         QObject::connect(button, &QPushButton::clicked, &page, [this, name] { page.trigger(name); });
     }
 
-    void addList(ListPage &list, QHBoxLayout *body, QVBoxLayout *side)
+    void addList(ListPage &list, QHBoxLayout *body)
     {
-        auto *tree = new QTreeWidget(root);
-        tree->setObjectName(QStringLiteral("lvList"));
-        tree->setColumnCount(int(list.columns().size()));
-        tree->setHeaderLabels(list.columns());
-        tree->setRootIsDecorated(list.isTree());
-        tree->setHeaderHidden(list.isTree());
-        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        QTreeView *tree = createRowsView(list, root);
         body->insertWidget(0, tree, 1);
-        Q_UNUSED(side)
-        refreshers << [this, &list, tree] {
-            QSignalBlocker block(tree);
-            tree->clear();
-            QList<QTreeWidgetItem *> items;
-            for (const ListPage::Row &r : list.rows()) {
-                auto *item = r.parent < 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(items.at(r.parent));
-                for (int c = 0; c < r.cells.size(); ++c) {
-                    item->setText(c, r.cells.at(c));
-                    if (r.background != -1)
-                        item->setBackground(c, toColor(r.background));
-                    if (r.foreground != -1)
-                        item->setForeground(c, toColor(r.foreground));
-                    QFont font = item->font(c);
-                    font.setBold(r.marked);
-                    item->setFont(c, font);
-                }
-                items << item;
-            }
-            for (int i = 0; i < items.size(); ++i)
-                if (list.rows().at(i).expanded)
-                    items.at(i)->setExpanded(true);
-            if (list.selected() >= 0) {
-                if (QTreeWidgetItem *p = items.at(list.selected())->parent())
-                    p->setExpanded(true);
-                tree->setCurrentItem(items.at(list.selected()));
-            }
-        };
-        auto indexOf = [tree](QTreeWidgetItem *item) {
-            int i = 0;
-            for (QTreeWidgetItemIterator it(tree); *it; ++it, ++i)
-                if (*it == item)
-                    return i;
-            return -1;
-        };
-        // The iterator walks the tree in the order the rows were added.
-        QObject::connect(tree, &QTreeWidget::currentItemChanged, &page, [&list, indexOf](QTreeWidgetItem *item) {
-            list.select(item ? indexOf(item) : -1);
-        });
-        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &page, [&list, indexOf](QTreeWidgetItem *item) { list.activate(indexOf(item)); });
-        QObject::connect(tree->header(), &QHeaderView::sectionClicked, &page, [&list](int column) { list.sortBy(column); });
     }
 
     void refresh()
@@ -392,7 +345,7 @@ QWidget *createSettingsFormView(SettingsFormPage &page, QWidget *parent)
         body->addLayout(left, 3);
         auto *holder = new QHBoxLayout;
         left->addLayout(holder, 2);
-        view->addList(*list, holder, side);
+        view->addList(*list, holder);
         holder->addLayout(side);
         left->addWidget(scroll, 1);
     } else {

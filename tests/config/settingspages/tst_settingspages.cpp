@@ -8,6 +8,8 @@
 #include <secrets/secretbox.h>
 #include <settings/kelvarosettings.h>
 #include <settingspages/categorypages.h>
+#include <settingspages/listrowsmodel.h>
+#include <settingspages/settingsroles.h>
 #include <settingspages/featurepages.h>
 #include <settingspages/prioritypages.h>
 #include <settingspages/schedulerpages.h>
@@ -558,6 +560,47 @@ TEST_P(SettingsPages, CategoriesProductsAndDefaults)
     EXPECT_FALSE(tree->isEnabled(QStringLiteral("btnClearDefault")));
     next();
     EXPECT_EQ(f->host().currentClassName(), pages::hub());
+}
+
+// The list pages' rows as an item model, read by role: colours as stored, the
+// default marked, categories over their products; choosing a row is not a
+// change of the rows.
+TEST_P(SettingsPages, RowsModelByRole)
+{
+    const qint64 red = f->addPriority(QStringLiteral("Red alert"), QString(), QString());
+    (void)f->database()->execute(QStringLiteral("UPDATE PRIORITY SET NORMALBACK = 255, NORMALTEXT = -16777208 WHERE PRIORITY_ID = :id"),
+                                 {{QStringLiteral(":id"), red}});
+    auto *priorities = open<TPrioritiesMain>(pages::priorities());
+    ListRowsModel *model = priorities->model();
+    const QModelIndex row = model->indexOfRow(priorities->rowOf(red));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::DisplayRole).toString(), QStringLiteral("Red alert"));
+    EXPECT_EQ(row.data(RowBackColorRole).toInt(), 255);
+    EXPECT_EQ(row.data(RowTextColorRole).toInt(), -16777208);
+    EXPECT_EQ(row.data(RowIdRole).toLongLong(), red);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Escalalate After"));
+    int resets = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    priorities->select(priorities->rowOf(red));
+    EXPECT_EQ(resets, 0);
+    priorities->sortBy(0);
+    EXPECT_EQ(resets, 1);
+
+    (void)f->database()->execute(QStringLiteral("INSERT INTO CATEGORY (CATNAME) VALUES ('Zz tools')"));
+    const qint64 cat = f->scalar(QStringLiteral("SELECT CATEGORY_ID FROM CATEGORY WHERE CATNAME = 'Zz tools'")).toLongLong();
+    (void)f->database()->execute(QStringLiteral("INSERT INTO PROD (CATEGORY_ID, PRODCODE, PRODDESC) VALUES (:c, 'S', 'Saw')"),
+                                 {{QStringLiteral(":c"), cat}});
+    f->setGroup(QStringLiteral("Options"), QStringLiteral("DefaultCategory=%1\r\nDefaultProduct=0\r\n").arg(cat));
+    auto *tree = open<TCategoryProductMain>(pages::categories());
+    ListRowsModel *rows = tree->model();
+    const QModelIndex category = rows->indexOfRow(tree->rowOf(cat, -1));
+    ASSERT_TRUE(category.isValid());
+    EXPECT_TRUE(category.data(RowMarkedRole).toBool());
+    ASSERT_EQ(rows->rowCount(category), 1);
+    const QModelIndex saw = rows->index(0, 0, category);
+    EXPECT_EQ(saw.data().toString(), QStringLiteral("Saw"));
+    EXPECT_EQ(rows->parent(saw), category);
+    EXPECT_FALSE(saw.data(RowMarkedRole).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SettingsPages, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),

@@ -24,7 +24,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace kv::config;
 using kvtest::config::ConfigTest;
@@ -94,6 +94,15 @@ protected:
         clickNext();
         expectPage(pages::hub());
     }
+    // The rows list of the page shows a row with this text.
+    bool listShows(const QString &list, const QString &text) const
+    {
+        auto *view = child<QTreeView>(list);
+        if (!view)
+            return false;
+        const QAbstractItemModel *m = view->model();
+        return !m->match(m->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    }
     QString stored(const QString &group, const QString &key) const
     {
         const QString text =
@@ -127,8 +136,7 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     Q_EMIT unit->activated(2);
     clickNext();
     expectPage(pages::priorities());
-    auto *list = child<QTreeWidget>(QStringLiteral("lvList"));
-    ASSERT_FALSE(list->findItems(QStringLiteral("Walked"), Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(listShows(QStringLiteral("lvList"), QStringLiteral("Walked")));
     EXPECT_EQ(f->scalar(QStringLiteral("SELECT ESCAFTER FROM PRIORITY WHERE ESCDESC = 'Walked'")).toString(), QStringLiteral("3 Days"));
     clickNext();
     expectPage(pages::hub());
@@ -181,7 +189,7 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     f->prompter().answerText(QStringLiteral("Walk day"));
     child<QCalendarWidget>(QStringLiteral("calHolidays"))->setSelectedDate(QDate(2026, 7, 4));
     click(child<QPushButton>(QStringLiteral("btnAdd")));
-    EXPECT_EQ(child<QTreeWidget>(QStringLiteral("lvHolidays"))->topLevelItemCount(), 1);
+    EXPECT_EQ(child<QTreeView>(QStringLiteral("lvHolidays"))->model()->rowCount(), 1);
     clickNext();
     expectPage(pages::servicesMenu());
     clickNext();
@@ -204,7 +212,7 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     type(QStringLiteral("edProdName"), QStringLiteral("Walked product"));
     clickNext();
     expectPage(pages::categories());
-    EXPECT_FALSE(child<QTreeWidget>(QStringLiteral("lvList"))->findItems(QStringLiteral("Walked product"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_TRUE(listShows(QStringLiteral("lvList"), QStringLiteral("Walked product")));
     clickNext();
     expectPage(pages::hub());
 
