@@ -50,7 +50,7 @@ TEST(GallerySettings, EverySettingsPage)
     (void)folders.database()->execute(QStringLiteral("INSERT INTO PROD (CATEGORY_ID, PRODCODE, PRODDESC) SELECT CATEGORY_ID, 'PRN', 'Printers' "
                                                      "FROM CATEGORY WHERE CATNAME = 'Hardware'"));
     folders.setGroup(QStringLiteral("SCHEDULER"),
-                     QStringLiteral("Holiday1=46387;Christmas Day\r\nHoliday2=46023;New Year\r\nHolidayCount=2\r\n"
+                     QStringLiteral("Holiday1=46381;Christmas Day\r\nHoliday2=46023;New Year\r\nHolidayCount=2\r\n"
                                     "AdvSchSat=NNNNNNNNNNNNNNNNNNNNNNNN\r\nAdvSchSun=NNNNNNNNNNNNNNNNNNNNNNNN\r\nAdvSchMon=NNNNNNEEYYYYYYYYYYXXNNNN\r\n"
                                     "IspSchMon=NNNNNNNNNYNNNNNNNNNNNNNN\r\nScheduleAdvanced=-1\r\nScheduleHolidays=-1\r\n"));
     folders.setGroup(QStringLiteral("CONTRACKING"), QStringLiteral("ContractType=D\r\n"));

@@ -16,6 +16,8 @@
 #include <settingspages/servicespages.h>
 #include <settingspages/settingsnames.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QJsonObject>
@@ -560,6 +562,46 @@ TEST_P(SettingsPages, CategoriesProductsAndDefaults)
     EXPECT_FALSE(tree->isEnabled(QStringLiteral("btnClearDefault")));
     next();
     EXPECT_EQ(f->host().currentClassName(), pages::hub());
+}
+
+// Started by the scheduler (no return point) the services menu finishes and
+// ends the program; the not-installed page runs the installer it finds and
+// then opens the menu.
+TEST_P(SettingsPages, ServicesFinishAndInstall)
+{
+    bool ended = false;
+    QObject::connect(&f->host(), &WizardHost::closeProgramRequested, [&ended] { ended = true; });
+    f->host().ShowPage(pages::servicesMenu(), true);
+    EXPECT_EQ(f->host().nextButton().caption, QStringLiteral("&Finish"));
+    next();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(stored(QStringLiteral("SCHEDULER"), QStringLiteral("ScheduleISP")), QStringLiteral("0"));
+
+    auto *missing = open<TKVServicesNotInstalled>(pages::servicesNotInstalled());
+    EXPECT_FALSE(missing->isVisible(QStringLiteral("btnInstall")));
+    EXPECT_TRUE(missing->isVisible(QStringLiteral("pnlNotFound")));
+    QDir().mkpath(f->serverDir() + QStringLiteral("installers"));
+    QFile installer(f->serverDir() + QStringLiteral("installers/INSTALL_KVSERVICES.EXE"));
+    ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
+    installer.close();
+    auto *page = open<TKVServicesNotInstalled>(pages::servicesNotInstalled());
+    ASSERT_TRUE(page->isVisible(QStringLiteral("btnInstall")));
+    QStringList ran;
+    page->setInstaller([&ran](const QString &program, const QString &folder) -> kv::Result<int> {
+        ran << program << folder;
+        return 0;
+    });
+    page->trigger(QStringLiteral("btnInstall"));
+    ASSERT_EQ(ran.size(), 2);
+    EXPECT_TRUE(ran.at(0).endsWith(QStringLiteral("installers/INSTALL_KVSERVICES.EXE")));
+    EXPECT_EQ(f->host().currentClassName(), pages::servicesMenu());
+    // A failed start is reported and leaves the page.
+    page = open<TKVServicesNotInstalled>(pages::servicesNotInstalled());
+    page->setInstaller([](const QString &, const QString &) -> kv::Result<int> { return kv::makeError(QStringLiteral("cannot start")); });
+    f->prompter().clear();
+    page->trigger(QStringLiteral("btnInstall"));
+    EXPECT_EQ(f->prompter().texts(), QStringList{QStringLiteral("cannot start")});
+    EXPECT_EQ(f->host().currentClassName(), pages::servicesNotInstalled());
 }
 
 // The list pages' rows as an item model, read by role: colours as stored, the
