@@ -262,7 +262,8 @@ void TPriorityDetails::loaded()
     setItems(QStringLiteral("cbNextPriority"), names);
     QStringList owners{noChange()};
     m_ownerValues = {QString()};
-    QStringList recipients{currentOwner()};
+    QStringList recipients{recipientGroups().at(0), currentOwner()};
+    QStringList departments{recipientGroups().at(1)};
     if (auto rs = data().query(QStringLiteral("SELECT * FROM USERS WHERE (USERACTIVE <> 0) and (DEPTS_ID IS NOT NULL) ORDER BY OPNAME")))
         for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
             owners << (*rs)->value(QStringLiteral("OPNAME")).toString();
@@ -275,8 +276,11 @@ void TPriorityDetails::loaded()
             owners << (*rs)->value(QStringLiteral("DEPTNAME")).toString() + QStringLiteral(" (Department)");
             m_ownerValues << (*rs)->value(QStringLiteral("DEPTID")).toString();
             if (!(*rs)->value(QStringLiteral("DEPTEMAIL")).toString().isEmpty())
-                recipients << (*rs)->value(QStringLiteral("DEPTID")).toString();
+                departments << (*rs)->value(QStringLiteral("DEPTID")).toString();
         }
+    const int departmentsHeader = int(recipients.size());
+    recipients << departments << recipientGroups().at(2);
+    const QList<int> headers{0, departmentsHeader, int(recipients.size()) - 1};
     setItems(QStringLiteral("cbNextOwner"), owners);
     QVariantList checks(recipients.size(), false);
     put(QStringLiteral("edSortOrder"), QStringLiteral("0"));
@@ -310,10 +314,10 @@ void TPriorityDetails::loaded()
                                                    : int(m_ownerValues.indexOf(r.value(QStringLiteral("ESCUSER")).toString())));
             for (const QString &line : r.value(QStringLiteral("EMAIL")).toString().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
                 if (line.startsWith(QLatin1Char('#'))) {
-                    checks[0] = true;
+                    checks[1] = true;
                 } else if (!line.contains(QLatin1Char('@'))) {
                     const int at = int(recipients.indexOf(line));
-                    if (at > 0)
+                    if (at > 0 && !headers.contains(at))
                         checks[at] = true;
                 } else {
                     recipients << line;
@@ -323,6 +327,7 @@ void TPriorityDetails::loaded()
         }
     }
     setItems(QStringLiteral("lbEmailUsers"), recipients);
+    setHeaderItems(QStringLiteral("lbEmailUsers"), headers);
     put(QStringLiteral("lbEmailUsers"), checks);
 }
 
@@ -372,7 +377,7 @@ void TPriorityDetails::store()
         const QStringList list = items(QStringLiteral("lbEmailUsers"));
         const QVariantList checks = value(QStringLiteral("lbEmailUsers")).toList();
         for (int i = 0; i < list.size(); ++i)
-            if (checks.value(i).toBool())
+            if (checks.value(i).toBool() && !isHeaderItem(QStringLiteral("lbEmailUsers"), i))
                 lines += (list.at(i).startsWith(QLatin1Char('(')) ? QStringLiteral("#CURRENT") : list.at(i)) + QStringLiteral("\r\n");
         values << qMakePair(QStringLiteral("EMAIL"), QVariant(lines)) << qMakePair(QStringLiteral("EMAIL_USER"), QVariant(!lines.isEmpty()));
     } else {

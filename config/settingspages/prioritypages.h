@@ -61,6 +61,11 @@ public:
     explicit TPriorityDetails(const PageContext &context);
     static QString currentOwner() { return QStringLiteral("(Current Inquiry Owner)"); }
     static QString noChange() { return QStringLiteral("(no change)"); }
+    static QStringList recipientGroups()
+    {
+        return {QStringLiteral("Available Kelvaro User Accounts"), QStringLiteral("Available Kelvaro Department Accounts"),
+                QStringLiteral("Other E-mail Accounts")};
+    }
 
 protected:
     void loaded() override;

@@ -2,6 +2,8 @@
 
 #include "listrowsmodel.h"
 
+#include <prompter/prompter.h>
+
 #include <core/kelvarodata.h>
 #include <foundation/booltext.h>
 #include <secrets/secretbox.h>
@@ -104,17 +106,24 @@ void SettingsFormPage::setSetting(const QString &group, const QString &key, cons
 
 void SettingsFormPage::saveGroups(const QStringList &groups)
 {
-    for (const QString &g : groups)
-        data().Settings().SaveSettings(g);
+    if (m_binder)
+        m_binder->saveGroups(groups);
+    else
+        for (const QString &g : groups)
+            data().Settings().SaveSettings(g);
     m_savedGroups = groups;
 }
 
 QString SettingsFormPage::seal(const QString &plain) const
 {
     // A secret is never stored in the clear: a key that cannot be made
-    // stores nothing rather than the plain text.
+    // stores nothing rather than the plain text, and says so.
     auto sealed = secrets::protectSecret(data().ServerDir(), plain);
-    return sealed ? sealed.value() : QString();
+    if (!sealed) {
+        prompter().error(QStringLiteral("KvConfig"), QStringLiteral("The password cannot be stored protected: %1").arg(sealed.error()));
+        return QString();
+    }
+    return sealed.value();
 }
 
 QString SettingsFormPage::unseal(const QString &stored) const
@@ -125,7 +134,8 @@ QString SettingsFormPage::unseal(const QString &stored) const
 
 void SettingsFormPage::load()
 {
-    SettingsBinder binder(data().Settings());
+    m_binder = std::make_unique<SettingsBinder>(data().Settings());
+    SettingsBinder &binder = *m_binder;
     for (const FormField &f : m_fields) {
         if (f.group.isEmpty())
             continue;
@@ -198,9 +208,27 @@ QString SettingsFormPage::storedText(const FormField &f) const
 
 void SettingsFormPage::storeBound(const QStringList &only)
 {
-    for (const FormField &f : m_fields)
-        if (!f.group.isEmpty() && (only.isEmpty() || only.contains(f.name)))
+    for (const FormField &f : m_fields) {
+        if (f.group.isEmpty() || !(only.isEmpty() || only.contains(f.name)))
+            continue;
+        // The binder writes the value in its kind's form ("-1"/"0", whole
+        // numbers); a secret goes in sealed.
+        const QVariant v = m_values.value(f.name);
+        QVariant bound;
+        switch (f.type) {
+        case FieldType::Check:
+            bound = v.toInt() == 2;
+            break;
+        case FieldType::Choice:
+        case FieldType::Radio:
+            bound = v.toInt();
+            break;
+        default:
+            bound = storedText(f);
+        }
+        if (!m_binder || !m_binder->set(f.group, f.key, bound))
             setSetting(f.group, f.key, storedText(f));
+    }
 }
 
 void SettingsFormPage::SetWizardManager(WizardManager &manager)

@@ -28,6 +28,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace kv::config {
 
 class ListRowsModel;
@@ -92,6 +94,8 @@ public:
     bool isVisible(const QString &name) const { return !m_hidden.contains(name); }
     bool isFlagged(const QString &name) const { return m_flagged.contains(name); }
     QStringList items(const QString &name) const;
+    // Items of a check list that head a group (shown, never checked).
+    bool isHeaderItem(const QString &name, int item) const { return m_headers.value(name).contains(item); }
     // A label's colour ("red", "green", "navy"); empty: the normal colour.
     QString colour(const QString &name) const { return m_colours.value(name); }
     bool nextEnabled() const { return m_nextEnabled; }
@@ -124,6 +128,7 @@ protected:
     void setVisible(const QString &name, bool on);
     void setFlagged(const QString &name, bool on);
     void setItems(const QString &name, const QStringList &items);
+    void setHeaderItems(const QString &name, const QList<int> &items) { m_headers.insert(name, items); }
     void setColour(const QString &name, const QString &colour) { m_colours.insert(name, colour); }
     void enableNext(bool on);
     // Writes every bound control (or those named) into the memory copy.
@@ -142,11 +147,13 @@ protected:
 private:
     void load();
 
+    std::unique_ptr<SettingsBinder> m_binder;
     QString m_title;
     QList<FormField> m_fields;
     QList<FormAction> m_actions;
     QMap<QString, QVariant> m_values;
     QMap<QString, QStringList> m_items;
+    QMap<QString, QList<int>> m_headers;
     QMap<QString, QString> m_colours;
     QSet<QString> m_disabled;
     QSet<QString> m_hidden;

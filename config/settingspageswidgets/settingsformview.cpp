@@ -203,6 +203,13 @@ struct View {
                 const QVariantList checks = page.value(name).toList();
                 for (int i = 0; i < items.size(); ++i) {
                     auto *item = new QListWidgetItem(items.at(i), list);
+                    if (page.isHeaderItem(name, i)) {
+                        item->setFlags(Qt::ItemIsEnabled);
+                        QFont font = item->font();
+                        font.setBold(true);
+                        item->setFont(font);
+                        continue;
+                    }
                     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
                     item->setCheckState(checks.value(i).toBool() ? Qt::Checked : Qt::Unchecked);
                 }

@@ -508,7 +508,11 @@ TEST_P(SettingsPages, PriorityDetailsWriteTheRowAndTheListDeletes)
     details->trigger(QStringLiteral("RzBitBtn1"));
     details->trigger(QStringLiteral("RzBitBtn1"));
     QVariantList checks = details->value(QStringLiteral("lbEmailUsers")).toList();
-    checks[0] = true;
+    const QStringList recipients = details->items(QStringLiteral("lbEmailUsers"));
+    EXPECT_EQ(recipients.first(), TPriorityDetails::recipientGroups().first());
+    EXPECT_EQ(recipients.at(recipients.size() - 2), TPriorityDetails::recipientGroups().last());
+    checks[recipients.indexOf(TPriorityDetails::currentOwner())] = true;
+    checks[0] = true; // a group's heading is never a recipient
     details->setValue(QStringLiteral("lbEmailUsers"), checks);
     next();
     const kv::db::Params id{{QStringLiteral(":id"), urgent}};
