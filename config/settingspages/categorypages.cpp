@@ -296,8 +296,8 @@ TProductDetails::TProductDetails(const PageContext &context) : SettingsFormPage(
 {
     setTitle(QStringLiteral("  Product Details"));
     setButtons(QStringLiteral("&Save"), images::Save);
-    addField({QStringLiteral("edProdCode"), QStringLiteral("Product Code:"), FieldType::Text});
-    addField({QStringLiteral("edProdName"), QStringLiteral("Product Name:"), FieldType::Text});
+    addField({QStringLiteral("edProdCode"), QStringLiteral("Product Code:"), FieldType::Text, {}, {}, {}, {}, {}, 10});
+    addField({QStringLiteral("edProdName"), QStringLiteral("Product Name:"), FieldType::Text, {}, {}, {}, {}, {}, 25});
     addField({QStringLiteral("edProdNotes"), QStringLiteral("Description:"), FieldType::Memo});
 }
 

@@ -236,7 +236,7 @@ TPriorityDetails::TPriorityDetails(const PageContext &context) : SettingsFormPag
     addField({QStringLiteral("edTextSelected"), QStringLiteral("Highlight Color: Text"), FieldType::Color, {}, {}, prioritycolours::Window, {}, settings});
     addField({QStringLiteral("cbEnableEscalation"), QStringLiteral("Enable Escalation for this Priority"), FieldType::Check, {}, {}, {}, {}, settings});
     addField({QStringLiteral("cbEnableEmailNotify"), QStringLiteral("Enable E-mail Notification"), FieldType::Check, {}, {}, {}, {}, settings});
-    addField({QStringLiteral("rzedtNumber"), QStringLiteral("In"), FieldType::Text, {}, {}, {}, {}, kEscTab});
+    addField({QStringLiteral("rzedtNumber"), QStringLiteral("In"), FieldType::Text, {}, {}, {}, {}, kEscTab, 5});
     addField({QStringLiteral("cbEscalateQualifier"), QStringLiteral("Unit"), FieldType::Choice, {}, {}, {}, kUnits, kEscTab});
     addField({QStringLiteral("cbNextPriority"), QStringLiteral("change this priority to"), FieldType::Choice, {}, {}, {}, {}, kEscTab});
     addField({QStringLiteral("cbNextOwner"), QStringLiteral("Upon escalating to this priority, change the owner to"), FieldType::Choice, {}, {},

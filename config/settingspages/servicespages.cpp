@@ -362,11 +362,20 @@ void TEmailInboundSettings::store()
 
 namespace smtpaccounts {
 
-QJsonObject parse(const QString &text)
+std::optional<QJsonObject> parse(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        return {};
-    return QJsonDocument::fromJson(text.toUtf8()).object();
+        return QJsonObject();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+QString unreadable()
+{
+    return QStringLiteral("The list of outbound e-mail accounts (POSTOFFICE SmtpAccounts) cannot be read; it is left as it is.");
 }
 
 QString write(const QJsonObject &accounts)
@@ -411,7 +420,11 @@ void TEmailOutboundSettings::loaded()
     m_multiple = StrToBoolDef(setting(kPostOffice, QStringLiteral("MultipleSmtp")), false);
     setEnabled(QStringLiteral("rbLogon#0"), !m_multiple);
     if (m_multiple) {
-        m_accounts = smtpaccounts::parse(setting(kPostOffice, QStringLiteral("SmtpAccounts")));
+        const auto parsed = smtpaccounts::parse(setting(kPostOffice, QStringLiteral("SmtpAccounts")));
+        m_unreadable = !parsed;
+        if (m_unreadable)
+            prompter().error(QStringLiteral("KvConfig"), smtpaccounts::unreadable());
+        m_accounts = parsed.value_or(QJsonObject());
         const QString current = setting(kPostOffice, QStringLiteral("SmtpCurrent"));
         m_account = {};
         if (current.compare(QStringLiteral("!NEW"), Qt::CaseInsensitive) != 0) {
@@ -449,7 +462,8 @@ void TEmailOutboundSettings::applyRules()
               !text(QStringLiteral("edDispAddress")).isEmpty();
     if (auth && index(QStringLiteral("rbLogon")) == 1)
         ok = ok && !text(QStringLiteral("edSmtpLogin")).isEmpty() && !text(QStringLiteral("edSmtpPassword")).isEmpty();
-    enableNext(ok);
+    // Saving would write the one account over a list that could not be read.
+    enableNext(ok && !m_unreadable);
 }
 
 void TEmailOutboundSettings::store()
@@ -505,7 +519,11 @@ void TEmailOutboundAccounts::writeAccounts()
 
 void TEmailOutboundAccounts::loaded()
 {
-    m_accounts = smtpaccounts::parse(setting(kPostOffice, QStringLiteral("SmtpAccounts")));
+    const auto parsed = smtpaccounts::parse(setting(kPostOffice, QStringLiteral("SmtpAccounts")));
+    m_unreadable = !parsed;
+    if (m_unreadable)
+        prompter().error(QStringLiteral("KvConfig"), smtpaccounts::unreadable());
+    m_accounts = parsed.value_or(QJsonObject());
     QList<Row> rows;
     bool anyDefault = false;
     for (auto it = m_accounts.constBegin(); it != m_accounts.constEnd(); ++it) {
@@ -519,7 +537,7 @@ void TEmailOutboundAccounts::loaded()
         r.cells = {address, def ? QStringLiteral("True") : QString()};
         rows << r;
     }
-    if (!anyDefault && !rows.isEmpty()) {
+    if (!anyDefault && !rows.isEmpty() && !m_unreadable) {
         rows.first().cells[1] = QStringLiteral("True");
         const QString member = smtpaccounts::memberName(rows.first().cells.first());
         QJsonObject a = m_accounts.value(member).toObject();
@@ -555,6 +573,15 @@ void TEmailOutboundAccounts::actionTriggered(const QString &name)
         writeAccounts();
         refresh();
     }
+}
+
+void TEmailOutboundAccounts::applyRules()
+{
+    ListPage::applyRules();
+    if (m_unreadable)
+        for (const char *n : {"btnNew", "btnEdit", "btnDelete", "btnSetDefault"})
+            setEnabled(QString::fromLatin1(n), false);
+    enableNext(true);
 }
 
 void TEmailOutboundAccounts::store() { manager().ReturnToMark(); }

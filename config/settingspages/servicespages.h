@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 
 namespace kv::config {
 
@@ -81,7 +82,10 @@ protected:
 
 // The sender accounts kept as one JSON object in POSTOFFICE / SmtpAccounts.
 namespace smtpaccounts {
-QJsonObject parse(const QString &text);
+// Empty text is an empty list; text that is not a JSON object is none (the
+// pages then refuse to write over it).
+std::optional<QJsonObject> parse(const QString &text);
+QString unreadable();
 // Compact, with every character outside ASCII escaped.
 QString write(const QJsonObject &accounts);
 QString memberName(const QString &address);
@@ -99,6 +103,7 @@ protected:
 
 private:
     bool m_multiple = false;
+    bool m_unreadable = false;
     QJsonObject m_accounts;
     QJsonObject m_account;
 };
@@ -112,11 +117,13 @@ protected:
     void loaded() override;
     void actionTriggered(const QString &name) override;
     void activated(int row) override { actionTriggered(QStringLiteral("btnEdit")); }
+    void applyRules() override;
     void store() override;
 
 private:
     void writeAccounts();
     QJsonObject m_accounts;
+    bool m_unreadable = false;
 };
 
 } // namespace kv::config

@@ -49,14 +49,15 @@ enum class FieldType {
 };
 
 struct FormField {
-    QString name;    // the control's name ("edMins"); unique on the page
-    QString caption; // caption or label beside the control
+    QString name{};    // the control's name ("edMins"); unique on the page
+    QString caption{}; // caption or label beside the control
     FieldType type = FieldType::Text;
-    QString group;   // settings group; empty: not bound (the page fills and stores it)
-    QString key;
-    QVariant defaultValue; // shown when the key is absent (or, for text, empty)
-    QStringList items;     // Choice, Radio, CheckList
-    QString section;       // the group box the control sits in; empty: none
+    QString group{};   // settings group; empty: not bound (the page fills and stores it)
+    QString key{};
+    QVariant defaultValue{}; // shown when the key is absent (or, for text, empty)
+    QStringList items{};     // Choice, Radio, CheckList
+    QString section{};       // the group box the control sits in; empty: none
+    int maxLength = 0;       // the most characters an edit takes; 0: no limit
 };
 
 struct FormAction {

@@ -270,6 +270,8 @@ struct View {
                 break;
             }
             auto *edit = new QLineEdit(root);
+            if (f.maxLength > 0)
+                edit->setMaxLength(f.maxLength);
             if (f.type == FieldType::Secret)
                 edit->setEchoMode(QLineEdit::Password);
             QWidget *w = edit;

@@ -10,6 +10,7 @@
 #include <settingspages/categorypages.h>
 #include <settingspages/listrowsmodel.h>
 #include <settingspages/settingsroles.h>
+#include <settingspages/servicespages.h>
 #include <settingspages/featurepages.h>
 #include <settingspages/prioritypages.h>
 #include <settingspages/schedulerpages.h>
@@ -566,6 +567,32 @@ TEST_P(SettingsPages, CategoriesProductsAndDefaults)
     EXPECT_FALSE(tree->isEnabled(QStringLiteral("btnClearDefault")));
     next();
     EXPECT_EQ(f->host().currentClassName(), pages::hub());
+}
+
+// A sender list cut short (a damaged row) is reported and left alone: the
+// list page offers nothing that writes, the account page does not save.
+TEST_P(SettingsPages, ADamagedSenderListIsLeftAsItIs)
+{
+    QFile fixture(QStringLiteral(KV_SETTINGSPAGES_DATA "/smtpaccounts-cut-short.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString damaged = QString::fromUtf8(fixture.readAll());
+    f->setGroup(QStringLiteral("POSTOFFICE"), QStringLiteral("SENDMETHOD=POSTOFFICE\r\nMultipleSmtp=-1\r\nSmtpCurrent=!NEW\r\nSmtpAccounts=") + damaged +
+                                                  QStringLiteral("\r\n"));
+    const QString before = groupText(QStringLiteral("POSTOFFICE"));
+    auto *list = open<TEmailOutboundAccounts>(pages::outboundAccounts());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(f->prompter().texts(), QStringList{smtpaccounts::unreadable()});
+    for (const char *action : {"btnNew", "btnEdit", "btnDelete", "btnSetDefault"})
+        EXPECT_FALSE(list->isEnabled(QString::fromLatin1(action))) << action;
+    list->trigger(QStringLiteral("btnNew"));
+    EXPECT_EQ(f->host().currentClassName(), pages::outboundAccounts());
+    auto *page = open(pages::outbound());
+    page->setText(QStringLiteral("edSmtpServer"), QStringLiteral("smtp.example.org"));
+    page->setText(QStringLiteral("edEmailAddress"), QStringLiteral("new@example.org"));
+    page->setText(QStringLiteral("edDispAddress"), QStringLiteral("New"));
+    EXPECT_FALSE(page->nextEnabled());
+    next();
+    EXPECT_EQ(groupText(QStringLiteral("POSTOFFICE")), before);
 }
 
 // Started by the scheduler (no return point) the services menu finishes and
