@@ -46,6 +46,10 @@ class MessageServer;
 struct Message;
 } // namespace kv::ipc
 
+namespace kv::program {
+class ProgramContext;
+}
+
 namespace kv::client {
 
 class IInstanceGuard;
@@ -60,9 +64,9 @@ class TMainForm;
 struct ClientProgramOptions {
     QString programFolder;      // where KvClient.udl and debug.ini are
     QStringList arguments;      // the command line after the program name
-    prompt::Prompter *prompter = nullptr; // not owned
-    launch::Launcher *launcher = nullptr; // not owned; may be empty
-    const registry::Registry *registry = nullptr; // not owned; the server folder
+    // Required, not owned: the program's prompter, launcher, registry and
+    // server folder, built once by main (or by a host of the program).
+    program::ProgramContext *context = nullptr;
     QString localDataFolder;    // empty: the user's local data folder
     QString runtimeFolder;      // empty: the user's runtime folder (lock and socket)
     // Called with the login dialog once it is shown (tests fill it in from here).
@@ -108,6 +112,9 @@ private:
     QString remoteSocketPath() const;
     void publishServices();
     qint64 inquiryWindowMessage(const ipc::Message &message);
+    prompt::Prompter &prompter() const;
+    launch::Launcher *launcher() const;
+    const registry::Registry *registry() const;
 
     ClientProgramOptions m_options;
     QString m_userArgument;
