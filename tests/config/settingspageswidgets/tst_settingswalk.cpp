@@ -242,13 +242,37 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     EXPECT_EQ(stored(QStringLiteral("CONTRACKING"), QStringLiteral("WarnDaysExpire")), QStringLiteral("7"));
     EXPECT_EQ(stored(QStringLiteral("CONTRACKING"), QStringLiteral("ContractType")), QStringLiteral("F"));
 
-    // Advanced settings.
+    // Advanced settings, with several sender accounts from now on.
     click(button(QStringLiteral("Advanced Settings")));
     expectPage(pages::advanced());
     type(QStringLiteral("edCompanyPrompt"), QStringLiteral("Customer"));
+    click(child<QCheckBox>(QStringLiteral("ckMultipleSmtp")));
     clickNext();
     expectPage(pages::hub());
     EXPECT_EQ(stored(QStringLiteral("PROMPTS"), QStringLiteral("CompanyPrompt")), QStringLiteral("Customer"));
+    EXPECT_EQ(stored(QStringLiteral("POSTOFFICE"), QStringLiteral("MultipleSmtp")), QStringLiteral("-1"));
+
+    // The post office's sender accounts: the inbound page leads to the list.
+    click(button(QStringLiteral("Kelvaro Services")));
+    expectPage(pages::servicesMenu());
+    click(child<QPushButton>(QStringLiteral("btnPostOffice")));
+    expectPage(pages::inbound());
+    clickNext();
+    expectPage(pages::outboundAccounts());
+    click(button(QStringLiteral("New Account")));
+    expectPage(pages::outbound());
+    EXPECT_FALSE(child<QRadioButton>(QStringLiteral("rbLogon#0"))->isEnabled());
+    type(QStringLiteral("edSmtpServer"), QStringLiteral("smtp.example.org"));
+    type(QStringLiteral("edEmailAddress"), QStringLiteral("sales@example.org"));
+    type(QStringLiteral("edDispAddress"), QStringLiteral("Sales"));
+    clickNext();
+    expectPage(pages::outboundAccounts());
+    EXPECT_TRUE(listShows(QStringLiteral("lvList"), QStringLiteral("sales@example.org")));
+    clickNext();
+    expectPage(pages::servicesMenu());
+    clickNext();
+    expectPage(pages::hub());
+    EXPECT_TRUE(stored(QStringLiteral("POSTOFFICE"), QStringLiteral("SmtpAccounts")).contains(QStringLiteral("sales@example_org")));
 
     // The scheduler's own page, reached from the configuration select.
     f->host().ShowPage(pages::configSelect(), true);
