@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,7 +43,8 @@ QColor storedColor(int value)
         case 8: return QColor(Qt::black);         // window text
         case 13: return QColor(0, 120, 215);      // highlight
         case 14: return QColor(Qt::white);        // highlight text
-        default: return QColor(Qt::lightGray);
+        case 18: return QColor(Qt::black);        // button text
+        default: return QColor(240, 240, 240);    // button face and the rest
         }
     }
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
@@ -51,6 +53,19 @@ QColor storedColor(int value)
 namespace {
 
 QColor toColor(int value) { return storedColor(value); }
+
+QString colourName(int value)
+{
+    switch (quint32(value)) {
+    case 0xFF000005u: return QStringLiteral("Window");
+    case 0xFF000008u: return QStringLiteral("Window Text");
+    case 0xFF00000Du: return QStringLiteral("Highlight");
+    case 0xFF00000Eu: return QStringLiteral("Highlight Text");
+    case 0xFF00000Fu: return QStringLiteral("Button Face");
+    case 0xFF000012u: return QStringLiteral("Button Text");
+    default: return storedColor(value).name();
+    }
+}
 
 int fromColor(const QColor &c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
@@ -227,15 +242,30 @@ struct View {
             addRow(layout, f.caption, button, name);
             common(button, name);
             refreshers << [this, button, name] {
-                const QColor c = toColor(page.value(name).toInt());
-                button->setText(c.name());
+                const int value = page.value(name).toInt();
+                const QColor c = toColor(value);
+                button->setText(colourName(value));
                 button->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(c.name(), c.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
             };
-            QObject::connect(button, &QPushButton::clicked, &page, [this, name] {
+            // System colours by their numbers, the field's default, or a colour of one's own.
+            auto *menu = new QMenu(button);
+            const std::pair<const char *, quint32> system[] = {{"Window", 0xFF000005u},        {"Window Text", 0xFF000008u},
+                                                               {"Highlight", 0xFF00000Du},     {"Highlight Text", 0xFF00000Eu},
+                                                               {"Button Face", 0xFF00000Fu},   {"Button Text", 0xFF000012u}};
+            for (const auto &[caption, number] : system) {
+                const int value = int(number);
+                menu->addAction(QString::fromLatin1(caption), &page, [this, name, value] { page.setValue(name, value); });
+            }
+            const QVariant def = f.defaultValue;
+            if (def.isValid())
+                menu->addAction(QStringLiteral("Default"), &page, [this, name, def] { page.setValue(name, def.toInt()); });
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Custom..."), &page, [this, name] {
                 const QColor c = QColorDialog::getColor(toColor(page.value(name).toInt()), root);
                 if (c.isValid())
                     page.setValue(name, fromColor(c));
             });
+            button->setMenu(menu);
             break;
         }
         case FieldType::Memo: {

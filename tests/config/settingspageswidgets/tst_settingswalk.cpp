@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -131,6 +132,13 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     type(QStringLiteral("edSortOrder"), QStringLiteral("9"));
     click(child<QCheckBox>(QStringLiteral("cbEnableEscalation")));
     type(QStringLiteral("rzedtNumber"), QStringLiteral("3"));
+    // A system colour from the colour button's menu.
+    auto *colour = child<QPushButton>(QStringLiteral("edBackNormal"));
+    ASSERT_NE(colour->menu(), nullptr);
+    for (QAction *a : colour->menu()->actions())
+        if (a->text() == QStringLiteral("Button Face"))
+            a->trigger();
+    EXPECT_EQ(colour->text(), QStringLiteral("Button Face"));
     auto *unit = child<QComboBox>(QStringLiteral("cbEscalateQualifier"));
     unit->setCurrentIndex(2);
     Q_EMIT unit->activated(2);
@@ -138,6 +146,7 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     expectPage(pages::priorities());
     EXPECT_TRUE(listShows(QStringLiteral("lvList"), QStringLiteral("Walked")));
     EXPECT_EQ(f->scalar(QStringLiteral("SELECT ESCAFTER FROM PRIORITY WHERE ESCDESC = 'Walked'")).toString(), QStringLiteral("3 Days"));
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT NORMALBACK FROM PRIORITY WHERE ESCDESC = 'Walked'")).toInt(), -16777201);
     clickNext();
     expectPage(pages::hub());
 
