@@ -277,6 +277,7 @@ bool ClientProgram::start()
         m_inquiryActions->attach();
         m_hotTipsActions = std::make_unique<HotTipsActions>(*m_mainForm, *m_mainData, prompter(), launcher());
         m_hotTipsActions->attach();
+        m_inquiryActions->setHotTipOpener([this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); });
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {

@@ -23,6 +23,8 @@
 #include <inquiryactions.h>
 #include <dialogswidgets/referfrm.h>
 #include <dialogswidgets/searchfrm.h>
+#include <hottips/hottiproles.h>
+#include <hottipswidgets/frmhottipsfind.h>
 #include <statswidgets/managerspanel.h>
 #include <mainform/mainform.h>
 #include <maindata/globaldata.h>
@@ -51,6 +53,7 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QDateEdit>
+#include <QListView>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1024,6 +1027,49 @@ TEST_P(InquiryWalk, SearchFindsAndOpensAnInquiry)
     EXPECT_EQ(openedNo, inqNo) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(searchCameBack);
     EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull()) << "closing the inquiry released it";
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// A hot tip found by the search opens in the knowledge-base finder.
+TEST_P(InquiryWalk, SearchOpensAHotTipHit)
+{
+    auto tip = second->query(QStringLiteral("SELECT HOTTIPS_ID, TIPID FROM HOTTIPS WHERE TIPSTATUS = 'Active' ORDER BY HOTTIPS_ID"));
+    ASSERT_TRUE(tip.ok());
+    ASSERT_FALSE((*tip)->eof());
+    const int tipKey = (*tip)->value(0).toInt();
+    const QString tipId = (*tip)->value(1).toString();
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE HOTTIPS SET TIPMEMO = :m WHERE HOTTIPS_ID = :id"),
+                                {{QStringLiteral(":m"), QStringLiteral("Refill the quagga feeder before the weekend.")},
+                                 {QStringLiteral(":id"), tipKey}})
+                    .ok());
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    QString openButton;
+    QString shownTip;
+    auto searched = whenModal<kv::inquiry::TFrmSearch>([&](kv::inquiry::TFrmSearch &w) {
+        QTest::keyClicks(w.edtSearch(), QStringLiteral("quagga"));
+        QTest::mouseClick(w.btnSearch(), Qt::LeftButton);
+        for (int i = 0; i < 400 && w.model().searching(); ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(w.model().rowCount(), 1);
+        w.lbxFoundItems()->setCurrentIndex(w.model().index(0));
+        openButton = w.btnOpenInquiry()->text();
+        ASSERT_TRUE(w.btnOpenInquiry()->isEnabled());
+        whenModal<kv::hottips::TFrmHotTipsFind>([&](kv::hottips::TFrmHotTipsFind &finder) {
+            const int row = finder.focusedRow();
+            shownTip = row >= 0 ? finder.finder().index(row, 0).data(kv::hottips::TipIdRole).toString() : QString();
+            whenModal<kv::inquiry::TFrmSearch>([](kv::inquiry::TFrmSearch &again) { again.reject(); });
+            finder.reject();
+        });
+        QTest::mouseClick(w.btnOpenInquiry(), Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_Search"))->trigger();
+    ASSERT_TRUE(*searched);
+    EXPECT_EQ(openButton, QStringLiteral("Open HOT TIP"));
+    EXPECT_EQ(shownTip, tipId) << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
