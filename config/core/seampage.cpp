@@ -11,7 +11,7 @@ QStringList seamPageNames()
 {
     return {pages::cmLinkSelect(), pages::cmLinkMenu(),   pages::cmLinkVerify(),     pages::priorities(),
             pages::servicesMenu(), pages::servicesNotInstalled(), pages::categories(), pages::optionalFeatures(),
-            pages::advanced(),     pages::bbsMaintenance(), pages::scheduleMain(),    pages::myKelvaro(),
+            pages::advanced(),     pages::scheduleMain(),    pages::myKelvaro(),
             pages::salespersonDetails(), pages::workflowMenu()};
 }
 
