@@ -2,6 +2,7 @@
 // boards, and the Launch menu over the launch-pad and link lists.
 
 #include "mainform.h"
+#include "pageseams.h"
 
 #include <maindata/globaldata.h>
 #include <tables/kelvarodminterfaces.h>
