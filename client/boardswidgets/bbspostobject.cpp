@@ -119,10 +119,8 @@ void TBBSPostObject::applyColor(int color)
     p.setColor(QPalette::Base, c);
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
-    QPalette bp = body->palette();
-    bp.setColor(QPalette::Base, c);
-    bp.setColor(QPalette::Text, text);
-    body->setPalette(bp);
+    // The style draws the editor's background; its style sheet takes the colour.
+    body->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: none; }").arg(c.name(), text.name()));
     QPalette tp = lblTitle->palette();
     tp.setColor(QPalette::Window, title);
     tp.setColor(QPalette::WindowText, text);

@@ -278,6 +278,18 @@ void TBulletinBoardForm::showNotes()
     m_canvas->resize(std::max(view.width(), right + 3), std::max(view.height(), bottom + 3));
 }
 
+void TBulletinBoardForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    showNotes();
+}
+
+void TBulletinBoardForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    showNotes();
+}
+
 void TBulletinBoardForm::AddPost()
 {
     if (!m_board.canAdd())

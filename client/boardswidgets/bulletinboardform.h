@@ -52,6 +52,11 @@ public:
 
     void done(int result) override;
 
+protected:
+    // The cork fills the visible board whatever the window's size.
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 public Q_SLOTS:
     void AddPost();
     void AlignPosts();

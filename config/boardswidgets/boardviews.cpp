@@ -291,7 +291,10 @@ QWidget *postMaintView(TBBSPostMaintForm &page, QWidget *parent)
     tree->setObjectName(QStringLiteral("lvPosts"));
     tree->setRootIsDecorated(false);
     tree->setHeaderLabels(TBBSPostMaintForm::columns());
-    tree->setColumnWidth(0, 170);
+    tree->setColumnWidth(0, 150);
+    tree->setColumnWidth(1, 70);
+    tree->setColumnWidth(2, 95);
+    tree->setColumnWidth(3, 60);
     tree->header()->setSectionsClickable(true);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->installEventFilter(new PostListKeys(tree, page));
