@@ -394,13 +394,14 @@ void TBulletinBoardForm::done(int result)
     if (m_closing || !m_board.hasChanges())
         return QDialog::done(result);
     hide();
-    const prompt::Answer answer = m_prompter.message(prompt::Kind::Confirmation, boards::boardtexts::closeTitle(),
-                                                     boards::boardtexts::closeQuestion(), prompt::Buttons::YesNoCancel);
-    if (answer == prompt::Answer::Cancel) {
+    // Yes, No (the default) or Cancel (also the box closed).
+    const int answer = m_prompter.choose(prompt::Kind::Confirmation, boards::boardtexts::closeTitle(), boards::boardtexts::closeQuestion(),
+                                         prompt::Choice{{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}, 1, 2});
+    if (answer == 2) {
         show();
         return;
     }
-    if (answer == prompt::Answer::Yes) {
+    if (answer == 0) {
         bool saved = true;
         try {
             m_board.SavePosts();

@@ -139,11 +139,12 @@ TEST_P(BoardFormTest, ClosingAsksAndNoWritesNothing)
 {
     form->deleteNote(post(QStringLiteral("mine"))->uid());
     EXPECT_FALSE(post(QStringLiteral("mine"))->isVisible());
-    prompter.answer(kv::prompt::Answer::Cancel).answer(kv::prompt::Answer::No);
+    prompter.answerButton(QStringLiteral("Cancel")).answerButton(QStringLiteral("No"));
     form->reject();
     EXPECT_TRUE(form->isVisible()) << "Cancel keeps the board open";
     ASSERT_EQ(prompter.prompts().size(), 1);
     EXPECT_EQ(prompter.texts().first(), boardtexts::closeQuestion());
+    EXPECT_EQ(prompter.prompts().first().buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}));
     form->reject();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(scalar(QStringLiteral("select PostExpires from BBSPOST where BBSPost_Id = :p"), {{QStringLiteral(":p"), own}}).isNull());
@@ -162,7 +163,7 @@ TEST_P(BoardFormTest, ClosingWithYesSavesAndAddsThroughTheDialog)
     form->action(QStringLiteral("actAddNote"))->trigger();
     ASSERT_NE(post(QStringLiteral("added")), nullptr);
     QTest::keyClicks(post(QStringLiteral("added"))->body, QStringLiteral("Hello board"));
-    prompter.answer(kv::prompt::Answer::Yes);
+    prompter.answerButton(QStringLiteral("Yes"));
     form->reject();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(count(QStringLiteral("select count(*) from BBSPOST where PostSubject = 'added' and PostedBy = 'ANNA'")), 1);
