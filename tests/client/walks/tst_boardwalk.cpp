@@ -23,6 +23,7 @@
 #include <core/wizardhost.h>
 #include <launch/linkliststore.h>
 #include <launch/linklist.h>
+#include <launch/widgets/listlinksdlg.h>
 #include <queueswidgets/currentqueueform.h>
 #include <widgets/mainform.h>
 
@@ -40,6 +41,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,22 @@ TEST_P(BoardWalk, TheLaunchMenuStartsTheOperatorsItems)
     ASSERT_FALSE(agent.prompter.texts().isEmpty());
     EXPECT_TRUE(agent.prompter.texts().last().startsWith(QStringLiteral("Unable to execute Launch Pad Item\r\n")));
     EXPECT_EQ(agent.launcher.records().size(), 2);
+
+    // "Edit My Launchpad" opens the operator's list; after it the menu is built again from what was saved.
+    const int before = int(agent.prompter.texts().size());
+    auto ran = whenModal<kv::launchpad::TListLinksDlg>([](kv::launchpad::TListLinksDlg &dialog) {
+        EXPECT_EQ(dialog.list()->topLevelItemCount(), 2);
+        dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
+        dialog.btnDeleteClick(); // "Broken item" goes
+        dialog.accept();
+    });
+    menuItem(launch, QStringLiteral("Edit My Launchpad"))->trigger();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(int(agent.prompter.texts().size()), before) << agent.prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(menuItem(launch, QStringLiteral("Broken item")), nullptr);
+    ASSERT_NE(menuItem(launch, QStringLiteral("My tool")), nullptr);
+    menuItem(launch, QStringLiteral("My tool"))->trigger();
+    EXPECT_EQ(agent.launcher.records().size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
