@@ -9,7 +9,7 @@ namespace kv::config {
 
 QStringList seamPageNames()
 {
-    return {pages::cmLinkSelect(),   pages::cmLinkMenu(), pages::cmLinkVerify(),       pages::bbsMaintenance(),
+    return {pages::cmLinkSelect(),   pages::cmLinkMenu(), pages::cmLinkVerify(),
             pages::myKelvaro(),      pages::salespersonDetails(), pages::workflowMenu()};
 }
 

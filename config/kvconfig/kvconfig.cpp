@@ -2,6 +2,8 @@
 // the server folder from the registry, the data module, the pages, the first
 // page for the command line, the window.
 
+#include <boards/bbspages.h>
+#include <boardswidgets/boardviews.h>
 #include <core/productversion.h>
 #include <core/kelvarodata.h>
 #include <core/pagenames.h>
@@ -32,10 +34,12 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerCorePages(pages);
     kv::config::registerUserPages(pages);
     kv::config::registerSettingsPages(pages);
+    kv::config::registerBoardPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
     prompter.setParent(&window);
+    kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);
 
     kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(data.connection()));

@@ -2,6 +2,8 @@
 
 #include <launcher/eventsound.h>
 
+#include <boards/boardmenu.h>
+
 #include "about.h"
 #include "alarmdialog.h"
 #include "pageseams.h"
@@ -90,6 +92,7 @@ TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QW
             queue->actPhoneLineExecute();
     });
     wirePrograms();
+    createBulletinBoardButton();
 
     pgMain = new TPageControl(this);
     pgMain->setObjectName(QStringLiteral("pgMain"));
@@ -174,6 +177,8 @@ void TMainForm::FormCreate()
     if (m_outcome != MainFormStartup::Outcome::Ready)
         return;
     loadReports();
+    guarded([this] { BuildLaunchMenu(); });
+    guarded([this] { buildBulletinBoardMenu(); });
     // The captions, the alerts and the first page come with the window; the
     // timer keeps them current from here on.
     m_alerts = std::make_unique<AlertMonitor>(m_mainData.Settings(), m_context.pathMapper);
@@ -363,14 +368,6 @@ void TMainForm::RefreshTasksCount()
     if (caption.overdue)
         pgMain->pageTabBar()->setTabColour(index, QColor::fromRgb(TabCounter::kOverdueColour));
 }
-
-int TMainForm::RefreshBulletinBoards()
-{
-    // The bulletin-board button has not become visible: no boards to watch.
-    return 0;
-}
-
-void TMainForm::BuildLaunchMenu() {}
 
 void TMainForm::tmrRefreshTabsTimer()
 {
