@@ -79,6 +79,25 @@ public:
     virtual void SetDeletedRmas(const RecordList &list) = 0;
     virtual void SetRmas(const RecordList &list) = 0;
 };
+// The window's current category, product and contact name, as its header
+// controls show them now (-1: none chosen).
+class IGetCurrentCategoryProduct {
+public:
+    virtual ~IGetCurrentCategoryProduct() = default;
+    virtual int GetCurrentCategory() const = 0;
+    virtual int GetCurrentProduct() const = 0;
+    virtual QString GetCurrentContactName() const = 0;
+};
+class ICategoryProductUser {
+public:
+    virtual ~ICategoryProductUser() = default;
+    virtual void SetCategoryProductSource(IGetCurrentCategoryProduct *source) = 0;
+};
+class IRefreshableList {
+public:
+    virtual ~IRefreshableList() = default;
+    virtual void RefreshList() = 0;
+};
 class ITaskListHolder {
 public:
     virtual ~ITaskListHolder() = default;
