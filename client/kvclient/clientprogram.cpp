@@ -12,6 +12,7 @@
 #include <start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <rmawidgets/rmaclient.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
@@ -270,6 +271,9 @@ bool ClientProgram::start()
         m_mainForm->setContext(std::move(context));
         m_inquiryActions = std::make_unique<InquiryActions>(*m_mainForm, *m_ruleBook, *m_mainData, *m_options.prompter);
         m_inquiryActions->attach();
+        rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
+            return rma::clientServices(*m_mainData, *m_options.prompter, m_ruleBook->rules(), m_mainForm.get());
+        });
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {
