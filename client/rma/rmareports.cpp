@@ -46,17 +46,11 @@ Result<report::PageModel> singleRmaReport(const QList<std::pair<QString, QString
     ds.kind = report::DatasetKind::User;
     design.datasets << ds;
 
-    Band title;
-    title.kind = BandKind::Title;
-    title.name = QStringLiteral("Title");
-    title.height = 12;
-    title.objects << text(0, 0, 190, 9, QStringLiteral("Return Merchandise Authorization ") + field(QStringLiteral("RmaNo")), true, 14);
-    design.bands << title;
-
     Band body;
     body.kind = BandKind::Master;
     body.name = QStringLiteral("Rma");
     body.dataset = QStringLiteral("rma");
+    body.objects << text(0, 0, 190, 9, QStringLiteral("Return Merchandise Authorization ") + field(QStringLiteral("RmaNo")), true, 14);
     const struct {
         const char *label;
         const char *name;
@@ -66,7 +60,7 @@ Result<report::PageModel> singleRmaReport(const QList<std::pair<QString, QString
                 {"Product", "Product"},          {"Serial No.", "SerialNo"},   {"Description", "Descr"},
                 {"Date Received", "RmaDate2"},   {"Received By", "RecBy"},     {"Date Shipped", "ShipDate"},
                 {"Shipped By", "ShipBy"},        {"Completed", "CompleteText"}};
-    double top = 0;
+    double top = 12;
     for (const auto &r : rows) {
         body.objects << text(0, top, 45, 5, QLatin1String(r.label), true) << text(45, top, 145, 5, field(QLatin1String(r.name)));
         top += 6;
