@@ -22,6 +22,7 @@ ReportObject text(double left, double top, double width, double height, const QS
     o.text = content;
     o.bold = bold;
     o.fontSize = size;
+    o.fontFamily = QStringLiteral("DejaVu Sans");
     o.wordWrap = false;
     return o;
 }

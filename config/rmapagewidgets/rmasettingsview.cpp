@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,27 +59,27 @@ QWidget *createRmaSettingsView(TRMASettings &page, QWidget *parent)
         example->setText(page.example());
     });
 
-    auto *groups = new QHBoxLayout;
-    auto group = [&](const QString &title, std::initializer_list<std::tuple<const char *, const char *, void (TRMASettings::*)()>> buttons) {
+    auto *groups = new QGridLayout;
+    auto group = [&](int row, int column, int span, const QString &title, std::initializer_list<std::tuple<const char *, const char *, void (TRMASettings::*)()>> buttons) {
         auto *box = new QGroupBox(title, body);
-        auto *boxLayout = new QVBoxLayout(box);
+        auto *boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(6, 2, 6, 4);
         for (const auto &[caption, name, slot] : buttons) {
             auto *b = new QPushButton(QLatin1String(caption), box);
             b->setObjectName(QLatin1String(name));
             QObject::connect(b, &QPushButton::clicked, &page, [&page, slot = slot] { (page.*slot)(); });
             boxLayout->addWidget(b);
         }
-        boxLayout->addStretch(1);
-        groups->addWidget(box);
+        groups->addWidget(box, row, column, 1, span);
     };
-    group(QStringLiteral("Date Issued Components"), {{"Add &Day", "btnAddDay", &TRMASettings::AddDay},
+    group(0, 0, 1, QStringLiteral("Date Issued Components"), {{"Add &Day", "btnAddDay", &TRMASettings::AddDay},
                                                       {"Add Mo&nth", "btnAddMonth", &TRMASettings::AddMonth},
                                                       {"Add &Year", "btnAddYear", &TRMASettings::AddYear}});
-    group(QStringLiteral("Inquiry Components"), {{"Add &Inquiry #", "btnAddInquiry", &TRMASettings::AddInquiry},
+    group(1, 0, 2, QStringLiteral("Inquiry Components"), {{"Add &Inquiry #", "btnAddInquiry", &TRMASettings::AddInquiry},
                                                   {"Add &Contact", "btnAddContact", &TRMASettings::AddContact},
                                                   {"Add C&ompany", "btnAddCompany", &TRMASettings::AddCompany},
                                                   {"Add &Product Code", "btnAddProduct", &TRMASettings::AddProduct}});
-    group(QStringLiteral("Misc. Components"), {{"Add &RMA #", "btnAddRma", &TRMASettings::AddRmaNumber},
+    group(0, 1, 1, QStringLiteral("Misc. Components"), {{"Add &RMA #", "btnAddRma", &TRMASettings::AddRmaNumber},
                                                 {"Add &Text", "btnAddText", &TRMASettings::AddText}});
     bodyLayout->addLayout(groups);
 
@@ -93,7 +94,6 @@ QWidget *createRmaSettingsView(TRMASettings &page, QWidget *parent)
         prompts->addRow(QLatin1String(captions[i]), edit);
     }
     bodyLayout->addLayout(prompts);
-    bodyLayout->addStretch(1);
     return view;
 }
 
