@@ -256,6 +256,31 @@ TEST_P(RmaEdit, PrintHandsOverTheDialogsValuesAndLaysOutTheReport)
     EXPECT_GE(pages->pageCount(), 1);
 }
 
+// The inquiry window's own "create RMA" command: the dialog comes preset
+// with the window's category and product; OK stores the return at once,
+// Cancel leaves nothing.
+TEST_P(RmaEdit, CreateForAnInquiryStoresOnOkAndNothingOnCancel)
+{
+    QString category, product;
+    bool accept = false;
+    demo->services.editDialog = [&](RmaEditModel &dialog) {
+        category = dialog.CategoryText();
+        product = dialog.ProductText();
+        return accept && dialog.Ok();
+    };
+    const int before = demo->count(QStringLiteral("SELECT COUNT(*) FROM RMA"));
+    EXPECT_EQ(kv::rma::CreateRmaForInquiry(demo->services, demo->inquiry, QStringLiteral("Pat"), demo->categoryId, demo->productId), nullptr);
+    EXPECT_EQ(category, demo->categoryName);
+    EXPECT_EQ(product, demo->productDesc);
+    EXPECT_EQ(demo->count(QStringLiteral("SELECT COUNT(*) FROM RMA")), before);
+    accept = true;
+    auto rma = kv::rma::CreateRmaForInquiry(demo->services, demo->inquiry, QStringLiteral("Pat"), demo->categoryId, demo->productId);
+    ASSERT_NE(rma, nullptr);
+    EXPECT_GT(rma->RMA_ID().AsInteger(), 0);
+    EXPECT_EQ(demo->count(QStringLiteral("SELECT COUNT(*) FROM RMA WHERE INQUIRY_ID = %1").arg(demo->inquiry->INQUIRY_ID().AsInteger())),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RmaEdit, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
 
 } // namespace
