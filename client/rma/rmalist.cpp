@@ -78,7 +78,14 @@ RmaListModel::RmaListModel(const RmaServices &services, QObject *parent)
                  {rmaSetting(*services.mainData, QStringLiteral("RMA_STRING2")), "USERFLD02", "USERFLD02"}};
     m_timer.setSingleShot(true);
     m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &RmaListModel::Query);
+    // A failed query from the timer is shown; the list keeps its last rows.
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        try {
+            Query();
+        } catch (const std::exception &e) {
+            m_services.prompter->error(QStringLiteral("Error"), QString::fromUtf8(e.what()));
+        }
+    });
     Query();
 }
 
@@ -130,11 +137,8 @@ void RmaListModel::Query()
     const Statement s = listStatement(m_searchColumn, m_text, m_type, m_sortColumn, m_descending);
     auto rows = m_services.mainData->Connection()->query(s.sql, s.params);
     ++m_runs;
-    if (!rows) {
-        m_rows.reset();
-        Q_EMIT refreshed();
+    if (!rows)
         throw Exception(rows.error());
-    }
     m_rows = std::move(rows.value());
     Q_EMIT refreshed();
 }
