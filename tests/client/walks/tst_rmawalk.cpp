@@ -110,10 +110,11 @@ TEST_P(RmaWalk, TurnOnCreateFindAndPrintAReturn)
         ASSERT_EQ(host.currentClassName(), kv::config::pages::rmaSettings());
         auto *use = window.pageView()->findChild<QCheckBox *>(QStringLiteral("ckRmaSystem"));
         ASSERT_NE(use, nullptr);
-        use->click();
+        // On its box: a check box takes clicks on its box and caption only.
+        QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(8, use->height() / 2));
         ASSERT_TRUE(use->isChecked());
         type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("RzEdtMask")), QStringLiteral("RMA-"));
-        window.pageView()->findChild<QPushButton *>(QStringLiteral("btnAddRma"))->click();
+        QTest::mouseClick(window.pageView()->findChild<QPushButton *>(QStringLiteral("btnAddRma")), Qt::LeftButton);
         type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edString1")), QStringLiteral("Courier"));
         auto *example = window.pageView()->findChild<QLabel *>(QStringLiteral("lblExample"));
         ASSERT_NE(example, nullptr);
