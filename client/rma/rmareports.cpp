@@ -180,8 +180,14 @@ report::ReportDesign rmaListDesign(const QString &sql, const db::Params &params,
 Result<report::PageModel> rmaListReport(const std::shared_ptr<db::Connection> &connection, const QString &sql, const db::Params &params,
                                         const QString &userLabel1, const QString &userLabel2, const FormatSettings &fs)
 {
+    report::ReportDesign design = rmaListDesign(sql, params, userLabel1, userLabel2);
+    // Dates in the operator's own short form.
+    for (Band &band : design.bands)
+        for (ReportObject &o : band.objects)
+            if (o.format == QLatin1String("dd/mm/yyyy"))
+                o.format = fs.shortDateFormat;
     report::ReportEngine engine;
-    engine.setDesign(rmaListDesign(sql, params, userLabel1, userLabel2));
+    engine.setDesign(design);
     engine.setConnection(connection);
     engine.setFormatSettings(fs);
     engine.setTitle(QStringLiteral("RMA List"));
