@@ -89,4 +89,13 @@ std::shared_ptr<data::IRMA> CreateRmaForInquiry(const RmaServices &services, con
     return rma;
 }
 
+std::shared_ptr<data::IRMA> CreateRmaForInquiry(const RmaServices &services, const std::shared_ptr<data::IINQUIRY> &inquiry, int productId)
+{
+    int categoryId = -1;
+    if (productId >= 0)
+        if (auto product = data::Supports<data::IPROD>(data::LoadObject(QStringLiteral("Prod"), productId)))
+            categoryId = product->CATEGORY_ID().AsInteger();
+    return CreateRmaForInquiry(services, inquiry, inquiry->CONNAME().AsString(), categoryId, productId);
+}
+
 } // namespace kv::rma

@@ -76,5 +76,7 @@ std::shared_ptr<data::IRMA> NewRmaForInquiry(const RmaServices &services, const 
 // refreshes a shown RMA tab); nullptr when refused or cancelled.
 std::shared_ptr<data::IRMA> CreateRmaForInquiry(const RmaServices &services, const std::shared_ptr<data::IINQUIRY> &inquiry,
                                                 const QString &contactName, int categoryId, int productId);
+// The same with the inquiry's contact name and the product's own category.
+std::shared_ptr<data::IRMA> CreateRmaForInquiry(const RmaServices &services, const std::shared_ptr<data::IINQUIRY> &inquiry, int productId);
 
 } // namespace kv::rma

@@ -93,11 +93,6 @@ public:
     virtual ~ICategoryProductUser() = default;
     virtual void SetCategoryProductSource(IGetCurrentCategoryProduct *source) = 0;
 };
-class IRefreshableList {
-public:
-    virtual ~IRefreshableList() = default;
-    virtual void RefreshList() = 0;
-};
 class ITaskListHolder {
 public:
     virtual ~ITaskListHolder() = default;
@@ -126,6 +121,13 @@ class ITabRefresh {
 public:
     virtual ~ITabRefresh() = default;
     virtual void Refresh() = 0;
+};
+// A list page the window asks to show its list again (after an e-mail was
+// sent or an RMA created).
+class IRefreshableList {
+public:
+    virtual ~IRefreshableList() = default;
+    virtual void RefreshList() = 0;
 };
 
 // Makes the page of a tab item; nullptr for a kind no page class serves (the

@@ -279,6 +279,13 @@ TEST_P(RmaEdit, CreateForAnInquiryStoresOnOkAndNothingOnCancel)
     EXPECT_GT(rma->RMA_ID().AsInteger(), 0);
     EXPECT_EQ(demo->count(QStringLiteral("SELECT COUNT(*) FROM RMA WHERE INQUIRY_ID = %1").arg(demo->inquiry->INQUIRY_ID().AsInteger())),
               1);
+    // From the product alone: its own category, the inquiry's contact.
+    category.clear();
+    auto second = kv::rma::CreateRmaForInquiry(demo->services, demo->inquiry, demo->productId);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(category, demo->categoryName);
+    EXPECT_EQ(second->CUSTNAME().AsString(), demo->inquiry->CONNAME().AsString());
+    EXPECT_NE(second->RMANO().AsString(), rma->RMANO().AsString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RmaEdit, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
