@@ -17,6 +17,8 @@
 #include <tickets/ticketledger.h>
 #include <settingspages/settingspages.h>
 #include <settingspageswidgets/settingsviews.h>
+#include <rmapage/rmasettings.h>
+#include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
 #include <widgets/mainform.h>
 
@@ -35,9 +37,11 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerUserPages(pages);
     kv::config::registerSettingsPages(pages);
     kv::config::registerBoardPages(pages);
+    kv::config::registerRmaPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
+    kv::config::registerRmaViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);

@@ -638,6 +638,8 @@ void TInquiryRecordModel::handOver(ITabPage *page, const TabItem &item)
         p->SetDeletedRmas(m_deletedRmas);
         p->SetRmas(m_rmas);
     }
+    if (auto *p = dynamic_cast<ICategoryProductUser *>(page))
+        p->SetCategoryProductSource(this);
     if (auto *p = dynamic_cast<ITaskListHolder *>(page)) {
         p->SetDeletedTasks(m_deletedTasks);
         p->SetResaveTasks(m_resaveTasks);

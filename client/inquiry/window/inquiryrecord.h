@@ -109,7 +109,7 @@ struct WindowEnables {
     bool userFields = false;
 };
 
-class TInquiryRecordModel : public IFieldMappingProvider {
+class TInquiryRecordModel : public IFieldMappingProvider, public IGetCurrentCategoryProduct {
 public:
     explicit TInquiryRecordModel(InquiryRecordServices services);
     ~TInquiryRecordModel() override;
@@ -212,6 +212,10 @@ public:
 
     // IFieldMappingProvider
     QString GetMappedValue(const QString &mapping) override;
+    // IGetCurrentCategoryProduct: the header as the window last handed it over.
+    int GetCurrentCategory() const override { return m_header.categoryId; }
+    int GetCurrentProduct() const override { return m_header.productId; }
+    QString GetCurrentContactName() const override { return m_header.contactName; }
 
     // Captures the call as a time log (OK, refer, finish run it).
     void CreateTimeLog();
