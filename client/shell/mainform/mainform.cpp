@@ -35,6 +35,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kv::client {
 
 namespace {
@@ -170,7 +172,9 @@ void TMainForm::FormCreate()
     m_outcome = m_startup.start();
     QApplication::restoreOverrideCursor();
     m_splash.reset();
+    const bool queueBefore = m_forms[size_t(Page::Current)];
     applyState();
+    m_queueJustRead = !queueBefore && m_forms[size_t(Page::Current)];
     if (m_outcome != MainFormStartup::Outcome::Ready)
         return;
     loadReports();
@@ -184,6 +188,7 @@ void TMainForm::FormCreate()
     });
     runCheckAlerts();
     page_QueueChange();
+    m_queueJustRead = false;
     tmrRefreshTabs->start();
 }
 
@@ -304,6 +309,11 @@ void TMainForm::page_QueueChange()
             active = Page(i);
     }
     if (!active)
+        return;
+    // The queue's creation read it moments ago, at the end of the same
+    // start-up: reading every open inquiry again would double the wait for
+    // the main window and show nothing new.
+    if (*active == Page::Current && std::exchange(m_queueJustRead, false) && m_forms[size_t(Page::Current)])
         return;
     WaitCursor wait;
     guarded([&] {

@@ -38,8 +38,17 @@ struct DisplayFilterInput {
 // "()" becomes empty. Dates through DateTimeToSQL of the process's mode.
 QString buildDisplayFilter(const DisplayFilterInput &input);
 
-// The current queue's whole statement for a filter (empty: none).
+// The current queue's whole statement for a filter (empty: none): the nested
+// form in modes 1 and 2, the filtered form in modes 3 and 4.
 QString currentQueueSql(const QString &filter, int mode, const QDate &today);
+// The base text with the filter and the days-open column, in any mode.
+QString currentQueueNestedSql(const QString &filter, int mode, const QDate &today);
+// The same rows and columns as a chain of LEFT JOINs from INQUIRY with the
+// filter beside the open-inquiry condition, so that the engine reads only the
+// inquiries the filter keeps (through the indexes on INQUIRY) and looks up
+// their names afterwards: the cost follows the rows shown, not the rows
+// stored. For the engines whose yes/no columns are NOT NULL (modes 3 and 4).
+QString currentQueueFilteredSql(const QString &filter, int mode, const QDate &today);
 
 // The history's conditions after the base text: the Display condition
 // (unless empty or "()"), the finished-on range from the start of `from` up to
