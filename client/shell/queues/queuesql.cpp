@@ -3,6 +3,8 @@
 #include <core/exception.h>
 #include <settings/sqltools.h>
 
+#include <QRegularExpression>
+
 namespace kv::queues {
 
 namespace {
@@ -80,19 +82,27 @@ QString currentQueueNestedSql(const QString &filter, int mode, const QDate &toda
     return sql + QStringLiteral("\r\n") + currentQueueOrder();
 }
 
-QString currentQueueFilteredSql(const QString &filter, int mode, const QDate &today)
+QString currentQueueFilteredSql(const QString &filter, int mode, const QDate &today, const QString &owner)
 {
     QString sql = kColumns + daysOpenColumn(mode, today) + kFilteredFrom;
+    if (!owner.isEmpty())
+        sql += QStringLiteral(" AND (INQUIRY.NOPER = ") + db::SqlDialect::quoteString(owner) + QLatin1Char(')');
     if (!filter.isEmpty())
         sql += QStringLiteral(" AND ") + filter;
     return sql + QStringLiteral("\r\n") + currentQueueOrder();
 }
 
-QString currentQueueSql(const QString &filter, int mode, const QDate &today)
+QString currentQueueSql(const QString &filter, int mode, const QDate &today, const QString &owner)
 {
     if (mode == int(db::SqlMode::SQLite) || mode == int(db::SqlMode::PostgreSQL))
-        return currentQueueFilteredSql(filter, mode, today);
+        return currentQueueFilteredSql(filter, mode, today, owner);
     return currentQueueNestedSql(filter, mode, today);
+}
+
+QString currentQueueOwner(const QString &name, const QString &condition)
+{
+    static const QRegularExpression userLine(QStringLiteral("^Users_ID = \\d+$"));
+    return userLine.match(condition).hasMatch() ? name : QString();
 }
 
 QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to)

@@ -151,7 +151,8 @@ protected:
                                              filters.names().at(i).toStdString() + (hide ? " +hide waiting" : "") +
                                              (line ? " +line only" : "");
                     const Answer nested = run(*db, currentQueueNestedSql(filter, mode, clockNow.date()));
-                    const Answer filtered = run(*db, currentQueueFilteredSql(filter, mode, clockNow.date()));
+                    const QString owner = currentQueueOwner(filters.names().at(i), filters.conditionAt(i));
+                    const Answer filtered = run(*db, currentQueueFilteredSql(filter, mode, clockNow.date(), owner));
                     if (m_columns.isEmpty() && filtered.error.isEmpty())
                         m_columns.insert(filtered.columns.size(), filtered.columns);
                     EXPECT_TRUE(nested.error.isEmpty()) << what << ": " << nested.error.toStdString();
