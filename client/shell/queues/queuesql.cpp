@@ -33,7 +33,21 @@ const QString kFilteredFrom = QStringLiteral(
     "PROD.PROD_ID LEFT JOIN CATEGORY ON CATEGORY.CATEGORY_ID = PROD.CATEGORY_ID LEFT JOIN DEPTS ON DEPTS.DEPTS_ID = "
     "USERS.DEPTS_ID LEFT JOIN PRIORITY ON PRIORITY.PRIORITY_ID = INQUIRY.PRIORITY_ID WHERE (INQUIRY.FINISHED = 0)");
 
+const QString kFilteredJoins = QStringLiteral(
+    " USERS.OPERID FROM INQUIRY LEFT JOIN USERS ON INQUIRY.NOPER = USERS.OPERID LEFT JOIN PROD ON INQUIRY.PROD_ID = "
+    "PROD.PROD_ID LEFT JOIN CATEGORY ON CATEGORY.CATEGORY_ID = PROD.CATEGORY_ID LEFT JOIN DEPTS ON DEPTS.DEPTS_ID = "
+    "USERS.DEPTS_ID LEFT JOIN PRIORITY ON PRIORITY.PRIORITY_ID = INQUIRY.PRIORITY_ID WHERE ");
+
+bool filteredMode(int mode) { return mode == int(db::SqlMode::SQLite) || mode == int(db::SqlMode::PostgreSQL); }
+
 } // namespace
+
+QString historyQueueFilteredSql(const QString &conditions) { return kColumns + kFilteredJoins + conditions; }
+
+QString historyQueueSql(const QString &conditions, int mode)
+{
+    return filteredMode(mode) ? historyQueueFilteredSql(conditions) : historyQueueBase() + conditions;
+}
 
 QString currentQueueBase()
 {
@@ -94,7 +108,7 @@ QString currentQueueFilteredSql(const QString &filter, int mode, const QDate &to
 
 QString currentQueueSql(const QString &filter, int mode, const QDate &today, const QString &owner)
 {
-    if (mode == int(db::SqlMode::SQLite) || mode == int(db::SqlMode::PostgreSQL))
+    if (filteredMode(mode))
         return currentQueueFilteredSql(filter, mode, today, owner);
     return currentQueueNestedSql(filter, mode, today);
 }

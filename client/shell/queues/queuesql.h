@@ -18,6 +18,12 @@ inline QString daysOpenTemplate() { return QStringLiteral("~DAYS_OPEN_TEMPLATE~"
 inline QString currentQueueOrder() { return QStringLiteral(" Order By INQUIRY.SDATE DESC"); }
 // The history page's statement, followed directly by its conditions.
 QString historyQueueBase();
+// The same rows and columns as historyQueueBase() + conditions, as the chain
+// of LEFT JOINs from INQUIRY (see currentQueueFilteredSql).
+QString historyQueueFilteredSql(const QString &conditions);
+// The history's statement in `mode`: the base text in modes 1 and 2, the
+// filtered form in modes 3 and 4.
+QString historyQueueSql(const QString &conditions, int mode);
 inline QString tasksQueueBase() { return QStringLiteral("select * from viewtasks where "); }
 
 // The message of a refresh in a mode without a days-open column.

@@ -124,9 +124,11 @@ TEST_P(DatabasePatcherTest, TheQueueIndexesAreAddedToAnOlderDatabase)
     exec(QStringLiteral("INSERT INTO INQUIRY (INQNO, NOPER, STATE) VALUES ('Q1', 'TBAKER', 'S')"));
     exec(QStringLiteral("DROP INDEX INQUIRY_NOPER_FINISHED"));
     exec(QStringLiteral("DROP INDEX INQUIRY_STATE_WHENSCHED"));
+    exec(QStringLiteral("DROP INDEX INQUIRY_LDATE"));
     exec(QStringLiteral("CREATE INDEX INQUIRY_NOPER ON INQUIRY (NOPER)"));
     auto patcher = examine(shipped());
-    EXPECT_EQ(patcher->patchLines(), (QStringList{QStringLiteral("Add index INQUIRY.INQUIRY_NOPER_FINISHED"),
+    EXPECT_EQ(patcher->patchLines(), (QStringList{QStringLiteral("Add index INQUIRY.INQUIRY_LDATE"),
+                                                  QStringLiteral("Add index INQUIRY.INQUIRY_NOPER_FINISHED"),
                                                   QStringLiteral("Add index INQUIRY.INQUIRY_STATE_WHENSCHED")}));
     auto done = patcher->patch();
     ASSERT_TRUE(done) << done.error().toStdString();

@@ -1,4 +1,4 @@
-// The current queue's two statements give the same answer on both engines:
+// The queue pages' two statements give the same answer on both engines:
 // the nested joins of the original engines and the filtered chain of LEFT
 // JOINs that SQLite and PostgreSQL run. Every Display choice with Hide
 // Waiting and Line Only, over the demo help desk and over a table of awkward
@@ -6,7 +6,8 @@
 // apostrophes, owners that name nobody), returns the same columns and the
 // same rows. Also: the filtered statement reaches INQUIRY through an index
 // when the Display box narrows it, and a refresh that finds nothing changed
-// costs the engine one statement.
+// costs the engine one statement. The history page's statement, with the
+// same joins, likewise for its Display choices and ranges of days.
 
 #include "queuefixture.h"
 
@@ -168,6 +169,36 @@ protected:
         }
         return nonEmpty;
     }
+    // The history's two statements for every Display choice of `operId`
+    // over a short and a long range of finishing days.
+    int compareHistory(const QString &operId)
+    {
+        const int mode = kv::GetSQLMode();
+        int nonEmpty = 0;
+        QueueUser user = queueUser(operId);
+        for (bool right : {true, false}) {
+            user.viewAll = right;
+            const FilterList filters(GetHistoryQueueFilters(*db, user));
+            for (int i = 0; i < filters.size(); ++i) {
+                for (int days : {3, 400}) {
+                    const QString conditions = historyConditions(filters.conditionAt(i), clockNow.date().addDays(-days), clockNow.date());
+                    const std::string what = "history " + operId.toStdString() + (right ? " (view all) " : " ") +
+                                             filters.names().at(i).toStdString() + " " + std::to_string(days) + " days";
+                    const Answer nested = run(*db, historyQueueBase() + conditions);
+                    const Answer filtered = run(*db, historyQueueSql(conditions, mode));
+                    EXPECT_TRUE(nested.error.isEmpty()) << what << ": " << nested.error.toStdString();
+                    EXPECT_TRUE(filtered.error.isEmpty()) << what << ": " << filtered.error.toStdString();
+                    EXPECT_EQ(bare(filtered.columns).toStdString(), bare(nested.columns).toStdString()) << what;
+                    EXPECT_EQ(filtered.rows.size(), nested.rows.size()) << what;
+                    EXPECT_TRUE(filtered.rows == nested.rows) << what;
+                    if (!nested.rows.isEmpty())
+                        ++nonEmpty;
+                }
+            }
+        }
+        return nonEmpty;
+    }
+
     QHash<qsizetype, QStringList> m_columns; // the filtered statement's names, the same for every choice
 };
 
@@ -217,8 +248,14 @@ TEST_P(QueueEquivalenceTest, SameAnswerOverTheDemoHelpDesk)
                         "STATE = 'W' ORDER BY INQUIRY_ID LIMIT 3)"),
          {{QStringLiteral(":later"), clockNow.addDays(2)}});
     ASSERT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE FINISHED = 0")).toInt(), 20);
-    for (const char *oper : {"ADMIN", "TBAKER", "RPATEL"})
+    // Some finished ones today, with an owner that names nobody and none.
+    exec(QStringLiteral("UPDATE INQUIRY SET LDATE = :today, NOPER = 'ZZZ' WHERE INQUIRY_ID IN (SELECT INQUIRY_ID FROM INQUIRY "
+                        "WHERE FINISHED <> 0 ORDER BY INQUIRY_ID LIMIT 2)"),
+         {{QStringLiteral(":today"), clockNow.addSecs(-600)}});
+    for (const char *oper : {"ADMIN", "TBAKER", "RPATEL"}) {
         EXPECT_GT(compareEveryChoice(QLatin1String(oper)), 10) << oper;
+        EXPECT_GT(compareHistory(QLatin1String(oper)), 3) << oper;
+    }
 }
 
 TEST_P(QueueEquivalenceTest, SameAnswerOverAwkwardRows)
@@ -284,8 +321,10 @@ TEST_P(QueueEquivalenceTest, SameAnswerOverAwkwardRows)
     }
     // Only the awkward rows stay open, so every one of them counts.
     exec(QStringLiteral("UPDATE INQUIRY SET FINISHED = 1 WHERE INQNO NOT LIKE 'E-%'"));
-    for (const char *oper : {"O'NEIL", "TBAKER", "NODEPT", "LOST", "ADMIN"})
+    for (const char *oper : {"O'NEIL", "TBAKER", "NODEPT", "LOST", "ADMIN"}) {
         compareEveryChoice(QLatin1String(oper));
+        compareHistory(QLatin1String(oper));
+    }
     const Answer all = run(*db, currentQueueFilteredSql(QString(), kv::GetSQLMode(), clockNow.date()));
     EXPECT_EQ(all.rows.size(), rows.size() - 1); // every open one, once
 }
@@ -316,6 +355,21 @@ TEST_P(QueueEquivalenceTest, NarrowingChoicesUseAnIndexOnSQLite)
             EXPECT_TRUE(text.contains(QLatin1String("SEARCH INQUIRY USING INDEX"))) << name.toStdString() << '\n' << text.toStdString();
         }
     }
+}
+
+// The history's range of finishing days is read through its index.
+TEST_P(QueueEquivalenceTest, TheHistoryRangeUsesItsIndexOnSQLite)
+{
+    if (isPg())
+        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    const QString conditions = historyConditions(QStringLiteral("()"), clockNow.date().addDays(-7), clockNow.date());
+    auto plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + historyQueueSql(conditions, kv::GetSQLMode()));
+    ASSERT_TRUE(plan.ok()) << plan.error().toStdString();
+    QStringList steps;
+    for ((*plan)->first(); !(*plan)->eof(); (*plan)->next())
+        steps << (*plan)->value((*plan)->fieldCount() - 1).toString();
+    EXPECT_TRUE(steps.join(QLatin1Char('\n')).contains(QLatin1String("SEARCH INQUIRY USING INDEX INQUIRY_LDATE")))
+        << steps.join(QLatin1Char('\n')).toStdString();
 }
 
 // The timer's usual case: nothing changed since the last refresh. The engine
