@@ -19,24 +19,21 @@ const QString kColumns = QStringLiteral(
     "= U.USERS_ID) AS USERLOCKEDOPERID, Priority.Importance AS NumericImportance,");
 
 // The same rows and columns as the nested joins, written so that the engine
-// narrows INQUIRY first and looks the names up for the rows it keeps:
-//  - every RIGHT JOIN of the nested form keeps all rows of its right-hand
-//    side, so the nest is the chain of LEFT JOINs from INQUIRY with the same
-//    ON conditions; the engines materialise the nest (every inquiry, before
-//    any condition) but push the WHERE clause into the chain;
-//  - FINISHED is a yes/no column, NOT NULL on both engines, so
-//    "or FINISHED IS NULL" can never hold; without it the condition is one
-//    equality that the owner's index INQUIRY(NOPER, FINISHED) serves together
-//    with the display filter (the engines use no index for an OR with IS NULL).
-const QString kFilteredFrom = QStringLiteral(
-    ",  USERS.OPERID FROM INQUIRY LEFT JOIN USERS ON INQUIRY.NOPER = USERS.OPERID LEFT JOIN PROD ON INQUIRY.PROD_ID = "
-    "PROD.PROD_ID LEFT JOIN CATEGORY ON CATEGORY.CATEGORY_ID = PROD.CATEGORY_ID LEFT JOIN DEPTS ON DEPTS.DEPTS_ID = "
-    "USERS.DEPTS_ID LEFT JOIN PRIORITY ON PRIORITY.PRIORITY_ID = INQUIRY.PRIORITY_ID WHERE (INQUIRY.FINISHED = 0)");
-
+// narrows INQUIRY first and looks the names up for the rows it keeps: every
+// RIGHT JOIN of the nested form keeps all rows of its right-hand side, so the
+// nest is the chain of LEFT JOINs from INQUIRY with the same ON conditions.
+// The engines materialise the nest (every inquiry, before any condition) but
+// push the WHERE clause into the chain.
 const QString kFilteredJoins = QStringLiteral(
     " USERS.OPERID FROM INQUIRY LEFT JOIN USERS ON INQUIRY.NOPER = USERS.OPERID LEFT JOIN PROD ON INQUIRY.PROD_ID = "
     "PROD.PROD_ID LEFT JOIN CATEGORY ON CATEGORY.CATEGORY_ID = PROD.CATEGORY_ID LEFT JOIN DEPTS ON DEPTS.DEPTS_ID = "
     "USERS.DEPTS_ID LEFT JOIN PRIORITY ON PRIORITY.PRIORITY_ID = INQUIRY.PRIORITY_ID WHERE ");
+
+// FINISHED is a yes/no column, NOT NULL on both engines, so "or FINISHED IS
+// NULL" can never hold; without it the condition is one equality that the
+// owner's index INQUIRY(NOPER, FINISHED) serves together with the display
+// filter (the engines use no index for an OR with IS NULL).
+const QString kFilteredFrom = QStringLiteral(", ") + kFilteredJoins + QStringLiteral("(INQUIRY.FINISHED = 0)");
 
 bool filteredMode(int mode) { return mode == int(db::SqlMode::SQLite) || mode == int(db::SqlMode::PostgreSQL); }
 

@@ -4,7 +4,8 @@
 // days-open column per SQL mode, the display filter with Hide Waiting and
 // Line Only, the history's date range and the tasks page's conditions. Modes
 // 1 and 2 give the texts of the original engines; modes 3 and 4 the same
-// statements in the SQLite and PostgreSQL forms.
+// statements in the SQLite and PostgreSQL forms, whose joins let the engines
+// read only the inquiries a page shows.
 
 #include <QDate>
 #include <QDateTime>
