@@ -312,9 +312,13 @@ void TMainForm::page_QueueChange()
         return;
     // The queue's creation read it moments ago, at the end of the same
     // start-up: reading every open inquiry again would double the wait for
-    // the main window and show nothing new.
-    if (*active == Page::Current && std::exchange(m_queueJustRead, false) && m_forms[size_t(Page::Current)])
-        return;
+    // the main window and show nothing new. A creation whose read failed is
+    // read again here, as before.
+    if (*active == Page::Current && std::exchange(m_queueJustRead, false)) {
+        auto *queue = qobject_cast<queueswidgets::TfrmMainCurrentQueue *>(m_forms[size_t(Page::Current)].data());
+        if (queue && queue->page().gridLoads() > 0)
+            return;
+    }
     WaitCursor wait;
     guarded([&] {
         QWidget *form = ensurePageForm(*active);
