@@ -75,11 +75,11 @@ struct PgServer {
 
 std::optional<PgServer> pgServer()
 {
-    const QString spec = qEnvironmentVariable("KV_TEST_PG");
-    if (spec.isEmpty())
+    const QString given = qEnvironmentVariable("KV_TEST_PG");
+    if (given.isEmpty())
         return std::nullopt;
     PgServer server;
-    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part : given.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = part.section(QLatin1Char('='), 0, 0).trimmed().toLower();
         const QString value = part.section(QLatin1Char('='), 1).trimmed();
         if (key == QLatin1String("host"))
