@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kv::client {
 
 namespace {
@@ -173,7 +175,9 @@ void TMainForm::FormCreate()
     m_outcome = m_startup.start();
     QApplication::restoreOverrideCursor();
     m_splash.reset();
+    const bool queueBefore = m_forms[size_t(Page::Current)];
     applyState();
+    m_queueJustRead = !queueBefore && m_forms[size_t(Page::Current)];
     if (m_outcome != MainFormStartup::Outcome::Ready)
         return;
     loadReports();
@@ -189,6 +193,7 @@ void TMainForm::FormCreate()
     });
     runCheckAlerts();
     page_QueueChange();
+    m_queueJustRead = false;
     tmrRefreshTabs->start();
 }
 
@@ -310,6 +315,15 @@ void TMainForm::page_QueueChange()
     }
     if (!active)
         return;
+    // The queue's creation read it moments ago, at the end of the same
+    // start-up: reading every open inquiry again would double the wait for
+    // the main window and show nothing new. A creation whose read failed is
+    // read again here, as before.
+    if (*active == Page::Current && std::exchange(m_queueJustRead, false)) {
+        auto *queue = qobject_cast<queueswidgets::TfrmMainCurrentQueue *>(m_forms[size_t(Page::Current)].data());
+        if (queue && queue->page().gridLoads() > 0)
+            return;
+    }
     WaitCursor wait;
     guarded([&] {
         QWidget *form = ensurePageForm(*active);

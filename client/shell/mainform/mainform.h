@@ -205,6 +205,9 @@ private:
     bool m_blinkRed = true;
     MainFormStartup::Outcome m_outcome = MainFormStartup::Outcome::Failed;
     bool m_destroyed = false;
+    // The current queue was made (and read) by this start-up and not shown
+    // since: the start-up's own page change shows that reading as it is.
+    bool m_queueJustRead = false;
 };
 
 } // namespace kv::client

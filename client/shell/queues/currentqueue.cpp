@@ -146,7 +146,8 @@ void CurrentQueuePage::refresh()
     const int mode = GetSQLMode();
     if (mode == 0)
         return;
-    const QString sql = currentQueueSql(BuildDisplayFilter(), mode, now().date());
+    const QString sql = currentQueueSql(BuildDisplayFilter(), mode, now().date(),
+                                        currentQueueOwner(m_display, m_filters.condition(m_display)));
     auto rows = m_context.connection->query(sql);
     m_lastSql = sql;
     if (!rows)

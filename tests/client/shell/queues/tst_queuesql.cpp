@@ -56,6 +56,32 @@ TEST_F(QueueSqlTest, CurrentQueueStatementPerMode)
     }
 }
 
+// Only a user's line names an owner: the name shown is that user's OPERID.
+TEST_F(QueueSqlTest, OwnerOfADisplayChoice)
+{
+    struct Case {
+        const char *name;
+        const char *condition;
+        const char *owner;
+    };
+    const Case cases[] = {
+        {"TBAKER", "Users_ID = 3", "TBAKER"},
+        {"O'NEIL", "Users_ID = 12", "O'NEIL"},
+        {"My Inquiries", "((NOper = 'TBAKER') OR (NOper = 'SUPPORT'))", ""},
+        {"SUPPORT", "(NOper = 'SUPPORT' OR NOper = 'TBAKER')", ""},
+        {"Scheduled", "((State = 'S') OR ((State = 'W') AND (WhenSched >= '2026-12-17')) )", ""},
+        {"All Inquiries", "", ""},
+        {"X", "Users_ID = 3 OR 1 = 1", ""},
+        {"Y", "Users_ID = ", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(currentQueueOwner(QString::fromUtf8(c.name), QLatin1String(c.condition)), QString::fromUtf8(c.owner)) << c.name;
+    EXPECT_TRUE(currentQueueSql(QStringLiteral("Users_ID = 12"), 3, now.date(), QStringLiteral("O'NEIL"))
+                    .contains(QLatin1String("AND (INQUIRY.NOPER = 'O''NEIL') AND Users_ID = 12\r\n")));
+    // The original engines' statement stays as it is.
+    EXPECT_FALSE(currentQueueSql(QStringLiteral("Users_ID = 12"), 2, now.date(), QStringLiteral("O'NEIL")).contains(QLatin1String("O''NEIL")));
+}
+
 TEST_F(QueueSqlTest, DisplayFilterTable)
 {
     const QString waiting = QStringLiteral("OR (STATE = 'W' AND WhenSched < Convert(DateTime,'2026-12-17 10:30:15',120)))");
