@@ -29,6 +29,8 @@
 
 #include <windowbench.h>
 
+#include <program/programcontext.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -108,6 +110,7 @@ struct Workstation {
     kv::prompt::ScriptedPrompter prompter;
     kv::launch::RecordingLauncher launcher;
     std::unique_ptr<kv::registry::IniRegistry> registry;
+    std::unique_ptr<kv::program::ProgramContext> context;
     std::unique_ptr<kv::client::ClientProgram> program;
 
     Workstation()
@@ -125,9 +128,8 @@ struct Workstation {
         kv::client::ClientProgramOptions options;
         options.programFolder = serverFolder() + QStringLiteral("/Programs");
         options.arguments = {QStringLiteral("ADMIN")};
-        options.prompter = &prompter;
-        options.launcher = &launcher;
-        options.registry = registry.get();
+        context = std::make_unique<kv::program::ProgramContext>(QStringLiteral("KvClient"), prompter, *registry, launcher);
+        options.context = context.get();
         options.localDataFolder = root.filePath(QStringLiteral("data/QNKV4"));
         options.loginShown = [](kv::client::TLoginFrm &dialog) {
             dialog.edt_Password->setText(kPassword);

@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <program/programcontext.h>
+
 #include <gtest/gtest.h>
 
 using namespace kv::client;
@@ -58,13 +60,12 @@ TEST_P(StartupQueueTest, TheStartUpReadsTheQueueOnce)
     kv::prompt::ScriptedPrompter prompter;
     kv::launch::RecordingLauncher launcher;
     kv::registry::IniRegistry registry;
+    kv::program::ProgramContext context(QStringLiteral("KvClient"), prompter, registry, launcher);
     std::unique_ptr<ClientProgram> program;
     ClientProgramOptions options;
     options.programFolder = server->programFolder();
     options.arguments = {QStringLiteral("TBAKER")};
-    options.prompter = &prompter;
-    options.launcher = &launcher;
-    options.registry = &registry;
+    options.context = &context;
     options.localDataFolder = server->dataFolder() + QStringLiteral("/QNKV4");
     qsizetype logStart = -1;
     options.loginShown = [&](TLoginFrm &dialog) {
