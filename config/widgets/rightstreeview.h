@@ -1,31 +1,29 @@
 #pragma once
 
-// The rights tree shown as a three-state check tree. The widget never changes
-// a check by itself: a click on a right asks `toggle`, which applies the tree's
-// rules in the model (or refuses while the rights are read-only), and the
-// widget then shows the model again.
+// The rights tree shown as a three-state check tree. The view never changes a
+// check by itself: a click on a right asks the model to toggle it, which
+// applies the tree's rules in the page (or is refused while the rights are
+// read-only), and the checks then show the tree again.
 
-#include <QTreeWidget>
+#include <users/usersmodels.h>
+
+#include <QTreeView>
 
 #include <functional>
 
 namespace kv::config {
 
-class RightsTree;
-
-class RightsTreeWidget : public QTreeWidget {
+class RightsTreeView : public QTreeView {
     Q_OBJECT
 public:
-    RightsTreeWidget(const RightsTree &tree, std::function<void(int)> toggle, QWidget *parent = nullptr);
+    RightsTreeView(const RightsTree &tree, std::function<void(int)> toggle, QWidget *parent = nullptr);
     // Shows the model's states again.
     void refresh();
     void setReadOnlyLook(bool readOnly);
-    QTreeWidgetItem *itemForNode(int node) const { return m_items.value(node); }
+    RightsTreeModel *rightsModel() const { return m_model; }
 
 private:
-    const RightsTree &m_tree;
-    std::function<void(int)> m_toggle;
-    QList<QTreeWidgetItem *> m_items;
+    RightsTreeModel *m_model;
 };
 
 } // namespace kv::config
