@@ -2,11 +2,12 @@
 // TfrmMain: the template manager's window over TemplateManager. A thin shell:
 // the list, toolbar, menus and context menu forward to the manager; Open
 // hides the window and shows the designer over the selected row.
+#include <templates/documentlistmodel.h>
 #include <templates/templatemanager.h>
 
 #include <QMainWindow>
 
-class QTreeWidget;
+class QTreeView;
 class QLabel;
 
 namespace kv::authoring {
@@ -19,7 +20,7 @@ public:
     TfrmMain(Tdm &store, TemplateManager &manager, prompt::Prompter &prompter, PictureFetcher &fetcher,
              qint64 operatorId, QWidget *parent = nullptr);
 
-    QTreeWidget *list() const { return m_list; }
+    QTreeView *list() const { return m_list; }
     // Reloads the list and the defaults (at start and after the designer closed).
     void startUp();
     void refresh();
@@ -46,7 +47,8 @@ private:
     prompt::Prompter &m_prompter;
     PictureFetcher &m_fetcher;
     qint64 m_operatorId;
-    QTreeWidget *m_list;
+    QTreeView *m_list;
+    DocumentListModel *m_model;
     QLabel *m_title;
     bool m_filling = false;
 };
