@@ -26,6 +26,14 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     const Row &row(int row) const { return m_rows.at(row); }
     QStringList headers() const { return m_headers; }
+    // New captions for the same number of columns.
+    void setHeaders(const QStringList &headers)
+    {
+        if (headers.size() != m_headers.size() || headers == m_headers)
+            return;
+        m_headers = headers;
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(m_headers.size()) - 1);
+    }
 
     // Replaces one row and tells the views.
     void setRow(int row, Row value)

@@ -51,4 +51,12 @@ TEST(RowTableModel, RowsAndCellsAndHeaders)
     EXPECT_EQ(table.row(0).name, QStringLiteral("c"));
     table.setRows({});
     EXPECT_EQ(table.rowCount(), 0);
+
+    QSignalSpy headers(&table, &QAbstractItemModel::headerDataChanged);
+    table.setHeaders({QStringLiteral("Name"), QStringLiteral("Target")});
+    EXPECT_EQ(headers.size(), 1);
+    EXPECT_EQ(table.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Target"));
+    table.setHeaders({QStringLiteral("Only one")});
+    EXPECT_EQ(table.columnCount(), 2) << "the number of columns stays";
+    EXPECT_EQ(headers.size(), 1);
 }
