@@ -25,9 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -166,10 +166,13 @@ QWidget *configSelectView(TConfigSelectForm &page, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *view = pageFrame(page, parent, layout);
-    auto *list = new QListWidget(view);
-    list->addItems(TConfigSelectForm::items());
+    auto *list = new QListView(view);
+    list->setObjectName(QStringLiteral("lbAreas"));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setModel(new QStringListModel(TConfigSelectForm::items(), list));
     layout->addWidget(list, 1);
-    QObject::connect(list, &QListWidget::currentRowChanged, &page, &TConfigSelectForm::select);
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, &page,
+                     [&page](const QModelIndex &current) { page.select(current.isValid() ? current.row() : -1); });
     return view;
 }
 

@@ -23,7 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -193,9 +193,9 @@ TEST_P(ConfigWindowTest, ConfigSelectOpensTheChosenArea)
     login();
     f->host().ShowPage(pages::configSelect(), true);
     EXPECT_FALSE(window->nextButton()->isEnabled());
-    auto *list = view()->findChild<QListWidget *>();
+    auto *list = view()->findChild<QListView *>();
     ASSERT_NE(list, nullptr);
-    list->setCurrentRow(1);
+    list->setCurrentIndex(list->model()->index(1, 0));
     clickNext();
     EXPECT_EQ(f->host().currentClassName(), pages::scheduleMain());
     clickNext(); // back to the marked select page
