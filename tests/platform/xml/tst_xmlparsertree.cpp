@@ -9,13 +9,15 @@
 
 namespace {
 
-QApplication &app()
+// Made once and never destroyed: the views shown here must not outlive a
+// QApplication torn down among the program's static objects.
+void app()
 {
     static int argc = 1;
     static char name[] = "tst_platform_xml_tree";
     static char *argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
 }
 
 // "name[kind]" for a node and its children, depth first, e.g. "a[0](x[1],t[2])".
