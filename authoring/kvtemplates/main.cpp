@@ -27,7 +27,7 @@ namespace {
 
 // The designer's window for the checked start, while the run's lock is held.
 int run(kv::prompt::WidgetPrompter &prompter, const std::shared_ptr<kv::db::Connection> &connection,
-        const kv::authoring::DesignerStart &start)
+        const kv::authoring::DesignerStart &start, const QString &serverFolder)
 {
     TFileLock *running = kv::ticket::holdProgramLock(kv::ticket::programLockPath(start.lockName()));
     if (!running)
@@ -39,6 +39,7 @@ int run(kv::prompt::WidgetPrompter &prompter, const std::shared_ptr<kv::db::Conn
     kv::authoring::TemplateManager manager(store, start.kind, start.usersId, prompter, dialogs);
     kv::authoring::TfrmMain window(store, manager, prompter, fetcher, start.usersId);
     prompter.setParent(&window);
+    window.setDesignerTools({kv::authoring::DesignerTools::dictionaryFoldersFor(QCoreApplication::applicationDirPath(), serverFolder), {}});
     window.resize(820, 520);
     window.show();
     window.startUp();
@@ -70,5 +71,5 @@ int main(int argc, char **argv)
     auto start = kv::authoring::checkDesignerStart(QApplication::arguments().mid(1), tickets);
     if (!start)
         return context.fail(start.error());
-    return run(program.prompter(), *connection, *start);
+    return run(program.prompter(), *connection, *start, context.serverPath());
 }

@@ -1,17 +1,27 @@
 #include "designerform.h"
 
+#include "editordialogs.h"
 #include "templatedialogs.h"
 
 #include <templates/picturefetcher.h>
+#include <templates/spellsession.h>
+
+#include <spelling/spellchecker.h>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontComboBox>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -24,6 +34,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -100,6 +111,7 @@ void TfrmDesigner::buildToolbars(QVBoxLayout *layout)
     };
     add(first, tr("Open"), tr("Load (External)"), [] {});
     add(first, tr("Save"), tr("Save to Database"), [this] { SaveClick(); });
+    add(first, tr("Print"), {}, [this] { PrintClick(); });
     add(first, tr("Cut"), {}, [this] { m_editor->cut(); });
     add(first, tr("Copy"), {}, [this] { m_editor->copy(); });
     add(first, tr("Paste"), {}, [this] { m_editor->paste(); });
@@ -107,6 +119,7 @@ void TfrmDesigner::buildToolbars(QVBoxLayout *layout)
     add(first, tr("Redo"), {}, [this] { m_editor->redo(); });
     QAction *toggle = add(first, tr("Toggle Merge Fields"), {}, [this] { ToggleMergeFieldsClick(); });
     toggle->setObjectName(QStringLiteral("ToggleMergeFields"));
+    add(first, tr("Check Spelling"), {}, [this] { CheckSpellingClick(); });
     m_inquiries = new QComboBox(first);
     m_inquiries->setToolTip(tr("Inquiry Number of Merge Data Source"));
     m_inquiries->setMinimumWidth(110);
@@ -132,11 +145,14 @@ void TfrmDesigner::buildToolbars(QVBoxLayout *layout)
         ->setShortcut(QKeySequence(tr("Ctrl+U")));
     add(second, tr("1."), tr("Numbers"), [this] { m_editor->textCursor().createList(QTextListFormat::ListDecimal); });
     add(second, tr("\u2022"), tr("Bullets"), [this] { m_editor->textCursor().createList(QTextListFormat::ListDisc); });
+    add(second, tr("<<"), tr("Prior Level"), [this] { ListLevelClick(-1); });
+    add(second, tr(">>"), tr("Next Level"), [this] { ListLevelClick(1); });
     add(second, tr("L"), tr("Align Left"), [this] { m_editor->setAlignment(Qt::AlignLeft); });
     add(second, tr("C"), tr("Align Center"), [this] { m_editor->setAlignment(Qt::AlignHCenter); });
     add(second, tr("R"), tr("Align Right"), [this] { m_editor->setAlignment(Qt::AlignRight); });
     add(second, tr("J"), tr("Align Justified"), [this] { m_editor->setAlignment(Qt::AlignJustify); });
     add(second, tr("HR"), tr("Insert Horizontal Rule <HR>"), [this] { insertHtml(QStringLiteral("<hr>")); });
+    add(second, tr("Link"), tr("Insert Hyperlink"), [this] { HyperlinkClick(); });
     add(second, tr("Img"), tr("Insert Image"), [this] { InsertImageClick(); });
     add(second, tr("Fg"), tr("Change Font Color"), [this] {
         const QColor c = QColorDialog::getColor(m_editor->textColor(), this);
@@ -148,6 +164,23 @@ void TfrmDesigner::buildToolbars(QVBoxLayout *layout)
         if (c.isValid())
             m_editor->setTextBackgroundColor(c);
     });
+    auto *borders = new QToolButton(second);
+    borders->setText(tr("Borders"));
+    borders->setToolTip(tr("Select Borders"));
+    borders->setPopupMode(QToolButton::InstantPopup);
+    auto *bordersMenu = new QMenu(borders);
+    bordersMenu->setObjectName(QStringLiteral("SelectBorders"));
+    const std::pair<QString, BorderChoice> choices[] = {
+        {tr("Switch Borders On"), BorderChoice::On}, {tr("Switch Borders Off"), BorderChoice::Off},
+        {tr("Top"), BorderChoice::Top},              {tr("Left"), BorderChoice::Left},
+        {tr("Right"), BorderChoice::Right},          {tr("Bottom"), BorderChoice::Bottom},
+        {tr("Inner and Outer Borders"), BorderChoice::InnerAndOuter}};
+    for (const auto &[text, choice] : choices) {
+        const BorderChoice c = choice;
+        connect(bordersMenu->addAction(text), &QAction::triggered, this, [this, c] { BordersClick(c); });
+    }
+    borders->setMenu(bordersMenu);
+    second->addWidget(borders);
     layout->addWidget(second);
 }
 
@@ -158,8 +191,10 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
     file->addAction(tr("&Save (External)"));
     connect(file->addAction(tr("Save (D&atabase)")), &QAction::triggered, this, &TfrmDesigner::SaveClick);
     file->addAction(tr("Page Set&up..."));
-    file->addAction(tr("&Print..."))->setShortcut(QKeySequence(tr("Ctrl+P")));
-    file->addAction(tr("Spell Check Setup"));
+    QAction *print = file->addAction(tr("&Print..."));
+    print->setShortcut(QKeySequence(tr("Ctrl+P")));
+    connect(print, &QAction::triggered, this, &TfrmDesigner::PrintClick);
+    connect(file->addAction(tr("Spell Check Setup")), &QAction::triggered, this, &TfrmDesigner::SpellSetupClick);
     connect(file->addAction(tr("E&xit")), &QAction::triggered, this, &QWidget::close);
 
     auto *edit = bar->addMenu(tr("&Edit"));
@@ -178,6 +213,9 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
     connect(edit->addAction(tr("&Paste")), &QAction::triggered, this, onText(&QTextEdit::paste, &QPlainTextEdit::paste));
     connect(edit->addAction(tr("Cle&ar")), &QAction::triggered, this, [this] { m_editor->textCursor().removeSelectedText(); });
     connect(edit->addAction(tr("Select A&ll")), &QAction::triggered, this, onText(&QTextEdit::selectAll, &QPlainTextEdit::selectAll));
+    QAction *find = edit->addAction(tr("&Find..."));
+    find->setShortcut(QKeySequence(tr("Ctrl+F")));
+    connect(find, &QAction::triggered, this, &TfrmDesigner::FindClick);
 
     auto *view = bar->addMenu(tr("&View"));
     connect(view->addAction(tr("&Source...")), &QAction::triggered, this, [this] { m_pages->setCurrentIndex(1); });
@@ -190,6 +228,9 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
     auto *insert = bar->addMenu(tr("&Insert"));
     connect(insert->addAction(tr("&Picture...")), &QAction::triggered, this, &TfrmDesigner::InsertImageClick);
     connect(insert->addAction(tr("Horizontal &Line")), &QAction::triggered, this, [this] { insertHtml(QStringLiteral("<hr>")); });
+    QAction *hyperlink = insert->addAction(tr("H&yperlink..."));
+    hyperlink->setShortcut(QKeySequence(tr("Ctrl+L")));
+    connect(hyperlink, &QAction::triggered, this, &TfrmDesigner::HyperlinkClick);
     connect(insert->addAction(tr("Line &Break")), &QAction::triggered, this, [this] { m_editor->textCursor().insertText(QString(QChar::LineSeparator)); });
     connect(insert->addAction(tr("P&aragraph")), &QAction::triggered, this, [this] { m_editor->textCursor().insertBlock(); });
     connect(insert->addAction(tr("&Division")), &QAction::triggered, this, [this] { m_editor->textCursor().insertBlock(); });
@@ -198,6 +239,34 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
     connect(insert->addAction(tr("DateTime")), &QAction::triggered, this, [this] { m_editor->textCursor().insertText(m_model.dateTimeText()); });
 
     auto *format = bar->addMenu(tr("F&ormat"));
+    connect(format->addAction(tr("&Font...")), &QAction::triggered, this, &TfrmDesigner::FontClick);
+    auto *paragraph = format->addMenu(tr("&Paragraph"));
+    auto *alignment = paragraph->addMenu(tr("&Alignment"));
+    connect(alignment->addAction(tr("&None")), &QAction::triggered, this, [this] {
+        QTextCursor c = m_editor->textCursor();
+        QTextBlockFormat f = c.blockFormat();
+        f.clearProperty(QTextFormat::BlockAlignment);
+        c.setBlockFormat(f);
+    });
+    const std::pair<QString, Qt::Alignment> aligns[] = {{tr("Left"), Qt::AlignLeft},
+                                                        {tr("Center"), Qt::AlignHCenter},
+                                                        {tr("Right"), Qt::AlignRight},
+                                                        {tr("Justified"), Qt::AlignJustify}};
+    for (const auto &[text, align] : aligns) {
+        const Qt::Alignment a = align;
+        connect(alignment->addAction(text), &QAction::triggered, this, [this, a] { m_editor->setAlignment(a); });
+    }
+    auto *bullets = paragraph->addMenu(tr("&Bullets"));
+    connect(bullets->addAction(tr("Numbers")), &QAction::triggered, this,
+            [this] { m_editor->textCursor().createList(QTextListFormat::ListDecimal); });
+    connect(bullets->addAction(tr("Bullets")), &QAction::triggered, this,
+            [this] { m_editor->textCursor().createList(QTextListFormat::ListDisc); });
+    connect(bullets->addAction(tr("N&one")), &QAction::triggered, this, [this] {
+        QTextCursor c = m_editor->textCursor();
+        changeListLevel(c, -1000); // every level back: the paragraphs leave their lists
+    });
+    connect(format->addAction(tr("Next Level")), &QAction::triggered, this, [this] { ListLevelClick(1); });
+    connect(format->addAction(tr("Prior Level")), &QAction::triggered, this, [this] { ListLevelClick(-1); });
     auto *background = format->addMenu(tr("&Background"));
     background->setObjectName(QStringLiteral("Background"));
     auto *picture = background->addMenu(tr("&Picture"));
@@ -228,7 +297,11 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
         background->menuAction()->setVisible(false);
 
     auto *table = bar->addMenu(tr("T&able"));
-    connect(table->addAction(tr("Create Table")), &QAction::triggered, this, [this] { m_editor->textCursor().insertTable(2, 2); });
+    connect(table->addAction(tr("Create Table")), &QAction::triggered, this, [this] {
+        QTextCursor cursor = m_editor->textCursor();
+        QTextTable *created = cursor.insertTable(2, 2);
+        m_editor->setTextCursor(created->cellAt(0, 0).firstCursorPosition()); // typing goes into the table
+    });
     connect(table->addAction(tr("Insert Row")), &QAction::triggered, this, [this] {
         if (QTextTable *t = m_editor->textCursor().currentTable())
             t->insertRows(t->cellAt(m_editor->textCursor()).row() + 1, 1);
@@ -249,6 +322,7 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
         if (QTextTable *t = m_editor->textCursor().currentTable())
             t->mergeCells(m_editor->textCursor());
     });
+    connect(table->addAction(tr("Split Cell")), &QAction::triggered, this, &TfrmDesigner::SplitCellClick);
 }
 
 Result<void> TfrmDesigner::load(std::optional<qint64> id)
@@ -372,6 +446,121 @@ void TfrmDesigner::tvMergeFieldsDblClick(QTreeWidgetItem *item)
 }
 
 void TfrmDesigner::insertHtml(const QString &html) { m_editor->textCursor().insertHtml(html); }
+
+QStringList DesignerTools::dictionaryFoldersFor(const QString &programFolder, const QString &serverFolder)
+{
+    const QDir program(programFolder);
+    QStringList folders{programFolder, QDir::cleanPath(program.filePath(QStringLiteral("../../Dictionaries"))),
+                        program.filePath(QStringLiteral("bin"))};
+    if (!serverFolder.isEmpty())
+        folders << QDir(serverFolder).filePath(QStringLiteral("EmailTemplates"));
+    return folders;
+}
+
+void TfrmDesigner::PrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const bool chosen = m_tools.choosePrinter ? m_tools.choosePrinter(printer) : [&] {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!chosen)
+        return;
+    // The Source page prints what it shows; the other pages print the document.
+    if (m_pages->currentIndex() == 1) {
+        QTextDocument source;
+        source.setPlainText(m_source->toPlainText());
+        source.print(&printer);
+    } else {
+        m_editor->document()->print(&printer);
+    }
+}
+
+void TfrmDesigner::CheckSpellingClick()
+{
+    QStringList names{QStringLiteral("American"), QStringLiteral("en_US")};
+    auto base = spelling::findDictionary(m_tools.dictionaryFolders, names);
+    if (!base) {
+        m_prompter.error(kCaption, base.error());
+        return;
+    }
+    auto checker = spelling::HunspellChecker::open(*base, userWordListPath());
+    if (!checker) {
+        m_prompter.error(kCaption, checker.error());
+        return;
+    }
+    if (m_pages->currentIndex() != 0)
+        m_pages->setCurrentIndex(0);
+    SpellSession session(*m_editor->document(), **checker, SpellOptions::load(spellConfigPath()));
+    TSpellCheckDialog dialog(session, m_prompter, this);
+    if (dialog.start())
+        dialog.exec();
+}
+
+void TfrmDesigner::SpellSetupClick()
+{
+    TSpellSetupDialog dialog(SpellOptions::load(spellConfigPath()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QDir().mkpath(QFileInfo(spellConfigPath()).absolutePath());
+    if (auto saved = dialog.options().save(spellConfigPath()); !saved)
+        m_prompter.error(kCaption, saved.error());
+}
+
+void TfrmDesigner::FindClick()
+{
+    if (!m_find)
+        m_find = new TFindReplaceDialog(m_editor, this);
+    const QString selected = m_editor->textCursor().selectedText();
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        m_find->edtFind->setText(selected);
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+}
+
+void TfrmDesigner::FontClick()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, m_editor->currentFont(), this);
+    if (!ok)
+        return;
+    QTextCursor cursor = m_editor->textCursor();
+    applyFont(cursor, font);
+}
+
+void TfrmDesigner::HyperlinkClick()
+{
+    QTextCursor cursor = m_editor->textCursor();
+    Hyperlink current = hyperlinkAt(cursor).value_or(Hyperlink{QString(), cursor.selectedText()});
+    THyperlinkDialog dialog(current, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!setHyperlink(cursor, dialog.link())) {
+        m_prompter.error(kCaption, tr("\"%1\" is not a web or e-mail address.").arg(dialog.link().address));
+        return;
+    }
+    m_editor->setTextCursor(cursor);
+}
+
+void TfrmDesigner::ListLevelClick(int delta)
+{
+    QTextCursor cursor = m_editor->textCursor();
+    changeListLevel(cursor, delta);
+}
+
+void TfrmDesigner::BordersClick(BorderChoice choice)
+{
+    QTextCursor cursor = m_editor->textCursor();
+    if (!applyBorders(cursor, choice))
+        m_prompter.information(kCaption, tr("Place the cursor in a table to set its borders."));
+}
+
+void TfrmDesigner::SplitCellClick()
+{
+    QTextCursor cursor = m_editor->textCursor();
+    splitCell(cursor);
+}
 
 void TfrmDesigner::closeEvent(QCloseEvent *event)
 {

@@ -4,12 +4,14 @@
 // text box, the Preview page a QTextBrowser; page changes, saving, merging
 // and pictures are the model's.
 #include <templates/designermodel.h>
+#include <templates/editcommands.h>
 
 #include <prompter/prompter.h>
 
 #include <QDialog>
 
 class QComboBox;
+class QPrinter;
 class QMenuBar;
 class QVBoxLayout;
 class QPlainTextEdit;
@@ -23,6 +25,17 @@ class QTreeWidgetItem;
 namespace kv::authoring {
 
 class PictureFetcher;
+class TFindReplaceDialog;
+
+// What the editor needs of its surroundings: where the main dictionary is
+// looked for (the program's folders and the server folder's "EmailTemplates"),
+// and how a printer is chosen (the print dialog; tests choose a PDF file).
+struct DesignerTools {
+    QStringList dictionaryFolders;
+    std::function<bool(QPrinter &printer)> choosePrinter;
+    // The folders of a program at `programFolder` with the server folder `serverFolder`.
+    static QStringList dictionaryFoldersFor(const QString &programFolder, const QString &serverFolder);
+};
 
 class TfrmDesigner : public QDialog {
     Q_OBJECT
@@ -33,6 +46,7 @@ public:
     // Loads the row (after the merge keywords in template mode).
     Result<void> load(std::optional<qint64> id);
     void setOperatorId(qint64 id) { m_model.setOperatorId(id); }
+    void setTools(DesignerTools tools) { m_tools = std::move(tools); }
 
     DesignerModel &model() { return m_model; }
     QTabWidget *pages() const { return m_pages; }
@@ -48,6 +62,15 @@ public Q_SLOTS:
     void InsertImageClick();
     void LoadPicturesClick();
     void tvMergeFieldsDblClick(QTreeWidgetItem *item);
+    void PrintClick();
+    void CheckSpellingClick();
+    void SpellSetupClick();
+    void FindClick();
+    void FontClick();
+    void HyperlinkClick();
+    void ListLevelClick(int delta);
+    void BordersClick(BorderChoice choice);
+    void SplitCellClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +95,8 @@ private:
     QWidget *m_treePanel = nullptr;
     QComboBox *m_inquiries = nullptr;
     QAction *m_mergeMenu = nullptr;
+    DesignerTools m_tools;
+    TFindReplaceDialog *m_find = nullptr;
     bool m_syncing = false;
     bool m_closing = false;
 };

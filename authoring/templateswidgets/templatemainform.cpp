@@ -164,6 +164,7 @@ void TfrmMain::actOpenTemplateExecute()
         return;
     }
     designer.setOperatorId(m_operatorId);
+    designer.setTools(m_designerTools);
     hide();
     designer.exec();
     show();

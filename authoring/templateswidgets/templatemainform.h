@@ -2,6 +2,8 @@
 // TfrmMain: the template manager's window over TemplateManager. A thin shell:
 // the list, toolbar, menus and context menu forward to the manager; Open
 // hides the window and shows the designer over the selected row.
+#include "designerform.h"
+
 #include <templates/documentlistmodel.h>
 #include <templates/templatemanager.h>
 
@@ -23,6 +25,8 @@ public:
     QTreeView *list() const { return m_list; }
     // Reloads the list and the defaults (at start and after the designer closed).
     void startUp();
+    // What the editor opened from here uses (dictionaries, printer choice).
+    void setDesignerTools(DesignerTools tools) { m_designerTools = std::move(tools); }
     void refresh();
 
 public Q_SLOTS:
@@ -47,6 +51,7 @@ private:
     prompt::Prompter &m_prompter;
     PictureFetcher &m_fetcher;
     qint64 m_operatorId;
+    DesignerTools m_designerTools;
     QTreeView *m_list;
     DocumentListModel *m_model;
     QLabel *m_title;

@@ -9,10 +9,8 @@ namespace kv::config {
 
 QStringList seamPageNames()
 {
-    return {pages::cmLinkSelect(), pages::cmLinkMenu(),   pages::cmLinkVerify(),     pages::priorities(),
-            pages::servicesMenu(), pages::servicesNotInstalled(), pages::categories(), pages::optionalFeatures(),
-            pages::advanced(),     pages::bbsMaintenance(), pages::scheduleMain(),    pages::myKelvaro(),
-            pages::salespersonDetails(), pages::workflowMenu()};
+    return {pages::cmLinkSelect(),   pages::cmLinkMenu(), pages::cmLinkVerify(),       pages::bbsMaintenance(),
+            pages::myKelvaro(),      pages::salespersonDetails(), pages::workflowMenu()};
 }
 
 void registerCorePages(PageRegistry &registry)

@@ -93,6 +93,16 @@ QStringList SettingsBinder::save()
     return groups;
 }
 
+void SettingsBinder::saveGroups(const QStringList &groups)
+{
+    for (const QString &g : groups) {
+        for (Binding &b : m_bindings)
+            if (b.group.compare(g, Qt::CaseInsensitive) == 0)
+                b.dirty = false;
+        m_settings.SaveSettings(g);
+    }
+}
+
 bool SettingsBinder::modified() const
 {
     for (const Binding &b : m_bindings)

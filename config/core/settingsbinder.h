@@ -35,6 +35,9 @@ public:
     bool set(const QString &group, const QString &key, const QVariant &value);
     // Writes every group with a changed key; returns the groups written.
     QStringList save();
+    // Writes these groups in this order, changed or not (a page whose Save
+    // names the groups it stores); their keys count as saved.
+    void saveGroups(const QStringList &groups);
     bool modified() const;
 
 private:

@@ -13,6 +13,8 @@
 #include <prompter/widgetprompter.h>
 #include <ticket/ticket.h>
 #include <tickets/ticketledger.h>
+#include <settingspages/settingspages.h>
+#include <settingspageswidgets/settingsviews.h>
 #include <users/userspages.h>
 #include <widgets/mainform.h>
 
@@ -29,8 +31,10 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::PageRegistry pages;
     kv::config::registerCorePages(pages);
     kv::config::registerUserPages(pages);
+    kv::config::registerSettingsPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
+    kv::config::registerSettingsPageViews(window);
     prompter.setParent(&window);
     window.setPrompter(&prompter);
 

@@ -6,21 +6,27 @@
 #include <templates/templatemanager.h>
 #include <templates/templatestore.h>
 #include <templateswidgets/designerform.h>
+#include <templateswidgets/editordialogs.h>
 #include <templateswidgets/templatedialogs.h>
 #include <templateswidgets/templatemainform.h>
 #include <tippublisherwidgets/publisherwindows.h>
 
 #include <db/connection.h>
+#include <spelling/spellchecker.h>
 #include <newdb/newdatabase.h>
 #include <prompter/scriptedprompter.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +133,33 @@ TEST(GalleryAuthoring, KvTemplatesTfrmDesigner)
     save(designer, QStringLiteral("KvTemplates.TfrmDesigner"), QSize(900, 600));
     designer.pages()->setCurrentIndex(2);
     save(designer, QStringLiteral("KvTemplates.TfrmDesigner.Preview"), QSize(900, 600));
+}
+
+TEST(GalleryAuthoring, KvTemplatesEditorDialogs)
+{
+    AuthoringData data;
+    TfrmDesigner designer(*data.store, DocumentKind::Template, data.prompter, data.fetcher);
+    ASSERT_TRUE(designer.load(1).ok());
+    TFindReplaceDialog find(designer.editor());
+    find.edtFind->setText(QStringLiteral("printer"));
+    find.edtReplace->setText(QStringLiteral("laser printer"));
+    find.chkWholeWords->setChecked(true);
+    find.lblStatus->setText(QStringLiteral("2 replacement(s) made."));
+    save(find, QStringLiteral("KvTemplates.TFindReplaceDialog"), QSize(460, 200));
+    THyperlinkDialog link({QStringLiteral("http://help.example.test/portal"), QStringLiteral("our help portal")});
+    save(link, QStringLiteral("KvTemplates.THyperlinkDialog"), QSize(420, 140));
+    TSpellSetupDialog setup(SpellOptions{});
+    save(setup, QStringLiteral("KvTemplates.TSpellSetupDialog"), QSize(360, 200));
+    auto base = kv::spelling::findDictionary({}, {QStringLiteral("en_US")});
+    ASSERT_TRUE(base.ok());
+    auto checker = kv::spelling::HunspellChecker::open(*base);
+    ASSERT_TRUE(checker.ok());
+    QTextDocument text;
+    text.setPlainText(QStringLiteral("Your printer will recieve the new driver today."));
+    SpellSession session(text, **checker);
+    TSpellCheckDialog spelling(session, data.prompter);
+    ASSERT_TRUE(spelling.start());
+    save(spelling, QStringLiteral("KvTemplates.TSpellCheckDialog"), QSize(440, 300));
 }
 
 TEST(GalleryAuthoring, KvTemplatesDialogs)

@@ -7,6 +7,7 @@
 #include <templates/designerstart.h>
 #include <templates/picturefetcher.h>
 #include <templateswidgets/designerform.h>
+#include <templateswidgets/editordialogs.h>
 #include <templateswidgets/templatedialogs.h>
 #include <templateswidgets/templatemainform.h>
 
@@ -14,7 +15,17 @@
 #include <ticket/ticket.h>
 #include <ticketfixture.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextList>
+#include <QTextTable>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,6 +97,100 @@ TEST_P(TemplateWindowsTest, EditorSavesTheSourcePageAndPreviewsTheMerge)
     EXPECT_TRUE(designer.editor()->toPlainText().contains("Typed in source"));
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_EQ(fetcher.asked, 0);
+}
+
+// The editor's commands as a user reaches them: a list two levels deep, a
+// link through the hyperlink dialog, a table with borders, find and replace,
+// then the template saved and printed to PDF.
+TEST_P(TemplateWindowsTest, EditingWithAListALinkAndATablePrintsToPdf)
+{
+    auto id = store->insertDocument(DocumentKind::Template, "G", "Notice",
+                                    "<html><body><p>Dear customer,</p><p>first step</p><p>detail</p></body></html>", 901, {}, 901, {});
+    ASSERT_TRUE(id.ok());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("notice.pdf"));
+    TfrmDesigner designer(*store, DocumentKind::Template, prompter, fetcher);
+    designer.setTools({{}, [&](QPrinter &printer) {
+                           printer.setOutputFormat(QPrinter::PdfFormat);
+                           printer.setOutputFileName(pdf);
+                           return true;
+                       }});
+    ASSERT_TRUE(designer.load(*id).ok());
+    designer.show();
+    QTextEdit *editor = designer.editor();
+    // A command by its caption, or by its hint on the toolbar (not a submenu's own item).
+    auto action = [&](const QString &text) -> QAction * {
+        const QList<QAction *> all = designer.findChildren<QAction *>();
+        for (QAction *a : all)
+            if (!a->menu() && a->text() == text)
+                return a;
+        for (QAction *a : all)
+            if (!a->menu() && a->toolTip() == text)
+                return a;
+        return nullptr;
+    };
+
+    // A list: "first step" bulleted, "detail" one level deeper.
+    editor->setTextCursor(editor->document()->find(QStringLiteral("first step")));
+    ASSERT_TRUE(action(QStringLiteral("Bullets")));
+    action(QStringLiteral("Bullets"))->trigger();
+    editor->setTextCursor(editor->document()->find(QStringLiteral("detail")));
+    action(QStringLiteral("Bullets"))->trigger();
+    action(QStringLiteral("Next Level"))->trigger();
+    ASSERT_NE(editor->document()->find(QStringLiteral("detail")).block().textList(), nullptr);
+    EXPECT_EQ(editor->document()->find(QStringLiteral("detail")).block().textList()->format().indent(), 2) << editor->document()->toHtml().toStdString();
+
+    // A link over "customer", typed into the hyperlink dialog.
+    editor->setTextCursor(editor->document()->find(QStringLiteral("customer")));
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<THyperlinkDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->edtText->text(), QStringLiteral("customer"));
+        dialog->edtAddress->setText(QStringLiteral("help.example.test/portal"));
+        dialog->accept();
+    });
+    action(QStringLiteral("Insert Hyperlink"))->trigger();
+    EXPECT_TRUE(editor->document()->toHtml().contains(QStringLiteral("href=\"http://help.example.test/portal\"")));
+
+    // A table with every border on.
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    editor->setTextCursor(end);
+    action(QStringLiteral("Create Table"))->trigger();
+    ASSERT_NE(editor->textCursor().currentTable(), nullptr);
+    editor->textCursor().insertText(QStringLiteral("Cell one"));
+    auto *borders = designer.findChild<QMenu *>(QStringLiteral("SelectBorders"));
+    ASSERT_NE(borders, nullptr);
+    for (QAction *a : borders->actions())
+        if (a->text() == QStringLiteral("Inner and Outer Borders"))
+            a->trigger();
+    EXPECT_EQ(editor->textCursor().currentTable()->format().border(), 1);
+
+    // Find and replace through its dialog.
+    action(QStringLiteral("&Find..."))->trigger();
+    auto *find = designer.findChild<TFindReplaceDialog *>();
+    ASSERT_NE(find, nullptr);
+    find->edtFind->setText(QStringLiteral("Dear"));
+    find->edtReplace->setText(QStringLiteral("Hello"));
+    find->btnReplaceAll->click();
+    EXPECT_EQ(find->lblStatus->text(), QStringLiteral("1 replacement(s) made."));
+    find->close();
+
+    designer.SaveClick();
+    const QString saved = store->documentData(DocumentKind::Template, *id)->value();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Hello")) && saved.contains(QStringLiteral("help.example.test/portal")) &&
+                saved.contains(QStringLiteral("Cell one")))
+        << saved.toStdString();
+
+    action(QStringLiteral("&Print..."))->trigger();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    // ("first" is left out: the PDF may set its "fi" as one ligature)
+    for (const char *expected : {"Hello customer", "rst step", "detail", "Cell one"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << " in " << printed.toStdString();
+    EXPECT_TRUE(prompter.prompts().isEmpty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(TemplateWindowsTest, ClosingAChangedDocumentAsks)

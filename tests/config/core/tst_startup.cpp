@@ -260,5 +260,22 @@ TEST_P(StartupTest, SettingsBinderWritesOnlyOnSave)
     EXPECT_FALSE(binder.modified());
 }
 
+// A page's Save names its groups: each is written, also one
+// whose keys did not change (it may hold what an earlier page set in memory).
+TEST_P(StartupTest, SettingsBinderSavesEveryNamedGroup)
+{
+    f->setGroup(QStringLiteral("FIRSTG"), QStringLiteral("A=1"));
+    f->setGroup(QStringLiteral("SECONDG"), QStringLiteral("B=1"));
+    SettingsBinder binder(f->data().Settings());
+    binder.bind(QStringLiteral("FIRSTG"), QStringLiteral("A"), SettingsBinder::Kind::Integer, 0);
+    binder.load();
+    ASSERT_TRUE(binder.set(QStringLiteral("FIRSTG"), QStringLiteral("A"), 2));
+    f->data().Settings().SetSetting(QStringLiteral("SECONDG"), QStringLiteral("B"), QStringLiteral("3"));
+    binder.saveGroups({QStringLiteral("SECONDG"), QStringLiteral("FIRSTG")});
+    EXPECT_FALSE(binder.modified());
+    EXPECT_TRUE(f->scalar(QStringLiteral("SELECT DATA FROM GlobalSettings WHERE DATAKEY = 'FIRSTG'")).toString().contains(QStringLiteral("A=2")));
+    EXPECT_TRUE(f->scalar(QStringLiteral("SELECT DATA FROM GlobalSettings WHERE DATAKEY = 'SECONDG'")).toString().contains(QStringLiteral("B=3")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StartupTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());

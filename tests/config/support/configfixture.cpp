@@ -3,6 +3,7 @@
 #include <core/seampage.h>
 #include <demofolder.h>
 #include <settings/kelvarosettings.h>
+#include <settingspages/settingspages.h>
 #include <users/userspages.h>
 
 #include <QDir>
@@ -37,6 +38,7 @@ ConfigFolders::ConfigFolders(kvtest::Engine engine)
     m_db = m_data->connection();
     kv::config::registerCorePages(m_registry);
     kv::config::registerUserPages(m_registry);
+    kv::config::registerSettingsPages(m_registry);
     m_host = std::make_unique<kv::config::WizardHost>(m_registry, kv::config::PageContext{m_data.get(), &m_prompter});
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+// Registers the settings pages (services, scheduler, escalation, mail,
+// priorities, categories and products, optional features, contract tracking,
+// advanced settings) after the core's seams, replacing them.
+
+#include <core/wizard.h>
+
+namespace kv::config {
+
+void registerSettingsPages(PageRegistry &registry);
+
+} // namespace kv::config
