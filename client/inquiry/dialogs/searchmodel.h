@@ -10,7 +10,7 @@
 // matches literally.
 
 #include "dialogservices.h"
-#include "searchroles.h"
+#include "dialogroles.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

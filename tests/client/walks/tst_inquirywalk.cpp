@@ -51,7 +51,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QDateEdit>
 #include <QListView>
 #include <QEventLoop>
@@ -60,7 +60,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -70,6 +70,21 @@ using kv::inquiry::TfrmNewInquiry;
 
 namespace kvtest {
 namespace {
+
+// The refer tree's user whose name contains `name` (the last such row).
+QModelIndex userNamed(const QAbstractItemModel *tree, const QString &name)
+{
+    QModelIndex found;
+    for (int d = 0; d < tree->rowCount(); ++d) {
+        const QModelIndex dept = tree->index(d, 0);
+        if (dept.data().toString().contains(name))
+            found = dept;
+        for (int u = 0; u < tree->rowCount(dept); ++u)
+            if (tree->index(u, 0, dept).data().toString().contains(name))
+                found = tree->index(u, 0, dept);
+    }
+    return found;
+}
 
 // Another workstation: its own connection and main data, logged in as one
 // operator, with the client's rule book and real windows over them.
@@ -256,13 +271,9 @@ TEST_P(InquiryWalk, NewEditSaveReopenReferAndFinish)
 
         // Refer to LCHEN: the refer dialog, LCHEN chosen, "not on line" answered Yes.
         whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
-            QTreeWidgetItem *target = nullptr;
-            for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
-                if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
-                    target = *it;
-            }
-            ASSERT_NE(target, nullptr);
-            refer.vstUsers()->setCurrentItem(target);
+            const QModelIndex target = userNamed(refer.vstUsers()->model(), QStringLiteral("Lin Chen"));
+            ASSERT_TRUE(target.isValid());
+            refer.vstUsers()->setCurrentIndex(target);
             client.prompter.answer(kv::prompt::Answer::Yes);
             refer.accept();
             if (refer.isVisible())
@@ -776,8 +787,8 @@ TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
             box->setChecked(false);
         w.edtValue()->setText(number);
         w.btnSearchClick();
-        ASSERT_EQ(w.grid()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
-        w.grid()->setCurrentCell(0, 1);
+        ASSERT_EQ(w.grid()->model()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
+        w.grid()->setCurrentIndex(w.grid()->model()->index(0, 1));
         whenModal<TfrmInqRec>([&](TfrmInqRec &window) {
             cancelShown(window);
             whenModal<kv::inquiry::Tfrm_InquiryLookup>(lookup);
@@ -800,10 +811,8 @@ TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
     bool lockedWhileReferring = false;
     auto referred = whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
         lockedWhileReferring = !column(id, QStringLiteral("USERLOCKED")).isNull();
-        for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
-            if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
-                refer.vstUsers()->setCurrentItem(*it);
-        }
+        if (const QModelIndex target = userNamed(refer.vstUsers()->model(), QStringLiteral("Lin Chen")); target.isValid())
+            refer.vstUsers()->setCurrentIndex(target);
         refer.chkNotifyEmail()->setChecked(true);
         client.prompter.answer(kv::prompt::Answer::Yes); // not on line: refer anyway
         // The notice's notes, then Send.
