@@ -274,8 +274,8 @@ TEST_P(BoardWalk, TheLaunchMenuStartsTheOperatorsItems)
     // "Edit My Launchpad" opens the operator's list; after it the menu is built again from what was saved.
     const int before = int(agent.prompter.texts().size());
     auto ran = whenModal<kv::launchpad::TListLinksDlg>([](kv::launchpad::TListLinksDlg &dialog) {
-        EXPECT_EQ(dialog.list()->topLevelItemCount(), 2);
-        dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
+        EXPECT_EQ(dialog.list()->model()->rowCount(), 2);
+        dialog.list()->setCurrentIndex(dialog.list()->model()->index(1, 0));
         dialog.btnDeleteClick(); // "Broken item" goes
         dialog.accept();
     });
