@@ -64,7 +64,6 @@ TMainData::TMainData(std::shared_ptr<db::Connection> connection, const MainDataO
       // Settings saved after the login name the operator as their last user.
       m_user([this](const QString &operId) { m_settings->SetCurrentUser(operId); })
 {
-    SetSQLMode(m_connection->sqlMode());
     m_settings = std::make_unique<TKelvaroSettings>(m_connection, options.registry);
     const auto clock = [this] { return now(); };
     m_numbers = std::make_unique<AtomicNumbers>(*m_connection, [this] { return m_settings->GetServerPath(); }, options.lockAttempts,
