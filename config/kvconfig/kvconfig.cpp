@@ -16,6 +16,8 @@
 #include <settingspages/settingspages.h>
 #include <settingspageswidgets/settingsviews.h>
 #include <users/userspages.h>
+#include <workflow/workflowpages.h>
+#include <workflowwidgets/workflowviews.h>
 #include <widgets/mainform.h>
 
 #include <QApplication>
@@ -32,9 +34,11 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerCorePages(pages);
     kv::config::registerUserPages(pages);
     kv::config::registerSettingsPages(pages);
+    kv::config::registerWorkflowPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
+    kv::config::registerWorkflowPageViews(window);
     prompter.setParent(&window);
     window.setPrompter(&prompter);
 

@@ -242,8 +242,8 @@ TWorkflowScripts::TWorkflowScripts(const PageContext &context) : ListPage(pages:
     QStringList tabs;
     for (const auto &e : workflow::events())
         tabs << e.caption;
-    addField({QStringLiteral("RzTabControl1"), QStringLiteral("Event"), FieldType::Radio, {}, {}, 0, tabs});
     addField({QStringLiteral("cbDefaultWorkflow"), QStringLiteral("Enable workflow by default on all new inquiries"), FieldType::Check});
+    addField({QStringLiteral("RzTabControl1"), QStringLiteral("Event"), FieldType::Radio, {}, {}, 0, tabs});
     addAction(QStringLiteral("AddSalesperson"), QStringLiteral("Send E-Mail to Sales Person"));
     addAction(QStringLiteral("addKelvaroUser"), QStringLiteral("Send E-Mail to Kelvaro User/Group"));
     addAction(QStringLiteral("AddCustomer"), QStringLiteral("Send E-Mail to Customer"));
