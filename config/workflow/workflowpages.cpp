@@ -242,8 +242,9 @@ TWorkflowScripts::TWorkflowScripts(const PageContext &context) : ListPage(pages:
     QStringList tabs;
     for (const auto &e : workflow::events())
         tabs << e.caption;
+    // The event whose actions the list shows.
+    addField({QStringLiteral("RzTabControl1"), QStringLiteral("Event:"), FieldType::Choice, {}, {}, 0, tabs});
     addField({QStringLiteral("cbDefaultWorkflow"), QStringLiteral("Enable workflow by default on all new inquiries"), FieldType::Check});
-    addField({QStringLiteral("RzTabControl1"), QStringLiteral("Event"), FieldType::Radio, {}, {}, 0, tabs});
     addAction(QStringLiteral("AddSalesperson"), QStringLiteral("Send E-Mail to Sales Person"));
     addAction(QStringLiteral("addKelvaroUser"), QStringLiteral("Send E-Mail to Kelvaro User/Group"));
     addAction(QStringLiteral("AddCustomer"), QStringLiteral("Send E-Mail to Customer"));
@@ -401,8 +402,6 @@ void TWorkflowScripts::activated(int row)
     applyRules();
     refresh();
 }
-
-void TWorkflowScripts::rowSelected(int row) { Q_UNUSED(row) }
 
 void TWorkflowScripts::move(int delta)
 {

@@ -97,7 +97,6 @@ protected:
     void changedBy(const QString &name) override;
     void actionTriggered(const QString &name) override;
     void activated(int row) override;
-    void rowSelected(int row) override;
     void store() override;
 
 private:

@@ -109,7 +109,14 @@ TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiry
         click(childOf<QRadioButton>(view(), QStringLiteral("rbMapType#0")));
         click(window.nextButton());
         ASSERT_EQ(host.currentClassName(), kv::config::pages::workflowScripts()) << prompter.texts().join(u'|').toStdString();
-        click(childOf<QRadioButton>(view(), QStringLiteral("RzTabControl1#2")));
+        auto *event = childOf<QComboBox>(view(), QStringLiteral("RzTabControl1"));
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->itemText(2), QStringLiteral("On Finish Inquiry"));
+        event->setFocus();
+        QTest::keyClick(event, Qt::Key_Down);
+        QTest::keyClick(event, Qt::Key_Down);
+        EXPECT_EQ(event->currentIndex(), 2);
+        QApplication::processEvents();
         bool answered = false;
         QTimer::singleShot(0, [&answered] {
             auto *dialog = qobject_cast<kv::config::TWorkflowActionDlg *>(QApplication::activeModalWidget());
