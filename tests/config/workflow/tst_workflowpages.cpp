@@ -165,7 +165,6 @@ TEST_P(WorkflowPages, WithoutAStoredDocumentSaveWritesTheDefaultAndFourEmptyScri
         EXPECT_FALSE(page->isEnabled(QString::fromLatin1(b))) << b;
     f->host().btnNextClick();
     EXPECT_EQ(f->host().currentClassName(), pages::hub()) << "back to the marked page";
-    EXPECT_EQ(page == nullptr, false);
     EXPECT_EQ(groupText(QStringLiteral("WORKFLOW.XML")).trimmed(), kv::config::workflow::defaultDocument());
     EXPECT_EQ(stored(QStringLiteral("WORKFLOW"), QStringLiteral("DEFAULT")), QStringLiteral("-1"));
     EXPECT_EQ(groupText(QStringLiteral("WF.CREATE")), QStringLiteral("procedure onCreate;\r\nbegin\r\nend;\r\n"));
