@@ -13,6 +13,7 @@
 #include <window/inquiryrecord.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/logic.h>
+#include <workflow/templatemailer.h>
 
 #include <backend/emailmapi.h>
 #include <backend/emailpostoffice.h>
@@ -186,11 +187,15 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         }
     };
     r.dialogs.workflow = [this](inquiry::WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry) {
+        // The scripts' templates leave through the configured mail back end.
+        const std::unique_ptr<mail::IEmailSystem> mail = emailSystem();
+        inquiry::TemplateMailer mailer(*m_parts.mainData->Connection(), mail.get());
         inquiry::ScriptServices scripts;
         scripts.mainData = m_parts.mainData;
         scripts.links = m_parts.links;
         scripts.prompter = m_parts.prompter;
         scripts.clock = m_parts.clock;
+        scripts.sender = &mailer;
         inquiry::TdmLogic logic(scripts);
         logic.SetInquiry(inquiry);
         logic.SetContactId(inquiry->ConID().AsString());
