@@ -9,8 +9,8 @@
 // the header's three lists and the inquiry's four lists of records, write the
 // change in a transaction.
 //
-//   KV_TEST_PG="host=127.0.0.1;port=<port>;user=postgres" \
-//     build/bench/client/inquiry/workstation/bench_workstation --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   KV_TEST_PG="host=127.0.0.1;port=<port>;user=postgres" build/bench/client/inquiry/workstation/bench_workstation
+//     (Google Benchmark's options apply: --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
 //
 // Without KV_TEST_PG only SQLite runs. With --workstations=N (and KV_TEST_PG)
 // it instead starts N processes of itself, each a workstation doing open,
