@@ -37,10 +37,13 @@ const QString errorCaption = QStringLiteral("Error");
 // The header's setters change a field only when its value differs: a set
 // field counts as changed, and a save writes changed columns only, so a
 // column this window did not change never overwrites another save's value.
+// A field never read or set (unassigned) is NULL in the row already.
+bool holdsNull(const data::TPDField &field) { return field.IsNull() || field.IsUnassigned(); }
+
 void setText(data::TPDField &field, const QString &text)
 {
     if (text.isEmpty()) {
-        if (!field.IsNull())
+        if (!holdsNull(field))
             field.SetValue(data::nullVariant());
     } else if (field.IsNull() || field.IsUnassigned() || field.AsString() != text) {
         field.SetAsString(text);
@@ -50,7 +53,7 @@ void setText(data::TPDField &field, const QString &text)
 void setId(data::TPDField &field, int id)
 {
     if (id < 0) {
-        if (!field.IsNull())
+        if (!holdsNull(field))
             field.SetValue(data::nullVariant());
     } else if (field.IsNull() || field.IsUnassigned() || field.AsInteger() != id) {
         field.SetAsInteger(id);
@@ -59,13 +62,14 @@ void setId(data::TPDField &field, int id)
 
 void setBool(data::TPDField &field, bool on)
 {
-    if (field.IsNull() || field.IsUnassigned() || field.AsBoolean() != on)
+    // Yes/no columns default to no: an unassigned one is no in the row.
+    if (field.IsUnassigned() ? on : (field.IsNull() || field.AsBoolean() != on))
         field.SetAsBoolean(on);
 }
 
 void clearField(data::TPDField &field)
 {
-    if (!field.IsNull())
+    if (!holdsNull(field))
         field.SetValue(data::nullVariant());
 }
 

@@ -22,6 +22,7 @@
 
 #include <linkclient/cmlinks.h>
 #include <maindata/globaldata.h>
+#include <picklist/picklistdata.h>
 #include <standalone/orvstandalonecmlink.h>
 #include <tables/kelvarodm.h>
 #include <tables/kelvarodminterfaces.h>
@@ -47,6 +48,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -107,7 +109,7 @@ struct Desk {
     }
 };
 
-std::unique_ptr<Desk> makeDesk(Engine engine, const QString &existingPgName = QString())
+std::unique_ptr<Desk> makeDesk(Engine engine, const QString &existingPgName = QString(), int scale = 2)
 {
     auto desk = std::make_unique<Desk>();
     desk->engine = engine;
@@ -140,7 +142,7 @@ std::unique_ptr<Desk> makeDesk(Engine engine, const QString &existingPgName = QS
         die(made.error());
     newdb::DemoDataOptions demo;
     demo.operatorPassword = QStringLiteral("bench-secret-1");
-    demo.scale = 2;
+    demo.scale = scale;
     if (auto filled = newdb::fillDemoData(*c, demo); !filled)
         die(filled.error());
     return desk;
@@ -154,6 +156,7 @@ struct Workstation {
     prompt::ScriptedPrompter prompter;
     std::unique_ptr<maindata::TMainData> mainData;
     std::unique_ptr<cmlinks::TCMLinks> links;
+    std::shared_ptr<picklist::PickListStore> pickLists;
     std::unique_ptr<inquiry::TdmFrameworkEvents> rules;
     std::function<int(inquiry::TInquiryRecordModel &)> show;
     int categoryId = 0, productId = 0, priorityId = 0;
@@ -187,12 +190,17 @@ struct Workstation {
         fs.mainData = mainData.get();
         fs.links = links.get();
         fs.prompter = &prompter;
+        // As the client wires them: look-ups and pick lists kept for a minute.
+        fs.lookups = std::make_shared<inquiry::LookupCache>(60);
+        pickLists = std::make_shared<picklist::PickListStore>(connection);
+        pickLists->setReadCache(60);
         fs.inquiryWindow = [this] {
             inquiry::InquiryRecordServices s;
             s.mainData = mainData.get();
             s.links = links.get();
             s.prompter = &prompter;
             s.rules = rules.get();
+            s.pickLists = pickLists;
             return std::make_unique<inquiry::ModelInquiryWindow>(s, [this](inquiry::TInquiryRecordModel &w) { return show(w); });
         };
         rules = std::make_unique<inquiry::TdmFrameworkEvents>(fs);
@@ -281,6 +289,17 @@ Setup *setup(Engine engine)
             if (s->ids.isEmpty())
                 die(QStringLiteral("the demo desk has no open inquiry"));
             s->station->openEditOk(s->ids.at(0)); // warm: settings, lists, table columns
+            if (qEnvironmentVariableIsSet("KV_BENCH_SHOW_STATEMENTS")) {
+                // What one warm open, edit and OK and one new inquiry send.
+                s->station->connection->setStatementLog(true);
+                s->station->openEditOk(s->ids.at(1 % s->ids.size()));
+                std::cerr << "open, edit and OK:\n  " << s->station->connection->statementLog().join(QStringLiteral("\n  ")).toStdString() << '\n';
+                s->station->newInquiry();
+                s->station->connection->setStatementLog(true);
+                s->station->newInquiry();
+                std::cerr << "new inquiry:\n  " << s->station->connection->statementLog().join(QStringLiteral("\n  ")).toStdString() << '\n';
+                s->station->connection->setStatementLog(false);
+            }
             made[i] = std::move(s);
         }
     }
@@ -448,7 +467,8 @@ int runWorker(const QString &database, int share, int shares, double seconds)
 
 int runWorkstations(const char *self, int count, double seconds)
 {
-    auto desk = makeDesk(Engine::PostgreSQL);
+    // Enough open inquiries that every workstation has some of its own.
+    auto desk = makeDesk(Engine::PostgreSQL, QString(), std::max(2, count / 2));
     if (!desk)
         die(QStringLiteral("--workstations needs KV_TEST_PG"));
     std::vector<std::unique_ptr<QProcess>> workers;
