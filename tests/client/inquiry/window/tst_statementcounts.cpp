@@ -207,12 +207,41 @@ TEST_P(StatementCounts, OpenEditOk)
         EXPECT_TRUE(inquiryColumn(id, QStringLiteral("OPENID")).isNull());
         EXPECT_EQ(inquiryColumn(id, QStringLiteral("LOPER")).toString(), QStringLiteral("ADMIN"));
     }
+    // A warm workstation asks nothing about its configuration again: no
+    // settings group (present or absent), pick list, field map, category,
+    // product, priority or department.
+    for (const QString &t : std::as_const(texts))
+        for (const char *table : {"GLOBALSETTINGS", "LISTS", "LISTITEM", "FIELDMAP", "CATEGORY", "PROD ", "PRIORITY", "DEPTS"})
+            EXPECT_FALSE(t.contains(QLatin1String(" FROM ") + QLatin1String(table), Qt::CaseInsensitive)) << t.toStdString();
     // The open wrote the lock once: one UPDATE of INQUIRY before the save's.
     int inquiryUpdates = 0;
     for (const QString &t : std::as_const(texts))
         if (t.startsWith(QLatin1String("UPDATE INQUIRY"), Qt::CaseInsensitive))
             ++inquiryUpdates;
     EXPECT_EQ(inquiryUpdates, 2) << joined(texts).toStdString();
+}
+
+// The workstation's look-ups are read again after their refresh age: a
+// category an administrator adds shows in the windows opened after it.
+TEST_P(StatementCounts, LookupsAreReadAgainAfterTheirAge)
+{
+    auto s = station(QStringLiteral("ADMIN"));
+    const int id = storedInquiry({{"INQNO", "0-0080"}});
+    QStringList seen;
+    s->show = [&seen](TInquiryRecordModel &w) {
+        seen.clear();
+        for (const ComboItem &c : w.Categories())
+            seen << c.text;
+        return int(mrCancel);
+    };
+    EXPECT_EQ(openFromQueue(*s, id), 0);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Hardware")}));
+    ASSERT_TRUE(db->insert(QStringLiteral("CATEGORY"), QStringLiteral("CATEGORY_ID"), {{QStringLiteral("CATNAME"), QStringLiteral("Billing")}}).ok());
+    EXPECT_EQ(openFromQueue(*s, id), 0);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Hardware")})); // kept
+    clockNow = clockNow.addSecs(61);
+    EXPECT_EQ(openFromQueue(*s, id), 0);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Billing"), QStringLiteral("Hardware")}));
 }
 
 // New inquiry: the number, the defaults, the contact's thirteen fields, the
