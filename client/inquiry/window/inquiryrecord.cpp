@@ -94,6 +94,23 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+// What the window calls a column of the inquiry, for messages.
+QString columnCaption(const QString &column)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("CONNAME"), QStringLiteral("contact")},         {QStringLiteral("CONCOM"), QStringLiteral("company")},
+        {QStringLiteral("CONPHONE"), QStringLiteral("phone")},          {QStringLiteral("EXTENSION"), QStringLiteral("extension")},
+        {QStringLiteral("CONEMAIL"), QStringLiteral("e-mail")},         {QStringLiteral("CATEGORY_ID"), QStringLiteral("category")},
+        {QStringLiteral("PROD_ID"), QStringLiteral("product")},         {QStringLiteral("PRIORITY_ID"), QStringLiteral("priority")},
+        {QStringLiteral("DESCR"), QStringLiteral("description")},       {QStringLiteral("STATUS"), QStringLiteral("status")},
+        {QStringLiteral("DDATE"), QStringLiteral("due date")},          {QStringLiteral("LINE"), QStringLiteral("line")},
+        {QStringLiteral("BILLABLE"), QStringLiteral("billable flag")},  {QStringLiteral("ORIGPROB"), QStringLiteral("original problem notes")},
+        {QStringLiteral("NOTES"), QStringLiteral("resolution notes")},  {QStringLiteral("NOPER"), QStringLiteral("owner")},
+        {QStringLiteral("STATE"), QStringLiteral("state")},             {QStringLiteral("FINISHED"), QStringLiteral("finished flag")},
+    };
+    return captions.value(column.toUpper(), column);
+}
+
 // Columns every save stamps (the lock, the last save's operator and time, a
 // re-open's start) or works out from the priority: the last save's value
 // stands, and they never count as a conflicting change of the inquiry.
@@ -1238,7 +1255,7 @@ void TInquiryRecordModel::checkConcurrentChanges()
         const QVariant mine = record->FieldByIndex(i).Value();
         if (sameValue(theirs, m_stored[size_t(i)]) || sameValue(theirs, mine))
             continue;
-        conflicts << record->FieldName(i);
+        conflicts << columnCaption(record->FieldName(i));
         m_conflictStored.push_back({i, theirs});
     }
     if (conflicts.isEmpty())

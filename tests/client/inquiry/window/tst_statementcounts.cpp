@@ -405,8 +405,8 @@ TEST_P(StatementCounts, SameOperatorOnTwoWorkstations)
         EXPECT_EQ(ok(*there, *b), mrKeepOpen);
         const QString message = b->LastSaveError();
         EXPECT_TRUE(message.contains(QStringLiteral("saved by ADMIN at 12/17/2026"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("DESCR"))) << message.toStdString();
-        EXPECT_FALSE(message.contains(QStringLiteral("STATUS"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("with a different description than yours"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("status"))) << message.toStdString();
         EXPECT_TRUE(prompter.texts().join(QLatin1Char('|')).contains(QStringLiteral("saved by ADMIN"))) << prompter.texts().join(QLatin1Char('|')).toStdString();
         // Nothing of the refused save: not its status, not its time log.
         EXPECT_EQ(inquiryColumn(id, QStringLiteral("DESCR")).toString(), QStringLiteral("Drum worn"));
