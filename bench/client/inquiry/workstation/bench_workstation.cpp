@@ -20,6 +20,15 @@
 #include <rules/frameworkevents.h>
 #include <window/inquirywindowseam.h>
 
+// The same program builds against the build before this one's savings (for a
+// before-and-after run of many workstations): without the look-up cache, the
+// shared pick lists and the connection's statement counter.
+#if __has_include(<rules/lookupcache.h>)
+#define KV_BENCH_SAVINGS 1
+#else
+#define KV_BENCH_SAVINGS 0
+#endif
+
 #include <linkclient/cmlinks.h>
 #include <maindata/globaldata.h>
 #include <picklist/picklistdata.h>
@@ -57,6 +66,17 @@ using namespace kv;
 namespace {
 
 enum class Engine { SQLite, PostgreSQL };
+
+// Statements the connection sent so far (0 where it does not count them).
+quint64 sentSoFar(db::Connection &c)
+{
+#if KV_BENCH_SAVINGS
+    return c.statementsSent();
+#else
+    (void)c;
+    return 0;
+#endif
+}
 
 [[noreturn]] void die(const QString &why)
 {
@@ -190,17 +210,21 @@ struct Workstation {
         fs.mainData = mainData.get();
         fs.links = links.get();
         fs.prompter = &prompter;
+#if KV_BENCH_SAVINGS
         // As the client wires them: look-ups and pick lists kept for a minute.
         fs.lookups = std::make_shared<inquiry::LookupCache>(60);
         pickLists = std::make_shared<picklist::PickListStore>(connection);
         pickLists->setReadCache(60);
+#endif
         fs.inquiryWindow = [this] {
             inquiry::InquiryRecordServices s;
             s.mainData = mainData.get();
             s.links = links.get();
             s.prompter = &prompter;
             s.rules = rules.get();
+#if KV_BENCH_SAVINGS
             s.pickLists = pickLists;
+#endif
             return std::make_unique<inquiry::ModelInquiryWindow>(s, [this](inquiry::TInquiryRecordModel &w) { return show(w); });
         };
         rules = std::make_unique<inquiry::TdmFrameworkEvents>(fs);
@@ -289,7 +313,8 @@ Setup *setup(Engine engine)
             if (s->ids.isEmpty())
                 die(QStringLiteral("the demo desk has no open inquiry"));
             s->station->openEditOk(s->ids.at(0)); // warm: settings, lists, table columns
-            if (qEnvironmentVariableIsSet("KV_BENCH_SHOW_STATEMENTS")) {
+            if (KV_BENCH_SAVINGS && qEnvironmentVariableIsSet("KV_BENCH_SHOW_STATEMENTS")) {
+#if KV_BENCH_SAVINGS
                 // What one warm open, edit and OK and one new inquiry send.
                 s->station->connection->setStatementLog(true);
                 s->station->openEditOk(s->ids.at(1 % s->ids.size()));
@@ -299,6 +324,7 @@ Setup *setup(Engine engine)
                 s->station->newInquiry();
                 std::cerr << "new inquiry:\n  " << s->station->connection->statementLog().join(QStringLiteral("\n  ")).toStdString() << '\n';
                 s->station->connection->setStatementLog(false);
+#endif
             }
             made[i] = std::move(s);
         }
@@ -320,10 +346,10 @@ void BM_OpenEditOk(benchmark::State &state, Engine engine)
     }
     data::ClearRegistries();
     data::RegisterKelvaroTypes(s->station->connection);
-    const quint64 before = s->station->connection->statementsSent();
+    const quint64 before = sentSoFar(*s->station->connection);
     for (auto _ : state)
         s->station->openEditOk(s->ids.at(s->next++ % s->ids.size()));
-    reportStatements(state, s->station->connection->statementsSent() - before);
+    reportStatements(state, sentSoFar(*s->station->connection) - before);
 }
 
 void BM_NewInquiry(benchmark::State &state, Engine engine)
@@ -336,10 +362,10 @@ void BM_NewInquiry(benchmark::State &state, Engine engine)
     data::ClearRegistries();
     data::RegisterKelvaroTypes(s->station->connection);
     s->station->newInquiry(); // warm: the new-inquiry look-ups
-    const quint64 before = s->station->connection->statementsSent();
+    const quint64 before = sentSoFar(*s->station->connection);
     for (auto _ : state)
         s->station->newInquiry();
-    reportStatements(state, s->station->connection->statementsSent() - before);
+    reportStatements(state, sentSoFar(*s->station->connection) - before);
 }
 
 // ------------------------------------------------------------ the comparison
@@ -453,7 +479,7 @@ int runWorker(const QString &database, int share, int shares, double seconds)
     if (ids.isEmpty())
         die(QStringLiteral("no inquiry for worker %1").arg(share));
     station.openEditOk(ids.at(0)); // warm
-    const quint64 before = station.connection->statementsSent();
+    const quint64 before = sentSoFar(*station.connection);
     QElapsedTimer timer;
     timer.start();
     int done = 0;
@@ -461,7 +487,7 @@ int runWorker(const QString &database, int share, int shares, double seconds)
         station.openEditOk(ids.at(done % ids.size()));
         ++done;
     }
-    std::cout << done << ' ' << (station.connection->statementsSent() - before) << '\n';
+    std::cout << done << ' ' << (sentSoFar(*station.connection) - before) << '\n';
     return 0;
 }
 
