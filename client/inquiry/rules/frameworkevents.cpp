@@ -448,21 +448,10 @@ void TdmFrameworkEvents::writeStatus(const QString &inqNo, bool readOnly, const 
     // read-change-write of the file, and a file that already says the same
     // is left as it is: one write per change of state.
     ini::IniFile state(m_services.mainData->LocalDataFolder() + QStringLiteral("QNKV4.INI"));
-    const QString section = QStringLiteral("SYSTEM");
-    const std::pair<QString, QString> keys[] = {{QStringLiteral("INQUIRY"), inqNo},
-                                                {QStringLiteral("INQREADONLY"), readOnly ? QStringLiteral("1") : QStringLiteral("0")},
-                                                {QStringLiteral("INQUIRY_ID"), inquiryId},
-                                                {QStringLiteral("CONTACT_ID"), contactId}};
-    (void)state.change([&](ini::IniDocument &doc) {
-        bool changed = false;
-        for (const auto &[key, value] : keys) {
-            if (doc.value(section, key) == std::optional<QString>(value))
-                continue;
-            doc.setValue(section, key, value);
-            changed = true;
-        }
-        return changed;
-    });
+    (void)state.writeStrings(QStringLiteral("SYSTEM"), {{QStringLiteral("INQUIRY"), inqNo},
+                                                        {QStringLiteral("INQREADONLY"), readOnly ? QStringLiteral("1") : QStringLiteral("0")},
+                                                        {QStringLiteral("INQUIRY_ID"), inquiryId},
+                                                        {QStringLiteral("CONTACT_ID"), contactId}});
 }
 
 std::shared_ptr<IINQUIRY> TdmFrameworkEvents::LockInquiry(int inquiryId)
