@@ -397,6 +397,7 @@ void TInquiryRecordModel::LoadInquiry(const std::shared_ptr<IINQUIRY> &inquiry)
     *m_tasks = *selectList(QStringLiteral("Tasks"), QStringLiteral("INQUIRY_ID"), QString());
     m_deletedTasks->clear();
     m_resaveTasks->clear();
+    timeWorkedFromList();
     for (auto &page : m_pages) {
         if (auto *h = dynamic_cast<IInquiryHolder *>(page.get()))
             h->SetInquiry(m_inquiry);
@@ -640,15 +641,33 @@ QString TInquiryRecordModel::TimeOpenText()
     return FormatElapsedTime(double(start.msecsTo(now())) / 86400000.0);
 }
 
-QString TInquiryRecordModel::TimeWorkedText()
+QString TInquiryRecordModel::TimeWorkedText() const
 {
-    if (!m_inquiry)
-        return QStringLiteral("00:00:00");
+    return m_inquiry ? m_timeWorkedText : QStringLiteral("00:00:00");
+}
+
+void TInquiryRecordModel::UpdateTimeWorked()
+{
+    if (!m_inquiry) {
+        m_timeWorkedText = QStringLiteral("00:00:00");
+        return;
+    }
     auto sum = m_services.mainData->Connection()->scalar(QStringLiteral("SELECT SUM(LOGMINS) AS LOGSUM FROM TIMELOG WHERE Inquiry_ID = :id"),
                                                         {{QStringLiteral(":id"), m_inquiry->INQUIRY_ID().AsInteger()}});
     if (!sum.ok())
         throw Exception(sum.error());
-    return FormatElapsedTime(sum.value().toDouble() / 1440.0);
+    m_timeWorkedText = FormatElapsedTime(sum.value().toDouble() / 1440.0);
+}
+
+void TInquiryRecordModel::timeWorkedFromList()
+{
+    // The time logs were just read from the database, all of the inquiry's
+    // rows: their sum is what the SUM statement would give, without asking.
+    double minutes = 0;
+    for (const auto &obj : *m_timeLogs)
+        if (auto log = data::Supports<data::ITIMELOG>(obj))
+            minutes += log->LOGMINS().AsFloat();
+    m_timeWorkedText = FormatElapsedTime(minutes / 1440.0);
 }
 
 void TInquiryRecordModel::countFieldMappings()
@@ -1509,6 +1528,7 @@ bool TInquiryRecordModel::QuickSave()
     *m_links = *selectList(QStringLiteral("Links"), QStringLiteral("Inquiry_ID"), QStringLiteral("LinkDate"));
     *m_rmas = *selectList(QStringLiteral("RMA"), QStringLiteral("Inquiry_ID"), QStringLiteral("RMAID"));
     *m_timeLogs = *selectList(QStringLiteral("TimeLog"), QStringLiteral("Inquiry_ID"), QStringLiteral("SDate"));
+    timeWorkedFromList();
     for (auto &page : m_pages) {
         if (auto *h = dynamic_cast<ILinkListHolder *>(page.get())) {
             h->SetDeletedLinks(m_deletedLinks);

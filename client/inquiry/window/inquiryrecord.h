@@ -180,7 +180,11 @@ public:
     QString FormatDate(const QDate &date) const;
     // "TimeOpenEdit" and "TimeWrkEdit".
     QString TimeOpenText();
-    QString TimeWorkedText();
+    // The time worked as the window last worked it out: at load and after a
+    // quick save from the time logs it read, by UpdateTimeWorked (a tab page
+    // after a change) from the stored rows.
+    QString TimeWorkedText() const;
+    void UpdateTimeWorked();
 
     // --- tabs
     const std::vector<TabItem> &Tabs() const { return m_tabs; }
@@ -243,6 +247,7 @@ private:
     void loadCombos();
     void loadProducts(int categoryId);
     RecordList selectList(const QString &objectType, const QString &keyColumn, const QString &orderBy);
+    void timeWorkedFromList();
     void countFieldMappings();
     std::array<int, 6> readFieldMappings();
     void buildTabs();
@@ -311,6 +316,7 @@ private:
     bool m_reopenFlag = false;
     int m_modalResult = mrNone;
     QString m_lastSaveError;
+    QString m_timeWorkedText = QStringLiteral("00:00:00");
 
     HeaderFields m_header;
     std::vector<ComboItem> m_categories, m_products, m_priorities;

@@ -191,6 +191,10 @@ TEST_P(StatementCounts, OpenEditOk)
     const int first = storedInquiry({{"INQNO", "0-0041"}});
     const int second = storedInquiry({{"INQNO", "0-0042"}});
     s->show = [](TInquiryRecordModel &w) {
+        // The window shows its time fields as often as it refreshes: from
+        // what it read, not from a statement each time.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(w.TimeWorkedText(), QStringLiteral("00:00:00"));
         w.Header().description = QStringLiteral("Toner smeared");
         return w.Ok();
     };
