@@ -94,15 +94,15 @@ T take(Result<T> r, const char *what)
 
 bool pgServer(db::DataLink &link)
 {
-    const QString spec = qEnvironmentVariable("KV_TEST_PG");
-    if (spec.isEmpty())
+    const QString given = qEnvironmentVariable("KV_TEST_PG");
+    if (given.isEmpty())
         return false;
     link.providerName = QStringLiteral("PostgreSQL");
     link.provider = db::Provider::PostgreSQL;
     link.host = QStringLiteral("127.0.0.1");
     link.port = 5432;
     link.user = QStringLiteral("postgres");
-    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part : given.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = part.section(QLatin1Char('='), 0, 0).trimmed().toLower();
         const QString value = part.section(QLatin1Char('='), 1).trimmed();
         if (key == QLatin1String("host"))
