@@ -18,6 +18,7 @@
 #include <backend/emailmapi.h>
 #include <backend/emailpostoffice.h>
 #include <maindata/globaldata.h>
+#include <picklist/picklistdata.h>
 #include <queue/mailfolders.h>
 
 #include <tables/kelvarodminterfaces.h>
@@ -36,6 +37,10 @@
 namespace kv::client {
 
 namespace {
+
+// How long a workstation keeps configuration look-ups (categories, products,
+// priorities, field mappings, departments, pick lists) before reading them again.
+constexpr int kLookupRefreshSeconds = 60;
 
 void showHourglass(bool on)
 {
@@ -81,6 +86,11 @@ void InquiryRuleBook::start()
     s.clock = m_parts.clock;
     s.hourglass = showHourglass;
     s.formatSettings = m_formats;
+    // Configuration look-ups and pick lists are read once a minute at most,
+    // however many inquiries the operator opens.
+    s.lookups = std::make_shared<inquiry::LookupCache>(kLookupRefreshSeconds, m_parts.clock);
+    m_pickLists = std::make_shared<picklist::PickListStore>(m_parts.mainData->Connection());
+    m_pickLists->setReadCache(kLookupRefreshSeconds, m_parts.clock);
     // The confirm-open question through the prompter, the contract override
     // in its own dialog (the supervisor's password hidden).
     m_dialogs = std::make_unique<inquiry::WidgetInquiryDialogs>(*m_parts.prompter, [] { return QApplication::activeWindow(); });
@@ -137,6 +147,7 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
     r.clock = m_parts.clock;
     r.formatSettings = m_formats;
     r.pageFactory = m_tabPages.factory();
+    r.pickLists = m_pickLists;
     r.dialogs.note = [](const inquiry::NoteAsk &ask) -> std::optional<QString> {
         inquiry::NoteRequest request;
         request.caption = ask.caption;
