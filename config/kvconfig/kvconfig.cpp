@@ -2,14 +2,14 @@
 // the server folder from the registry, the data module, the pages, the first
 // page for the command line, the window.
 
-#include <boards/bbspages.h>
-#include <boardswidgets/boardviews.h>
+#include <config/boards/bbspages.h>
+#include <config/boardswidgets/boardviews.h>
 #include <core/productversion.h>
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
-#include <core/startup.h>
-#include <core/wizardhost.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/startup.h>
+#include <config/core/wizardhost.h>
 #include <launcher/launcher.h>
 #include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
@@ -20,9 +20,9 @@
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
-#include <workflow/workflowpages.h>
+#include <config/workflow/workflowpages.h>
 #include <workflowwidgets/workflowviews.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 
 #include <QApplication>
 #include <QLoggingCategory>

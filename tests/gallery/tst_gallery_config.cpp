@@ -6,10 +6,10 @@
 #include <clientprogramfixture.h>
 #include <configfixture.h>
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <users/userdetails.h>
-#include <widgets/changepassworddlg.h>
-#include <widgets/mainform.h>
+#include <config/widgets/changepassworddlg.h>
+#include <config/widgets/mainform.h>
 
 #include <QTabWidget>
 

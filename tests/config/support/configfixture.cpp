@@ -1,6 +1,6 @@
 #include "configfixture.h"
 
-#include <core/seampage.h>
+#include <config/core/seampage.h>
 #include <demofolder.h>
 #include <settings/kelvarosettings.h>
 #include <settingspages/settingspages.h>
