@@ -9,8 +9,7 @@ namespace kv::config {
 
 QStringList seamPageNames()
 {
-    return {pages::cmLinkSelect(),   pages::cmLinkMenu(), pages::cmLinkVerify(),       pages::bbsMaintenance(),
-            pages::myKelvaro(),      pages::salespersonDetails(), pages::workflowMenu()};
+    return {pages::bbsMaintenance(), pages::myKelvaro(), pages::salespersonDetails(), pages::workflowMenu()};
 }
 
 void registerCorePages(PageRegistry &registry)

@@ -2,12 +2,15 @@
 // the server folder from the registry, the data module, the pages, the first
 // page for the command line, the window.
 
+#include <cmpages/cmpages.h>
+#include <cmpageswidgets/cmviews.h>
 #include <core/productversion.h>
 #include <core/kelvarodata.h>
 #include <core/pagenames.h>
 #include <core/seampage.h>
 #include <core/startup.h>
 #include <core/wizardhost.h>
+#include <standalone/orvstandalonecmlink.h>
 #include <launcher/launcher.h>
 #include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
@@ -32,9 +35,11 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerCorePages(pages);
     kv::config::registerUserPages(pages);
     kv::config::registerSettingsPages(pages);
+    kv::config::registerCMPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
+    kv::config::registerCMPageViews(window);
     prompter.setParent(&window);
     window.setPrompter(&prompter);
 
@@ -65,6 +70,8 @@ int main(int argc, char **argv)
     auto connection = context.connection();
     if (!connection)
         return context.fail(connection.error());
+    // The built-in contact manager works on this program's own connection.
+    options.createStandAlone = [db = *connection] { return std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(db); };
     auto data = kv::config::TKelvaroData::create(options, *connection);
     if (!data)
         return context.fail(data.error());

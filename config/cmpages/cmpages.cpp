@@ -1,0 +1,32 @@
+#include "cmpages.h"
+
+#include "advancedpages.h"
+#include "cmpagenames.h"
+#include "linkpages.h"
+#include "linkverify.h"
+
+namespace kv::config {
+
+namespace {
+template <typename Page>
+void add(PageRegistry &registry, const QString &name)
+{
+    registry.add(name, [](const PageContext &c) { return std::make_unique<Page>(c); });
+}
+} // namespace
+
+void registerCMPages(PageRegistry &registry)
+{
+    add<TCMLinkSelect>(registry, pages::cmLinkSelect());
+    add<TCMLinkMenu>(registry, pages::cmLinkMenu());
+    add<TCMLinkVerify>(registry, pages::cmLinkVerify());
+    add<TCMActConfig>(registry, pages::cmActConfig());
+    add<TCMActDNConfig>(registry, pages::cmActDNConfig());
+    add<TCMOutlookFolders>(registry, pages::cmOutlookFolders());
+    add<TCMActAdvanced>(registry, pages::cmActAdvanced());
+    add<TCMGoldmineAdvanced>(registry, pages::cmGoldmineAdvanced());
+    add<TCMSAAdvanced>(registry, pages::cmSAAdvanced());
+    add<TCMOutlookAdvanced>(registry, pages::cmOutlookAdvanced());
+}
+
+} // namespace kv::config
