@@ -259,8 +259,7 @@ void TCMLinkMenu::loaded()
         manager().ShowBackButton(false);
     const QString code = setting(contactManagerGroup(), contactManagerSetting());
     const QString label = managerLabel(code);
-    if (!label.isEmpty())
-        put(kManagerLabel, label);
+    put(kManagerLabel, label.isEmpty() ? field(kManagerLabel)->caption : label);
     if (code.trimmed().compare(QLatin1String("TMW"), Qt::CaseInsensitive) == 0)
         setEnabled(QStringLiteral("btnSettingsWizard"), false);
     setVisible(QStringLiteral("Advanced Preferences"), !advancedPage(code).isEmpty());
