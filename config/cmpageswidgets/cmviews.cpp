@@ -44,7 +44,11 @@ QString logHtml(const TCMLinkVerify &page)
 QWidget *createLinkVerifyView(TCMLinkVerify &page, QWidget *parent)
 {
     auto *root = new QWidget(parent);
-    auto *layout = new QVBoxLayout(root);
+    auto *outer = new QVBoxLayout(root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(createPageHeader(page.title(), root));
+    auto *layout = new QVBoxLayout;
+    outer->addLayout(layout);
     auto *log = new QTextBrowser(root);
     log->setObjectName(QStringLiteral("RichView1"));
     log->setReadOnly(true);

@@ -1,0 +1,188 @@
+// The administrator's walk through the contact-manager pages in the real
+// window, on both engines: the choice of the built-in manager, the link menu,
+// the advanced preferences and the verification from the hub, each page
+// through its view, and what reached the database.
+
+#include "configfixture.h"
+
+#include <cmpages/cmpagenames.h>
+#include <cmpageswidgets/cmviews.h>
+#include <core/pagenames.h>
+#include <core/seampage.h>
+#include <settingspageswidgets/settingsviews.h>
+#include <widgets/mainform.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace kv::config;
+using kvtest::config::ConfigTest;
+
+namespace {
+
+class CMWalk : public ConfigTest {
+protected:
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        window = std::make_unique<TfrmMainForm>(f->host(), f->serverDir(), nullptr);
+        registerSettingsPageViews(*window);
+        registerCMPageViews(*window);
+        window->show();
+    }
+    void TearDown() override { window.reset(); }
+
+    QWidget *view() const { return window->pageView(); }
+    template <typename W>
+    W *child(const QString &name) const
+    {
+        W *w = view() ? view()->findChild<W *>(name) : nullptr;
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    template <typename B = QPushButton>
+    B *button(const QString &text) const
+    {
+        for (auto *b : view()->findChildren<B *>())
+            if (b->text().remove(QLatin1Char('&')) == QString(text).remove(QLatin1Char('&')))
+                return b;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+    bool showsText(const QString &text) const
+    {
+        for (auto *label : view()->findChildren<QLabel *>())
+            if (label->isVisibleTo(view()) && label->text() == text)
+                return true;
+        return false;
+    }
+    void type(const QString &edit, const QString &text)
+    {
+        auto *e = child<QLineEdit>(edit);
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+    void click(QAbstractButton *b)
+    {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString() << " " << b->objectName().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+        QApplication::processEvents();
+    }
+    void clickNext() { click(window->nextButton()); }
+    void clickBack() { click(window->backButton()); }
+    void expectPage(const QString &className)
+    {
+        ASSERT_EQ(f->host().currentClassName().toUpper(), className.toUpper());
+        ASSERT_NE(view(), nullptr);
+        for (auto *label : view()->findChildren<QLabel *>())
+            EXPECT_NE(label->text(), SeamPage::notAvailable()) << className.toStdString();
+    }
+    void login()
+    {
+        f->host().ShowPage(pages::login(), false);
+        type(QStringLiteral("edOperId"), QStringLiteral("admin"));
+        type(QStringLiteral("edPassword"), f->adminPassword());
+        clickNext();
+        expectPage(pages::hub());
+    }
+    QString stored(const QString &group, const QString &key) const
+    {
+        const QString text =
+            f->scalar(QStringLiteral("SELECT DATA FROM GlobalSettings WHERE UPPER(DATAKEY) = UPPER(:k)"), {{QStringLiteral(":k"), group}}).toString();
+        for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+            if (line.section(QLatin1Char('='), 0, 0).compare(key, Qt::CaseInsensitive) == 0)
+                return line.section(QLatin1Char('='), 1);
+        return QString();
+    }
+
+    std::unique_ptr<TfrmMainForm> window;
+};
+
+} // namespace
+
+TEST_P(CMWalk, ChoosingTheBuiltInManagerSettingItsPreferencesAndVerifyingIt)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QString());
+    f->setGroup(QStringLiteral("Options"), QString());
+    login();
+
+    // No contact manager yet: the hub's button opens the choice.
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkSelect());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    click(button<QRadioButton>(QStringLiteral("Stand Alone")));
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Save"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("STD"));
+    EXPECT_TRUE(showsText(QStringLiteral("Contact Manager: Standalone")));
+
+    // The preferences of the built-in link.
+    click(button(QStringLiteral("Advanced Preferences")));
+    expectPage(pages::cmSAAdvanced());
+    click(child<QCheckBox>(QStringLiteral("cbRelinking")));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("Options"), QStringLiteral("AllowRelinking")), QStringLiteral("-1"));
+
+    // Main: back to the hub, whose button now opens the menu.
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Main"));
+    clickNext();
+    expectPage(pages::hub());
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    clickNext();
+    expectPage(pages::hub());
+
+    // Re-Verify: the log in the window, then Next records the verification.
+    click(button(QStringLiteral("Re-Verify")));
+    expectPage(pages::cmLinkVerify());
+    QApplication::processEvents();
+    auto *log = child<QTextBrowser>(QStringLiteral("RichView1"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("Attempting Login...\u00a0Login Successful"))
+                || log->toPlainText().contains(QStringLiteral("Attempting Login... Login Successful")))
+        << log->toPlainText().toStdString();
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("+++")));
+    clickNext();
+    expectPage(pages::hub());
+    EXPECT_TRUE(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("LastVerified")).startsWith(QStringLiteral("Last Verified ")));
+}
+
+TEST_P(CMWalk, TheChoiceLeadsToTheAct2013PageWhichWaitsForAnExistingFile)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Settings Wizard")));
+    expectPage(pages::cmLinkSelect());
+    click(button<QRadioButton>(QStringLiteral("ACT! (2013)")));
+    clickNext();
+    expectPage(pages::cmActDNConfig());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    type(QStringLiteral("edActPath"), f->serverDir() + QStringLiteral("missing.pad"));
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    // Back twice: the menu again, and nothing was saved.
+    clickBack();
+    expectPage(pages::cmLinkSelect());
+    clickBack();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("STD"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CMWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());

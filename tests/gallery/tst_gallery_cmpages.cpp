@@ -1,0 +1,91 @@
+// Gallery pictures of the configuration utility's contact-manager pages, each
+// in the window over a demo server, the verification once with the built-in
+// manager's successful run and once with settings it refuses.
+
+#include "gallery.h"
+
+#include <clientprogramfixture.h>
+#include <configfixture.h>
+
+#include <cmpages/cmpagenames.h>
+#include <cmpageswidgets/cmviews.h>
+#include <core/pagenames.h>
+#include <settings/kelvarosettings.h>
+#include <settingspageswidgets/settingsviews.h>
+#include <widgets/mainform.h>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace kvtest {
+namespace {
+
+using namespace kv::config;
+
+const QSize kWindow(538, 428);
+
+} // namespace
+
+TEST(GalleryCMPages, EveryContactManagerPage)
+{
+    widgetApplication();
+    config::ConfigFolders folders(Engine::SQLite);
+    ASSERT_TRUE(folders.valid()) << folders.error().toStdString();
+    auto &data = folders.data();
+    (void)data.ValidLogin(QStringLiteral("ADMIN"), config::ConfigFolders::adminPassword());
+    TfrmMainForm window(folders.host(), folders.serverDir(), nullptr);
+    registerSettingsPageViews(window);
+    registerCMPageViews(window);
+    auto show = [&folders](const QString &page) {
+        folders.host().ShowPage(pages::hub(), false);
+        folders.host().ShowPage(page, true);
+        QApplication::processEvents();
+    };
+    auto code = [&folders](const QString &c) { folders.setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=") + c); };
+
+    code(QStringLiteral("ACT2013"));
+    show(pages::cmLinkSelect());
+    save(window, pages::cmLinkSelect(), kWindow);
+    code(QStringLiteral("STD"));
+    show(pages::cmLinkMenu());
+    save(window, pages::cmLinkMenu(), kWindow);
+
+    data.SetSession(QStringLiteral("CMLinkVerify_Mode"), QStringLiteral("VERIFYONLY"));
+    show(pages::cmLinkVerify());
+    save(window, pages::cmLinkVerify(), kWindow);
+    const QString mappings = data.Settings().GetSettingGroupText(QStringLiteral("CMLINK.SA"));
+    folders.setGroup(QStringLiteral("CMLINK.SA"), QStringLiteral("MAP_ConName=CONTACTNAME"));
+    show(pages::cmLinkVerify());
+    save(window, pages::cmLinkVerify() + QStringLiteral("-Refused"), kWindow);
+    folders.setGroup(QStringLiteral("CMLINK.SA"), mappings);
+
+    folders.setGroup(QStringLiteral("CMLINK.ACT"), QStringLiteral("CMDB_Path=/srv/act/contacts.dbf"));
+    code(QStringLiteral("ACT"));
+    show(pages::cmActConfig());
+    save(window, pages::cmActConfig(), kWindow);
+    code(QStringLiteral("ACTD2"));
+    show(pages::cmActDNConfig());
+    save(window, pages::cmActDNConfig(), kWindow);
+
+    code(QStringLiteral("OLK"));
+    folders.setGroup(QStringLiteral("CMLINK.TS"), QStringLiteral("DefaultDatabase=Contacts"));
+    data.SetSession(QStringLiteral("CMLinkVerify_DatabaseList"), QStringLiteral("Contacts\tPublic Folders\\Customers\tArchive\t"));
+    show(pages::cmOutlookFolders());
+    save(window, pages::cmOutlookFolders(), kWindow);
+
+    const struct {
+        const char *code;
+        QString page;
+    } advanced[] = {{"ACTDN", pages::cmActAdvanced()},
+                    {"GMS", pages::cmGoldmineAdvanced()},
+                    {"STD", pages::cmSAAdvanced()},
+                    {"OLK", pages::cmOutlookAdvanced()}};
+    for (const auto &a : advanced) {
+        code(QString::fromLatin1(a.code));
+        show(a.page);
+        save(window, a.page, kWindow);
+    }
+}
+
+} // namespace kvtest
