@@ -15,6 +15,7 @@ inline QString cmGoldmineDBSelect() { return QStringLiteral("TCMGoldmineDBSelect
 inline QString cmBCMConfig() { return QStringLiteral("TCMBCMConfig"); }
 inline QString cmOutlookFolders() { return QStringLiteral("TCMOutlookFolders"); }
 inline QString cmMapGeneralFields() { return QStringLiteral("TCMMapGeneralFields"); }
+inline QString cmMapAdditionalFields() { return QStringLiteral("TCMMapAdditionalFields"); }
 inline QString cmMapUserFields() { return QStringLiteral("TCMMapUserFields"); }
 inline QString cmActAdvanced() { return QStringLiteral("TCMActAdvanced"); }
 inline QString cmGoldmineAdvanced() { return QStringLiteral("TCMGoldmineAdvanced"); }

@@ -4,6 +4,7 @@
 #include "cmpagenames.h"
 #include "linkpages.h"
 #include "linkverify.h"
+#include "mappingpages.h"
 
 namespace kv::config {
 
@@ -23,6 +24,9 @@ void registerCMPages(PageRegistry &registry)
     add<TCMActConfig>(registry, pages::cmActConfig());
     add<TCMActDNConfig>(registry, pages::cmActDNConfig());
     add<TCMOutlookFolders>(registry, pages::cmOutlookFolders());
+    add<TCMMapGeneralFields>(registry, pages::cmMapGeneralFields());
+    add<TCMMapAdditionalFields>(registry, pages::cmMapAdditionalFields());
+    add<TCMMapUserFields>(registry, pages::cmMapUserFields());
     add<TCMActAdvanced>(registry, pages::cmActAdvanced());
     add<TCMGoldmineAdvanced>(registry, pages::cmGoldmineAdvanced());
     add<TCMSAAdvanced>(registry, pages::cmSAAdvanced());

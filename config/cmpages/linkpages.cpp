@@ -214,6 +214,7 @@ TCMLinkMenu::TCMLinkMenu(const PageContext &context) : SettingsFormPage(pages::c
     const QString wizard = QStringLiteral("Launch Contact Manager Connection Settings Wizard");
     addField({kManagerLabel, QStringLiteral("Current Contact Manager: UNKNOWN"), FieldType::Note, {}, {}, {}, {}, wizard});
     addAction(QStringLiteral("btnSettingsWizard"), QStringLiteral("Settings Wizard"), wizard);
+    addAction(QStringLiteral("RzBitBtn5"), QStringLiteral("Field Mappings"), QStringLiteral("Contact Manager Field Mappings"));
     addAction(QStringLiteral("RzBitBtn6"), QStringLiteral("Advanced Preferences"), QStringLiteral("Advanced Preferences"));
     setButtons(QStringLiteral("&Main"), images::Main);
 }
@@ -263,6 +264,8 @@ void TCMLinkMenu::loaded()
     if (code.trimmed().compare(QLatin1String("TMW"), Qt::CaseInsensitive) == 0)
         setEnabled(QStringLiteral("btnSettingsWizard"), false);
     setVisible(QStringLiteral("Advanced Preferences"), !advancedPage(code).isEmpty());
+    // Mappings live in the link's module group: none for a code without one.
+    setVisible(QStringLiteral("Contact Manager Field Mappings"), !data().ModuleDataKey().isEmpty());
 }
 
 void TCMLinkMenu::applyRules() { enableNext(true); }
@@ -272,6 +275,10 @@ void TCMLinkMenu::actionTriggered(const QString &name)
     const QString code = setting(contactManagerGroup(), contactManagerSetting());
     if (name == QLatin1String("btnSettingsWizard"))
         manager().ShowPage(pages::cmLinkSelect(), true);
+    else if (name == QLatin1String("RzBitBtn5"))
+        manager().ShowPage(code.trimmed().compare(QLatin1String("BCM"), Qt::CaseInsensitive) == 0 ? pages::cmMapUserFields()
+                                                                                                    : pages::cmMapGeneralFields(),
+                           true);
     else if (name == QLatin1String("RzBitBtn6")) {
         const QString page = advancedPage(code);
         if (!page.isEmpty())

@@ -1,5 +1,7 @@
 #include "cmviews.h"
 
+#include "fieldpickerdialog.h"
+
 #include <cmpages/cmpagenames.h>
 #include <cmpages/linkverify.h>
 #include <settingspages/settingsform.h>
@@ -66,12 +68,14 @@ void registerCMPageViews(TfrmMainForm &window)
 {
     const QStringList forms = {pages::cmLinkSelect(),   pages::cmLinkMenu(),         pages::cmActConfig(),
                                pages::cmActDNConfig(),  pages::cmOutlookFolders(),   pages::cmActAdvanced(),
-                               pages::cmGoldmineAdvanced(), pages::cmSAAdvanced(), pages::cmOutlookAdvanced()};
+                               pages::cmGoldmineAdvanced(), pages::cmSAAdvanced(), pages::cmOutlookAdvanced(),
+                               pages::cmMapGeneralFields(), pages::cmMapAdditionalFields(), pages::cmMapUserFields()};
     for (const QString &name : forms)
         window.registerPageView(name, [](WizardPage &page, QWidget *parent) -> QWidget * {
             auto *form = qobject_cast<SettingsFormPage *>(&page);
             return form ? createSettingsFormView(*form, parent) : nullptr;
         });
+    installFieldPickerDialog();
     window.registerPageView(pages::cmLinkVerify(), [](WizardPage &page, QWidget *parent) -> QWidget * {
         auto *verify = qobject_cast<TCMLinkVerify *>(&page);
         return verify ? createLinkVerifyView(*verify, parent) : nullptr;
