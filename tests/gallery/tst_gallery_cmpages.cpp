@@ -9,6 +9,8 @@
 
 #include <cmpages/cmpagenames.h>
 #include <cmpageswidgets/cmviews.h>
+#include <cmpageswidgets/fieldpickerdialog.h>
+#include <cmpages/fieldpicker.h>
 #include <core/pagenames.h>
 #include <settings/kelvarosettings.h>
 #include <settingspageswidgets/settingsviews.h>
@@ -73,6 +75,25 @@ TEST(GalleryCMPages, EveryContactManagerPage)
     data.SetSession(QStringLiteral("CMLinkVerify_DatabaseList"), QStringLiteral("Contacts\tPublic Folders\\Customers\tArchive\t"));
     show(pages::cmOutlookFolders());
     save(window, pages::cmOutlookFolders(), kWindow);
+
+    code(QStringLiteral("STD"));
+    for (const QString &page : {pages::cmMapGeneralFields(), pages::cmMapAdditionalFields(), pages::cmMapUserFields()}) {
+        show(page);
+        save(window, page, kWindow);
+    }
+    {
+        auto link = data.LoadCurrentCMLink(true);
+        ASSERT_TRUE(link) << link.error().toStdString();
+        FieldPickerModel model(data.KelvaroDB());
+        ASSERT_TRUE(model.setLink(link.value()));
+        ASSERT_TRUE(model.fill(TFieldSource::fsContactManager));
+        TfrmFieldPicker picker(model, TFieldSource::fsContactManager);
+        save(picker, QStringLiteral("TfrmFieldPicker"), QSize(480, 360));
+        FieldPickerModel choose(data.KelvaroDB());
+        TfrmFieldPicker sources(choose, TFieldSource::fsUserPickSource);
+        save(sources, QStringLiteral("TfrmFieldPicker-Sources"), QSize(680, 360));
+        data.UnloadCMLink();
+    }
 
     const struct {
         const char *code;

@@ -7,6 +7,7 @@
 
 #include <cmpages/cmpagenames.h>
 #include <cmpageswidgets/cmviews.h>
+#include <cmpageswidgets/fieldpickerdialog.h>
 #include <core/pagenames.h>
 #include <core/seampage.h>
 #include <settingspageswidgets/settingsviews.h>
@@ -21,6 +22,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
 
 using namespace kv::config;
 using kvtest::config::ConfigTest;
@@ -182,6 +185,49 @@ TEST_P(CMWalk, TheChoiceLeadsToTheAct2013PageWhichWaitsForAnExistingFile)
     clickBack();
     expectPage(pages::cmLinkMenu());
     EXPECT_EQ(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("STD"));
+}
+
+TEST_P(CMWalk, MappingAUserFieldThroughThePicker)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Field Mappings")));
+    expectPage(pages::cmMapGeneralFields());
+    ASSERT_TRUE(window->nextButton()->isEnabled());
+    clickNext();
+    expectPage(pages::cmMapAdditionalFields());
+    clickNext();
+    expectPage(pages::cmMapUserFields());
+
+    // The picker lists the built-in manager's fields; the state is chosen.
+    QStringList listed;
+    QTimer::singleShot(0, [&listed] {
+        auto *dialog = qobject_cast<TfrmFieldPicker *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Contact Manager Fields"));
+        QTreeWidget *list = dialog->list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            listed << list->topLevelItem(i)->text(1);
+            if (list->topLevelItem(i)->text(1) == QLatin1String("STATE"))
+                list->setCurrentItem(list->topLevelItem(i));
+        }
+        dialog->accept();
+    });
+    const auto picks = view()->findChildren<QPushButton *>();
+    QPushButton *pick = nullptr;
+    for (auto *b : picks)
+        if (b->objectName() == QLatin1String("edUserDef1Button"))
+            pick = b;
+    click(pick);
+    EXPECT_TRUE(listed.contains(QStringLiteral("CITY")));
+    EXPECT_EQ(child<QLineEdit>(QStringLiteral("edUserDef1"))->text(), QStringLiteral("Contacts.STATE"));
+    type(QStringLiteral("edUserDefPrompt1"), QStringLiteral("State"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.SA"), QStringLiteral("MAP_conUsrFld1")), QStringLiteral("Contacts.STATE"));
+    EXPECT_EQ(stored(QStringLiteral("PROMPTS"), QStringLiteral("User1Prompt")), QStringLiteral("State"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CMWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
