@@ -22,6 +22,7 @@ inline QString cmGoldmineAdvanced() { return QStringLiteral("TCMGoldmineAdvanced
 inline QString cmSAAdvanced() { return QStringLiteral("TCMSAAdvanced"); }
 inline QString cmOutlookAdvanced() { return QStringLiteral("TCMOutlookAdvanced"); }
 inline QString cmCustomFieldsMenu() { return QStringLiteral("TCMCustomFieldsMenu"); }
+inline QString cmCustomFieldProperties() { return QStringLiteral("TCMCustomFieldProperties"); }
 } // namespace kv::config::pages
 
 namespace kv::config {

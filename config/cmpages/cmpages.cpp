@@ -2,6 +2,7 @@
 
 #include "advancedpages.h"
 #include "cmpagenames.h"
+#include "customfields.h"
 #include "linkpages.h"
 #include "linkverify.h"
 #include "mappingpages.h"
@@ -27,6 +28,8 @@ void registerCMPages(PageRegistry &registry)
     add<TCMMapGeneralFields>(registry, pages::cmMapGeneralFields());
     add<TCMMapAdditionalFields>(registry, pages::cmMapAdditionalFields());
     add<TCMMapUserFields>(registry, pages::cmMapUserFields());
+    add<TCMCustomFieldsMenu>(registry, pages::cmCustomFieldsMenu());
+    add<TCMCustomFieldProperties>(registry, pages::cmCustomFieldProperties());
     add<TCMActAdvanced>(registry, pages::cmActAdvanced());
     add<TCMGoldmineAdvanced>(registry, pages::cmGoldmineAdvanced());
     add<TCMSAAdvanced>(registry, pages::cmSAAdvanced());

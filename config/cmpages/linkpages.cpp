@@ -214,6 +214,7 @@ TCMLinkMenu::TCMLinkMenu(const PageContext &context) : SettingsFormPage(pages::c
     const QString wizard = QStringLiteral("Launch Contact Manager Connection Settings Wizard");
     addField({kManagerLabel, QStringLiteral("Current Contact Manager: UNKNOWN"), FieldType::Note, {}, {}, {}, {}, wizard});
     addAction(QStringLiteral("btnSettingsWizard"), QStringLiteral("Settings Wizard"), wizard);
+    addAction(QStringLiteral("RzBitBtn4"), QStringLiteral("Manage Custom Fields"), QStringLiteral("Manage Custom Fields"));
     addAction(QStringLiteral("RzBitBtn5"), QStringLiteral("Field Mappings"), QStringLiteral("Contact Manager Field Mappings"));
     addAction(QStringLiteral("RzBitBtn6"), QStringLiteral("Advanced Preferences"), QStringLiteral("Advanced Preferences"));
     setButtons(QStringLiteral("&Main"), images::Main);
@@ -260,6 +261,8 @@ void TCMLinkMenu::loaded()
         manager().ShowBackButton(false);
     const QString code = setting(contactManagerGroup(), contactManagerSetting());
     const QString label = managerLabel(code);
+    // Custom contact fields belong to the built-in contact manager only.
+    setVisible(QStringLiteral("Manage Custom Fields"), code.trimmed().compare(QLatin1String("STD"), Qt::CaseInsensitive) == 0);
     put(kManagerLabel, label.isEmpty() ? field(kManagerLabel)->caption : label);
     if (code.trimmed().compare(QLatin1String("TMW"), Qt::CaseInsensitive) == 0)
         setEnabled(QStringLiteral("btnSettingsWizard"), false);
@@ -275,6 +278,8 @@ void TCMLinkMenu::actionTriggered(const QString &name)
     const QString code = setting(contactManagerGroup(), contactManagerSetting());
     if (name == QLatin1String("btnSettingsWizard"))
         manager().ShowPage(pages::cmLinkSelect(), true);
+    else if (name == QLatin1String("RzBitBtn4"))
+        manager().ShowPage(pages::cmCustomFieldsMenu(), true);
     else if (name == QLatin1String("RzBitBtn5"))
         manager().ShowPage(code.trimmed().compare(QLatin1String("BCM"), Qt::CaseInsensitive) == 0 ? pages::cmMapUserFields()
                                                                                                     : pages::cmMapGeneralFields(),

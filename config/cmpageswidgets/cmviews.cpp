@@ -69,7 +69,8 @@ void registerCMPageViews(TfrmMainForm &window)
     const QStringList forms = {pages::cmLinkSelect(),   pages::cmLinkMenu(),         pages::cmActConfig(),
                                pages::cmActDNConfig(),  pages::cmOutlookFolders(),   pages::cmActAdvanced(),
                                pages::cmGoldmineAdvanced(), pages::cmSAAdvanced(), pages::cmOutlookAdvanced(),
-                               pages::cmMapGeneralFields(), pages::cmMapAdditionalFields(), pages::cmMapUserFields()};
+                               pages::cmMapGeneralFields(), pages::cmMapAdditionalFields(), pages::cmMapUserFields(),
+                               pages::cmCustomFieldsMenu(), pages::cmCustomFieldProperties()};
     for (const QString &name : forms)
         window.registerPageView(name, [](WizardPage &page, QWidget *parent) -> QWidget * {
             auto *form = qobject_cast<SettingsFormPage *>(&page);
