@@ -95,6 +95,20 @@ TEST(GalleryCMPages, EveryContactManagerPage)
         data.UnloadCMLink();
     }
 
+    show(pages::cmCustomFieldsMenu());
+    data.SetSession(QStringLiteral("CMCustomFieldId"), QStringLiteral("-1"));
+    folders.host().ShowPage(pages::cmCustomFieldProperties(), true);
+    save(window, pages::cmCustomFieldProperties(), kWindow);
+    (void)folders.database()->execute(QStringLiteral("ALTER TABLE CONTACTS ADD Region TEXT"));
+    (void)folders.database()->insert(QStringLiteral("CONFLDS"), QStringLiteral("CONFLDS_ID"),
+                                     {{QStringLiteral("TABLE_NAME"), QStringLiteral("Contacts")},
+                                      {QStringLiteral("FIELD_NAME"), QStringLiteral("Region")},
+                                      {QStringLiteral("PROMPT"), QStringLiteral("Region")},
+                                      {QStringLiteral("FIELD_TYPE"), QStringLiteral("PickList")},
+                                      {QStringLiteral("FIELD_SIZE"), 25}});
+    show(pages::cmCustomFieldsMenu());
+    save(window, pages::cmCustomFieldsMenu(), kWindow);
+
     const struct {
         const char *code;
         QString page;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +229,28 @@ TEST_P(CMWalk, MappingAUserFieldThroughThePicker)
     expectPage(pages::cmLinkMenu());
     EXPECT_EQ(stored(QStringLiteral("CMLINK.SA"), QStringLiteral("MAP_conUsrFld1")), QStringLiteral("Contacts.STATE"));
     EXPECT_EQ(stored(QStringLiteral("PROMPTS"), QStringLiteral("User1Prompt")), QStringLiteral("State"));
+}
+
+TEST_P(CMWalk, AddingACustomContactField)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Manage Custom Fields")));
+    expectPage(pages::cmCustomFieldsMenu());
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Menu"));
+    click(button(QStringLiteral("&Add")));
+    expectPage(pages::cmCustomFieldProperties());
+    type(QStringLiteral("edtPrompt"), QStringLiteral("Region"));
+    type(QStringLiteral("edtFieldName"), QStringLiteral("Region"));
+    type(QStringLiteral("edtFieldSize"), QStringLiteral("25"));
+    clickNext();
+    expectPage(pages::cmCustomFieldsMenu());
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT FIELD_SIZE FROM CONFLDS WHERE FIELD_NAME = 'Region'")).toInt(), 25);
+    EXPECT_TRUE(f->database()->scalar(QStringLiteral("SELECT COUNT(Region) FROM CONTACTS")));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CMWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
