@@ -21,6 +21,9 @@ inline QString cmActAdvanced() { return QStringLiteral("TCMActAdvanced"); }
 inline QString cmGoldmineAdvanced() { return QStringLiteral("TCMGoldmineAdvanced"); }
 inline QString cmSAAdvanced() { return QStringLiteral("TCMSAAdvanced"); }
 inline QString cmOutlookAdvanced() { return QStringLiteral("TCMOutlookAdvanced"); }
+inline QString cmInquiryTabFields() { return QStringLiteral("TCMInquiryTabFields"); }
+inline QString cmInquiryTabDetails() { return QStringLiteral("TCMInquiryTabDetails"); }
+inline QString cmInquiryTabFieldDetails() { return QStringLiteral("TCMInquiryTabFieldDetails"); }
 inline QString cmCustomFieldsMenu() { return QStringLiteral("TCMCustomFieldsMenu"); }
 inline QString cmCustomFieldProperties() { return QStringLiteral("TCMCustomFieldProperties"); }
 } // namespace kv::config::pages

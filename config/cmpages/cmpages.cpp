@@ -3,6 +3,7 @@
 #include "advancedpages.h"
 #include "cmpagenames.h"
 #include "customfields.h"
+#include "inquirytabpages.h"
 #include "linkpages.h"
 #include "linkverify.h"
 #include "mappingpages.h"
@@ -30,6 +31,9 @@ void registerCMPages(PageRegistry &registry)
     add<TCMMapUserFields>(registry, pages::cmMapUserFields());
     add<TCMCustomFieldsMenu>(registry, pages::cmCustomFieldsMenu());
     add<TCMCustomFieldProperties>(registry, pages::cmCustomFieldProperties());
+    add<TCMInquiryTabFields>(registry, pages::cmInquiryTabFields());
+    add<TCMInquiryTabDetails>(registry, pages::cmInquiryTabDetails());
+    add<TCMInquiryTabFieldDetails>(registry, pages::cmInquiryTabFieldDetails());
     add<TCMActAdvanced>(registry, pages::cmActAdvanced());
     add<TCMGoldmineAdvanced>(registry, pages::cmGoldmineAdvanced());
     add<TCMSAAdvanced>(registry, pages::cmSAAdvanced());

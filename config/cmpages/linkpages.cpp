@@ -214,6 +214,7 @@ TCMLinkMenu::TCMLinkMenu(const PageContext &context) : SettingsFormPage(pages::c
     const QString wizard = QStringLiteral("Launch Contact Manager Connection Settings Wizard");
     addField({kManagerLabel, QStringLiteral("Current Contact Manager: UNKNOWN"), FieldType::Note, {}, {}, {}, {}, wizard});
     addAction(QStringLiteral("btnSettingsWizard"), QStringLiteral("Settings Wizard"), wizard);
+    addAction(QStringLiteral("RzBitBtn2"), QStringLiteral("View Tabs"), QStringLiteral("Inquiry Center View Tabs Configuration"));
     addAction(QStringLiteral("RzBitBtn4"), QStringLiteral("Manage Custom Fields"), QStringLiteral("Manage Custom Fields"));
     addAction(QStringLiteral("RzBitBtn5"), QStringLiteral("Field Mappings"), QStringLiteral("Contact Manager Field Mappings"));
     addAction(QStringLiteral("RzBitBtn6"), QStringLiteral("Advanced Preferences"), QStringLiteral("Advanced Preferences"));
@@ -278,6 +279,9 @@ void TCMLinkMenu::actionTriggered(const QString &name)
     const QString code = setting(contactManagerGroup(), contactManagerSetting());
     if (name == QLatin1String("btnSettingsWizard"))
         manager().ShowPage(pages::cmLinkSelect(), true);
+    else if (name == QLatin1String("RzBitBtn2"))
+        // The view tabs' field slots, captions and visibility.
+        manager().ShowPage(pages::cmInquiryTabFields(), true);
     else if (name == QLatin1String("RzBitBtn4"))
         manager().ShowPage(pages::cmCustomFieldsMenu(), true);
     else if (name == QLatin1String("RzBitBtn5"))

@@ -70,7 +70,8 @@ void registerCMPageViews(TfrmMainForm &window)
                                pages::cmActDNConfig(),  pages::cmOutlookFolders(),   pages::cmActAdvanced(),
                                pages::cmGoldmineAdvanced(), pages::cmSAAdvanced(), pages::cmOutlookAdvanced(),
                                pages::cmMapGeneralFields(), pages::cmMapAdditionalFields(), pages::cmMapUserFields(),
-                               pages::cmCustomFieldsMenu(), pages::cmCustomFieldProperties()};
+                               pages::cmCustomFieldsMenu(), pages::cmCustomFieldProperties(),
+                               pages::cmInquiryTabFields(), pages::cmInquiryTabDetails(), pages::cmInquiryTabFieldDetails()};
     for (const QString &name : forms)
         window.registerPageView(name, [](WizardPage &page, QWidget *parent) -> QWidget * {
             auto *form = qobject_cast<SettingsFormPage *>(&page);

@@ -109,6 +109,24 @@ TEST(GalleryCMPages, EveryContactManagerPage)
     show(pages::cmCustomFieldsMenu());
     save(window, pages::cmCustomFieldsMenu(), kWindow);
 
+    for (int position = 1; position <= 3; ++position)
+        (void)folders.database()->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
+                                         {{QStringLiteral("VIEWID"), 1},
+                                          {QStringLiteral("MAP_POSITION"), position},
+                                          {QStringLiteral("TableName"), position == 3 ? QString() : QStringLiteral("Contacts")},
+                                          {QStringLiteral("FieldName"), position == 1 ? QStringLiteral("CITY") : position == 2 ? QStringLiteral("STATE") : QString()},
+                                          {QStringLiteral("CAPTION"), position == 1 ? QStringLiteral("City") : position == 2 ? QStringLiteral("State") : QString()},
+                                          {QStringLiteral("CANMODIFY"), position == 1},
+                                          {QStringLiteral("FIELDVALIDATOR"), QStringLiteral("STRING")}});
+    show(pages::cmInquiryTabFields());
+    save(window, pages::cmInquiryTabFields(), kWindow);
+    folders.host().ShowPage(pages::cmInquiryTabDetails(), true);
+    save(window, pages::cmInquiryTabDetails(), kWindow);
+    data.SetSession(QStringLiteral("CMInquiryTabFields.SelectedFieldId"),
+                    folders.scalar(QStringLiteral("SELECT MIN(FIELDMAP_ID) FROM FIELDMAP WHERE VIEWID = 1 AND CAPTION = 'City'")).toString());
+    show(pages::cmInquiryTabFieldDetails());
+    save(window, pages::cmInquiryTabFieldDetails(), kWindow);
+
     const struct {
         const char *code;
         QString page;
