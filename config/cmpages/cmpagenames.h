@@ -11,6 +11,7 @@ inline QString cmActDNConfig() { return QStringLiteral("TCMActDNConfig"); }
 inline QString cmGoldmineDbase() { return QStringLiteral("TCMGoldmineDbase"); }
 inline QString cmGoldmineSql() { return QStringLiteral("TCMGoldmineSql"); }
 inline QString cmGoldmineCorp() { return QStringLiteral("TCMGoldmineCorp"); }
+inline QString cmGoldmineLogin() { return QStringLiteral("TCMGoldmineLogin"); }
 inline QString cmGoldmineDBSelect() { return QStringLiteral("TCMGoldmineDBSelect"); }
 inline QString cmBCMConfig() { return QStringLiteral("TCMBCMConfig"); }
 inline QString cmOutlookFolders() { return QStringLiteral("TCMOutlookFolders"); }

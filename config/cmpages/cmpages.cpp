@@ -3,6 +3,7 @@
 #include "advancedpages.h"
 #include "cmpagenames.h"
 #include "customfields.h"
+#include "goldminepages.h"
 #include "inquirytabpages.h"
 #include "linkpages.h"
 #include "linkverify.h"
@@ -25,6 +26,10 @@ void registerCMPages(PageRegistry &registry)
     add<TCMLinkVerify>(registry, pages::cmLinkVerify());
     add<TCMActConfig>(registry, pages::cmActConfig());
     add<TCMActDNConfig>(registry, pages::cmActDNConfig());
+    add<TCMGoldmineDbase>(registry, pages::cmGoldmineDbase());
+    add<TCMGoldmineCorp>(registry, pages::cmGoldmineCorp());
+    add<TCMGoldmineLogin>(registry, pages::cmGoldmineLogin());
+    add<TCMGoldmineDBSelect>(registry, pages::cmGoldmineDBSelect());
     add<TCMOutlookFolders>(registry, pages::cmOutlookFolders());
     add<TCMMapGeneralFields>(registry, pages::cmMapGeneralFields());
     add<TCMMapAdditionalFields>(registry, pages::cmMapAdditionalFields());

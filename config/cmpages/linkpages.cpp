@@ -27,7 +27,8 @@ QString dotnetIni() { return QStringLiteral("dotnet.ini"); }
 // carried is not offered.
 bool offered(const LinkChoice &c)
 {
-    static const QStringList carried = {QString(), pages::cmActConfig(), pages::cmActDNConfig(), pages::cmLinkVerify()};
+    static const QStringList carried = {QString(), pages::cmActConfig(), pages::cmActDNConfig(), pages::cmLinkVerify(),
+                                        pages::cmGoldmineDbase(), pages::cmGoldmineCorp()};
     return carried.contains(c.nextPage);
 }
 } // namespace

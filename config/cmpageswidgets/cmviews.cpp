@@ -71,6 +71,7 @@ void registerCMPageViews(TfrmMainForm &window)
                                pages::cmGoldmineAdvanced(), pages::cmSAAdvanced(), pages::cmOutlookAdvanced(),
                                pages::cmMapGeneralFields(), pages::cmMapAdditionalFields(), pages::cmMapUserFields(),
                                pages::cmCustomFieldsMenu(), pages::cmCustomFieldProperties(),
+                               pages::cmGoldmineDbase(), pages::cmGoldmineCorp(), pages::cmGoldmineLogin(), pages::cmGoldmineDBSelect(),
                                pages::cmInquiryTabFields(), pages::cmInquiryTabDetails(), pages::cmInquiryTabFieldDetails()};
     for (const QString &name : forms)
         window.registerPageView(name, [](WizardPage &page, QWidget *parent) -> QWidget * {

@@ -70,6 +70,19 @@ TEST(GalleryCMPages, EveryContactManagerPage)
     show(pages::cmActDNConfig());
     save(window, pages::cmActDNConfig(), kWindow);
 
+    code(QStringLiteral("GMW"));
+    show(pages::cmGoldmineDbase());
+    save(window, pages::cmGoldmineDbase(), kWindow);
+    code(QStringLiteral("GMC"));
+    show(pages::cmGoldmineCorp());
+    save(window, pages::cmGoldmineCorp(), kWindow);
+    show(pages::cmGoldmineLogin());
+    save(window, pages::cmGoldmineLogin(), kWindow);
+    folders.setGroup(QStringLiteral("CMLINK.GM"), QStringLiteral("DBCount=1\r\nSelectedDB1=Sales*MSSQL:Sales:DBO\r\nDefaultDatabase=MSSQL:Sales:DBO"));
+    data.SetSession(QStringLiteral("CMLinkVerify_DatabaseList"), QStringLiteral("Sales=MSSQL:Sales:DBO\tSupport=MSSQL:Support:DBO\t"));
+    show(pages::cmGoldmineDBSelect());
+    save(window, pages::cmGoldmineDBSelect(), kWindow);
+
     code(QStringLiteral("OLK"));
     folders.setGroup(QStringLiteral("CMLINK.TS"), QStringLiteral("DefaultDatabase=Contacts"));
     data.SetSession(QStringLiteral("CMLinkVerify_DatabaseList"), QStringLiteral("Contacts\tPublic Folders\\Customers\tArchive\t"));
