@@ -10,6 +10,8 @@
 #include <core/seampage.h>
 #include <core/startup.h>
 #include <core/wizardhost.h>
+#include <contract/linkmodules.h>
+#include <host/linkserverconnector.h>
 #include <standalone/orvstandalonecmlink.h>
 #include <launcher/launcher.h>
 #include <program/widgetprogram.h>
@@ -70,6 +72,11 @@ int main(int argc, char **argv)
     auto connection = context.connection();
     if (!connection)
         return context.fail(connection.error());
+    // Link modules, in process or served by their link server programs.
+    if (options.registry) {
+        options.linkFactory = std::make_shared<kv::cmlinks::LinkObjectFactory>(*options.registry);
+        kv::cmlinks::installLinkServerConnector(*options.linkFactory);
+    }
     // The built-in contact manager works on this program's own connection.
     options.createStandAlone = [db = *connection] { return std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(db); };
     auto data = kv::config::TKelvaroData::create(options, *connection);

@@ -7,6 +7,7 @@
 #include "configfixture.h"
 
 #include <contract/linkmodules.h>
+#include <host/linkserverconnector.h>
 #include <core/pagenames.h>
 #include <registry/iniregistry.h>
 #include <settingspages/settingsform.h>
@@ -67,6 +68,24 @@ protected:
         std::unique_ptr<kv::config::TKelvaroData> data;
         std::unique_ptr<kv::config::WizardHost> host;
     };
+    // The same with the link served by the test link server program.
+    void linkServer(const QString &linkName)
+    {
+        linked = std::make_unique<Linked>();
+        linked->registry = std::make_unique<kv::registry::IniRegistry>(linked->dir.filePath(QStringLiteral("registry.ini")));
+        ASSERT_TRUE(kv::cmlinks::registerLocalLinkServer(*linked->registry, linkName, kvtest::testLinkClassId(),
+                                                         QStringLiteral(KVTEST_LINKHOST_SERVER)));
+        kv::config::TKelvaroData::Options o;
+        o.serverFolder = kv::ServerFolder::fromStored(f->serverDir());
+        o.registry = linked->registry.get();
+        o.linkFactory = std::make_shared<kv::cmlinks::LinkObjectFactory>(*linked->registry);
+        kv::cmlinks::installLinkServerConnector(*o.linkFactory);
+        auto made = kv::config::TKelvaroData::create(o, f->database());
+        ASSERT_TRUE(made) << made.error().toStdString();
+        linked->data = std::move(made.value());
+        ASSERT_TRUE(linked->data->ValidLogin(QStringLiteral("ADMIN"), ConfigFolders::adminPassword()));
+        linked->host = std::make_unique<kv::config::WizardHost>(f->registry(), kv::config::PageContext{linked->data.get(), &f->prompter()});
+    }
     void link(const QString &linkName, bool actNet = false)
     {
         linked = std::make_unique<Linked>();

@@ -173,6 +173,25 @@ TEST_P(LinkVerify, TheFolderModeMovesOnToTheFolderList)
     EXPECT_EQ(host().currentClassName(), pages::cmLinkMenu());
 }
 
+TEST_P(LinkVerify, ALinkServerProgramIsVerifiedWithTheRightLoginAndRefusesTheWrongOne)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=ACT2013"));
+    f->setGroup(QStringLiteral("CMLINK.ADN"), QStringLiteral("CMDB_Path=/srv/act/contacts.pad"));
+    linkServer(QStringLiteral("KvActLink"));
+    for (const auto &[password, ok] : {std::pair{QStringLiteral("wrong"), false}, std::pair{QStringLiteral("secret"), true}}) {
+        data().TestCMUserPass(QStringLiteral("cmuser"), password);
+        auto *page = verify(QStringLiteral("VERIFYONLY"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->succeeded(), ok) << page->logText().toStdString();
+        EXPECT_TRUE(page->logText().contains(QStringLiteral("  Module Name: KvTestLink\n"))) << page->logText().toStdString();
+        EXPECT_EQ(page->logText().contains(QStringLiteral("Login refused for cmuser.")), !ok);
+        EXPECT_EQ(host().nextButton().enabled, ok);
+        EXPECT_FALSE(data().linkLoaded());
+    }
+    next();
+    EXPECT_FALSE(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("LastVerified")).isEmpty());
+}
+
 TEST(LinkVerifyTexts, TheDatabaseListDropsBlankLinesAndTrimsTheRest)
 {
     EXPECT_EQ(TCMLinkVerify::databaseListText({QStringLiteral("  One = /a "), QString(), QStringLiteral("   "), QStringLiteral("Two")}),
