@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <prompter/widgetprompter.h>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,10 +32,14 @@ QWidget *page(QWidget *content, QPushButton *a = nullptr, QPushButton *b = nullp
 }
 
 // Marks in the lists are the user's to see, not to change.
-void setMark(QListWidgetItem *item, bool done)
+QListView *markedList(const QString &name, MarkedLinesModel *model)
 {
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setCheckState(done ? Qt::Checked : Qt::Unchecked);
+    auto *view = new QListView;
+    view->setObjectName(name);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setModel(model);
+    model->setParent(view);
+    return view;
 }
 
 } // namespace
@@ -57,9 +61,9 @@ TForm1::TForm1(PatchController &controller, QWidget *parent) : QWidget(parent), 
     auto *ev = new QVBoxLayout(examining);
     m_examiningHeader = new QLabel(PatchController::examiningText());
     m_progress = new QProgressBar;
-    m_steps = new QListWidget;
-    for (const QString &caption : DatabasePatcher::stepCaptions())
-        setMark(new QListWidgetItem(caption, m_steps), false);
+    m_stepModel = new MarkedLinesModel;
+    m_stepModel->update(DatabasePatcher::stepCaptions(), {});
+    m_steps = markedList(QStringLiteral("lbSteps"), m_stepModel);
     ev->addWidget(m_examiningHeader);
     ev->addWidget(m_progress);
     ev->addWidget(m_steps, 1);
@@ -68,7 +72,8 @@ TForm1::TForm1(PatchController &controller, QWidget *parent) : QWidget(parent), 
     auto *patching = new QWidget;
     auto *pv = new QVBoxLayout(patching);
     m_patchHeader = new QLabel(PatchController::patchingText());
-    m_patchList = new QListWidget;
+    m_patchModel = new MarkedLinesModel;
+    m_patchList = markedList(QStringLiteral("lbPatches"), m_patchModel);
     pv->addWidget(m_patchHeader);
     pv->addWidget(m_patchList, 1);
     m_finish = new QPushButton(QStringLiteral("Finish"));
@@ -95,22 +100,12 @@ TForm1::TForm1(PatchController &controller, QWidget *parent) : QWidget(parent), 
 void TForm1::refresh()
 {
     m_pages->setCurrentIndex(int(m_controller.page()));
-    const QList<bool> &steps = m_controller.stepMarks();
-    for (int i = 0; i < m_steps->count() && i < steps.size(); ++i)
-        setMark(m_steps->item(i), steps[i]);
+    m_stepModel->update(DatabasePatcher::stepCaptions(), m_controller.stepMarks());
     m_progress->setMaximum(qMax(1, m_controller.progressMaximum()));
     m_progress->setValue(m_controller.progress());
-    const QStringList &lines = m_controller.patchLines();
-    if (m_patchList->count() != lines.size()) {
-        m_patchList->clear();
-        for (const QString &line : lines)
-            setMark(new QListWidgetItem(line, m_patchList), false);
-    }
-    const QList<bool> &marks = m_controller.patchMarks();
-    for (int i = 0; i < m_patchList->count() && i < marks.size(); ++i)
-        setMark(m_patchList->item(i), marks[i]);
-    if (m_controller.currentLine() >= 0 && m_controller.currentLine() < m_patchList->count())
-        m_patchList->setCurrentRow(m_controller.currentLine());
+    m_patchModel->update(m_controller.patchLines(), m_controller.patchMarks());
+    if (m_controller.currentLine() >= 0 && m_controller.currentLine() < m_patchModel->rowCount())
+        m_patchList->setCurrentIndex(m_patchModel->index(m_controller.currentLine()));
     if (m_controller.page() == PatchController::Page::Patching)
         m_patchHeader->setText(m_controller.header());
     m_finish->setEnabled(m_controller.finishEnabled());

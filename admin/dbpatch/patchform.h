@@ -2,12 +2,13 @@
 
 // The patcher's window "Database Update": a thin view of PatchController.
 
+#include "markedlinesmodel.h"
 #include "patchcontroller.h"
 
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -35,9 +36,11 @@ private:
     QLabel *m_welcome = nullptr;
     QLabel *m_examiningHeader = nullptr;
     QProgressBar *m_progress = nullptr;
-    QListWidget *m_steps = nullptr;
+    QListView *m_steps = nullptr;
+    MarkedLinesModel *m_stepModel = nullptr;
     QLabel *m_patchHeader = nullptr;
-    QListWidget *m_patchList = nullptr;
+    QListView *m_patchList = nullptr;
+    MarkedLinesModel *m_patchModel = nullptr;
     QPushButton *m_finish = nullptr;
     QLabel *m_notNeeded = nullptr;
 };

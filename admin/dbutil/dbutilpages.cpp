@@ -12,11 +12,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QStringListModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::dbutil {
@@ -157,7 +158,10 @@ void TMainMenuForm::GetNextPage()
 TCMPathReplaceForm::TCMPathReplaceForm(PageContext &context) : m_context(context), m_tool(*context.data)
 {
     setObjectName(QStringLiteral("TCMPathReplaceForm"));
-    srcList = new QListWidget(this);
+    srcList = new QListView(this);
+    srcList->setObjectName(QStringLiteral("lbSource"));
+    srcList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    srcList->setModel(new QStringListModel(srcList));
     destItem = new QComboBox(this);
     destItem->setEditable(true);
     auto *browse = new QPushButton(QStringLiteral("&Browse"), this);
@@ -178,7 +182,7 @@ TCMPathReplaceForm::TCMPathReplaceForm(PageContext &context) : m_context(context
         m_context.prompter->error(dbutiltexts::title(), paths.error());
         return;
     }
-    srcList->addItems(*paths);
+    static_cast<QStringListModel *>(srcList->model())->setStringList(*paths);
     destItem->addItems(*paths);
     destItem->setCurrentIndex(-1);
 }
@@ -193,8 +197,8 @@ void TCMPathReplaceForm::RzBitBtn1Click()
 
 void TCMPathReplaceForm::RzBitBtn2Click()
 {
-    const QListWidgetItem *item = srcList->currentItem();
-    const std::optional<QString> selected = item ? std::optional<QString>(item->text()) : std::nullopt;
+    const QModelIndex current = srcList->currentIndex();
+    const std::optional<QString> selected = current.isValid() ? std::optional<QString>(current.data().toString()) : std::nullopt;
     const QString typed = destItem->currentText();
     if (!typed.isEmpty())
         destItem->setEditText(CMPathReplace::storedPath(typed));
@@ -203,52 +207,23 @@ void TCMPathReplaceForm::RzBitBtn2Click()
 
 // --- unique numbers
 
-TUniqueNumsForm::TUniqueNumsForm(PageContext &context) : m_context(context), m_tool(*context.data)
+TUniqueNumsForm::TUniqueNumsForm(PageContext &context)
+    : m_context(context), m_model(new UniqueNumbersModel(*context.data, this))
 {
     setObjectName(QStringLiteral("TUniqueNumsForm"));
-    grid = new QTableWidget(0, 2, this);
-    grid->setHorizontalHeaderLabels({QStringLiteral("Unique Number Table"), QStringLiteral("Next Number")});
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("grdUniqueNums"));
+    grid->setModel(m_model);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Unique Numbers"), this));
     layout->addWidget(grid, 1);
-    load();
-    // Each change is written at once; only the next numbers of existing counters change.
-    connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_loading || item->column() != 1)
-            return;
-        bool ok = false;
-        const qint64 next = item->text().toLongLong(&ok);
-        const QString table = grid->item(item->row(), 0)->text();
-        Result<void> saved = ok ? m_tool.setNext(table, next)
-                                : Result<void>(makeError(ErrorKind::InvalidInput, QStringLiteral("'%1' is not a valid integer value").arg(item->text())));
-        if (!saved) {
-            m_context.prompter->error(dbutiltexts::title(), saved.error());
-            load();
-        }
-    });
-}
-
-void TUniqueNumsForm::load()
-{
-    m_loading = true;
-    auto rows = m_tool.load();
-    if (!rows) {
-        m_context.prompter->error(dbutiltexts::title(), rows.error());
-        m_loading = false;
-        return;
-    }
-    grid->setRowCount(int(rows->size()));
-    for (int i = 0; i < rows->size(); ++i) {
-        auto *name = new QTableWidgetItem(rows->at(i).table);
-        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        auto *next = new QTableWidgetItem(QString::number(rows->at(i).next));
-        next->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->setItem(i, 0, name);
-        grid->setItem(i, 1, next);
-    }
-    m_loading = false;
+    // Each change is written at once; only the next numbers of existing
+    // counters change, and a refused one shows its reason.
+    connect(m_model, &UniqueNumbersModel::failed, this,
+            [this](const QString &message) { m_context.prompter->error(dbutiltexts::title(), message); });
+    (void)m_model->load();
 }
 
 void TUniqueNumsForm::SetWizardManager(IWizardManager *) {}

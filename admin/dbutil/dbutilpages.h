@@ -4,6 +4,7 @@
 // over the rules of dbutiltools.h.
 
 #include "dbutiltools.h"
+#include "uniquenumbersmodel.h"
 #include "wizard.h"
 
 #include <pages/loginpage.h>
@@ -17,10 +18,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace kv::prompt {
 class Prompter;
@@ -78,7 +79,7 @@ public:
     TCMPathReplaceForm(PageContext &context);
     void SetWizardManager(IWizardManager *manager) override;
     QWidget *GetFormLink() override { return this; }
-    QListWidget *srcList = nullptr;
+    QListView *srcList = nullptr;
     QComboBox *destItem = nullptr;
 public Q_SLOTS:
     void RzBitBtn1Click(); // Browse
@@ -95,13 +96,11 @@ public:
     TUniqueNumsForm(PageContext &context);
     void SetWizardManager(IWizardManager *manager) override;
     QWidget *GetFormLink() override { return this; }
-    QTableWidget *grid = nullptr;
+    QTableView *grid = nullptr;
 
 private:
-    void load();
     PageContext &m_context;
-    UniqueNumbers m_tool;
-    bool m_loading = false;
+    UniqueNumbersModel *m_model = nullptr;
 };
 
 class TConfirmConfigForm : public QWidget, public IWizardPage {

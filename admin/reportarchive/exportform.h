@@ -3,12 +3,13 @@
 // The window of KvReportExport over ReportExporter: the tree of sections and
 // reports (several can be selected), "Export" and "Cancel".
 
+#include "archivemodels.h"
 #include "reportexport.h"
 
 #include <QWidget>
 
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::prompt {
 class Prompter;
@@ -21,7 +22,8 @@ class TfrmReportExport : public QWidget {
 public:
     TfrmReportExport(ReportExporter &exporter, prompt::Prompter &prompter, QWidget *parent = nullptr);
 
-    QTreeWidget *tree() const { return m_tree; }
+    QTreeView *tree() const { return m_tree; }
+    ExportTreeModel *treeModel() const { return m_model; }
     QPushButton *exportButton() const { return m_export; }
 
 public Q_SLOTS:
@@ -32,7 +34,8 @@ private:
 
     ReportExporter &m_exporter;
     prompt::Prompter &m_prompter;
-    QTreeWidget *m_tree = nullptr;
+    QTreeView *m_tree = nullptr;
+    ExportTreeModel *m_model = nullptr;
     QPushButton *m_export = nullptr;
 };
 

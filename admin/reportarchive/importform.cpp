@@ -2,6 +2,7 @@
 
 #include "archivetexts.h"
 
+#include <itemviews/roledelegate.h>
 #include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>
 
@@ -11,10 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,7 +66,12 @@ TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &p
     m_pages->addWidget(welcome);
 
     auto *confirm = new QWidget(m_pages);
-    m_list = new QListWidget(confirm);
+    m_list = new QListView(confirm);
+    m_list->setObjectName(QStringLiteral("lvReports"));
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listModel = new ImportListModel(m_importer, m_list);
+    m_list->setModel(m_listModel);
+    m_list->setItemDelegate(new models::RoleDelegate({.boldRole = int(ImportListRole::IsHeading)}, m_list));
     m_replace = new QCheckBox(texts::replaceOption(), confirm);
     auto *confirmLayout = new QVBoxLayout(confirm);
     confirmLayout->addWidget(wrapped(texts::confirmText(), confirm));
@@ -83,7 +90,11 @@ TfrmReportImport::TfrmReportImport(ReportImporter &importer, prompt::Prompter &p
     m_pages->addWidget(progress);
 
     auto *finished = new QWidget(m_pages);
-    m_results = new QListWidget(finished);
+    m_results = new QListView(finished);
+    m_results->setObjectName(QStringLiteral("lvResults"));
+    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultModel = new QStringListModel(m_results);
+    m_results->setModel(m_resultModel);
     auto *finishedLayout = new QVBoxLayout(finished);
     finishedLayout->addWidget(wrapped(texts::complete(), finished));
     finishedLayout->addWidget(m_results, 1);
@@ -201,29 +212,14 @@ void TfrmReportImport::loadArchive()
         m_prompter.error(texts::importTitle(), loaded.error());
         return;
     }
-    m_list->clear();
-    for (const ImportItem &item : m_importer.items()) {
-        auto *row = new QListWidgetItem(item.text, m_list);
-        if (item.heading) {
-            QFont bold = row->font();
-            bold.setBold(true);
-            row->setFont(bold);
-            row->setFlags(Qt::ItemIsEnabled);
-        } else {
-            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            row->setCheckState(Qt::Checked);
-        }
-    }
+    m_listModel->reload();
     goOn(m_automatic ? Progress : Confirm);
 }
 
 void TfrmReportImport::install()
 {
-    QList<ImportItem> &items = m_importer.items();
-    for (int i = 0; i < items.size() && i < m_list->count(); ++i)
-        items[i].checked = !items[i].heading && m_list->item(i)->checkState() == Qt::Checked;
     m_importer.replace = m_replace->isChecked();
-    m_results->clear();
+    m_resultModel->setStringList({});
     auto result = m_importer.install([this](const QString &text, int done, int total) {
         m_processing->setText(text);
         m_progress->setMaximum(total);
@@ -235,7 +231,7 @@ void TfrmReportImport::install()
         close();
         return;
     }
-    m_results->addItems(*result);
+    m_resultModel->setStringList(*result);
     QTimer::singleShot(m_after, this, [this] {
         if (m_automatic)
             close();

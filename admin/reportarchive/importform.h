@@ -4,6 +4,7 @@
 // archive's name), confirmation (the reports to install and the replace
 // option), progress, finished.
 
+#include "archivemodels.h"
 #include "reportimport.h"
 
 #include <pages/pagebuttons.h>
@@ -14,7 +15,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QStringListModel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -46,9 +48,9 @@ public:
     const pages::PageHistory &history() const { return m_history; }
     static QStringList pageNames();
     QLineEdit *fileEdit() const { return m_file; }
-    QListWidget *reportList() const { return m_list; }
+    QListView *reportList() const { return m_list; }
     QCheckBox *replaceBox() const { return m_replace; }
-    QListWidget *resultList() const { return m_results; }
+    QListView *resultList() const { return m_results; }
     QPushButton *nextButton() const { return m_next; }
     QPushButton *backButton() const { return m_back; }
     const pages::PageButtons &buttons() const { return m_buttons; }
@@ -74,11 +76,13 @@ private:
     int m_after = 1000;
     QStackedWidget *m_pages = nullptr;
     QLineEdit *m_file = nullptr;
-    QListWidget *m_list = nullptr;
+    QListView *m_list = nullptr;
+    ImportListModel *m_listModel = nullptr;
     QCheckBox *m_replace = nullptr;
     QLabel *m_processing = nullptr;
     QProgressBar *m_progress = nullptr;
-    QListWidget *m_results = nullptr;
+    QListView *m_results = nullptr;
+    QStringListModel *m_resultModel = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_back = nullptr;
 };

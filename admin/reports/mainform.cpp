@@ -3,6 +3,7 @@
 #include "paramedit.h"
 #include "reportdesigner.h"
 
+#include <itemviews/roledelegate.h>
 #include <prompter/prompter.h>
 #include <reportpreview/getrptparamsdlg.h>
 #include <reportpreview/reportpreviewwindow.h>
@@ -22,14 +23,14 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::reports {
 
 namespace {
 enum Page { LoginPage, MainPage, ReportEditPage, ParametersPage };
-}
+} // namespace
 
 TMainForm::TMainForm(ReportManager &manager, TFastReportsEngine &engine, prompt::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent), m_manager(manager), m_engineModule(engine), m_prompter(prompter)
@@ -73,11 +74,17 @@ TMainForm::TMainForm(ReportManager &manager, TFastReportsEngine &engine, prompt:
     add(QStringLiteral("Move Up"), [this] { moveClick(-1); });
     add(QStringLiteral("Move Down"), [this] { moveClick(1); });
     action(QStringLiteral("Designer"))->setVisible(false);
-    m_tree = new QTreeWidget(main);
+    m_tree = new QTreeView(main);
+    m_tree->setObjectName(QStringLiteral("tvReports"));
     m_tree->setHeaderHidden(true);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item && item->parent())
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeModel = new ReportTreeModel(m_manager, m_tree);
+    m_tree->setModel(m_treeModel);
+    m_tree->setItemDelegate(new models::RoleDelegate(
+        {.iconRole = int(ReportTreeRole::IsGroup), .enabledRole = int(ReportTreeRole::Enabled)}, m_tree));
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
+    connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_treeModel->position(index).second >= 0)
             editReportClick();
     });
     mainLayout->addWidget(bar);
@@ -138,11 +145,13 @@ TMainForm::TMainForm(ReportManager &manager, TFastReportsEngine &engine, prompt:
     paramsLayout->addWidget(new QLabel(QStringLiteral("<b>Report Parameters</b>")));
     m_paramHeader = new QLabel(params);
     paramsLayout->addWidget(m_paramHeader);
-    m_params = new QTreeWidget(params);
+    m_params = new QTreeView(params);
+    m_params->setObjectName(QStringLiteral("lvParams"));
     m_params->setRootIsDecorated(false);
-    m_params->setHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("Caption"), QStringLiteral("Data type"),
-                               QStringLiteral("Default"), QStringLiteral("Fixed")});
-    connect(m_params, &QTreeWidget::itemDoubleClicked, this, [this] { editParamClick(); });
+    m_params->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_paramModel = new ParameterListModel(m_params);
+    m_params->setModel(m_paramModel);
+    connect(m_params, &QTreeView::doubleClicked, this, [this] { editParamClick(); });
     paramsLayout->addWidget(m_params);
     auto *paramButtons = new QHBoxLayout;
     auto button = [&](const QString &text, auto slot) {
@@ -153,16 +162,16 @@ TMainForm::TMainForm(ReportManager &manager, TFastReportsEngine &engine, prompt:
     };
     button(QStringLiteral("&Reload Parameters"), [this] { reloadParamsClick(); });
     button(QStringLiteral("&Delete Parameter"), [this] {
-        if (m_manager.deleteParameter(m_params->indexOfTopLevelItem(m_params->currentItem())))
+        if (m_manager.deleteParameter(currentParameter()))
             fillParamList();
     });
     button(QStringLiteral("&Edit Parameter"), [this] { editParamClick(); });
     button(QStringLiteral("Move &Up"), [this] {
-        m_manager.moveParameter(m_params->indexOfTopLevelItem(m_params->currentItem()), -1);
+        m_manager.moveParameter(currentParameter(), -1);
         fillParamList();
     });
     button(QStringLiteral("Move D&own"), [this] {
-        m_manager.moveParameter(m_params->indexOfTopLevelItem(m_params->currentItem()), 1);
+        m_manager.moveParameter(currentParameter(), 1);
         fillParamList();
     });
     paramButtons->addStretch();
@@ -214,38 +223,21 @@ void TMainForm::showMainPage()
 void TMainForm::buildTree()
 {
     const auto current = focused();
-    m_tree->clear();
     m_engine->clear();
     for (const tReportEngine &e : m_manager.engines())
         m_engine->addItem(e.Caption, e.Name);
-    for (int g = 0; g < m_manager.groups().size(); ++g) {
-        auto *group = new QTreeWidgetItem(m_tree, {m_manager.groups()[g].text});
-        group->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
-        for (const ReportNode &r : m_manager.reports()[g]) {
-            auto *item = new QTreeWidgetItem(group, {r.text});
-            item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-            if (!ReportCatalogue::isEnabled(r.element)) {
-                item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
-                item->setDisabled(false);
-            }
-        }
-        group->setExpanded(true);
-    }
-    if (current.first >= 0 && current.first < m_tree->topLevelItemCount()) {
-        QTreeWidgetItem *g = m_tree->topLevelItem(current.first);
-        m_tree->setCurrentItem(current.second >= 0 && current.second < g->childCount() ? g->child(current.second) : g);
+    m_treeModel->reload();
+    m_tree->expandAll();
+    if (const QModelIndex group = m_treeModel->indexOf(current.first); group.isValid()) {
+        const QModelIndex report = m_treeModel->indexOf(current.first, current.second);
+        m_tree->setCurrentIndex(current.second >= 0 && report.isValid() ? report : group);
     }
     updateButtons();
 }
 
 std::pair<int, int> TMainForm::focused() const
 {
-    QTreeWidgetItem *item = m_tree->currentItem();
-    if (!item)
-        return {-1, -1};
-    if (!item->parent())
-        return {m_tree->indexOfTopLevelItem(item), -1};
-    return {m_tree->indexOfTopLevelItem(item->parent()), item->parent()->indexOfChild(item)};
+    return m_treeModel->position(m_tree->currentIndex());
 }
 
 void TMainForm::updateButtons()
@@ -354,9 +346,8 @@ void TMainForm::moveClick(int delta)
         return;
     m_manager.moveReport(g, r, delta);
     buildTree();
-    QTreeWidgetItem *group = m_tree->topLevelItem(g);
-    if (group && r + delta >= 0 && r + delta < group->childCount())
-        m_tree->setCurrentItem(group->child(r + delta));
+    if (const QModelIndex moved = m_treeModel->indexOf(g, r + delta); r + delta >= 0 && moved.isValid())
+        m_tree->setCurrentIndex(moved);
 }
 
 void TMainForm::parametersClick()
@@ -376,13 +367,21 @@ void TMainForm::parametersClick()
 
 void TMainForm::fillParamList()
 {
-    const int current = m_params->indexOfTopLevelItem(m_params->currentItem());
-    m_params->clear();
-    for (const ReportParameter &p : m_manager.parameterRows())
-        new QTreeWidgetItem(m_params, {p.name, p.caption, ReportManager::dataTypeCaption(p.dataType), p.defaultValue,
-                                       p.fixed ? QStringLiteral("True") : QStringLiteral("False")});
-    if (current >= 0 && current < m_params->topLevelItemCount())
-        m_params->setCurrentItem(m_params->topLevelItem(current));
+    const int current = currentParameter();
+    m_paramModel->setRows(m_manager.parameterRows());
+    setCurrentParameter(current);
+}
+
+int TMainForm::currentParameter() const
+{
+    const QModelIndex current = m_params->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TMainForm::setCurrentParameter(int row)
+{
+    if (row >= 0 && row < m_paramModel->rowCount())
+        m_params->setCurrentIndex(m_paramModel->index(row, 0));
 }
 
 void TMainForm::reloadParamsClick()
@@ -400,7 +399,7 @@ void TMainForm::reloadParamsClick()
 
 void TMainForm::editParamClick()
 {
-    const int row = m_params->indexOfTopLevelItem(m_params->currentItem());
+    const int row = currentParameter();
     if (row < 0)
         return;
     TfrmParamEdit dialog(FormatSettings::system(), this);

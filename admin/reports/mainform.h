@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportmanager.h"
+#include "reportmodels.h"
 #include "reportsengine.h"
 
 #include <QMainWindow>
@@ -12,8 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace kv::reports {
 
@@ -33,7 +33,8 @@ public:
     void showMainPage();
 
     QStackedWidget *pages() const { return m_pages; }
-    QTreeWidget *tree() const { return m_tree; }
+    QTreeView *tree() const { return m_tree; }
+    ReportTreeModel *treeModel() const { return m_treeModel; }
     QLineEdit *userEdit() const { return m_user; }
     QLineEdit *passwordEdit() const { return m_password; }
 
@@ -58,7 +59,8 @@ public:
     QLineEdit *reportName() const { return m_name; }
     QLineEdit *reportFile() const { return m_file; }
     QLineEdit *reportTitle() const { return m_title; }
-    QTreeWidget *paramList() const { return m_params; }
+    QTreeView *paramList() const { return m_params; }
+    ParameterListModel *paramModel() const { return m_paramModel; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +71,8 @@ private:
     void updateReportOk();
     void fillParamList();
     std::pair<int, int> focused() const;
+    int currentParameter() const;
+    void setCurrentParameter(int row);
     ReportPage pageFromControls() const;
 
     ReportManager &m_manager;
@@ -77,7 +81,8 @@ private:
     QStackedWidget *m_pages = nullptr;
     QLineEdit *m_user = nullptr;
     QLineEdit *m_password = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    QTreeView *m_tree = nullptr;
+    ReportTreeModel *m_treeModel = nullptr;
     QList<QAction *> m_actions;
     // report page
     QLabel *m_reportCaption = nullptr;
@@ -93,7 +98,8 @@ private:
     std::pair<int, int> m_editing{-1, -1};
     // parameters page
     QLabel *m_paramHeader = nullptr;
-    QTreeWidget *m_params = nullptr;
+    QTreeView *m_params = nullptr;
+    ParameterListModel *m_paramModel = nullptr;
     QDomElement m_paramReport;
 };
 

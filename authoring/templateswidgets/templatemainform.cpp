@@ -11,7 +11,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::authoring {
@@ -26,22 +26,24 @@ TfrmMain::TfrmMain(Tdm &store, TemplateManager &manager, prompt::Prompter &promp
     layout->setContentsMargins(2, 2, 2, 2);
     m_title = new QLabel(central);
     m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_list = new QTreeWidget(central);
+    m_list = new QTreeView(central);
+    m_list->setObjectName(QStringLiteral("lvTemplates"));
     m_list->setRootIsDecorated(false);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setHeaderLabels(TemplateManager::columnCaptions());
+    m_model = new DocumentListModel(m_manager, m_list);
+    m_list->setModel(m_model);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->header()->setSectionsClickable(true);
     layout->addWidget(m_title);
     layout->addWidget(m_list);
     setCentralWidget(central);
     buildActions();
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::actOpenTemplateExecute);
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(m_list, &QTreeView::doubleClicked, this, &TfrmMain::actOpenTemplateExecute);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (m_filling)
             return;
-        auto *item = m_list->currentItem();
-        m_manager.select(item ? m_list->indexOfTopLevelItem(item) : -1);
+        syncSelection();
         statusBar()->showMessage(m_manager.statusText());
     });
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -125,31 +127,23 @@ void TfrmMain::startUp()
     m_manager.start();
     setWindowTitle(m_manager.windowCaption(QCoreApplication::applicationVersion()));
     m_title->setText(m_manager.listTitle());
-    const QStringList hints = m_manager.columnHints();
-    for (int i = 0; i < hints.size(); ++i)
-        m_list->headerItem()->setToolTip(i, hints[i]);
     refresh();
 }
 
 void TfrmMain::refresh()
 {
     m_filling = true;
-    m_list->clear();
-    for (const DocumentRow &row : m_manager.rows()) {
-        auto *item = new QTreeWidgetItem(m_list);
-        for (int c = 0; c <= int(ManagerColumn::ModifiedOn); ++c)
-            item->setText(c, m_manager.cellText(row, ManagerColumn(c)));
-    }
+    m_model->reload();
     if (m_manager.selected() >= 0)
-        m_list->setCurrentItem(m_list->topLevelItem(m_manager.selected()));
+        m_list->setCurrentIndex(m_model->index(m_manager.selected(), 0));
     m_filling = false;
     statusBar()->showMessage(m_manager.statusText());
 }
 
 void TfrmMain::syncSelection()
 {
-    auto *item = m_list->currentItem();
-    m_manager.select(item ? m_list->indexOfTopLevelItem(item) : -1);
+    const QModelIndex current = m_list->currentIndex();
+    m_manager.select(current.isValid() ? current.row() : -1);
 }
 
 void TfrmMain::actNewTemplateExecute()

@@ -4,11 +4,12 @@
 // hides the window and shows the designer over the selected row.
 #include "designerform.h"
 
+#include <templates/documentlistmodel.h>
 #include <templates/templatemanager.h>
 
 #include <QMainWindow>
 
-class QTreeWidget;
+class QTreeView;
 class QLabel;
 
 namespace kv::authoring {
@@ -21,7 +22,7 @@ public:
     TfrmMain(Tdm &store, TemplateManager &manager, prompt::Prompter &prompter, PictureFetcher &fetcher,
              qint64 operatorId, QWidget *parent = nullptr);
 
-    QTreeWidget *list() const { return m_list; }
+    QTreeView *list() const { return m_list; }
     // Reloads the list and the defaults (at start and after the designer closed).
     void startUp();
     // What the editor opened from here uses (dictionaries, printer choice).
@@ -51,7 +52,8 @@ private:
     PictureFetcher &m_fetcher;
     qint64 m_operatorId;
     DesignerTools m_designerTools;
-    QTreeWidget *m_list;
+    QTreeView *m_list;
+    DocumentListModel *m_model;
     QLabel *m_title;
     bool m_filling = false;
 };

@@ -23,10 +23,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -91,10 +91,13 @@ TfrmCreateDoc::TfrmCreateDoc(PublisherContext context, QWidget *parent) : QDialo
     form->addRow(tr("Attachments folder:"), m_attachFolder);
     form->addRow(tr("Tips per index page:"), m_tipsPerPage);
     auto *splitter = new QSplitter(this);
-    m_tree = new QTreeWidget(splitter);
-    m_tree->setHeaderLabel(tr("Hot Tips and attachments"));
-    m_report = new QTableWidget(0, 4, splitter);
-    m_report->setHorizontalHeaderLabels({tr("Tip ID"), tr("Attachments"), tr("Count"), tr("Description")});
+    m_tree = new QTreeView(splitter);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeModel = new PublishTreeModel(m_tree);
+    m_tree->setModel(m_treeModel);
+    m_report = new QTableView(splitter);
+    m_reportModel = new PublishReportModel(m_report);
+    m_report->setModel(m_reportModel);
     m_report->horizontalHeader()->setStretchLastSection(true);
     m_progress = new QProgressBar(this);
     m_status = new QLabel(tr("Progress:"), this);
@@ -130,20 +133,8 @@ void TfrmCreateDoc::prepare(const QList<ReportRow> &report)
     const PublishSettings s = PublishSettings::read(m_context.programFolder, m_context.serverFolder);
     m_link->setText(s.attachLink);
     m_tipsPerPage->setValue(s.tipsPerPage.toInt() > 0 ? s.tipsPerPage.toInt() : 15);
-    m_tree->clear();
-    m_report->setRowCount(0);
-    for (const ReportRow &row : report) {
-        auto *node = new QTreeWidgetItem(m_tree, {row.tipId});
-        for (const QString &name : row.attachmentNames)
-            new QTreeWidgetItem(node, {name});
-        const int r = m_report->rowCount();
-        m_report->insertRow(r);
-        m_report->setItem(r, 0, new QTableWidgetItem(row.tipId));
-        m_report->setItem(r, 1, new QTableWidgetItem(row.attachmentNames.join(QLatin1Char('\n'))));
-        m_report->setItem(r, 2, new QTableWidgetItem(QString::number(row.attachmentCount)));
-        m_report->setItem(r, 3, new QTableWidgetItem(row.tipDesc));
-    }
-    m_tree->sortItems(0, Qt::AscendingOrder);
+    m_treeModel->setReport(report);
+    m_reportModel->setRows(report);
     m_tree->expandAll();
 }
 
@@ -230,16 +221,22 @@ TfrmMainForm::TfrmMainForm(PublisherContext context, QWidget *parent)
     top->addWidget(m_findButton);
     layout->addLayout(top);
     auto *splitter = new QSplitter(Qt::Vertical, this);
-    m_tips = new QTreeWidget(splitter);
+    m_tips = new QTreeView(splitter);
+    m_tips->setObjectName(QStringLiteral("lvTips"));
     m_tips->setRootIsDecorated(false);
-    m_tips->setHeaderLabels({tr("Tag"), tr("Tip ID"), tr("Description"), tr("Product"), tr("Start Date"), tr("Keywords"), tr("Hits")});
+    m_tips->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tipModel = new TipListModel(m_selection, m_tips);
+    m_tips->setModel(m_tipModel);
     for (const auto &[column, width] : {std::pair{0, 25}, {1, 100}, {2, 280}, {3, 120}, {4, 110}, {5, 160}})
         m_tips->setColumnWidth(column, width);
     auto *lower = new QSplitter(splitter);
     m_text = new QTextBrowser(lower);
-    m_attachments = new QTreeWidget(lower);
+    m_attachments = new QTreeView(lower);
+    m_attachments->setObjectName(QStringLiteral("lvAttachments"));
     m_attachments->setRootIsDecorated(false);
-    m_attachments->setHeaderLabels({tr("File Name"), tr("File Path")});
+    m_attachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_attachmentModel = new TipAttachmentsModel(m_selection, m_attachments);
+    m_attachments->setModel(m_attachmentModel);
     layout->addWidget(splitter, 1);
     auto *buttons = new QHBoxLayout;
     auto *tagAll = new QPushButton(tr("&Tag All"), this);
@@ -260,12 +257,9 @@ TfrmMainForm::TfrmMainForm(PublisherContext context, QWidget *parent)
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(tagAll, &QPushButton::clicked, this, &TfrmMainForm::btnTagAllClick);
     connect(untagAll, &QPushButton::clicked, this, &TfrmMainForm::btnUntagAllClick);
-    connect(m_tips, &QTreeWidget::currentItemChanged, this, [this] { showTip(); });
-    connect(m_tips, &QTreeWidget::itemChanged, this, &TfrmMainForm::tipItemChanged);
-    connect(m_tips, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
-    connect(m_attachments, &QTreeWidget::itemChanged, this, &TfrmMainForm::attachmentItemChanged);
+    connect(m_tips->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showTip(); });
+    connect(m_tips, &QTreeView::doubleClicked, m_tipModel, &TipListModel::toggle);
+    connect(m_attachmentModel, &TipAttachmentsModel::tagChanged, this, [this] { m_tips->setFocus(); });
     m_tips->installEventFilter(this);
     // Tip ID, Description and Product sort; a second click on the same column reverses it.
     m_tips->header()->setSectionsClickable(true);
@@ -274,12 +268,14 @@ TfrmMainForm::TfrmMainForm(PublisherContext context, QWidget *parent)
             return;
         m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         m_sortColumn = column;
-        m_tips->sortItems(column, m_sortOrder);
-        if (m_tips->topLevelItemCount() > 0)
-            m_tips->setCurrentItem(m_tips->topLevelItem(0));
+        m_tipModel->sort(column, m_sortOrder);
+        if (m_tipModel->rowCount() > 0)
+            m_tips->setCurrentIndex(m_tipModel->index(0, 0));
+        else
+            showTip();
     });
-    connect(m_attachments, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
-        const QString path = item->text(1);
+    connect(m_attachments, &QTreeView::doubleClicked, this, [](const QModelIndex &index) {
+        const QString path = index.data(int(TipAttachmentRole::FilePath)).toString();
         QDesktopServices::openUrl(path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
     });
     if (auto tags = m_selection.loadTags(); !tags)
@@ -291,11 +287,11 @@ bool TfrmMainForm::eventFilter(QObject *watched, QEvent *event)
     // Space tags or untags the focused tip and moves on to the next one.
     if (watched == m_tips && event->type() == QEvent::KeyRelease
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
-        if (QTreeWidgetItem *item = m_tips->currentItem()) {
-            item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-            const int next = m_tips->indexOfTopLevelItem(item) + 1;
-            if (next < m_tips->topLevelItemCount())
-                m_tips->setCurrentItem(m_tips->topLevelItem(next));
+        if (const QModelIndex current = m_tips->currentIndex(); current.isValid()) {
+            m_tipModel->toggle(current);
+            const int next = current.row() + 1;
+            if (next < m_tipModel->rowCount())
+                m_tips->setCurrentIndex(m_tipModel->index(next, 0));
         }
         return true;
     }
@@ -315,64 +311,22 @@ Result<void> TfrmMainForm::loadTips()
 
 void TfrmMainForm::fillTips()
 {
-    m_filling = true;
-    m_tips->clear();
-    for (const TipRow &row : m_selection.rows()) {
-        auto *item = new QTreeWidgetItem(m_tips, {QString(), row.tipId, row.description, row.product,
-                                                  row.startDate.isValid() ? QLocale().toString(row.startDate, QLocale::ShortFormat) : QString(),
-                                                  row.keywords, QString::number(row.hits)});
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, m_selection.isTagged(row.tipId) ? Qt::Checked : Qt::Unchecked);
-    }
-    m_filling = false;
-    if (m_tips->topLevelItemCount() > 0)
-        m_tips->setCurrentItem(m_tips->topLevelItem(0));
+    m_tipModel->reload();
+    if (m_tipModel->rowCount() > 0)
+        m_tips->setCurrentIndex(m_tipModel->index(0, 0));
     else
         showTip();
 }
 
 void TfrmMainForm::showTip()
 {
-    m_filling = true;
-    m_attachments->clear();
     m_text->clear();
-    const auto *item = m_tips->currentItem();
-    if (item) {
-        const QString tipId = item->text(1);
-        if (const TipRow *row = m_selection.row(tipId)) {
-            QTextDocument *doc = m_text->document();
-            richtext::readRtfOrPlainText(richtext::rtfBytesFromStoredText(row->memo), *doc);
-        }
-        for (const TipAttachment &a : m_selection.attachmentsOf(tipId)) {
-            auto *att = new QTreeWidgetItem(m_attachments, {a.fileName, a.filePath});
-            att->setFlags(att->flags() | Qt::ItemIsUserCheckable);
-            att->setCheckState(0, a.tagged ? Qt::Checked : Qt::Unchecked);
-        }
+    const QString tipId = m_tipModel->tipId(m_tips->currentIndex());
+    if (const TipRow *row = tipId.isEmpty() ? nullptr : m_selection.row(tipId)) {
+        QTextDocument *doc = m_text->document();
+        richtext::readRtfOrPlainText(richtext::rtfBytesFromStoredText(row->memo), *doc);
     }
-    m_filling = false;
-}
-
-void TfrmMainForm::tipItemChanged(QTreeWidgetItem *item, int column)
-{
-    if (m_filling || column != 0)
-        return;
-    const bool checked = item->checkState(0) == Qt::Checked;
-    if (checked != m_selection.isTagged(item->text(1)))
-        m_selection.toggleTip(item->text(1));
-}
-
-void TfrmMainForm::attachmentItemChanged(QTreeWidgetItem *item, int column)
-{
-    if (m_filling || column != 0 || !m_tips->currentItem())
-        return;
-    const QString tipId = m_tips->currentItem()->text(1);
-    for (const TipAttachment &a : m_selection.attachmentsOf(tipId)) {
-        if (a.fileName == item->text(0) && a.filePath == item->text(1)) {
-            m_selection.setAttachmentTagged(a, item->checkState(0) == Qt::Checked);
-            break;
-        }
-    }
-    m_tips->setFocus();
+    m_attachmentModel->showTip(tipId);
 }
 
 void TfrmMainForm::btnFindClick()

@@ -1,6 +1,7 @@
 #pragma once
 // KvTipPublisher's windows over the headless selection and publishing run:
 // login, selection, Tag All / Untag All, creation and the summary.
+#include <tippublisher/publishermodels.h>
 #include <tippublisher/publishrun.h>
 #include <tippublisher/publishsettings.h>
 #include <tippublisher/tipselection.h>
@@ -21,10 +22,9 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
 class QTextBrowser;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace kv::tippublisher {
 
@@ -63,7 +63,7 @@ public:
     void prepare(const QList<ReportRow> &report);
     // The settings as the window shows them.
     PublishSettings settings() const;
-    QTreeWidget *tree() const { return m_tree; }
+    QTreeView *tree() const { return m_tree; }
     QLineEdit *pageFolderEdit() const { return m_pageFolder; }
     QLineEdit *attachFolderEdit() const { return m_attachFolder; }
 
@@ -78,8 +78,10 @@ private:
     QRadioButton *m_defaultLink, *m_specifyLink;
     QLineEdit *m_link, *m_pageFolder, *m_attachFolder;
     QSpinBox *m_tipsPerPage;
-    QTreeWidget *m_tree;
-    QTableWidget *m_report;
+    QTreeView *m_tree;
+    PublishTreeModel *m_treeModel;
+    QTableView *m_report;
+    PublishReportModel *m_reportModel;
     QProgressBar *m_progress;
     QLabel *m_status;
     QString m_formatString;
@@ -92,8 +94,10 @@ public:
     TfrmMainForm(PublisherContext context, QWidget *parent = nullptr);
     Result<void> loadTips();
     TipSelection &selection() { return m_selection; }
-    QTreeWidget *tipList() const { return m_tips; }
-    QTreeWidget *attachmentList() const { return m_attachments; }
+    QTreeView *tipList() const { return m_tips; }
+    QTreeView *attachmentList() const { return m_attachments; }
+    TipListModel *tipModel() const { return m_tipModel; }
+    TipAttachmentsModel *attachmentModel() const { return m_attachmentModel; }
     QLineEdit *findEdit() const { return m_find; }
 
 public Q_SLOTS:
@@ -108,17 +112,16 @@ protected:
 private:
     void fillTips();
     void showTip();
-    void tipItemChanged(QTreeWidgetItem *item, int column);
-    void attachmentItemChanged(QTreeWidgetItem *item, int column);
 
     PublisherContext m_context;
     TipSelection m_selection;
     QLineEdit *m_find;
     QPushButton *m_findButton;
-    QTreeWidget *m_tips;
+    QTreeView *m_tips;
+    TipListModel *m_tipModel;
     QTextBrowser *m_text;
-    QTreeWidget *m_attachments;
-    bool m_filling = false;
+    QTreeView *m_attachments;
+    TipAttachmentsModel *m_attachmentModel;
     int m_sortColumn = 1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

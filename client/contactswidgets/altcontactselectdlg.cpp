@@ -3,9 +3,10 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QStringListModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::client {
@@ -19,12 +20,17 @@ TAltContactSelectDlg::TAltContactSelectDlg(QWidget *parent) : QDialog(parent)
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(new QLabel(QStringLiteral("Company")));
-    m_list = new QListWidget;
+    m_list = new QListView;
     m_list->setObjectName(QStringLiteral("lbCompanies"));
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_companies = new QStringListModel(m_list);
+    m_list->setModel(m_companies);
     leftLayout->addWidget(m_list);
 
-    m_grid = new QTableWidget(0, 2);
+    m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("sgFields"));
+    m_fields = new AltContactFieldsModel(m_selection, m_grid);
+    m_grid->setModel(m_fields);
     m_grid->horizontalHeader()->setVisible(false);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -43,14 +49,13 @@ TAltContactSelectDlg::TAltContactSelectDlg(QWidget *parent) : QDialog(parent)
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::currentRowChanged, this, &TAltContactSelectDlg::lbCompaniesClick);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TAltContactSelectDlg::lbCompaniesClick);
 }
 
 void TAltContactSelectDlg::SetContactManager(cmlinks::LinkRef link)
 {
     // A link whose field list fails shows no fields.
     (void)m_selection.SetContactManager(std::move(link));
-    m_grid->setRowCount(int(m_selection.resultFields().size()));
     refreshGrid();
 }
 
@@ -59,10 +64,10 @@ bool TAltContactSelectDlg::prepare(const QString &contactId)
     auto loaded = m_selection.load(contactId);
     if (!loaded || !*loaded)
         return false;
-    const QSignalBlocker block(m_list);
-    m_list->clear();
-    m_list->addItems(m_selection.recordCaptions());
-    m_list->setCurrentRow(m_selection.selectedIndex());
+    m_filling = true;
+    m_companies->setStringList(m_selection.recordCaptions());
+    m_list->setCurrentIndex(m_companies->index(m_selection.selectedIndex()));
+    m_filling = false;
     refreshGrid();
     return true;
 }
@@ -77,17 +82,21 @@ bool TAltContactSelectDlg::Execute(const QString &contactId)
 
 void TAltContactSelectDlg::lbCompaniesClick()
 {
-    m_selection.select(m_list->currentRow());
+    if (m_filling)
+        return;
+    m_selection.select(currentCompany());
     refreshGrid();
+}
+
+int TAltContactSelectDlg::currentCompany() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void TAltContactSelectDlg::refreshGrid()
 {
-    const auto &fields = m_selection.resultFields();
-    for (int row = 0; row < fields.size(); ++row) {
-        m_grid->setItem(row, 0, new QTableWidgetItem(fields.at(row).caption));
-        m_grid->setItem(row, 1, new QTableWidgetItem(m_selection.value(row)));
-    }
+    m_fields->reload();
 }
 
 } // namespace kv::client

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <contacts/altcontactfieldsmodel.h>
 #include <contacts/altcontactselection.h>
 
 #include <QDialog>
 
-class QListWidget;
-class QTableWidget;
+class QListView;
+class QStringListModel;
+class QTableView;
 
 namespace kv::client {
 
@@ -29,18 +31,22 @@ public:
     // Execute does before it shows the dialog).
     bool prepare(const QString &contactId);
     AltContactSelection &selection() { return m_selection; }
-    QListWidget *companyList() const { return m_list; }
-    QTableWidget *fieldGrid() const { return m_grid; }
+    QListView *companyList() const { return m_list; }
+    QTableView *fieldGrid() const { return m_grid; }
 
 public Q_SLOTS:
     void lbCompaniesClick();
 
 private:
     void refreshGrid();
+    int currentCompany() const;
 
     AltContactSelection m_selection;
-    QListWidget *m_list = nullptr;
-    QTableWidget *m_grid = nullptr;
+    QListView *m_list = nullptr;
+    QStringListModel *m_companies = nullptr;
+    QTableView *m_grid = nullptr;
+    AltContactFieldsModel *m_fields = nullptr;
+    bool m_filling = false; // the list's own choice while it is filled
 };
 
 } // namespace kv::client

@@ -13,6 +13,7 @@
 #include <start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <rmawidgets/rmaclient.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
@@ -277,6 +278,10 @@ bool ClientProgram::start()
         m_inquiryActions->attach();
         m_hotTipsActions = std::make_unique<HotTipsActions>(*m_mainForm, *m_mainData, prompter(), launcher());
         m_hotTipsActions->attach();
+        m_inquiryActions->setHotTipOpener([this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); });
+        rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
+            return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
+        });
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {

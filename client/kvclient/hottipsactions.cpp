@@ -83,4 +83,15 @@ void HotTipsActions::ShowCategoryProducts(QWidget *parent)
     inquiry::RunReportingErrors(&m_prompter, [&] { hottips::ShowCategoryProductTree(context(), parent); });
 }
 
+void HotTipsActions::ShowTip(const QString &tipId, QWidget *parent)
+{
+    // The finder with the tip listed and focused, so that its preview shows it.
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        hottips::TFrmHotTipsFind finder(context(), parent);
+        if (finder.GotoHotTip(tipId))
+            finder.exec();
+        updateTagPane();
+    });
+}
+
 } // namespace kv::client

@@ -34,6 +34,8 @@ public:
     // shown), and the category and product tree. Errors are shown.
     void ShowFinderFor(const QString &searchText, QWidget *parent);
     void ShowCategoryProducts(QWidget *parent);
+    // The tip `tipId` in the finder, as a search hit opens it. Errors are shown.
+    void ShowTip(const QString &tipId, QWidget *parent);
     // "No Tags" or the count followed by " Tagged".
     static QString tagPaneText(int tagged);
     void updateTagPane();

@@ -78,12 +78,15 @@ void InquiryActions::Lookup()
 
 void InquiryActions::Search()
 {
-    // Inquiry hits open here; the hot tip and known issue windows are not
-    // part of the client yet, so their hits are previewed only.
-    inquiry::TFrmSearch dialog(m_rules.dialogServices(), true, false, &m_form);
+    // Inquiry and hot tip hits open from here; known issues are previewed only.
+    inquiry::TFrmSearch dialog(m_rules.dialogServices(), inquiry::TFrmSearch::Openable{true, bool(m_openHotTip), false}, &m_form);
     while (dialog.exec() == QDialog::Accepted) {
-        if (dialog.FoundKind() == 0 && !dialog.FoundKey().isEmpty())
+        if (dialog.FoundKey().isEmpty())
+            continue;
+        if (dialog.FoundKind() == 0)
             m_form.OpenInquiryByNumber(dialog.FoundKey());
+        else if (dialog.FoundKind() == 2 && m_openHotTip)
+            m_openHotTip(dialog.FoundKey());
     }
 }
 

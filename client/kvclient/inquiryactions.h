@@ -37,6 +37,9 @@ public:
     void Lookup();
     // The search window, shown again after every opened hit.
     void Search();
+    // Opens a hot tip by its number (TIPID); none: the search window only
+    // previews tip hits.
+    void setHotTipOpener(std::function<void(const QString &tipId)> opener) { m_openHotTip = std::move(opener); }
     // The manager statistics over today.
     void Statistics();
     // Refers the focused inquiry of the current queue under its lock; a
@@ -63,6 +66,7 @@ private:
     InquiryRuleBook &m_rules;
     maindata::TMainData &m_mainData;
     prompt::Prompter &m_prompter;
+    std::function<void(const QString &tipId)> m_openHotTip;
 };
 
 } // namespace kv::client

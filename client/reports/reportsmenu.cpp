@@ -6,8 +6,9 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
+#include <QStringListModel>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -17,14 +18,18 @@ TSelectSingleReport::TSelectSingleReport(const QList<QDomElement> &reports, QWid
     : QDialog(parent), m_reports(reports)
 {
     setWindowTitle(QStringLiteral("Please select a report"));
-    m_list = new QListWidget(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("lbReports"));
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList names;
     for (const QDomElement &r : reports)
-        m_list->addItem(r.attribute(QStringLiteral("name")));
-    m_list->setCurrentRow(0);
+        names << r.attribute(QStringLiteral("name"));
+    m_list->setModel(new QStringListModel(names, m_list));
+    m_list->setCurrentIndex(m_list->model()->index(0, 0));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(m_list, &QListView::doubleClicked, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
@@ -32,7 +37,7 @@ TSelectSingleReport::TSelectSingleReport(const QList<QDomElement> &reports, QWid
 
 QDomElement TSelectSingleReport::SelectedReport() const
 {
-    const int row = m_list->currentRow();
+    const int row = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
     return row >= 0 && row < m_reports.size() ? m_reports[row] : QDomElement();
 }
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class QListWidget;
+class QListView;
 class QMenu;
 
 namespace kv::prompt {
@@ -23,11 +23,11 @@ public:
     TSelectSingleReport(const QList<QDomElement> &reports, QWidget *parent = nullptr);
     // The chosen report; a null element when none is selected.
     QDomElement SelectedReport() const;
-    QListWidget *list() const { return m_list; }
+    QListView *list() const { return m_list; }
 
 private:
     QList<QDomElement> m_reports;
-    QListWidget *m_list = nullptr;
+    QListView *m_list = nullptr;
 };
 
 // The Reports menu of the main window: the catalogue's reports above the

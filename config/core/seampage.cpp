@@ -9,7 +9,7 @@ namespace kv::config {
 
 QStringList seamPageNames()
 {
-    return {pages::bbsMaintenance(), pages::myKelvaro(), pages::salespersonDetails(), pages::workflowMenu()};
+    return {pages::myKelvaro()};
 }
 
 void registerCorePages(PageRegistry &registry)

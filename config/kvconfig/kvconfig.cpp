@@ -2,6 +2,8 @@
 // the server folder from the registry, the data module, the pages, the first
 // page for the command line, the window.
 
+#include <boards/bbspages.h>
+#include <boardswidgets/boardviews.h>
 #include <cmpages/cmpages.h>
 #include <cmpageswidgets/cmviews.h>
 #include <core/productversion.h>
@@ -20,7 +22,11 @@
 #include <tickets/ticketledger.h>
 #include <settingspages/settingspages.h>
 #include <settingspageswidgets/settingsviews.h>
+#include <rmapage/rmasettings.h>
+#include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
+#include <workflow/workflowpages.h>
+#include <workflowwidgets/workflowviews.h>
 #include <widgets/mainform.h>
 
 #include <QApplication>
@@ -37,12 +43,18 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerCorePages(pages);
     kv::config::registerUserPages(pages);
     kv::config::registerSettingsPages(pages);
+    kv::config::registerBoardPages(pages);
+    kv::config::registerRmaPages(pages);
+    kv::config::registerWorkflowPages(pages);
     kv::config::registerCMPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
+    kv::config::registerRmaViews(window);
+    kv::config::registerWorkflowPageViews(window);
     kv::config::registerCMPageViews(window);
     prompter.setParent(&window);
+    kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);
 
     kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(data.connection()));

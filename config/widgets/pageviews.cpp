@@ -1,17 +1,19 @@
 #include "pageviews.h"
 
 #include "changepassworddlg.h"
-#include "rightstreewidget.h"
+#include "rightstreeview.h"
 
 #include <core/entrymenu.h>
 #include <core/kelvarodata.h>
 #include <core/loginpage.h>
 #include <core/seampage.h>
 #include <core/productversion.h>
+#include <itemviews/roledelegate.h>
 #include <pageswidgets/loginfields.h>
 #include <users/templatedetails.h>
 #include <users/userdetails.h>
 #include <users/usersdeptsmain.h>
+#include <users/usersmodels.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,11 +24,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::config {
@@ -163,10 +166,13 @@ QWidget *configSelectView(TConfigSelectForm &page, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *view = pageFrame(page, parent, layout);
-    auto *list = new QListWidget(view);
-    list->addItems(TConfigSelectForm::items());
+    auto *list = new QListView(view);
+    list->setObjectName(QStringLiteral("lbAreas"));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setModel(new QStringListModel(TConfigSelectForm::items(), list));
     layout->addWidget(list, 1);
-    QObject::connect(list, &QListWidget::currentRowChanged, &page, &TConfigSelectForm::select);
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, &page,
+                     [&page](const QModelIndex &current) { page.select(current.isValid() ? current.row() : -1); });
     return view;
 }
 
@@ -185,9 +191,14 @@ QWidget *usersDeptsView(TUsersDeptsMain &page, QWidget *parent)
     QVBoxLayout *layout = nullptr;
     QWidget *view = pageFrame(page, parent, layout);
     auto *body = new QHBoxLayout;
-    auto *tree = new QTreeWidget(view);
+    auto *tree = new QTreeView(view);
     tree->setObjectName(QStringLiteral("vstList"));
     tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *model = new UsersDeptsModel(page, tree);
+    tree->setModel(model);
+    tree->setItemDelegate(new models::RoleDelegate(
+        {.iconRole = 0, .enabledRole = int(UsersDeptsRole::Enabled), .boldRole = int(UsersDeptsRole::IsGroup)}, tree));
     body->addWidget(tree, 1);
     auto *side = new QVBoxLayout;
     auto *addDept = new QPushButton(QStringLiteral("Add &Department"), view);
@@ -205,24 +216,12 @@ QWidget *usersDeptsView(TUsersDeptsMain &page, QWidget *parent)
     body->addLayout(side);
     layout->addLayout(body, 1);
 
-    auto refresh = [&page, tree, addDept, addUser, addTemplate, addSales, edit, remove, disabled] {
-        QSignalBlocker block(tree);
-        tree->clear();
-        QList<QTreeWidgetItem *> items;
-        for (const auto &row : page.rows()) {
-            QTreeWidgetItem *item = row.parent < 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(items.at(row.parent));
-            item->setText(0, row.text);
-            QFont font = item->font(0);
-            font.setBold(row.kind == TUsersDeptsMain::Department || row.kind == TUsersDeptsMain::TemplateGroup ||
-                         row.kind == TUsersDeptsMain::SalesGroup);
-            item->setFont(0, font);
-            if (row.disabled)
-                item->setForeground(0, QBrush(Qt::gray));
-            items << item;
-        }
+    auto refresh = [&page, tree, model, addDept, addUser, addTemplate, addSales, edit, remove, disabled] {
+        QSignalBlocker block(tree->selectionModel());
+        model->reload();
         tree->expandAll();
         if (page.focused() >= 0)
-            tree->setCurrentItem(items.at(page.focused()));
+            tree->setCurrentIndex(model->indexOfNode(page.focused()));
         for (QPushButton *b : {addDept, addUser, addTemplate})
             b->setEnabled(page.addButtonsEnabled());
         addSales->setEnabled(page.addSalesPersonEnabled());
@@ -234,14 +233,9 @@ QWidget *usersDeptsView(TUsersDeptsMain &page, QWidget *parent)
         disabled->setChecked(page.showDisabled());
     };
     QObject::connect(&page, &WizardPage::changed, view, refresh);
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, &page, [&page, tree](QTreeWidgetItem *item) {
-        int index = -1, i = 0;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it, ++i)
-            if (*it == item)
-                index = i;
-        page.focus(index);
-    });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &page, &TUsersDeptsMain::edit);
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, &page,
+                     [&page, model](const QModelIndex &current) { page.focus(model->nodeOf(current)); });
+    QObject::connect(tree, &QTreeView::doubleClicked, &page, &TUsersDeptsMain::edit);
     QObject::connect(addDept, &QPushButton::clicked, &page, &TUsersDeptsMain::addDepartment);
     QObject::connect(addUser, &QPushButton::clicked, &page, &TUsersDeptsMain::addUser);
     QObject::connect(addTemplate, &QPushButton::clicked, &page, &TUsersDeptsMain::addTemplate);
@@ -302,23 +296,22 @@ QWidget *templateDetailsView(TTemplateDetails &page, QWidget *parent)
     g->addLayout(form);
     auto *box = new QGroupBox(QStringLiteral("Attached Users:"), general);
     auto *boxLayout = new QVBoxLayout(box);
-    auto *users = new QListWidget(box);
+    auto *users = new QListView(box);
     users->setObjectName(QStringLiteral("lbUsers"));
-    for (const auto &u : page.users()) {
-        auto *item = new QListWidgetItem(u.text, users);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(u.checked ? Qt::Checked : Qt::Unchecked);
-    }
+    users->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *attached = new CheckListModel([&page](int row, bool checked) { page.setAttached(row, checked); }, users);
+    QList<CheckListModel::Row> rows;
+    for (const auto &u : page.users())
+        rows.append({u.text, u.checked});
+    attached->setRows(rows);
+    users->setModel(attached);
     boxLayout->addWidget(users);
     g->addWidget(box, 1);
     tabs->addTab(general, QStringLiteral("General"));
-    auto *rights = new RightsTreeWidget(page.rights(), [&page](int node) { page.toggleRight(node); }, tabs);
+    auto *rights = new RightsTreeView(page.rights(), [&page](int node) { page.toggleRight(node); }, tabs);
     tabs->addTab(rights, QStringLiteral("Access Rights"));
     layout->addWidget(tabs, 1);
     QObject::connect(name, &QLineEdit::textEdited, &page, &TTemplateDetails::setName);
-    QObject::connect(users, &QListWidget::itemChanged, &page, [&page, users](QListWidgetItem *item) {
-        page.setAttached(users->row(item), item->checkState() == Qt::Checked);
-    });
     return view;
 }
 

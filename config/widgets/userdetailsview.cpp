@@ -3,7 +3,7 @@
 
 #include "changepassworddlg.h"
 #include "pageviews.h"
-#include "rightstreewidget.h"
+#include "rightstreeview.h"
 
 #include <users/userdetails.h>
 
@@ -17,7 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -100,7 +100,7 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
     auto *sf = new QFormLayout;
     sf->addRow(QStringLiteral("Copy rights from user template:"), templates);
     sl->addLayout(sf);
-    auto *tree = new RightsTreeWidget(page.rights(), [&page](int node) { page.toggleRight(node); }, security);
+    auto *tree = new RightsTreeView(page.rights(), [&page](int node) { page.toggleRight(node); }, security);
     sl->addWidget(tree, 1);
     auto *checks = new QHBoxLayout;
     auto *checkAll = new QPushButton(QStringLiteral("&Check All"), security);
@@ -144,7 +144,8 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
     tabs->addTab(mail, QStringLiteral("E-mail"));
 
     // E-Mail Accounts
-    QListWidget *accounts = nullptr;
+    QListView *accounts = nullptr;
+    CheckListModel *accountModel = nullptr;
     QComboBox *defaults = nullptr;
     if (page.accountsTabVisible()) {
         auto *multi = new QWidget(tabs);
@@ -154,8 +155,11 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
                                 multi);
         note->setWordWrap(true);
         al->addWidget(note);
-        accounts = new QListWidget(multi);
+        accounts = new QListView(multi);
         accounts->setObjectName(QStringLiteral("edEmailAccounts"));
+        accounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        accountModel = new CheckListModel([&page](int row, bool allowed) { page.setAccountAllowed(row, allowed); }, accounts);
+        accounts->setModel(accountModel);
         al->addWidget(accounts, 1);
         defaults = new QComboBox(multi);
         defaults->setObjectName(QStringLiteral("edDefaultEmailAccount"));
@@ -165,7 +169,7 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
         tabs->addTab(multi, QStringLiteral("E-Mail Accounts"));
     }
 
-    auto refresh = [&page, userId, password, templates, tree, checkAll, uncheckAll, modules, accounts, defaults, tabs] {
+    auto refresh = [&page, userId, password, templates, tree, checkAll, uncheckAll, modules, accountModel, defaults, tabs] {
         for (QCheckBox *box : modules) {
             QSignalBlocker block(box);
             box->setChecked(page.moduleAllowed(box->property("keyword").toString()));
@@ -183,15 +187,12 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
         tree->setReadOnlyLook(!page.rightsEditable());
         checkAll->setVisible(page.rightsEditable());
         uncheckAll->setVisible(page.rightsEditable());
-        if (accounts) {
-            QSignalBlocker block(accounts);
+        if (accountModel) {
             QSignalBlocker blockDefaults(defaults);
-            accounts->clear();
-            for (const auto &a : page.accounts()) {
-                auto *item = new QListWidgetItem(a.address, accounts);
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-                item->setCheckState(a.allowed ? Qt::Checked : Qt::Unchecked);
-            }
+            QList<CheckListModel::Row> rows;
+            for (const auto &a : page.accounts())
+                rows.append({a.address, a.allowed});
+            accountModel->setRows(rows);
             defaults->clear();
             defaults->addItems(page.defaultChoices());
             defaults->setCurrentIndex(page.defaultChoices().indexOf(page.defaultAccount()));
@@ -236,9 +237,6 @@ QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent)
         }
     });
     if (accounts) {
-        QObject::connect(accounts, &QListWidget::itemChanged, &page, [&page, accounts](QListWidgetItem *item) {
-            page.setAccountAllowed(accounts->row(item), item->checkState() == Qt::Checked);
-        });
         QObject::connect(defaults, &QComboBox::currentTextChanged, &page, &TUserDetails::setDefaultAccount);
     }
     refresh();

@@ -18,7 +18,7 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::mailview {
@@ -111,18 +111,21 @@ TfrmEmailView::TfrmEmailView(launch::Launcher &launcher, prompt::Prompter &promp
     m_attachmentPane = new QWidget(this);
     auto *paneLayout = new QVBoxLayout(m_attachmentPane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    m_attachments = new QTreeWidget(m_attachmentPane);
-    m_attachments->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type")});
+    m_attachments = new QTreeView(m_attachmentPane);
+    m_attachments->setObjectName(QStringLiteral("lvAttachments"));
     m_attachments->setRootIsDecorated(false);
+    m_attachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_attachmentModel = new AttachmentListModel(m_attachments);
+    m_attachments->setModel(m_attachmentModel);
     m_attachments->setContextMenuPolicy(Qt::CustomContextMenu);
     paneLayout->addWidget(m_attachments);
     layout->addWidget(m_attachmentPane);
     m_attachmentPane->hide();
-    connect(m_attachments, &QTreeWidget::itemDoubleClicked, this, [this] { openFocused(); });
+    connect(m_attachments, &QTreeView::doubleClicked, this, [this] { openFocused(); });
     connect(m_attachments, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
         QAction *save = menu.addAction(QStringLiteral("&Save As"), this, &TfrmEmailView::saveAs);
-        save->setEnabled(m_attachments->currentItem() != nullptr);
+        save->setEnabled(m_attachments->currentIndex().isValid());
         menu.addAction(QStringLiteral("Save All ..."), this, &TfrmEmailView::saveAll);
         menu.exec(m_attachments->viewport()->mapToGlobal(at));
     });
@@ -169,7 +172,7 @@ void TfrmEmailView::showList(const QString &caption, const QStringList &entries)
 bool TfrmEmailView::loadMessageFile(const QString &path)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_attachments->clear();
+    m_attachmentModel->setRows({});
     m_attachmentPane->hide();
     auto loaded = m_viewer.load(path);
     QApplication::restoreOverrideCursor();
@@ -192,8 +195,7 @@ bool TfrmEmailView::loadMessageFile(const QString &path)
         m_pages->setCurrentWidget(m_text);
     }
     m_remoteButton->setVisible(m_viewer.hasRemoteImages());
-    for (const AttachmentRow &r : m_viewer.attachments())
-        new QTreeWidgetItem(m_attachments, {r.name, QString::number(r.size), r.type});
+    m_attachmentModel->setRows(m_viewer.attachments());
     m_attachmentPane->setVisible(!m_viewer.attachments().isEmpty());
     return true;
 }
@@ -211,7 +213,7 @@ QString TfrmEmailView::currentPage() const { return m_pages->currentWidget()->ob
 
 void TfrmEmailView::saveAs()
 {
-    const int row = m_attachments->indexOfTopLevelItem(m_attachments->currentItem());
+    const int row = m_attachments->currentIndex().isValid() ? m_attachments->currentIndex().row() : -1;
     if (row < 0)
         return;
     const auto path = m_prompter.saveFileName(QStringLiteral("Save As"), m_viewer.attachmentFileName(row),
@@ -233,7 +235,7 @@ void TfrmEmailView::saveAll()
 
 void TfrmEmailView::openFocused()
 {
-    const int row = m_attachments->indexOfTopLevelItem(m_attachments->currentItem());
+    const int row = m_attachments->currentIndex().isValid() ? m_attachments->currentIndex().row() : -1;
     if (row < 0)
         return;
     if (auto opened = m_viewer.openAttachment(row, m_launcher); !opened)

@@ -2,6 +2,7 @@
 // The message window: header labels, the body in a QTextBrowser (HTML) or a
 // memo (plain text), the attachment list with open/save/save-all, printing.
 // Its action buttons are hidden; the caller that needs them wires them.
+#include "attachmentlistmodel.h"
 #include "emailviewer.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ class QPrinter;
 class QPushButton;
 class QStackedWidget;
 class QTextBrowser;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::prompt { class Prompter; }
 
@@ -44,7 +45,7 @@ public:
 
     QTextBrowser *htmlView() const { return m_html; }
     QPlainTextEdit *textView() const { return m_text; }
-    QTreeWidget *attachmentList() const { return m_attachments; }
+    QTreeView *attachmentList() const { return m_attachments; }
     QPushButton *toButton() const { return m_toButton; }
     QPushButton *bccButton() const { return m_bccButton; }
     QPushButton *remoteImagesButton() const { return m_remoteButton; }
@@ -70,7 +71,8 @@ private:
     QStackedWidget *m_pages = nullptr;
     QTextBrowser *m_html = nullptr;
     QPlainTextEdit *m_text = nullptr;
-    QTreeWidget *m_attachments = nullptr;
+    QTreeView *m_attachments = nullptr;
+    AttachmentListModel *m_attachmentModel = nullptr;
     QWidget *m_attachmentPane = nullptr;
 };
 

@@ -5,7 +5,7 @@
 // holds no copy of its own. Marking the last row used appends the next empty
 // row as rows inserted.
 
-#include "filterroles.h"
+#include "statusconfigroles.h"
 #include "wizardpages.h"
 
 #include <QAbstractTableModel>

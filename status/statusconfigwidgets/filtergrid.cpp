@@ -1,6 +1,6 @@
 #include "filtergrid.h"
 
-#include <statusconfig/filterroles.h>
+#include <statusconfig/statusconfigroles.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include <statusconfig/qualifyeditors.h>
 
 #include <core/productversion.h>
+#include <itemviews/roledelegate.h>
 #include <launcher/launcher.h>
 #include <pageswidgets/loginfields.h>
 #include <prompter/prompter.h>
@@ -22,13 +23,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QStringListModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::status {
@@ -160,8 +162,11 @@ TSelectThemeFrame::TSelectThemeFrame(Context context, QWidget *parent) : TWizard
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please select a theme to be used for all pages below."), this));
     auto *row = new QHBoxLayout;
-    m_themes = new QListWidget(this);
+    m_themes = new QListView(this);
     m_themes->setObjectName(QStringLiteral("themes"));
+    m_themes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_themeNames = new QStringListModel(m_themes);
+    m_themes->setModel(m_themeNames);
     row->addWidget(m_themes);
     auto *previewGroup = new QGroupBox(QStringLiteral("Preview"), this);
     auto *pl = new QVBoxLayout(previewGroup);
@@ -177,7 +182,7 @@ TSelectThemeFrame::TSelectThemeFrame(Context context, QWidget *parent) : TWizard
     m_description->setReadOnly(true);
     dl->addWidget(m_description);
     layout->addWidget(descriptionGroup);
-    connect(m_themes, &QListWidget::currentRowChanged, this, [this] { lbThemesClick(); });
+    connect(m_themes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { lbThemesClick(); });
 }
 
 void TSelectThemeFrame::FrameNotifyEvent(tFrameNotifyType eventType)
@@ -188,23 +193,34 @@ void TSelectThemeFrame::FrameNotifyEvent(tFrameNotifyType eventType)
     m_loading = true;
     const QString folder = findInFolder(editors().rootDir(), themesFolderName());
     const QString current = editors().GetTemplateName();
+    QStringList shown;
+    int chosen = -1;
     for (const QString &name : themeNames(editors().rootDir())) {
         auto theme = readTheme(editors().rootDir(), name);
         m_files << QDir(folder).filePath(name + QStringLiteral(".xml"));
-        m_themes->addItem(theme ? theme->displayName : name);
+        shown << (theme ? theme->displayName : name);
         if (name.compare(current, Qt::CaseInsensitive) == 0)
-            m_themes->setCurrentRow(m_themes->count() - 1);
+            chosen = int(shown.size()) - 1;
     }
+    m_themeNames->setStringList(shown);
+    if (chosen >= 0)
+        m_themes->setCurrentIndex(m_themeNames->index(chosen));
     m_loading = false;
-    if (m_themes->currentRow() < 0 && m_themes->count() > 0)
-        m_themes->setCurrentRow(0);
+    if (currentTheme() < 0 && m_themeNames->rowCount() > 0)
+        m_themes->setCurrentIndex(m_themeNames->index(0));
     else
         lbThemesClick();
 }
 
+int TSelectThemeFrame::currentTheme() const
+{
+    const QModelIndex current = m_themes->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
 void TSelectThemeFrame::lbThemesClick()
 {
-    const int row = m_themes->currentRow();
+    const int row = currentTheme();
     if (m_loading || row < 0 || row >= m_files.size())
         return;
     const QFileInfo file(m_files.at(row));
@@ -298,12 +314,18 @@ TSelectDataFieldsFrame::TSelectDataFieldsFrame(Context context, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     auto *left = new QGroupBox(QStringLiteral("Available Fields"), this);
     auto *ll = new QVBoxLayout(left);
-    m_available = new QListWidget(left);
+    m_available = new QListView(left);
+    m_available->setObjectName(QStringLiteral("lbAvailable"));
+    m_available->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_available->setModel(m_chooser.available());
     ll->addWidget(m_available);
     auto *buttons = new QVBoxLayout;
     auto *right = new QGroupBox(QStringLiteral("Fields To Display"), this);
     auto *rl = new QVBoxLayout(right);
-    m_display = new QListWidget(right);
+    m_display = new QListView(right);
+    m_display->setObjectName(QStringLiteral("lbDisplay"));
+    m_display->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_display->setModel(m_chooser.display());
     rl->addWidget(m_display);
     auto *up = new QPushButton(QStringLiteral("Up"), right);
     auto *down = new QPushButton(QStringLiteral("Down"), right);
@@ -322,100 +344,71 @@ TSelectDataFieldsFrame::TSelectDataFieldsFrame(Context context, QWidget *parent)
     layout->addWidget(right);
     connect(moveRightButton, &QPushButton::clicked, this, [this] { moveRight(); });
     connect(moveLeftButton, &QPushButton::clicked, this, [this] { moveLeft(); });
-    connect(m_available, &QListWidget::itemDoubleClicked, this, [this] { moveRight(); });
-    connect(m_display, &QListWidget::itemDoubleClicked, this, [this] { moveLeft(); });
+    connect(m_available, &QListView::doubleClicked, this, [this] { moveRight(); });
+    connect(m_display, &QListView::doubleClicked, this, [this] { moveLeft(); });
     connect(allRight, &QPushButton::clicked, this, [this] {
         if (m_context.prompter
             && m_context.prompter->confirm(QStringLiteral("Fields"), QStringLiteral("Are you sure you wish to move all \r\nof the available fields?")))
-            while (m_available->count() > 0)
-                m_display->addItem(m_available->takeItem(0));
+            m_chooser.moveAllRight();
     });
     connect(allLeft, &QPushButton::clicked, this, [this] {
         if (m_context.prompter
-            && m_context.prompter->confirm(QStringLiteral("Fields"), QStringLiteral("Are you sure you wish to remove all \r\nof the available fields?"))) {
-            while (m_display->count() > 0)
-                m_available->addItem(m_display->takeItem(0));
-            m_available->sortItems();
-        }
+            && m_context.prompter->confirm(QStringLiteral("Fields"), QStringLiteral("Are you sure you wish to remove all \r\nof the available fields?")))
+            m_chooser.moveAllLeft();
     });
-    connect(up, &QPushButton::clicked, this, [this] {
-        const int r = m_display->currentRow();
-        if (r > 0) {
-            m_display->insertItem(r - 1, m_display->takeItem(r));
-            m_display->setCurrentRow(r - 1);
-        }
-    });
-    connect(down, &QPushButton::clicked, this, [this] {
-        const int r = m_display->currentRow();
-        if (r >= 0 && r < m_display->count() - 1) {
-            m_display->insertItem(r + 1, m_display->takeItem(r));
-            m_display->setCurrentRow(r + 1);
-        }
-    });
+    connect(up, &QPushButton::clicked, this, [this] { moveInDisplay(-1); });
+    connect(down, &QPushButton::clicked, this, [this] { moveInDisplay(1); });
+}
+
+void TSelectDataFieldsFrame::moveInDisplay(int delta)
+{
+    const QModelIndex current = m_display->currentIndex();
+    const int to = m_chooser.moveInDisplay(current.isValid() ? current.row() : -1, delta);
+    if (to >= 0)
+        m_display->setCurrentIndex(m_chooser.display()->index(to));
 }
 
 void TSelectDataFieldsFrame::moveRight()
 {
-    if (QListWidgetItem *item = m_available->takeItem(m_available->currentRow()))
-        m_display->addItem(item);
+    const QModelIndex current = m_available->currentIndex();
+    if (current.isValid())
+        m_chooser.moveRight(current.row());
 }
 
 void TSelectDataFieldsFrame::moveLeft()
 {
-    if (QListWidgetItem *item = m_display->takeItem(m_display->currentRow())) {
-        m_available->addItem(item);
-        m_available->sortItems();
-    }
+    const QModelIndex current = m_display->currentIndex();
+    if (current.isValid())
+        m_chooser.moveLeft(current.row());
 }
 
 void TSelectDataFieldsFrame::activate()
 {
-    const DetailFieldLists lists = loadDetailFields(editors());
-    m_available->clear();
-    m_display->clear();
-    m_available->addItems(lists.available);
-    m_display->addItems(lists.display);
+    m_chooser.load(loadDetailFields(editors()));
 }
 
 void TSelectDataFieldsFrame::deactivate()
 {
-    QStringList display;
-    for (int i = 0; i < m_display->count(); ++i)
-        display << m_display->item(i)->text();
-    saveDetailFields(editors(), display);
+    saveDetailFields(editors(), m_chooser.displayed());
 }
 
 // Theme-field page.
 TTemplateFieldsFrame::TTemplateFieldsFrame(Context context, QWidget *parent) : TWizardFrame(TemplateFieldsPage, context, parent)
 {
     auto *layout = new QVBoxLayout(this);
-    m_editor = new QTableWidget(0, 2, this);
-    m_editor->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Value")});
+    m_editor = new QTableView(this);
+    m_editor->setObjectName(QStringLiteral("grdFields"));
+    m_fields = new TemplateFieldsModel(editors(), m_editor);
+    m_editor->setModel(m_fields);
     m_editor->setColumnWidth(0, 246);
     m_editor->setColumnWidth(1, 243);
     m_editor->verticalHeader()->setVisible(false);
     layout->addWidget(m_editor);
-    connect(m_editor, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (m_loading || column != 1 || row >= m_names.size())
-            return;
-        setTemplateFieldValue(editors(), m_names.at(row), m_editor->item(row, 1)->text());
-    });
 }
 
 void TTemplateFieldsFrame::activate()
 {
-    m_loading = true;
-    const auto lines = loadTemplateFields(editors());
-    m_names.clear();
-    m_editor->setRowCount(int(lines.size()));
-    for (int i = 0; i < lines.size(); ++i) {
-        m_names << lines.at(i).name;
-        auto *name = new QTableWidgetItem(lines.at(i).prompt);
-        name->setFlags(Qt::ItemIsEnabled);
-        m_editor->setItem(i, 0, name);
-        m_editor->setItem(i, 1, new QTableWidgetItem(lines.at(i).value));
-    }
-    m_loading = false;
+    m_fields->load();
     if (m_context.manager)
         m_context.manager->SetActiveControl(m_editor);
 }
@@ -511,8 +504,13 @@ bool TPublishLocationFrame::runFtpTest(QStringList *lines)
 TOverviewFrame::TOverviewFrame(Context context, QWidget *parent) : TWizardFrame(OverviewPage, context, parent)
 {
     auto *layout = new QVBoxLayout(this);
-    m_list = new QListWidget(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("lbOverview"));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lines = new OverviewLinesModel(m_list);
+    m_list->setModel(m_lines);
+    m_list->setItemDelegate(new models::RoleDelegate({.boldRole = int(OverviewRole::IsHeading)}, m_list));
     layout->addWidget(m_list);
     auto *buttons = new QHBoxLayout;
     auto *restart = new QPushButton(QStringLiteral("Restart Wizard"), this);
@@ -533,17 +531,9 @@ TOverviewFrame::TOverviewFrame(Context context, QWidget *parent) : TWizardFrame(
 void TOverviewFrame::activate()
 {
     editors().settings().RootElement()->Attributes().SetValue(QStringLiteral("completedwizard"), QStringLiteral("true"));
-    m_list->clear();
     const QFontMetrics metrics(m_list->font());
     const int width = std::max(200, m_list->viewport()->width()) - 22;
-    for (const QString &line : overviewLines(editors(), [&](const QString &t) { return metrics.horizontalAdvance(t) <= width; })) {
-        auto *item = new QListWidgetItem(line.startsWith(QLatin1String("//")) ? line.mid(2) : line, m_list);
-        if (line.startsWith(QLatin1String("//"))) {
-            QFont f = item->font();
-            f.setBold(true);
-            item->setFont(f);
-        }
-    }
+    m_lines->setLines(overviewLines(editors(), [&](const QString &t) { return metrics.horizontalAdvance(t) <= width; }));
 }
 
 void TOverviewFrame::executeNow()

@@ -4,6 +4,7 @@
 #include "framemanager.h"
 
 #include <statusconfig/filterrowsmodel.h>
+#include <statusconfig/wizardlists.h>
 #include <statusconfig/wizardpages.h>
 
 #include <pages/loginpage.h>
@@ -14,12 +15,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
-class QTableWidget;
+class QStringListModel;
+class QTableView;
 
 namespace kv::prompt {
 class Prompter;
@@ -121,14 +123,16 @@ class TSelectThemeFrame : public TWizardFrame {
     Q_OBJECT
 public:
     TSelectThemeFrame(Context context, QWidget *parent);
-    QListWidget *themes() const { return m_themes; }
+    QListView *themes() const { return m_themes; }
 
 protected:
     void FrameNotifyEvent(tFrameNotifyType eventType) override;
 
 private:
     void lbThemesClick();
-    QListWidget *m_themes;
+    int currentTheme() const;
+    QListView *m_themes;
+    QStringListModel *m_themeNames;
     QLabel *m_preview;
     QPlainTextEdit *m_description;
     QStringList m_files;
@@ -163,8 +167,8 @@ class TSelectDataFieldsFrame : public TWizardFrame {
     Q_OBJECT
 public:
     TSelectDataFieldsFrame(Context context, QWidget *parent);
-    QListWidget *available() const { return m_available; }
-    QListWidget *display() const { return m_display; }
+    QListView *available() const { return m_available; }
+    QListView *display() const { return m_display; }
     void moveRight();
     void moveLeft();
 
@@ -173,23 +177,24 @@ protected:
     void deactivate() override;
 
 private:
-    QListWidget *m_available;
-    QListWidget *m_display;
+    void moveInDisplay(int delta);
+    FieldChooser m_chooser;
+    QListView *m_available;
+    QListView *m_display;
 };
 
 class TTemplateFieldsFrame : public TWizardFrame {
     Q_OBJECT
 public:
     TTemplateFieldsFrame(Context context, QWidget *parent);
-    QTableWidget *editor() const { return m_editor; }
+    QTableView *editor() const { return m_editor; }
 
 protected:
     void activate() override;
 
 private:
-    QTableWidget *m_editor;
-    QStringList m_names;
-    bool m_loading = false;
+    QTableView *m_editor;
+    TemplateFieldsModel *m_fields;
 };
 
 class TPublishLocationFrame : public TWizardFrame {
@@ -224,7 +229,7 @@ class TOverviewFrame : public TWizardFrame {
     Q_OBJECT
 public:
     TOverviewFrame(Context context, QWidget *parent);
-    QListWidget *overview() const { return m_list; }
+    QListView *overview() const { return m_list; }
     void executeNow();
     void displayReport();
 
@@ -232,7 +237,8 @@ protected:
     void activate() override;
 
 private:
-    QListWidget *m_list;
+    QListView *m_list;
+    OverviewLinesModel *m_lines;
 };
 
 // Registers every page class with the frame manager, made with `context`.

@@ -19,11 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -77,8 +76,9 @@ TEST(GalleryAdmin, KvReportExport)
     kv::reportarchive::ReportExporter exporter(s.server);
     ASSERT_TRUE(exporter.open().ok());
     kv::reportarchive::TfrmReportExport form(exporter, prompter);
-    form.tree()->setCurrentItem(form.tree()->topLevelItem(0)->child(0));
-    form.tree()->topLevelItem(1)->child(0)->setSelected(true);
+    const QAbstractItemModel *tree = form.tree()->model();
+    form.tree()->setCurrentIndex(tree->index(0, 0, tree->index(0, 0)));
+    form.tree()->selectionModel()->select(tree->index(0, 0, tree->index(1, 0)), QItemSelectionModel::Select);
     save(form, QStringLiteral("KvReportExport.TfrmReportExport"), QSize(420, 420));
 }
 

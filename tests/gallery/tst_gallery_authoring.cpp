@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -186,8 +187,9 @@ TEST(GalleryAuthoring, KvTipPublisherWindows)
 
     TfrmMainForm selection(data.context());
     ASSERT_TRUE(selection.loadTips().ok());
-    selection.tipList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    selection.tipList()->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    QAbstractItemModel *tips = selection.tipList()->model();
+    tips->setData(tips->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    tips->setData(tips->index(2, 0), Qt::Checked, Qt::CheckStateRole);
     save(selection, QStringLiteral("KvTipPublisher.TfrmMainForm"), QSize(900, 560));
 
     TfrmTagAll tagAll(false, selection.selection());

@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST(GalleryReports, KvReportsTMainForm)
     kv::reports::TFastReportsEngine engine(s.server, s.db);
     kv::reports::TMainForm form(manager, engine, s.prompter);
     form.applyCommandLine(QStringLiteral("BOSS"));
-    form.tree()->setCurrentItem(form.tree()->topLevelItem(0)->child(0));
+    form.tree()->setCurrentIndex(form.tree()->model()->index(0, 0, form.tree()->model()->index(0, 0)));
     save(form, QStringLiteral("KvReports.TMainForm"), QSize(720, 480));
 }
 

@@ -36,7 +36,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -206,16 +206,18 @@ TEST_F(InstallWalk, TheTipPublisherPublishesTheDemoTipsWithTheirAttachments)
     ASSERT_TRUE(login.login(false)) << prompter.texts().join(u'|').toStdString();
     kv::tippublisher::TfrmMainForm selection(context);
     ASSERT_TRUE(selection.loadTips().ok());
-    const int tips = selection.tipList()->topLevelItemCount();
+    QAbstractItemModel *tipRows = selection.tipList()->model();
+    QAbstractItemModel *attachmentRows = selection.attachmentList()->model();
+    const int tips = tipRows->rowCount();
     ASSERT_GE(tips, 8);
-    ASSERT_GE(selection.attachmentList()->topLevelItemCount(), 1) << "the demo's first tip has an attachment";
+    ASSERT_GE(attachmentRows->rowCount(), 1) << "the demo's first tip has an attachment";
     // Every tip tagged by hand, and the attachment of the first.
     for (int i = 0; i < tips; ++i)
-        selection.tipList()->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    selection.tipList()->setCurrentItem(selection.tipList()->topLevelItem(0));
+        tipRows->setData(tipRows->index(i, 0), Qt::Checked, Qt::CheckStateRole);
+    selection.tipList()->setCurrentIndex(tipRows->index(0, 0));
     QApplication::processEvents();
-    for (int i = 0; i < selection.attachmentList()->topLevelItemCount(); ++i)
-        selection.attachmentList()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < attachmentRows->rowCount(); ++i)
+        attachmentRows->setData(attachmentRows->index(i, 0), Qt::Checked, Qt::CheckStateRole);
     selection.show();
 
     const QString pages = m_installation->root() + QStringLiteral("/kb");

@@ -6,6 +6,8 @@
 #include <db/connection.h>
 #include <db/recordset.h>
 
+#include <algorithm>
+
 namespace kv::inquiry {
 
 namespace {
@@ -226,6 +228,7 @@ void SearchModel::finish()
 
 QString SearchModel::countText() const { return QStringLiteral("%1 Instances found.").arg(m_order.size()); }
 
+
 int SearchModel::FindInsertPosition(const QDateTime &date) const
 {
     return findInsertPosition(orderOf(date));
@@ -237,6 +240,44 @@ qint64 SearchModel::orderOf(const QDateTime &date)
     // the stored moments without a time-zone conversion per hit.
     return date.isValid() ? date.date().toJulianDay() * 86400000LL + date.time().msecsSinceStartOfDay()
                           : std::numeric_limits<qint64>::min();
+}
+
+int SearchModel::OrderList::at(int row) const
+{
+    // The last block whose first row is at or before `row`.
+    const auto block = std::upper_bound(m_starts.begin(), m_starts.end(), row) - m_starts.begin() - 1;
+    return m_blocks[size_t(block)][size_t(row - m_starts[size_t(block)])];
+}
+
+void SearchModel::OrderList::insert(int row, int value)
+{
+    constexpr size_t kSplitAt = 512;
+    if (m_blocks.empty()) {
+        m_blocks.emplace_back();
+        m_starts.push_back(0);
+    }
+    size_t block = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), row) - m_starts.begin() - 1);
+    // A row just past a block's end goes to the end of that block.
+    if (block > 0 && row == m_starts[block] && row > 0 && m_blocks[block - 1].size() < kSplitAt)
+        --block;
+    std::vector<int> &b = m_blocks[block];
+    b.insert(b.begin() + (row - m_starts[block]), value);
+    for (size_t i = block + 1; i < m_starts.size(); ++i)
+        ++m_starts[i];
+    ++m_size;
+    if (b.size() >= kSplitAt) {
+        std::vector<int> tail(b.begin() + kSplitAt / 2, b.end());
+        b.resize(kSplitAt / 2);
+        m_blocks.insert(m_blocks.begin() + long(block) + 1, std::move(tail));
+        m_starts.insert(m_starts.begin() + long(block) + 1, m_starts[block] + int(kSplitAt / 2));
+    }
+}
+
+void SearchModel::OrderList::clear()
+{
+    m_blocks.clear();
+    m_starts.clear();
+    m_size = 0;
 }
 
 int SearchModel::findInsertPosition(qint64 wanted) const
@@ -258,23 +299,23 @@ int SearchModel::findInsertPosition(qint64 wanted) const
 
 void SearchModel::addResult(SearchKind kind, const QString &captionText, const QDateTime &date, int key)
 {
-    QString caption;
+    // The first column that matched wins: a caption is its kind's words
+    // around the text, so the kind and the text name it.
+    if (!m_captions.insert({int(kind), captionText}).second)
+        return;
+    QLatin1String words;
     switch (kind) {
-    case SearchKind::OpenInquiry: caption = QStringLiteral("Current Inquiry (%1)"); break;
-    case SearchKind::FinishedInquiry: caption = QStringLiteral("History Inquiry (%1)"); break;
-    case SearchKind::HotTip: caption = QStringLiteral("Hot Tip (%1)"); break;
-    case SearchKind::KnownIssue: caption = QStringLiteral("Known Issue (%1)"); break;
+    case SearchKind::OpenInquiry: words = QLatin1String("Current Inquiry ("); break;
+    case SearchKind::FinishedInquiry: words = QLatin1String("History Inquiry ("); break;
+    case SearchKind::HotTip: words = QLatin1String("Hot Tip ("); break;
+    case SearchKind::KnownIssue: words = QLatin1String("Known Issue ("); break;
     }
-    caption = caption.arg(captionText);
-    if (m_captions.contains(caption))
-        return; // the first column that matched wins
-    m_captions.insert(caption);
     const qint64 order = orderOf(date);
     int at = date.isValid() ? findInsertPosition(order) : -1;
     if (at < 0)
-        at = int(m_order.size());
+        at = m_order.size();
     beginInsertRows(QModelIndex(), at, at);
-    m_store.append(ResultEntry{kind, key, date, caption, order});
+    m_store.append(ResultEntry{kind, key, date, words + captionText + u')', order});
     m_order.insert(at, int(m_store.size()) - 1);
     endInsertRows();
 }

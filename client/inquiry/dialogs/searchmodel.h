@@ -10,7 +10,7 @@
 // matches literally.
 
 #include "dialogservices.h"
-#include "searchroles.h"
+#include "dialogroles.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -19,6 +19,9 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace kv::db {
 class Connection;
@@ -120,11 +123,31 @@ private:
 
     std::shared_ptr<db::Connection> m_connection;
     FormatSettings m_formats;
-    // The hits as found, and their list order (positions into m_store): a
-    // hit inserted among thousands moves small numbers, not whole entries.
+    // The list order of the hits: positions into m_store, kept in blocks of a
+    // few hundred so that a hit inserted among thousands moves one block's
+    // numbers, not the whole list's.
+    class OrderList {
+    public:
+        int size() const { return m_size; }
+        int at(int row) const;
+        void insert(int row, int value);
+        void clear();
+
+    private:
+        std::vector<std::vector<int>> m_blocks;
+        std::vector<int> m_starts; // the row of each block's first entry
+        int m_size = 0;
+    };
+
+    struct CaptionHash {
+        size_t operator()(const std::pair<int, QString> &c) const noexcept { return qHash(c.second, size_t(c.first)); }
+    };
+    // The hits as found, and their list order.
     QList<ResultEntry> m_store;
-    QList<int> m_order;
-    QSet<QString> m_captions;
+    OrderList m_order;
+    // The captions listed so far, as kind and caption text (a caption is
+    // its kind's words around the text).
+    std::unordered_set<std::pair<int, QString>, CaptionHash> m_captions;
     QList<Source> m_sources;
     int m_next = 0;
     std::unique_ptr<db::RecordSet> m_rows;

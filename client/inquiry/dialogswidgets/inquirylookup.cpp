@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::inquiry {
@@ -21,7 +21,7 @@ Tfrm_InquiryLookup::Tfrm_InquiryLookup(DialogServices services, QWidget *parent)
     : QDialog(parent), m_model(std::move(services)), m_field(new QComboBox(this)), m_value(new QLineEdit(this)),
       m_start(new QDateEdit(this)), m_end(new QDateEdit(this)), m_useStart(new QCheckBox(QStringLiteral("Fro&m"), this)),
       m_useEnd(new QCheckBox(QStringLiteral("&To"), this)), m_dates(new QButtonGroup(this)), m_lookIn(new QButtonGroup(this)),
-      m_grid(new QTableWidget(this)), m_ok(nullptr)
+      m_grid(new QTableView(this)), m_results(new LookupResultsModel(m_model, m_grid)), m_ok(nullptr)
 {
     setWindowTitle(QStringLiteral("Find Inquiry"));
     m_field->setObjectName(QStringLiteral("cbxField"));
@@ -80,20 +80,15 @@ Tfrm_InquiryLookup::Tfrm_InquiryLookup(DialogServices services, QWidget *parent)
     m_lookIn->button(0)->setChecked(true);
 
     m_grid->setObjectName(QStringLiteral("VirtualStringTree1"));
-    const QStringList columns = InquiryLookupModel::gridColumns();
-    m_grid->setColumnCount(int(columns.size()));
-    QStringList headers;
-    for (int c = 0; c < columns.size(); ++c) {
-        const QStringList parts = columns.at(c).section(QLatin1Char('='), 1).split(QLatin1Char(';'));
-        headers << parts.value(0);
-        m_grid->setColumnWidth(c, parts.value(1).toInt());
-    }
-    m_grid->setHorizontalHeaderLabels(headers);
+    m_grid->setModel(m_results);
+    const QList<int> widths = LookupResultsModel::columnWidths();
+    for (int c = 0; c < widths.size(); ++c)
+        m_grid->setColumnWidth(c, widths.at(c));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (focusedRow() >= 0)
             accept();
     });
@@ -142,27 +137,18 @@ void Tfrm_InquiryLookup::btnSearchClick()
     const auto lookIn = InquiryLookupModel::LookIn(std::max(0, m_lookIn->checkedId()));
     if (!m_model.search(m_field->currentText(), m_value->text(), lookIn))
         return;
-    const QStringList columns = InquiryLookupModel::gridColumns();
-    m_grid->setRowCount(m_model.rowCount());
-    for (int r = 0; r < m_model.rowCount(); ++r) {
-        for (int c = 0; c < columns.size(); ++c) {
-            const QString name = columns.at(c).section(QLatin1Char('='), 0, 0);
-            const QVariant value = m_model.value(r, name);
-            QString text = value.toString();
-            if (name == QLatin1String("FINISHED"))
-                text = value.toInt() != 0 ? QStringLiteral("Yes") : QString();
-            else if (value.metaType().id() == QMetaType::QDateTime)
-                text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-            m_grid->setItem(r, c, new QTableWidgetItem(text));
-        }
-    }
+    m_results->reload();
     if (m_model.rowCount() > 0)
         m_grid->selectRow(0);
     m_ok->setText(m_model.okCaption());
     m_ok->setEnabled(true);
 }
 
-int Tfrm_InquiryLookup::focusedRow() const { return m_grid->currentRow(); }
+int Tfrm_InquiryLookup::focusedRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
 
 QString Tfrm_InquiryLookup::GetSelectedInquiryId() const { return m_model.GetSelectedInquiryId(focusedRow()); }
 

@@ -3,6 +3,7 @@
 // "Find Inquiry": a text in one field, a date range and open/finished, within
 // the user's queues (InquiryLookupModel); the caller opens the chosen row.
 
+#include <dialogs/dialoglists.h>
 #include <dialogs/lookupmodel.h>
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QDateEdit;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace kv::inquiry {
 
@@ -24,7 +25,7 @@ public:
 
     QComboBox *cbxField() const { return m_field; }
     QLineEdit *edtValue() const { return m_value; }
-    QTableWidget *grid() const { return m_grid; }
+    QTableView *grid() const { return m_grid; }
     QPushButton *okButton() const { return m_ok; }
     InquiryLookupModel &model() { return m_model; }
 
@@ -48,7 +49,8 @@ private:
     QCheckBox *m_useEnd;
     QButtonGroup *m_dates;
     QButtonGroup *m_lookIn;
-    QTableWidget *m_grid;
+    QTableView *m_grid;
+    LookupResultsModel *m_results;
     QPushButton *m_ok;
 };
 

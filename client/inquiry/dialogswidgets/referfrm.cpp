@@ -10,48 +10,46 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::inquiry {
 
 namespace {
 
-constexpr int pathRole = Qt::UserRole + 1;
+// A department shows a folder, a user whether he is on line.
+class ReferNodeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
 
-QIcon nodeIcon(const ReferNode &node)
-{
-    QStyle *style = QApplication::style();
-    if (node.kind == ReferNode::Department)
-        return style->standardIcon(QStyle::SP_DirIcon);
-    return style->standardIcon(node.online ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton);
-}
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
+        const bool department = index.data(int(ReferTreeRole::Kind)).toInt() == ReferNode::Department;
+        const bool online = index.data(int(ReferTreeRole::Online)).toBool();
+        option->icon = style->standardIcon(department ? QStyle::SP_DirIcon
+                                           : online   ? QStyle::SP_DialogApplyButton
+                                                      : QStyle::SP_DialogCancelButton);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+};
 
 } // namespace
 
 TReferFrm::TReferFrm(ReferModel &model, QWidget *parent)
-    : QDialog(parent), m_model(model), m_tree(new QTreeWidget(this)), m_pnlOptions(new QWidget(this)), m_priority(new QComboBox(this)),
+    : QDialog(parent), m_model(model), m_tree(new QTreeView(this)), m_nodes(new ReferTreeModel(model, m_tree)), m_pnlOptions(new QWidget(this)), m_priority(new QComboBox(this)),
       m_notify(new QCheckBox(QStringLiteral("&Notify by E-Mail"), this))
 {
     setWindowTitle(m_model.caption());
     m_tree->setObjectName(QStringLiteral("vstUsers"));
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int d = 0; d < m_model.departments().size(); ++d) {
-        const ReferDepartment &dept = m_model.departments().at(d);
-        if (m_model.onlineOnly() && !dept.node.online)
-            continue;
-        auto *deptItem = new QTreeWidgetItem(m_tree, {dept.node.name});
-        deptItem->setIcon(0, nodeIcon(dept.node));
-        deptItem->setData(0, pathRole, QPoint(d, -1));
-        for (int u = 0; u < dept.users.size(); ++u) {
-            if (m_model.onlineOnly() && !dept.users.at(u).online)
-                continue;
-            auto *userItem = new QTreeWidgetItem(deptItem, {dept.users.at(u).name});
-            userItem->setIcon(0, nodeIcon(dept.users.at(u)));
-            userItem->setData(0, pathRole, QPoint(d, u));
-        }
-    }
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setModel(m_nodes);
+    m_tree->setItemDelegate(new ReferNodeDelegate(m_tree));
     m_pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
     m_priority->setObjectName(QStringLiteral("cbxPriority"));
     m_priority->addItem(ReferModel::noChangeText());
@@ -76,26 +74,22 @@ TReferFrm::TReferFrm(ReferModel &model, QWidget *parent)
 
 void TReferFrm::focusNode(const ReferNodePath &path)
 {
-    const QPoint wanted(path.department, path.user);
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if ((*it)->data(0, pathRole).toPoint() == wanted) {
-            if ((*it)->parent())
-                (*it)->parent()->setExpanded(true);
-            m_tree->setCurrentItem(*it);
-            return;
-        }
-    }
+    const QModelIndex index = m_nodes->indexOf(path);
+    if (!index.isValid())
+        return;
+    if (index.parent().isValid())
+        m_tree->expand(index.parent());
+    m_tree->setCurrentIndex(index);
 }
 
 void TReferFrm::accept()
 {
-    QTreeWidgetItem *current = m_tree->currentItem();
-    if (!current)
+    const ReferNodePath path = m_nodes->path(m_tree->currentIndex());
+    if (!path.valid())
         return;
-    const QPoint p = current->data(0, pathRole).toPoint();
     m_model.priorityChoice = m_priority->currentIndex() > 0 ? std::optional<int>(m_priority->currentData().toInt()) : std::nullopt;
     m_model.notifyByEmail = m_notify->isChecked();
-    if (m_model.accept({p.x(), p.y()}))
+    if (m_model.accept(path))
         QDialog::accept();
 }
 

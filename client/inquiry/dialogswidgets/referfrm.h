@@ -4,13 +4,14 @@
 // priority and the e-mail notice (ReferModel). ReferInquiry and ReferTask
 // run it through shower().
 
+#include <dialogs/dialoglists.h>
 #include <dialogs/refermodel.h>
 
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::inquiry {
 
@@ -19,7 +20,7 @@ class TReferFrm : public QDialog {
 public:
     explicit TReferFrm(ReferModel &model, QWidget *parent = nullptr);
 
-    QTreeWidget *vstUsers() const { return m_tree; }
+    QTreeView *vstUsers() const { return m_tree; }
     QComboBox *cbxPriority() const { return m_priority; }
     QCheckBox *chkNotifyEmail() const { return m_notify; }
     // Focuses the node at `path` (and expands its department).
@@ -31,7 +32,8 @@ public:
 
 private:
     ReferModel &m_model;
-    QTreeWidget *m_tree;
+    QTreeView *m_tree;
+    ReferTreeModel *m_nodes;
     QWidget *m_pnlOptions;
     QComboBox *m_priority;
     QCheckBox *m_notify;

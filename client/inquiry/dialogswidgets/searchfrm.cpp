@@ -20,9 +20,8 @@
 
 namespace kv::inquiry {
 
-TFrmSearch::TFrmSearch(DialogServices services, bool canOpenInquiries, bool canOpenTipsAndIssues, QWidget *parent)
-    : QDialog(parent), m_services(services), m_model(std::move(services)), m_canOpenInquiries(canOpenInquiries),
-      m_canOpenTipsAndIssues(canOpenTipsAndIssues)
+TFrmSearch::TFrmSearch(DialogServices services, Openable openable, QWidget *parent)
+    : QDialog(parent), m_services(services), m_model(std::move(services)), m_openable(openable)
 {
     setObjectName(QStringLiteral("FrmSearch"));
     setWindowTitle(QStringLiteral("Search"));
@@ -224,15 +223,15 @@ void TFrmSearch::chooseHit(int row)
     switch (m_foundKind) {
     case 0:
         m_btnOpen->setText(QStringLiteral("Open %1").arg(QStringLiteral("INQUIRY")));
-        m_btnOpen->setEnabled(m_canOpenInquiries);
+        m_btnOpen->setEnabled(m_openable.inquiries);
         break;
     case 3:
         m_btnOpen->setText(QStringLiteral("Open %1").arg(QStringLiteral("KNOWN ISSUE")));
-        m_btnOpen->setEnabled(m_canOpenTipsAndIssues);
+        m_btnOpen->setEnabled(m_openable.knownIssues);
         break;
     case 2:
         m_btnOpen->setText(QStringLiteral("Open %1").arg(QStringLiteral("HOT TIP")));
-        m_btnOpen->setEnabled(m_canOpenTipsAndIssues);
+        m_btnOpen->setEnabled(m_openable.hotTips);
         break;
     default: m_btnOpen->setEnabled(false);
     }

@@ -27,10 +27,19 @@ namespace kv::inquiry {
 class TFrmSearch : public QDialog {
     Q_OBJECT
 public:
-    // `canOpenInquiries`: whether inquiry hits may be opened (only for the
-    // main window, which can open them). Hot tips and known issues can be
-    // opened when `canOpenTipsAndIssues` (their windows exist).
-    explicit TFrmSearch(DialogServices services, bool canOpenInquiries, bool canOpenTipsAndIssues = false, QWidget *parent = nullptr);
+    // What the caller can open of the hits: inquiries (only the main window
+    // can), hot tips and known issues (where their windows are reachable).
+    struct Openable {
+        bool inquiries = false;
+        bool hotTips = false;
+        bool knownIssues = false;
+    };
+    explicit TFrmSearch(DialogServices services, Openable openable, QWidget *parent = nullptr);
+    // Inquiry hits only.
+    TFrmSearch(DialogServices services, bool canOpenInquiries, QWidget *parent = nullptr)
+        : TFrmSearch(std::move(services), Openable{canOpenInquiries, false, false}, parent)
+    {
+    }
 
     SearchModel &model() { return m_model; }
     QLineEdit *edtSearch() const { return m_edtSearch; }
@@ -58,8 +67,7 @@ private:
 
     DialogServices m_services;
     SearchModel m_model;
-    bool m_canOpenInquiries;
-    bool m_canOpenTipsAndIssues;
+    Openable m_openable;
     int m_foundKind = -1;
     QString m_foundKey;
     int m_findFrom = 0;

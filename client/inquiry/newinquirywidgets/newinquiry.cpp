@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,11 +20,9 @@ namespace kv::inquiry {
 
 namespace {
 
-constexpr int idRole = Qt::UserRole + 1;
-
-QTableWidget *makeTable(QWidget *parent, const QString &name)
+QTableView *makeTable(QWidget *parent, const QString &name)
 {
-    auto *table = new QTableWidget(parent);
+    auto *table = new QTableView(parent);
     table->setObjectName(name);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -33,16 +31,6 @@ QTableWidget *makeTable(QWidget *parent, const QString &name)
     table->setSortingEnabled(false);
     return table;
 }
-
-const QStringList currentColumns{QStringLiteral("Inqiury=INQNO"),    QStringLiteral("Started=SDATE"),
-                                 QStringLiteral("Category=CATNAME"), QStringLiteral("Product=PRODDESC"),
-                                 QStringLiteral("Description=DESCR"), QStringLiteral("Status=STATUS"),
-                                 QStringLiteral("Priority=ESCDESC"), QStringLiteral("Assigned To=NOPER"),
-                                 QStringLiteral("Company=CONCOM"),   QStringLiteral("Contact=CONNAME")};
-const QStringList historyColumns{QStringLiteral("Inqiury=INQNO"),     QStringLiteral("Category=CATNAME"),
-                                 QStringLiteral("Product=PRODDESC"),  QStringLiteral("Description=DESCR"),
-                                 QStringLiteral("Started=SDATE"),     QStringLiteral("Finished=LDATE"),
-                                 QStringLiteral("Company=CONCOM"),    QStringLiteral("Contact=CONNAME")};
 
 } // namespace
 
@@ -58,6 +46,12 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
       m_create(new QPushButton(QStringLiteral("Create New &Inquiry"), this)), m_contract(new QLabel(m_contractPage)),
       m_timer(new QTimer(this))
 {
+    m_resultModel = new ContactResultsModel(m_model, m_results);
+    m_results->setModel(m_resultModel);
+    m_currentModel = new InquiryListModel(InquiryListModel::currentColumns(), m_current);
+    m_current->setModel(m_currentModel);
+    m_historyModel = new InquiryListModel(InquiryListModel::historyColumns(), m_history);
+    m_history->setModel(m_historyModel);
     setWindowTitle(QStringLiteral("New Inquiry"));
     m_method->addItems(m_model.searchMethods());
     m_method->setCurrentIndex(m_model.methodIndex);
@@ -72,10 +66,6 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
     m_reopen->setObjectName(QStringLiteral("rzbtnReOpen"));
     auto *search = new QPushButton(QStringLiteral("&Search"), this);
     search->setObjectName(QStringLiteral("rzbtnSearch"));
-
-    const QStringList captions = m_model.resultCaptions();
-    m_results->setColumnCount(int(captions.size()));
-    m_results->setHorizontalHeaderLabels(captions);
 
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(m_method);
@@ -137,15 +127,17 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
     connect(m_open, &QPushButton::clicked, this, reported(&TfrmNewInquiry::btnReopenClick));
     connect(m_reopen, &QPushButton::clicked, this, reported(&TfrmNewInquiry::rzbtnReOpenClick));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(ModalResult::Cancel); });
-    connect(m_results, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(m_results->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_fillingResults)
+            return;
         // Rows changing quickly load only the last contact.
         m_timer->stop();
         m_create->setEnabled(false);
-        if (row >= 0)
+        if (current.isValid())
             m_timer->start();
     });
     connect(m_timer, &QTimer::timeout, this, [this] {
-        const int row = m_results->currentRow();
+        const int row = m_results->currentIndex().isValid() ? m_results->currentIndex().row() : -1;
         if (row >= 0 && row < m_model.rows().size()) {
             RunReportingErrors(m_prompter, [this, row] {
                 m_model.SelectContact(m_model.rows().at(row).contactId);
@@ -153,7 +145,7 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
             });
         }
     });
-    connect(m_results, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(m_results, &QTableView::doubleClicked, this, [this] {
         if (m_create->isEnabled())
             RunReportingErrors(m_prompter, [this] { btnCreateInqClick(); });
     });
@@ -207,40 +199,29 @@ void TfrmNewInquiry::rzbtnSearchClick()
 
 void TfrmNewInquiry::showResults()
 {
-    const QSignalBlocker block(m_results);
-    m_results->setRowCount(int(m_model.rows().size()));
-    for (int r = 0; r < m_model.rows().size(); ++r)
-        for (int c = 0; c < m_model.rows().at(r).values.size() && c < m_results->columnCount(); ++c)
-            m_results->setItem(r, c, new QTableWidgetItem(m_model.rows().at(r).values.at(c)));
+    m_fillingResults = true;
+    m_resultModel->reload();
     m_count->setText(m_model.recordCountText());
     m_count->setVisible(m_model.recordCountVisible());
     if (!m_model.rows().isEmpty()) {
         m_results->selectRow(0);
         m_results->setFocus();
     }
+    m_fillingResults = false;
     showContact();
 }
 
-void TfrmNewInquiry::fillList(QTableWidget *table, const std::unique_ptr<db::RecordSet> &rows, const QStringList &columns)
+void TfrmNewInquiry::fillList(QTableView *table, InquiryListModel *list, const std::unique_ptr<db::RecordSet> &rows)
 {
-    table->setColumnCount(int(columns.size()));
-    QStringList headers;
-    for (const QString &c : columns)
-        headers << c.section(QLatin1Char('='), 0, 0);
-    table->setHorizontalHeaderLabels(headers);
-    table->setRowCount(rows->rowCount());
-    int r = 0;
-    for (rows->first(); !rows->eof(); rows->next(), ++r) {
-        for (int c = 0; c < columns.size(); ++c) {
-            const QVariant v = rows->value(columns.at(c).section(QLatin1Char('='), 1));
-            auto *item = new QTableWidgetItem(v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
-                                                                                       : v.toString());
-            item->setData(idRole, rows->value(QStringLiteral("INQUIRY_ID")));
-            table->setItem(r, c, item);
-        }
-    }
-    if (table->rowCount() > 0)
+    list->load(rows.get());
+    if (list->rowCount() > 0)
         table->selectRow(0);
+}
+
+int TfrmNewInquiry::inquiryIdAt(const QTableView *table)
+{
+    const QModelIndex current = table->currentIndex();
+    return current.isValid() ? current.data(int(InquiryListRole::InquiryId)).toInt() : -1;
 }
 
 void TfrmNewInquiry::showContact()
@@ -269,13 +250,13 @@ void TfrmNewInquiry::showContact()
     if (m_model.contactId().isEmpty())
         return;
     if (m_model.currentVisible() && !m_relink) {
-        fillList(m_current, m_model.currentInquiries(), currentColumns);
-        m_open->setEnabled(m_current->rowCount() > 0);
+        fillList(m_current, m_currentModel, m_model.currentInquiries());
+        m_open->setEnabled(m_currentModel->rowCount() > 0);
         m_pages->addTab(m_currentPage, QStringLiteral("Current"));
     }
     if (m_model.historyVisible() && !m_relink) {
-        fillList(m_history, m_model.historyInquiries(), historyColumns);
-        m_reopen->setEnabled(m_history->rowCount() > 0);
+        fillList(m_history, m_historyModel, m_model.historyInquiries());
+        m_reopen->setEnabled(m_historyModel->rowCount() > 0);
         m_pages->addTab(m_historyPage, QStringLiteral("History"));
     }
     if (m_model.contractVisible()) {
@@ -308,15 +289,15 @@ void TfrmNewInquiry::btnCreateInqClick()
 
 void TfrmNewInquiry::btnReopenClick()
 {
-    const int row = m_current->currentRow();
-    m_chosen = row >= 0 ? m_model.Open(m_current->item(row, 0)->data(idRole).toInt()) : nullptr;
+    const int id = inquiryIdAt(m_current);
+    m_chosen = id >= 0 ? m_model.Open(id) : nullptr;
     finish(ModalResult::Yes);
 }
 
 void TfrmNewInquiry::rzbtnReOpenClick()
 {
-    const int row = m_history->currentRow();
-    m_chosen = row >= 0 ? m_model.Open(m_history->item(row, 0)->data(idRole).toInt()) : nullptr;
+    const int id = inquiryIdAt(m_history);
+    m_chosen = id >= 0 ? m_model.Open(id) : nullptr;
     finish(ModalResult::YesToAll);
 }
 

@@ -5,6 +5,7 @@
 // (NewInquiryModel). It is the rule book's INewInquiryWindow; RelinkInquiry
 // runs it in relink mode.
 
+#include <newinquiry/newinquirylists.h>
 #include <newinquiry/newinquirymodel.h>
 #include <rules/inquiryseams.h>
 
@@ -15,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 namespace kv::prompt {
@@ -47,7 +48,7 @@ public:
 
     NewInquiryModel &model() { return m_model; }
     QLineEdit *searchEdit() const { return m_searchText; }
-    QTableWidget *vstResults() const { return m_results; }
+    QTableView *vstResults() const { return m_results; }
     QPushButton *btnCreateInq() const { return m_create; }
     QComboBox *cbxConName() const { return m_conName; }
     ModalResult modalResult() const { return m_result; }
@@ -61,7 +62,8 @@ public Q_SLOTS:
 private:
     void showResults();
     void showContact();
-    void fillList(QTableWidget *table, const std::unique_ptr<db::RecordSet> &rows, const QStringList &columns);
+    void fillList(QTableView *table, InquiryListModel *list, const std::unique_ptr<db::RecordSet> &rows);
+    static int inquiryIdAt(const QTableView *table);
     void finish(ModalResult result);
     ContactEdits edits() const;
 
@@ -71,15 +73,18 @@ private:
     QComboBox *m_field;
     QLineEdit *m_searchText;
     QLabel *m_count;
-    QTableWidget *m_results;
+    QTableView *m_results;
+    ContactResultsModel *m_resultModel;
     QComboBox *m_conName;
     QLineEdit *m_company, *m_phone, *m_fax, *m_email, *m_city, *m_state, *m_zip, *m_user1, *m_user2;
     QTabWidget *m_pages;
     QWidget *m_currentPage, *m_historyPage, *m_contractPage;
-    QTableWidget *m_current, *m_history;
+    QTableView *m_current, *m_history;
+    InquiryListModel *m_currentModel, *m_historyModel;
     QPushButton *m_open, *m_reopen, *m_create;
     QLabel *m_contract;
     QTimer *m_timer;
+    bool m_fillingResults = false; // a search's rows choose no contact by themselves
     bool m_relink = false;
     std::shared_ptr<data::IINQUIRY> m_relinkInquiry;
     bool m_relinked = false;

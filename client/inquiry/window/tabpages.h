@@ -79,6 +79,20 @@ public:
     virtual void SetDeletedRmas(const RecordList &list) = 0;
     virtual void SetRmas(const RecordList &list) = 0;
 };
+// The window's current category, product and contact name, as its header
+// controls show them now (-1: none chosen).
+class IGetCurrentCategoryProduct {
+public:
+    virtual ~IGetCurrentCategoryProduct() = default;
+    virtual int GetCurrentCategory() const = 0;
+    virtual int GetCurrentProduct() const = 0;
+    virtual QString GetCurrentContactName() const = 0;
+};
+class ICategoryProductUser {
+public:
+    virtual ~ICategoryProductUser() = default;
+    virtual void SetCategoryProductSource(IGetCurrentCategoryProduct *source) = 0;
+};
 class ITaskListHolder {
 public:
     virtual ~ITaskListHolder() = default;
@@ -107,6 +121,13 @@ class ITabRefresh {
 public:
     virtual ~ITabRefresh() = default;
     virtual void Refresh() = 0;
+};
+// A list page the window asks to show its list again (after an e-mail was
+// sent or an RMA created).
+class IRefreshableList {
+public:
+    virtual ~IRefreshableList() = default;
+    virtual void RefreshList() = 0;
 };
 
 // Makes the page of a tab item; nullptr for a kind no page class serves (the

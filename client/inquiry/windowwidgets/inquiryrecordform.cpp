@@ -228,6 +228,12 @@ void TfrmInqRec::buildUi()
         fillCombo(cbxProducts, m_model->Products(), m_model->Header().productId);
         m_filling = false;
     });
+    // Tab pages that make records from the chosen product ask the model for it.
+    connect(cbxProducts, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            m_model->Header().productId = comboId(cbxProducts);
+    });
+    connect(edtContactName, &QLineEdit::textEdited, this, [this](const QString &text) { m_model->Header().contactName = text; });
     connect(cbxPriority, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling)
             return;

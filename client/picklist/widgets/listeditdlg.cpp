@@ -4,12 +4,14 @@
 #include "listeditcnfgdlg.h"
 #include "listeditparts.h"
 
+#include <itemviews/roledelegate.h>
 #include <picklist/listeditdlgcontroller.h>
+#include <picklist/picklistitemsmodel.h>
 
 #include <QAction>
 #include <QHeaderView>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::picklist {
@@ -34,16 +36,23 @@ TListEditDlg::TListEditDlg(ListEditDlgController &controller, QWidget *parent)
     connect(m_options, &QAction::triggered, this, &TListEditDlg::BtnOptionsClick);
     connect(m_default, &QAction::triggered, this, &TListEditDlg::rzBtnDefaultClick);
 
-    m_tree = new QTreeWidget(this);
+    m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("vstListItems"));
     m_tree->setRootIsDecorated(false);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setHeaderLabels({QStringLiteral("Item Value"), QStringLiteral("Item Description")});
+    m_model = new PickListItemsModel(QStringLiteral("Item Value"), QStringLiteral("Item Description"), m_tree);
+    m_tree->setModel(m_model);
+    m_tree->setItemDelegate(new models::RoleDelegate({.iconRole = int(PickListRole::DefaultMark),
+                                                      .iconWhenTrue = QStyle::SP_DialogApplyButton,
+                                                      .iconColumn = 1,
+                                                      .falseHasIcon = false},
+                                                     m_tree));
     m_tree->header()->setMinimumSectionSize(70);
     m_tree->setColumnWidth(0, 125);
     m_tree->setColumnWidth(1, 218);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, &TListEditDlg::currentChanged);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TListEditDlg::doubleClicked);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TListEditDlg::currentChanged);
+    connect(m_tree, &QTreeView::doubleClicked, this, &TListEditDlg::doubleClicked);
     layout->addWidget(m_tree);
 
     addOkCancelButtons(*this, *layout);
@@ -53,16 +62,10 @@ TListEditDlg::TListEditDlg(ListEditDlgController &controller, QWidget *parent)
 void TListEditDlg::refresh()
 {
     m_filling = true;
-    m_tree->clear();
     setWindowTitle(m_controller.caption());
-    const QIcon mark = style()->standardIcon(QStyle::SP_DialogApplyButton);
-    for (const PickListItem &item : m_controller.items()) {
-        auto *node = new QTreeWidgetItem(m_tree, {item.value, item.description});
-        if (item.isDefault && m_controller.defaultVisible())
-            node->setIcon(1, mark);
-    }
+    m_model->setItems(m_controller.items(), m_controller.defaultVisible());
     if (m_controller.focused() >= 0)
-        m_tree->setCurrentItem(m_tree->topLevelItem(m_controller.focused()));
+        m_tree->setCurrentIndex(m_model->index(m_controller.focused(), 0));
     m_tree->resizeColumnToContents(0);
     if (m_tree->columnWidth(0) < 125)
         m_tree->setColumnWidth(0, 125);
@@ -74,7 +77,8 @@ void TListEditDlg::currentChanged()
 {
     if (m_filling)
         return;
-    m_controller.setFocused(m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1);
+    const QModelIndex current = m_tree->currentIndex();
+    m_controller.setFocused(current.isValid() ? current.row() : -1);
     updateActions();
 }
 

@@ -8,12 +8,12 @@
 #include <QDialog>
 
 class QAction;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace kv::picklist {
 
 class ListEditDlgController;
+class PickListItemsModel;
 
 class TListEditDlg : public QDialog {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
 
     // Shows the controller's list and items (after every change of them).
     void refresh();
-    QTreeWidget *tree() const { return m_tree; }
+    QTreeView *tree() const { return m_tree; }
     QAction *insertAction() const { return m_insert; }
     QAction *editAction() const { return m_edit; }
     QAction *deleteAction() const { return m_delete; }
@@ -44,7 +44,8 @@ private:
     void showFailure(const QString &message);
 
     ListEditDlgController &m_controller;
-    QTreeWidget *m_tree;
+    QTreeView *m_tree;
+    PickListItemsModel *m_model;
     QAction *m_insert;
     QAction *m_edit;
     QAction *m_delete;

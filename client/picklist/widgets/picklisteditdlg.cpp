@@ -4,13 +4,14 @@
 #include "listeditcnfgdlg.h"
 #include "listeditparts.h"
 
+#include <picklist/picklistitemsmodel.h>
 #include <picklist/picklistregistry.h>
 #include <prompter/prompter.h>
 
 #include <QAction>
 #include <QHeaderView>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::picklist {
@@ -34,17 +35,17 @@ TPickListEditDlg::TPickListEditDlg(PickListRegistry &registry, int kitIndex, pro
     connect(m_delete, &QAction::triggered, this, &TPickListEditDlg::BtnDbdeleteClick);
     connect(m_options, &QAction::triggered, this, &TPickListEditDlg::BtnOptionsClick);
 
-    m_grid = new QTableWidget(this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("grdItems"));
-    m_grid->setColumnCount(2);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Value"), QStringLiteral("Description")});
+    m_model = new PickListItemsModel(QStringLiteral("Value"), QStringLiteral("Description"), m_grid);
+    m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, 153);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    connect(m_grid, &QTableView::doubleClicked, this, &QDialog::accept);
     layout->addWidget(m_grid);
 
     addOkCancelButtons(*this, *layout);
@@ -55,13 +56,9 @@ void TPickListEditDlg::refresh(int row)
 {
     const PickListKit *kit = m_registry.kit(m_kit);
     const QList<PickListItem> items = kit ? kit->items : QList<PickListItem>();
-    m_grid->setRowCount(int(items.size()));
-    for (int i = 0; i < items.size(); ++i) {
-        m_grid->setItem(i, 0, new QTableWidgetItem(items[i].value));
-        m_grid->setItem(i, 1, new QTableWidgetItem(items[i].description));
-    }
+    m_model->setItems(items);
     if (!items.isEmpty())
-        m_grid->selectRow(std::clamp(row, 0, int(items.size()) - 1));
+        selectRow(std::clamp(row, 0, int(items.size()) - 1));
 }
 
 void TPickListEditDlg::SetListId(const PickListRights &rights)
@@ -77,13 +74,24 @@ void TPickListEditDlg::LocateValue(const QString &value)
 {
     const int row = m_registry.locate(m_kit, value);
     if (row >= 0)
-        m_grid->selectRow(row);
+        selectRow(row);
+}
+
+int TPickListEditDlg::currentRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TPickListEditDlg::selectRow(int row)
+{
+    m_grid->selectRow(row);
 }
 
 QString TPickListEditDlg::GetSelectedValue() const
 {
     const PickListKit *kit = m_registry.kit(m_kit);
-    const int row = m_grid->currentRow();
+    const int row = currentRow();
     if (!kit || row < 0 || row >= kit->items.size())
         return {};
     return kit->items[row].value;
@@ -92,7 +100,7 @@ QString TPickListEditDlg::GetSelectedValue() const
 int TPickListEditDlg::currentItemId() const
 {
     const PickListKit *kit = m_registry.kit(m_kit);
-    const int row = m_grid->currentRow();
+    const int row = currentRow();
     return kit && row >= 0 && row < kit->items.size() ? kit->items[row].id : 0;
 }
 
@@ -117,7 +125,7 @@ void TPickListEditDlg::BtnDbeditClick()
     const int id = currentItemId();
     if (id == 0)
         return;
-    const PickListItem &item = m_registry.kit(m_kit)->items[m_grid->currentRow()];
+    const PickListItem &item = m_registry.kit(m_kit)->items[currentRow()];
     TItemEditDlg dialog(this);
     dialog.setValues(item.value, item.description);
     if (dialog.exec() != QDialog::Accepted)
@@ -132,7 +140,7 @@ void TPickListEditDlg::BtnDbdeleteClick()
     const int id = currentItemId();
     if (id == 0)
         return;
-    const int row = m_grid->currentRow();
+    const int row = currentRow();
     if (m_prompter.message(prompt::Kind::Confirmation, QStringLiteral("Confirm"), PickListRegistry::deleteQuestion(),
                            prompt::Buttons::YesNo)
         == prompt::Answer::No)
@@ -157,7 +165,7 @@ void TPickListEditDlg::BtnOptionsClick()
     }
     setWindowTitle(dialog.caption());
     m_optionsChanged = true;
-    refresh(m_grid->currentRow());
+    refresh(currentRow());
 }
 
 } // namespace kv::picklist

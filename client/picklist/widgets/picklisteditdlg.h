@@ -10,7 +10,7 @@
 #include <QDialog>
 
 class QAction;
-class QTableWidget;
+class QTableView;
 
 namespace kv::prompt {
 class Prompter;
@@ -18,6 +18,7 @@ class Prompter;
 
 namespace kv::picklist {
 
+class PickListItemsModel;
 class PickListRegistry;
 
 class TPickListEditDlg : public QDialog {
@@ -34,7 +35,7 @@ public:
     QString GetSelectedValue() const;
     bool optionsChanged() const { return m_optionsChanged; }
 
-    QTableWidget *grid() const { return m_grid; }
+    QTableView *grid() const { return m_grid; }
     QAction *insertAction() const { return m_insert; }
     QAction *editAction() const { return m_edit; }
     QAction *deleteAction() const { return m_delete; }
@@ -52,11 +53,14 @@ protected:
 private:
     void refresh(int row);
     int currentItemId() const;
+    int currentRow() const;
+    void selectRow(int row);
 
     PickListRegistry &m_registry;
     int m_kit;
     prompt::Prompter &m_prompter;
-    QTableWidget *m_grid;
+    QTableView *m_grid;
+    PickListItemsModel *m_model;
     QAction *m_insert;
     QAction *m_edit;
     QAction *m_delete;

@@ -2,6 +2,8 @@
 
 #include <launcher/eventsound.h>
 
+#include <boards/boardmenu.h>
+
 #include "about.h"
 #include "alarmdialog.h"
 #include "pageseams.h"
@@ -34,6 +36,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kv::client {
 
@@ -90,6 +94,7 @@ TMainForm::TMainForm(MainFormStartup &startup, maindata::TMainData &mainData, QW
             queue->actPhoneLineExecute();
     });
     wirePrograms();
+    createBulletinBoardButton();
 
     pgMain = new TPageControl(this);
     pgMain->setObjectName(QStringLiteral("pgMain"));
@@ -150,6 +155,11 @@ QString TMainForm::operId() const
     return user ? user->OPERID().AsString() : QString();
 }
 
+db::SqlMode TMainForm::sqlMode() const
+{
+    return m_mainData.Connection()->sqlMode();
+}
+
 void TMainForm::guarded(const std::function<void()> &body)
 {
     try {
@@ -170,10 +180,14 @@ void TMainForm::FormCreate()
     m_outcome = m_startup.start();
     QApplication::restoreOverrideCursor();
     m_splash.reset();
+    const bool queueBefore = m_forms[size_t(Page::Current)];
     applyState();
+    m_queueJustRead = !queueBefore && m_forms[size_t(Page::Current)];
     if (m_outcome != MainFormStartup::Outcome::Ready)
         return;
     loadReports();
+    guarded([this] { BuildLaunchMenu(); });
+    guarded([this] { buildBulletinBoardMenu(); });
     // The captions, the alerts and the first page come with the window; the
     // timer keeps them current from here on.
     m_alerts = std::make_unique<AlertMonitor>(m_mainData.Settings(), m_context.pathMapper);
@@ -184,6 +198,7 @@ void TMainForm::FormCreate()
     });
     runCheckAlerts();
     page_QueueChange();
+    m_queueJustRead = false;
     tmrRefreshTabs->start();
 }
 
@@ -305,6 +320,15 @@ void TMainForm::page_QueueChange()
     }
     if (!active)
         return;
+    // The queue's creation read it moments ago, at the end of the same
+    // start-up: reading every open inquiry again would double the wait for
+    // the main window and show nothing new. A creation whose read failed is
+    // read again here, as before.
+    if (*active == Page::Current && std::exchange(m_queueJustRead, false)) {
+        auto *queue = qobject_cast<queueswidgets::TfrmMainCurrentQueue *>(m_forms[size_t(Page::Current)].data());
+        if (queue && queue->page().gridLoads() > 0)
+            return;
+    }
     WaitCursor wait;
     guarded([&] {
         QWidget *form = ensurePageForm(*active);
@@ -342,14 +366,14 @@ void TMainForm::RefreshCurrentCount()
 {
     if (!isTabVisible(Page::Current))
         return;
-    pgMain->setTabText(tabIndex(Page::Current), TabCounter(operId(), m_context.clock).currentCaption());
+    pgMain->setTabText(tabIndex(Page::Current), TabCounter(operId(), sqlMode(), m_context.clock).currentCaption());
 }
 
 void TMainForm::RefreshEmailCount()
 {
     if (!isTabVisible(Page::Email))
         return;
-    pgMain->setTabText(tabIndex(Page::Email), TabCounter(operId(), m_context.clock).emailCaption());
+    pgMain->setTabText(tabIndex(Page::Email), TabCounter(operId(), sqlMode(), m_context.clock).emailCaption());
 }
 
 void TMainForm::RefreshTasksCount()
@@ -358,19 +382,11 @@ void TMainForm::RefreshTasksCount()
         return;
     const int index = tabIndex(Page::Tasks);
     pgMain->pageTabBar()->setTabColour(index, QColor());
-    const TasksCaption caption = TabCounter(operId(), m_context.clock).tasksCaption();
+    const TasksCaption caption = TabCounter(operId(), sqlMode(), m_context.clock).tasksCaption();
     pgMain->setTabText(index, caption.caption);
     if (caption.overdue)
         pgMain->pageTabBar()->setTabColour(index, QColor::fromRgb(TabCounter::kOverdueColour));
 }
-
-int TMainForm::RefreshBulletinBoards()
-{
-    // The bulletin-board button has not become visible: no boards to watch.
-    return 0;
-}
-
-void TMainForm::BuildLaunchMenu() {}
 
 void TMainForm::tmrRefreshTabsTimer()
 {

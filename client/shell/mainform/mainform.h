@@ -28,7 +28,9 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QTimer;
+class QToolButton;
 
 namespace kv {
 class IKelvaroSettings;
@@ -41,6 +43,9 @@ class TicketOffice;
 }
 namespace kv::registry {
 class Registry;
+}
+namespace kv::boards {
+class BoardMenu;
 }
 namespace kv::client::reports {
 class TKvReportsDm;
@@ -88,6 +93,9 @@ public:
     QLabel *lbl_UserInfo = nullptr;
     QLabel *AlertPane = nullptr;
     QTimer *tmrRefreshTabs = nullptr;
+    // The tool-bar button of the user's bulletin boards and its drop-down.
+    QToolButton *btnBulletinBoard = nullptr;
+    QMenu *mnuBulletinBoard = nullptr;
 
     TMainFormActions &actions() { return *m_actions; }
     QWidget *page(Page page) const { return m_pages[size_t(page)]; }
@@ -111,6 +119,9 @@ public:
     bool GetUser(std::shared_ptr<data::IUSERS> &user) const;
     bool GetSettings(IKelvaroSettings *&settings) const;
     void BuildLaunchMenu();
+    // The bulletin-board menu's click by the item's tag: -1 configures the
+    // boards, 0 is no board, any other value opens that board.
+    void BulletinBoardClick(int tag);
 
     // IInquiryRelink, IMainTabCounts, IBulletinBoardState.
     void RelinkInquiry(int InquiryId) override;
@@ -164,11 +175,19 @@ private:
     void showAlertState();
     void blink();
     QString operId() const;
+    // The SQL mode of the main data's connection.
+    db::SqlMode sqlMode() const;
     // Runs a step; an error is shown as the application's exception reporting would.
     void guarded(const std::function<void()> &body);
     MainFormServices services();
     void wirePrograms();
     void loadReports();
+    // mainformboards.cpp: the bulletin-board button and the Launch menu.
+    void createBulletinBoardButton();
+    void buildBulletinBoardMenu();
+    void showBoardItems();
+    void launchItemClick(const QString &command, const QString &parameters);
+    void editLaunchList(bool links);
 
     MainFormStartup &m_startup;
     maindata::TMainData &m_mainData;
@@ -183,10 +202,14 @@ private:
     std::unique_ptr<AboutController> m_about;
     std::unique_ptr<reports::TKvReportsDm> m_reportsDm;
     reports::ReportsMenu *m_reportsMenu = nullptr;
+    std::unique_ptr<boards::BoardMenu> m_boardMenu;
     QTimer *m_blink = nullptr;
     bool m_blinkRed = true;
     MainFormStartup::Outcome m_outcome = MainFormStartup::Outcome::Failed;
     bool m_destroyed = false;
+    // The current queue was made (and read) by this start-up and not shown
+    // since: the start-up's own page change shows that reading as it is.
+    bool m_queueJustRead = false;
 };
 
 } // namespace kv::client

@@ -89,7 +89,7 @@ int CurrentQueuePage::refreshIntervalMs() const
 
 QString CurrentQueuePage::BuildDisplayFilter() const
 {
-    return buildDisplayFilter({m_filters.condition(m_display), hideWaiting, lineOnly, now()});
+    return buildDisplayFilter({m_filters.condition(m_display), hideWaiting, lineOnly, now(), m_context.connection->sqlMode()});
 }
 
 QString CurrentQueuePage::displayChanged(const QString &name)
@@ -143,10 +143,11 @@ void CurrentQueuePage::setViewAsDefault() { m_views->setViewAsDefault(m_view); }
 
 void CurrentQueuePage::refresh()
 {
-    const int mode = GetSQLMode();
+    const int mode = int(m_context.connection->sqlMode());
     if (mode == 0)
         return;
-    const QString sql = currentQueueSql(BuildDisplayFilter(), mode, now().date());
+    const QString sql = currentQueueSql(BuildDisplayFilter(), mode, now().date(),
+                                        currentQueueOwner(m_display, m_filters.condition(m_display)));
     auto rows = m_context.connection->query(sql);
     m_lastSql = sql;
     if (!rows)

@@ -3,6 +3,8 @@
 #include <core/exception.h>
 #include <settings/sqltools.h>
 
+#include <QRegularExpression>
+
 namespace kv::queues {
 
 namespace {
@@ -16,7 +18,33 @@ const QString kColumns = QStringLiteral(
     "SELECT PRIORITY.*, INQUIRY.*, CATEGORY.*, DEPTS.*, PROD.*, (SELECT U.OPERID FROM USERS U WHERE INQUIRY.USERLOCKED "
     "= U.USERS_ID) AS USERLOCKEDOPERID, Priority.Importance AS NumericImportance,");
 
+// The same rows and columns as the nested joins, written so that the engine
+// narrows INQUIRY first and looks the names up for the rows it keeps: every
+// RIGHT JOIN of the nested form keeps all rows of its right-hand side, so the
+// nest is the chain of LEFT JOINs from INQUIRY with the same ON conditions.
+// The engines materialise the nest (every inquiry, before any condition) but
+// push the WHERE clause into the chain.
+const QString kFilteredJoins = QStringLiteral(
+    " USERS.OPERID FROM INQUIRY LEFT JOIN USERS ON INQUIRY.NOPER = USERS.OPERID LEFT JOIN PROD ON INQUIRY.PROD_ID = "
+    "PROD.PROD_ID LEFT JOIN CATEGORY ON CATEGORY.CATEGORY_ID = PROD.CATEGORY_ID LEFT JOIN DEPTS ON DEPTS.DEPTS_ID = "
+    "USERS.DEPTS_ID LEFT JOIN PRIORITY ON PRIORITY.PRIORITY_ID = INQUIRY.PRIORITY_ID WHERE ");
+
+// FINISHED is a yes/no column, NOT NULL on both engines, so "or FINISHED IS
+// NULL" can never hold; without it the condition is one equality that the
+// owner's index INQUIRY(NOPER, FINISHED) serves together with the display
+// filter (the engines use no index for an OR with IS NULL).
+const QString kFilteredFrom = QStringLiteral(", ") + kFilteredJoins + QStringLiteral("(INQUIRY.FINISHED = 0)");
+
+bool filteredMode(int mode) { return mode == int(db::SqlMode::SQLite) || mode == int(db::SqlMode::PostgreSQL); }
+
 } // namespace
+
+QString historyQueueFilteredSql(const QString &conditions) { return kColumns + kFilteredJoins + conditions; }
+
+QString historyQueueSql(const QString &conditions, int mode)
+{
+    return filteredMode(mode) ? historyQueueFilteredSql(conditions) : historyQueueBase() + conditions;
+}
 
 QString currentQueueBase()
 {
@@ -47,7 +75,7 @@ QString buildDisplayFilter(const DisplayFilterInput &input)
     QString filter = input.condition;
     if (input.hideWaiting) {
         filter += filter.isEmpty() ? QStringLiteral("((STATE <> 'W') ") : QStringLiteral(" AND ((STATE <> 'W') ");
-        filter += QStringLiteral("OR (STATE = 'W' AND WhenSched < ") + DateTimeToSQL(input.now) + QStringLiteral("))");
+        filter += QStringLiteral("OR (STATE = 'W' AND WhenSched < ") + DateTimeToSQL(input.mode, input.now) + QStringLiteral("))");
     }
     if (input.lineOnly)
         filter += filter.isEmpty() ? QStringLiteral("(LINE <> '') AND NOT (Line IS NULL)")
@@ -57,7 +85,7 @@ QString buildDisplayFilter(const DisplayFilterInput &input)
     return filter;
 }
 
-QString currentQueueSql(const QString &filter, int mode, const QDate &today)
+QString currentQueueNestedSql(const QString &filter, int mode, const QDate &today)
 {
     QString sql = filter.isEmpty() ? currentQueueBase() : QStringLiteral("%1 AND %2").arg(currentQueueBase(), filter);
     const qsizetype at = sql.indexOf(daysOpenTemplate());
@@ -65,16 +93,39 @@ QString currentQueueSql(const QString &filter, int mode, const QDate &today)
     return sql + QStringLiteral("\r\n") + currentQueueOrder();
 }
 
-QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to)
+QString currentQueueFilteredSql(const QString &filter, int mode, const QDate &today, const QString &owner)
+{
+    QString sql = kColumns + daysOpenColumn(mode, today) + kFilteredFrom;
+    if (!owner.isEmpty())
+        sql += QStringLiteral(" AND (INQUIRY.NOPER = ") + db::SqlDialect::quoteString(owner) + QLatin1Char(')');
+    if (!filter.isEmpty())
+        sql += QStringLiteral(" AND ") + filter;
+    return sql + QStringLiteral("\r\n") + currentQueueOrder();
+}
+
+QString currentQueueSql(const QString &filter, int mode, const QDate &today, const QString &owner)
+{
+    if (filteredMode(mode))
+        return currentQueueFilteredSql(filter, mode, today, owner);
+    return currentQueueNestedSql(filter, mode, today);
+}
+
+QString currentQueueOwner(const QString &name, const QString &condition)
+{
+    static const QRegularExpression userLine(QStringLiteral("^Users_ID = \\d+$"));
+    return userLine.match(condition).hasMatch() ? name : QString();
+}
+
+QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to, db::SqlMode mode)
 {
     QString cond = displayCondition == QLatin1String("()") ? QString() : displayCondition;
     if (!cond.isEmpty())
         cond += QStringLiteral(" AND ");
     // SQLite compares date-times as text, where a bare date sorts before the
     // same day's midnight: the upper bound is written with its time there.
-    const QString upper = GetSQLMode() == int(db::SqlMode::SQLite) ? DateTimeToSQL(to.addDays(1).startOfDay())
-                                                                   : DateToSQL(to.addDays(1));
-    cond += QStringLiteral("((LDate >= ") + DateToSQL(from) + QStringLiteral(") AND (LDate <= ") + upper +
+    const QString upper = mode == db::SqlMode::SQLite ? DateTimeToSQL(mode, to.addDays(1).startOfDay())
+                                                      : DateToSQL(mode, to.addDays(1));
+    cond += QStringLiteral("((LDate >= ") + DateToSQL(mode, from) + QStringLiteral(") AND (LDate <= ") + upper +
             QStringLiteral("))") + QStringLiteral(" AND ") + QStringLiteral("(FINISHED <> 0)");
     return cond;
 }
@@ -88,8 +139,8 @@ QString tasksConditions(const TasksInput &input)
     if (input.completed) {
         const QString c = input.byCompletion ? QStringLiteral("LASTDATE") : QStringLiteral("CREATEDDATE");
         const QDateTime endOfDay(input.end, QTime(23, 59, 59, 99));
-        w += QStringLiteral(" AND ((") + c + QStringLiteral(" >= ") + DateToSQL(input.start) + QStringLiteral(") and ") +
-             QStringLiteral("(") + c + QStringLiteral(" <= ") + DateTimeToSQL(endOfDay) + QStringLiteral("))");
+        w += QStringLiteral(" AND ((") + c + QStringLiteral(" >= ") + DateToSQL(input.mode, input.start) + QStringLiteral(") and ") +
+             QStringLiteral("(") + c + QStringLiteral(" <= ") + DateTimeToSQL(input.mode, endOfDay) + QStringLiteral("))");
         if (input.alsoPending)
             w += r.isEmpty() ? QStringLiteral(" OR (COMPLETE=0)") : QStringLiteral(" OR ((COMPLETE=0) and (") + r + QStringLiteral("))");
     }

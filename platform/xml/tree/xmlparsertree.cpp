@@ -1,15 +1,20 @@
 #include "xmlparsertree.h"
 
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
-
 #include <vector>
 
 namespace xmltree {
 
-namespace {
+struct XmlTreeModel::Node {
+    QString text;
+    TXMLElement *element = nullptr;
+    int image = kImageElement;
+    bool placeholder = false;
+    Node *parent = nullptr;
+    int row = 0;
+    std::vector<Node *> children;
+};
 
-const char *const kHandlerProperty = "kvXmlTreeExpansionHandler";
+namespace {
 
 TTreeOptions optionsOf(const TXMLElement *e)
 {
@@ -26,40 +31,31 @@ bool mayAdd(TXMLElement *concerned)
     return add;
 }
 
-void afterAdd(TXMLElement *e, QTreeWidgetItem *node)
+void afterAdd(TXMLElement *e, const QModelIndex &node)
 {
     TXMLParser *p = e->XMLParser();
     if (p && p->OnAfterAdd)
-        p->OnAfterAdd(node);
-}
-
-QTreeWidgetItem *newNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text, TXMLElement *data, int image)
-{
-    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    node->setText(0, text);
-    node->setData(0, kXmlNodeDataRole, QVariant::fromValue<void *>(data));
-    node->setData(0, kXmlNodeImageRole, image);
-    return node;
+        p->OnAfterAdd(node.internalPointer());
 }
 
 // The element's own node: the given parent, else a new top-level node.
-QTreeWidgetItem *ownNode(TXMLElement *e, QTreeWidget *tree, QTreeWidgetItem *parent, bool *added)
+QModelIndex ownNode(TXMLElement *e, XmlTreeModel *tree, const QModelIndex &parent, bool *added)
 {
     *added = false;
-    if (parent)
+    if (parent.isValid())
         return parent;
     if (!mayAdd(e))
-        return nullptr;
+        return {};
     *added = true;
-    return newNode(tree, nullptr, e->Name(), e, kImageElement);
+    return tree->addNode({}, e->Name(), e, kImageElement);
 }
 
 // Text and attribute nodes of `e` under `node`; each added node goes to `told`.
-void addContentNodes(TXMLElement *e, QTreeWidgetItem *node, std::vector<QTreeWidgetItem *> *told)
+void addContentNodes(TXMLElement *e, XmlTreeModel *tree, const QModelIndex &node, std::vector<QModelIndex> *told)
 {
     const TTreeOptions options = optionsOf(e);
     if (options.testFlag(TTreeOption::trText) && !e->Text().isEmpty() && mayAdd(e)) {
-        auto *n = newNode(nullptr, node, e->Text(), e, kImageText);
+        const QModelIndex n = tree->addNode(node, e->Text(), e, kImageText);
         if (told)
             told->push_back(n);
     }
@@ -67,46 +63,165 @@ void addContentNodes(TXMLElement *e, QTreeWidgetItem *node, std::vector<QTreeWid
         for (int i = 0; i < e->Attributes().Count(); ++i) {
             if (!mayAdd(e))
                 continue;
-            auto *n = newNode(nullptr, node, e->Attributes().Names(i), e, kImageAttribute);
+            const QModelIndex n = tree->addNode(node, e->Attributes().Names(i), e, kImageAttribute);
             if (told)
                 told->push_back(n);
         }
     }
 }
 
-void onExpanded(QTreeWidget *tree, QTreeWidgetItem *node)
-{
-    if (node->childCount() == 0 || node->child(0)->text(0) != QLatin1String(kPlaceholder))
-        return;
-    const auto children = node->takeChildren();
-    qDeleteAll(children);
-    TXMLElement *e = ElementOfNode(node);
-    if (e && e->Count() > 0)
-        CreateTreeEx(e, tree, node, 1, true);
-}
-
 } // namespace
 
-TXMLElement *ElementOfNode(const QTreeWidgetItem *node)
+XmlTreeModel::XmlTreeModel(QObject *parent) : QAbstractItemModel(parent), m_root(new Node) {}
+
+XmlTreeModel::~XmlTreeModel()
 {
-    return node ? static_cast<TXMLElement *>(node->data(0, kXmlNodeDataRole).value<void *>()) : nullptr;
+    destroy(m_root);
 }
 
-QTreeWidgetItem *CreateTree(TXMLElement *element, QTreeWidget *treeView, QTreeWidgetItem *parent)
+// Without recursion: a deep document must not exhaust the call stack.
+void XmlTreeModel::destroy(Node *node)
+{
+    std::vector<Node *> pending{node};
+    while (!pending.empty()) {
+        Node *n = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), n->children.begin(), n->children.end());
+        delete n;
+    }
+}
+
+void XmlTreeModel::clear()
+{
+    beginResetModel();
+    destroy(m_root);
+    m_root = new Node;
+    endResetModel();
+}
+
+XmlTreeModel::Node *XmlTreeModel::nodeOf(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this ? static_cast<Node *>(index.internalPointer()) : m_root;
+}
+
+QModelIndex XmlTreeModel::indexOf(Node *node) const
+{
+    return node == m_root ? QModelIndex() : createIndex(node->row, 0, node);
+}
+
+QModelIndex XmlTreeModel::addNode(const QModelIndex &parent, const QString &text, TXMLElement *element, int image)
+{
+    Node *p = nodeOf(parent);
+    const int row = int(p->children.size());
+    beginInsertRows(indexOf(p), row, row);
+    auto *n = new Node;
+    n->text = text;
+    n->element = element;
+    n->image = image;
+    n->parent = p;
+    n->row = row;
+    p->children.push_back(n);
+    endInsertRows();
+    return indexOf(n);
+}
+
+QModelIndex XmlTreeModel::addPlaceholder(const QModelIndex &parent, TXMLElement *element)
+{
+    const QModelIndex added = addNode(parent, QString::fromLatin1(kPlaceholder), element, kImageElement);
+    nodeOf(added)->placeholder = true;
+    return added;
+}
+
+QModelIndex XmlTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const Node *p = nodeOf(parent);
+    if (column != 0 || row < 0 || size_t(row) >= p->children.size())
+        return {};
+    return createIndex(row, 0, p->children[size_t(row)]);
+}
+
+QModelIndex XmlTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    return indexOf(nodeOf(child)->parent);
+}
+
+int XmlTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(nodeOf(parent)->children.size());
+}
+
+int XmlTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant XmlTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Node *n = nodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        return n->text;
+    case kXmlNodeDataRole:
+        return QVariant::fromValue<void *>(n->element);
+    case kXmlNodeImageRole:
+        return n->image;
+    default:
+        return {};
+    }
+}
+
+bool XmlTreeModel::canFetchMore(const QModelIndex &parent) const
+{
+    const Node *n = nodeOf(parent);
+    return parent.isValid() && n->children.size() == 1 && n->children.front()->placeholder;
+}
+
+void XmlTreeModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    QMetaObject::invokeMethod(this, [this, node = QPersistentModelIndex(parent)] { buildChildren(node); }, Qt::QueuedConnection);
+}
+
+void XmlTreeModel::buildChildren(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    Node *n = nodeOf(parent);
+    beginRemoveRows(parent, 0, 0);
+    destroy(n->children.front());
+    n->children.clear();
+    endRemoveRows();
+    if (n->element && n->element->Count() > 0)
+        CreateTreeEx(n->element, this, parent, 1, true);
+}
+
+TXMLElement *ElementOfNode(const QModelIndex &node)
+{
+    return node.isValid() ? static_cast<TXMLElement *>(node.data(kXmlNodeDataRole).value<void *>()) : nullptr;
+}
+
+QModelIndex CreateTree(TXMLElement *element, XmlTreeModel *tree, const QModelIndex &parent)
 {
     bool added = false;
-    QTreeWidgetItem *top = ownNode(element, treeView, parent, &added);
-    if (!top)
-        return nullptr;
+    const QModelIndex top = ownNode(element, tree, parent, &added);
+    if (!top.isValid())
+        return {};
     // Depth first as a recursion would go, on an explicit stack: a deep document
     // must not exhaust the call stack.
     struct Frame {
         TXMLElement *element;
-        QTreeWidgetItem *node;
+        QPersistentModelIndex node;
         int next;
     };
     std::vector<Frame> stack;
-    addContentNodes(element, top, nullptr);
+    addContentNodes(element, tree, top, nullptr);
     stack.push_back({element, top, 0});
     while (!stack.empty()) {
         Frame &f = stack.back();
@@ -117,53 +232,43 @@ QTreeWidgetItem *CreateTree(TXMLElement *element, QTreeWidget *treeView, QTreeWi
         TXMLElement *child = f.element->Elements()[size_t(f.next++)];
         if (!mayAdd(child))
             continue;
-        QTreeWidgetItem *childNode = newNode(nullptr, f.node, child->Name(), child, kImageElement);
-        addContentNodes(child, childNode, nullptr);
+        const QModelIndex childNode = tree->addNode(f.node, child->Name(), child, kImageElement);
+        addContentNodes(child, tree, childNode, nullptr);
         stack.push_back({child, childNode, 0});
     }
     return top;
 }
 
-void CreateTreeEx(TXMLElement *element, QTreeWidget *treeView, QTreeWidgetItem *parent, int level,
+void CreateTreeEx(TXMLElement *element, XmlTreeModel *tree, const QModelIndex &parent, int level,
                   bool includePlaceholder)
 {
-    treeView->setCursor(Qt::WaitCursor);
-    if (includePlaceholder && !treeView->property(kHandlerProperty).toBool()) {
-        treeView->setProperty(kHandlerProperty, true);
-        QObject::connect(treeView, &QTreeWidget::itemExpanded, treeView,
-                         [treeView](QTreeWidgetItem *node) { onExpanded(treeView, node); });
-    }
     if (level <= 0) {
-        if (includePlaceholder && parent) {
-            auto *n = newNode(nullptr, parent, QString::fromLatin1(kPlaceholder), element, kImageElement);
+        if (includePlaceholder && parent.isValid()) {
+            const QModelIndex n = tree->addPlaceholder(parent, element);
             afterAdd(element, n);
         }
-        treeView->unsetCursor();
         return;
     }
     bool added = false;
-    QTreeWidgetItem *node = ownNode(element, treeView, parent, &added);
-    if (!node) {
-        treeView->unsetCursor();
+    const QPersistentModelIndex node = ownNode(element, tree, parent, &added);
+    if (!node.isValid())
         return;
-    }
     if (added)
         afterAdd(element, node);
-    std::vector<QTreeWidgetItem *> told;
-    addContentNodes(element, node, &told);
-    for (QTreeWidgetItem *n : told)
+    std::vector<QModelIndex> told;
+    addContentNodes(element, tree, node, &told);
+    for (const QModelIndex &n : told)
         afterAdd(element, n);
     if (optionsOf(element).testFlag(TTreeOption::trElements)) {
         for (TXMLElement *child : element->Elements()) {
             if (!mayAdd(child))
                 continue;
-            QTreeWidgetItem *childNode = newNode(nullptr, node, child->Name(), child, kImageElement);
+            const QModelIndex childNode = tree->addNode(node, child->Name(), child, kImageElement);
             afterAdd(child, childNode);
             if (child->Count() > 0)
-                CreateTreeEx(child, treeView, childNode, level - 1, includePlaceholder);
+                CreateTreeEx(child, tree, childNode, level - 1, includePlaceholder);
         }
     }
-    treeView->unsetCursor();
 }
 
 } // namespace xmltree

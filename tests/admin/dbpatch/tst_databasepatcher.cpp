@@ -117,6 +117,25 @@ TEST_P(DatabasePatcherTest, AnOlderDatabaseIsBroughtBackWithEveryRowKept)
     EXPECT_EQ(count(QStringLiteral("BBSCMNTS")), 1);
 }
 
+// A database of the version before the current queue's indexes (the owner's
+// index on NOPER alone) gets them, and keeps its old index.
+TEST_P(DatabasePatcherTest, TheQueueIndexesAreAddedToAnOlderDatabase)
+{
+    exec(QStringLiteral("INSERT INTO INQUIRY (INQNO, NOPER, STATE) VALUES ('Q1', 'TBAKER', 'S')"));
+    exec(QStringLiteral("DROP INDEX INQUIRY_NOPER_FINISHED"));
+    exec(QStringLiteral("DROP INDEX INQUIRY_STATE_WHENSCHED"));
+    exec(QStringLiteral("DROP INDEX INQUIRY_LDATE"));
+    exec(QStringLiteral("CREATE INDEX INQUIRY_NOPER ON INQUIRY (NOPER)"));
+    auto patcher = examine(shipped());
+    EXPECT_EQ(patcher->patchLines(), (QStringList{QStringLiteral("Add index INQUIRY.INQUIRY_LDATE"),
+                                                  QStringLiteral("Add index INQUIRY.INQUIRY_NOPER_FINISHED"),
+                                                  QStringLiteral("Add index INQUIRY.INQUIRY_STATE_WHENSCHED")}));
+    auto done = patcher->patch();
+    ASSERT_TRUE(done) << done.error().toStdString();
+    EXPECT_FALSE(examine(shipped())->needed());
+    EXPECT_EQ(count(QStringLiteral("INQUIRY")), 1);
+}
+
 // A database of the version before the ticket records gets their table, and
 // tickets are then issued and redeemed over it.
 TEST_P(DatabasePatcherTest, TheTicketRecordsAreAddedToAnOlderDatabase)

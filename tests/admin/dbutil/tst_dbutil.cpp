@@ -21,11 +21,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,13 +187,18 @@ TEST_P(DbUtil, UniqueNumbersChangeOnlyTheirNextNumber)
     application();
     PageContext context{data.get(), &prompter, {}};
     TUniqueNumsForm page(context);
-    ASSERT_EQ(page.grid->rowCount(), rows->size());
-    EXPECT_FALSE(page.grid->item(0, 0)->flags() & Qt::ItemIsEditable);
-    page.grid->item(0, 1)->setText(QStringLiteral("6001"));
+    QAbstractItemModel *grid = page.grid->model();
+    ASSERT_EQ(grid->rowCount(), rows->size());
+    EXPECT_FALSE(grid->index(0, 0).flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid->setData(grid->index(0, 1), QStringLiteral("6001")));
     EXPECT_EQ(column(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = '%1'").arg(table)), QStringList{QStringLiteral("6001")});
-    page.grid->item(0, 1)->setText(QStringLiteral("many"));
+    EXPECT_FALSE(grid->setData(grid->index(0, 1), QStringLiteral("many")));
     EXPECT_EQ(prompter.prompts().size(), 1);
-    EXPECT_EQ(page.grid->item(0, 1)->text(), QStringLiteral("6001"));
+    EXPECT_EQ(grid->index(0, 1).data().toString(), QStringLiteral("6001"));
+    EXPECT_EQ(grid->index(0, 1).data(int(UniqueNumberRole::Table)).toString(), table);
+    EXPECT_EQ(grid->index(0, 0).data(int(UniqueNumberRole::Next)).toLongLong(), 6001);
+    EXPECT_EQ(grid->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(grid->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Next Number"));
 }
 
 TEST_P(DbUtil, SettingsRowsAreListedLoadedAndSaved)

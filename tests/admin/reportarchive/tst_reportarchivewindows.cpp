@@ -14,10 +14,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -49,16 +49,17 @@ protected:
         EXPECT_TRUE(exporter.open().ok());
         TfrmReportExport form(exporter, prompter);
         form.show();
-        QTreeWidget *tree = form.tree();
+        QTreeView *tree = form.tree();
+        const QAbstractItemModel *model = tree->model();
         EXPECT_FALSE(form.exportButton()->isEnabled());
-        tree->setCurrentItem(tree->topLevelItem(0));
+        tree->setCurrentIndex(model->index(0, 0));
         EXPECT_FALSE(form.exportButton()->isEnabled()); // a folder has the focus
-        QTreeWidgetItem *open = tree->topLevelItem(0)->child(0);
-        QTreeWidgetItem *sheet = tree->topLevelItem(1)->child(0);
-        tree->setCurrentItem(open);
+        const QModelIndex open = model->index(0, 0, model->index(0, 0));
+        const QModelIndex sheet = model->index(0, 0, model->index(1, 0));
+        tree->setCurrentIndex(open);
         EXPECT_TRUE(form.exportButton()->isEnabled());
-        open->setSelected(true);
-        sheet->setSelected(true);
+        tree->selectionModel()->select(open, QItemSelectionModel::Select);
+        tree->selectionModel()->select(sheet, QItemSelectionModel::Select);
         const QString path = dir.filePath(QStringLiteral("two"));
         prompter.answerText(path);
         QTest::mouseClick(form.exportButton(), Qt::LeftButton);
@@ -92,19 +93,19 @@ TEST_F(ArchiveWindows, ExportThenImportThroughTheWizard)
     QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
     ASSERT_EQ(wizard.page(), TfrmReportImport::Confirm);
     EXPECT_EQ(wizard.backButton()->text(), QStringLiteral("Back"));
-    QListWidget *list = wizard.reportList();
-    ASSERT_EQ(list->count(), 4);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Main Menu Reports"));
-    EXPECT_EQ(list->item(2)->text(), QStringLiteral("Single Inquiry Reports"));
-    EXPECT_EQ(list->item(3)->checkState(), Qt::Checked);
-    list->item(3)->setCheckState(Qt::Unchecked); // not the inquiry sheet
+    QAbstractItemModel *list = wizard.reportList()->model();
+    ASSERT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(list->index(0, 0).data().toString(), QStringLiteral("Main Menu Reports"));
+    EXPECT_EQ(list->index(2, 0).data().toString(), QStringLiteral("Single Inquiry Reports"));
+    EXPECT_EQ(list->index(3, 0).data(Qt::CheckStateRole), Qt::Checked);
+    list->setData(list->index(3, 0), Qt::Unchecked, Qt::CheckStateRole); // not the inquiry sheet
     EXPECT_FALSE(wizard.replaceBox()->isChecked());
 
     QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.page() == TfrmReportImport::Finished; }, 5000));
     EXPECT_EQ(wizard.nextButton()->text(), QStringLiteral("Finish"));
-    ASSERT_EQ(wizard.resultList()->count(), 1);
-    EXPECT_EQ(wizard.resultList()->item(0)->text(), QStringLiteral("Installed report \"Open work\""));
+    ASSERT_EQ(wizard.resultList()->model()->rowCount(), 1);
+    EXPECT_EQ(wizard.resultList()->model()->index(0, 0).data().toString(), QStringLiteral("Installed report \"Open work\""));
     EXPECT_TRUE(QFile::exists(target + QStringLiteral("Reports/open.xml")));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("Reports/sheet.xml")));
     QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);

@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -92,12 +92,15 @@ TEST_F(ReportsWindows, CommandLineLogsInAndShowsTheTree)
     EXPECT_EQ(form.pages()->currentIndex(), 0);
     form.applyCommandLine("BOSS");
     ASSERT_EQ(form.pages()->currentIndex(), 1) << m_prompter.texts().join('|').toStdString();
-    ASSERT_EQ(form.tree()->topLevelItemCount(), 2);
-    EXPECT_EQ(form.tree()->topLevelItem(0)->text(0), "Main Menu Reports");
-    EXPECT_EQ(form.tree()->topLevelItem(0)->child(1)->text(0), "Disabled report");
-    EXPECT_TRUE(form.tree()->topLevelItem(0)->isExpanded());
+    const QAbstractItemModel *tree = form.tree()->model();
+    ASSERT_EQ(tree->rowCount(), 2);
+    const QModelIndex mainMenu = tree->index(0, 0);
+    EXPECT_EQ(mainMenu.data().toString(), "Main Menu Reports");
+    EXPECT_EQ(tree->index(1, 0, mainMenu).data().toString(), "Disabled report");
+    EXPECT_FALSE(tree->index(1, 0, mainMenu).data(int(ReportTreeRole::Enabled)).toBool());
+    EXPECT_TRUE(form.tree()->isExpanded(mainMenu));
     EXPECT_FALSE(form.action("Edit Report")->isEnabled());
-    form.tree()->setCurrentItem(form.tree()->topLevelItem(0)->child(0));
+    form.tree()->setCurrentIndex(tree->index(0, 0, mainMenu));
     EXPECT_TRUE(form.action("Edit Report")->isEnabled());
     EXPECT_TRUE(form.action("Designer")->isVisible());
     EXPECT_FALSE(form.action("Move Up")->isEnabled());
@@ -108,7 +111,7 @@ TEST_F(ReportsWindows, AddReportThroughTheReportPage)
 {
     TMainForm form(*m_manager, *m_engine, m_prompter);
     form.applyCommandLine("BOSS");
-    form.tree()->setCurrentItem(form.tree()->topLevelItem(1));
+    form.tree()->setCurrentIndex(form.tree()->model()->index(1, 0));
     form.addReportClick();
     ASSERT_EQ(form.pages()->currentIndex(), 2);
     EXPECT_EQ(form.engineChoice()->currentData().toString(), "standard");
@@ -121,8 +124,9 @@ TEST_F(ReportsWindows, AddReportThroughTheReportPage)
     EXPECT_TRUE(form.reportOk()->isEnabled());
     QTest::mouseClick(form.reportOk(), Qt::LeftButton);
     EXPECT_EQ(form.pages()->currentIndex(), 1);
-    EXPECT_EQ(form.tree()->topLevelItem(1)->childCount(), 2);
-    EXPECT_EQ(form.tree()->topLevelItem(1)->child(1)->text(0), "Inquiry sheet");
+    const QModelIndex inquiryGroup = form.tree()->model()->index(1, 0);
+    EXPECT_EQ(form.tree()->model()->rowCount(inquiryGroup), 2);
+    EXPECT_EQ(form.tree()->model()->index(1, 0, inquiryGroup).data().toString(), "Inquiry sheet");
     form.close();
     EXPECT_TRUE(QFile(m_server + "KVREPORTS.XML").open(QIODevice::ReadOnly));
     auto saved = ReportCatalogue::load(m_server + "KVREPORTS.XML");

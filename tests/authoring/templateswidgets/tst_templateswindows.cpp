@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace kv::authoring;
@@ -218,12 +219,16 @@ TEST_P(TemplateWindowsTest, ManagerListShowsMarksAndPropertiesNeedBothFields)
     TemplateManager manager(*store, DocumentKind::Template, 901, prompter, dialogs);
     TfrmMain window(*store, manager, prompter, fetcher, 901);
     window.startUp();
-    ASSERT_EQ(window.list()->topLevelItemCount(), 1);
-    EXPECT_EQ(window.list()->topLevelItem(0)->text(0), "IG");
-    EXPECT_EQ(window.list()->topLevelItem(0)->text(1), "Sales");
-    EXPECT_EQ(window.list()->topLevelItem(0)->text(3), "ALICE");
+    const QAbstractItemModel *list = window.list()->model();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->index(0, 0).data().toString(), "IG");
+    EXPECT_EQ(list->index(0, 1).data().toString(), "Sales");
+    EXPECT_EQ(list->index(0, 3).data().toString(), "ALICE");
+    EXPECT_EQ(list->index(0, 2).data(int(DocumentListRole::Id)).toLongLong(), *a);
+    EXPECT_EQ(list->index(0, 0).data(int(DocumentListRole::Name)).toString(), "A");
     EXPECT_TRUE(window.windowTitle().startsWith("Quenlix Kelvaro Email Template Manager    Version: "));
-    EXPECT_EQ(window.list()->headerItem()->text(3), "Created By ");
+    EXPECT_EQ(list->headerData(3, Qt::Horizontal).toString(), "Created By ");
+    EXPECT_EQ(list->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString(), manager.columnHints().value(3));
 
     TfrmTempProperties dialog(DocumentKind::Template, prompter);
     dialog.groupEdit()->setText("Only a group");

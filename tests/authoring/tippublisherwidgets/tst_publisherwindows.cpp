@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace kv::tippublisher;
 
@@ -65,30 +65,32 @@ TEST_P(PublisherWindowsTest, SelectionTagsTipsAndAttachments)
 {
     TfrmMainForm selection(context);
     ASSERT_TRUE(selection.loadTips().ok());
-    ASSERT_EQ(selection.tipList()->topLevelItemCount(), 2);
-    auto *first = selection.tipList()->topLevelItem(0);
-    EXPECT_EQ(first->text(1), "TIP0000001");
-    EXPECT_EQ(selection.attachmentList()->topLevelItemCount(), 1);
-    first->setCheckState(0, Qt::Checked);
+    QAbstractItemModel *tips = selection.tipList()->model();
+    QAbstractItemModel *attachments = selection.attachmentList()->model();
+    ASSERT_EQ(tips->rowCount(), 2);
+    const QModelIndex first = tips->index(0, 0);
+    EXPECT_EQ(tips->index(0, 1).data().toString(), "TIP0000001");
+    EXPECT_EQ(attachments->rowCount(), 1);
+    tips->setData(first, Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(selection.selection().isTagged("TIP0000001"));
-    selection.attachmentList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    attachments->setData(attachments->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     EXPECT_EQ(selection.selection().taggedAttachments().entries(), QStringList({"TIP0000001|Guide|C:\\Docs\\guide.pdf"}));
-    first->setCheckState(0, Qt::Unchecked);
+    tips->setData(first, Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_FALSE(selection.selection().isTagged("TIP0000001"));
 
     // Space tags the focused tip and moves to the next one.
-    selection.tipList()->setCurrentItem(first);
+    selection.tipList()->setCurrentIndex(first);
     QTest::keyClick(selection.tipList(), Qt::Key_Space);
     EXPECT_TRUE(selection.selection().isTagged("TIP0000001"));
-    EXPECT_EQ(selection.tipList()->currentItem()->text(1), "TIP0000002");
+    EXPECT_EQ(selection.tipList()->currentIndex().siblingAtColumn(1).data().toString(), "TIP0000002");
     QTest::keyClick(selection.tipList(), Qt::Key_Space);
     EXPECT_TRUE(selection.selection().isTagged("TIP0000002"));
     selection.selection().untagAllTips();
 
     selection.findEdit()->setText("toner");
     selection.btnFindClick();
-    ASSERT_EQ(selection.tipList()->topLevelItemCount(), 1);
-    EXPECT_EQ(selection.tipList()->topLevelItem(0)->text(6), "1");
+    ASSERT_EQ(tips->rowCount(), 1);
+    EXPECT_EQ(tips->index(0, 6).data().toString(), "1");
 
     // Every tip tagged and no attachment: Tag All offers only the attachments.
     (void)selection.selection().loadTips();
@@ -113,7 +115,7 @@ TEST_P(PublisherWindowsTest, NextPutsTheCreationWindowInPlaceAndCancelBringsTheS
 {
     TfrmMainForm selection(context);
     ASSERT_TRUE(selection.loadTips().ok());
-    selection.tipList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    selection.tipList()->model()->setData(selection.tipList()->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     selection.show();
     QStringList waiting;
     bool selectionHidden = false;

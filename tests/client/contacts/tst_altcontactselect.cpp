@@ -10,14 +10,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
-#include <QTableWidget>
+#include <QListView>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace kv::cmlinks;
+using kv::client::AltContactFieldRole;
 using kv::client::AltContactSelection;
 using kv::client::TAltContactSelectDlg;
 
@@ -142,13 +143,16 @@ TEST(TAltContactSelectDlg, ClickingALineShowsItsFieldsAndOkReturnsItsId)
     TAltContactSelectDlg dlg;
     dlg.SetContactManager(loggedInTestLink());
     QTimer::singleShot(0, &dlg, [&] {
-        EXPECT_EQ(dlg.companyList()->count(), 2);
-        EXPECT_EQ(dlg.fieldGrid()->item(2, 1)->text(), QStringLiteral("Leeds"));
-        QListWidgetItem *second = dlg.companyList()->item(1);
-        QTest::mouseClick(dlg.companyList()->viewport(), Qt::LeftButton, {}, dlg.companyList()->visualItemRect(second).center());
-        EXPECT_EQ(dlg.fieldGrid()->item(0, 0)->text(), QStringLiteral("Company"));
-        EXPECT_EQ(dlg.fieldGrid()->item(0, 1)->text(), QStringLiteral("Brill & Co"));
-        EXPECT_EQ(dlg.fieldGrid()->item(2, 1)->text(), QStringLiteral("York"));
+        const QAbstractItemModel *companies = dlg.companyList()->model();
+        const QAbstractItemModel *fields = dlg.fieldGrid()->model();
+        EXPECT_EQ(companies->rowCount(), 2);
+        EXPECT_EQ(fields->index(2, 1).data().toString(), QStringLiteral("Leeds"));
+        const QModelIndex second = companies->index(1, 0);
+        QTest::mouseClick(dlg.companyList()->viewport(), Qt::LeftButton, {}, dlg.companyList()->visualRect(second).center());
+        EXPECT_EQ(fields->index(0, 0).data().toString(), QStringLiteral("Company"));
+        EXPECT_EQ(fields->index(0, 1).data().toString(), QStringLiteral("Brill & Co"));
+        EXPECT_EQ(fields->index(2, 1).data().toString(), QStringLiteral("York"));
+        EXPECT_FALSE(fields->index(0, 0).data(int(AltContactFieldRole::FieldId)).toString().isEmpty());
         dlg.accept();
     });
     EXPECT_TRUE(dlg.Execute(QStringLiteral("C-100")));

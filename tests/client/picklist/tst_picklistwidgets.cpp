@@ -16,10 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -95,12 +95,12 @@ TEST_P(PickListWidgetTest, PickByTheLookupDialog)
     auto edit = control();
     edit->setMaxLength(4);
     onNextModal([](QDialog *dialog) {
-        auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("vstListItems"));
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("vstListItems"));
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Inquiry status"));
-        ASSERT_EQ(tree->topLevelItemCount(), 3);
-        EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Closed"));
-        tree->setCurrentItem(tree->topLevelItem(2));
+        ASSERT_EQ(tree->model()->rowCount(), 3);
+        EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("Closed"));
+        tree->setCurrentIndex(tree->model()->index(2, 0));
         dialog->accept();
     });
     edit->button()->trigger();
@@ -109,7 +109,7 @@ TEST_P(PickListWidgetTest, PickByTheLookupDialog)
 
     // OK with nothing focused empties the edit.
     onNextModal([](QDialog *dialog) {
-        dialog->findChild<QTreeWidget *>()->setCurrentItem(nullptr);
+        dialog->findChild<QTreeView *>()->setCurrentIndex(QModelIndex());
         dialog->accept();
     });
     edit->ButtonClick();
@@ -122,8 +122,8 @@ TEST_P(PickListWidgetTest, RightButtonLookupIsNotCut)
     edit->setMaxLength(4);
     edit->setLookupOnRightClick(true);
     onNextModal([](QDialog *dialog) {
-        auto *tree = dialog->findChild<QTreeWidget *>();
-        tree->setCurrentItem(tree->topLevelItem(2));
+        auto *tree = dialog->findChild<QTreeView *>();
+        tree->setCurrentIndex(tree->model()->index(2, 0));
         dialog->accept();
     });
     QTest::mouseRelease(edit.get(), Qt::RightButton);
@@ -150,9 +150,9 @@ TEST_P(PickListWidgetTest, AddItemWithTheRight)
             item->accept();
         });
         insert->trigger();
-        auto *tree = dialog->findChild<QTreeWidget *>();
-        EXPECT_EQ(tree->topLevelItemCount(), 4);
-        EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Pending"));
+        auto *tree = dialog->findChild<QTreeView *>();
+        EXPECT_EQ(tree->model()->rowCount(), 4);
+        EXPECT_EQ(tree->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("Pending"));
         dialog->accept();
     });
     edit->ButtonClick();
@@ -205,9 +205,9 @@ TEST_P(PickListWidgetTest, RegistryBindsAPlainEdit)
     EXPECT_EQ(first.selectedText(), QStringLiteral("losed"));
 
     onNextModal([](QDialog *dialog) {
-        auto *grid = dialog->findChild<QTableWidget *>();
+        auto *grid = dialog->findChild<QTableView *>();
         ASSERT_NE(grid, nullptr);
-        EXPECT_EQ(grid->currentRow(), 0); // on Closed
+        EXPECT_EQ(grid->currentIndex().row(), 0); // on Closed
         EXPECT_TRUE(dialog->findChild<QAction *>(QStringLiteral("BtnDbinsert"))->isEnabled());
         grid->selectRow(1);
         dialog->accept();

@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -237,8 +237,8 @@ TEST_F(ClientReports, SinglePrintShowsThePickerOnlyForSeveralReports)
     QStringList offered;
     again.setDialogRunner([&](QDialog &dialog) {
         auto *picker = qobject_cast<TSelectSingleReport *>(&dialog);
-        for (int i = 0; picker && i < picker->list()->count(); ++i)
-            offered << picker->list()->item(i)->text();
+        for (int i = 0; picker && i < picker->list()->model()->rowCount(); ++i)
+            offered << picker->list()->model()->index(i, 0).data().toString();
         EXPECT_EQ(dialog.windowTitle(), "Please select a report");
         return false;
     });

@@ -23,6 +23,8 @@
 #include <inquiryactions.h>
 #include <dialogswidgets/referfrm.h>
 #include <dialogswidgets/searchfrm.h>
+#include <hottips/hottiproles.h>
+#include <hottipswidgets/frmhottipsfind.h>
 #include <statswidgets/managerspanel.h>
 #include <mainform/mainform.h>
 #include <maindata/globaldata.h>
@@ -49,15 +51,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QDateEdit>
+#include <QListView>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -67,6 +70,21 @@ using kv::inquiry::TfrmNewInquiry;
 
 namespace kvtest {
 namespace {
+
+// The refer tree's user whose name contains `name` (the last such row).
+QModelIndex userNamed(const QAbstractItemModel *tree, const QString &name)
+{
+    QModelIndex found;
+    for (int d = 0; d < tree->rowCount(); ++d) {
+        const QModelIndex dept = tree->index(d, 0);
+        if (dept.data().toString().contains(name))
+            found = dept;
+        for (int u = 0; u < tree->rowCount(dept); ++u)
+            if (tree->index(u, 0, dept).data().toString().contains(name))
+                found = tree->index(u, 0, dept);
+    }
+    return found;
+}
 
 // Another workstation: its own connection and main data, logged in as one
 // operator, with the client's rule book and real windows over them.
@@ -253,13 +271,9 @@ TEST_P(InquiryWalk, NewEditSaveReopenReferAndFinish)
 
         // Refer to LCHEN: the refer dialog, LCHEN chosen, "not on line" answered Yes.
         whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
-            QTreeWidgetItem *target = nullptr;
-            for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
-                if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
-                    target = *it;
-            }
-            ASSERT_NE(target, nullptr);
-            refer.vstUsers()->setCurrentItem(target);
+            const QModelIndex target = userNamed(refer.vstUsers()->model(), QStringLiteral("Lin Chen"));
+            ASSERT_TRUE(target.isValid());
+            refer.vstUsers()->setCurrentIndex(target);
             client.prompter.answer(kv::prompt::Answer::Yes);
             refer.accept();
             if (refer.isVisible())
@@ -773,8 +787,8 @@ TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
             box->setChecked(false);
         w.edtValue()->setText(number);
         w.btnSearchClick();
-        ASSERT_EQ(w.grid()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
-        w.grid()->setCurrentCell(0, 1);
+        ASSERT_EQ(w.grid()->model()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
+        w.grid()->setCurrentIndex(w.grid()->model()->index(0, 1));
         whenModal<TfrmInqRec>([&](TfrmInqRec &window) {
             cancelShown(window);
             whenModal<kv::inquiry::Tfrm_InquiryLookup>(lookup);
@@ -797,10 +811,8 @@ TEST_P(InquiryWalk, GotoLookupAndReferFromTheMainWindow)
     bool lockedWhileReferring = false;
     auto referred = whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
         lockedWhileReferring = !column(id, QStringLiteral("USERLOCKED")).isNull();
-        for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it) {
-            if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
-                refer.vstUsers()->setCurrentItem(*it);
-        }
+        if (const QModelIndex target = userNamed(refer.vstUsers()->model(), QStringLiteral("Lin Chen")); target.isValid())
+            refer.vstUsers()->setCurrentIndex(target);
         refer.chkNotifyEmail()->setChecked(true);
         client.prompter.answer(kv::prompt::Answer::Yes); // not on line: refer anyway
         // The notice's notes, then Send.
@@ -1024,6 +1036,49 @@ TEST_P(InquiryWalk, SearchFindsAndOpensAnInquiry)
     EXPECT_EQ(openedNo, inqNo) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(searchCameBack);
     EXPECT_TRUE(column(id, QStringLiteral("USERLOCKED")).isNull()) << "closing the inquiry released it";
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// A hot tip found by the search opens in the knowledge-base finder.
+TEST_P(InquiryWalk, SearchOpensAHotTipHit)
+{
+    auto tip = second->query(QStringLiteral("SELECT HOTTIPS_ID, TIPID FROM HOTTIPS WHERE TIPSTATUS = 'Active' ORDER BY HOTTIPS_ID"));
+    ASSERT_TRUE(tip.ok());
+    ASSERT_FALSE((*tip)->eof());
+    const int tipKey = (*tip)->value(0).toInt();
+    const QString tipId = (*tip)->value(1).toString();
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE HOTTIPS SET TIPMEMO = :m WHERE HOTTIPS_ID = :id"),
+                                {{QStringLiteral(":m"), QStringLiteral("Refill the quagga feeder before the weekend.")},
+                                 {QStringLiteral(":id"), tipKey}})
+                    .ok());
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    QString openButton;
+    QString shownTip;
+    auto searched = whenModal<kv::inquiry::TFrmSearch>([&](kv::inquiry::TFrmSearch &w) {
+        QTest::keyClicks(w.edtSearch(), QStringLiteral("quagga"));
+        QTest::mouseClick(w.btnSearch(), Qt::LeftButton);
+        for (int i = 0; i < 400 && w.model().searching(); ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(w.model().rowCount(), 1);
+        w.lbxFoundItems()->setCurrentIndex(w.model().index(0));
+        openButton = w.btnOpenInquiry()->text();
+        ASSERT_TRUE(w.btnOpenInquiry()->isEnabled());
+        whenModal<kv::hottips::TFrmHotTipsFind>([&](kv::hottips::TFrmHotTipsFind &finder) {
+            const int row = finder.focusedRow();
+            shownTip = row >= 0 ? finder.finder().index(row, 0).data(kv::hottips::TipIdRole).toString() : QString();
+            whenModal<kv::inquiry::TFrmSearch>([](kv::inquiry::TFrmSearch &again) { again.reject(); });
+            finder.reject();
+        });
+        QTest::mouseClick(w.btnOpenInquiry(), Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_Search"))->trigger();
+    ASSERT_TRUE(*searched);
+    EXPECT_EQ(openButton, QStringLiteral("Open HOT TIP"));
+    EXPECT_EQ(shownTip, tipId) << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

@@ -10,11 +10,12 @@
 #include <users/templatedetails.h>
 #include <users/userdetails.h>
 #include <users/usersdeptsmain.h>
+#include <users/usersroles.h>
 #include <widgets/changepassworddlg.h>
 #include <widgets/mainform.h>
 #include <widgets/pageviews.h>
 #include <launcher/recordinglauncher.h>
-#include <widgets/rightstreewidget.h>
+#include <widgets/rightstreeview.h>
 
 #include <tables/kelvarodm.h>
 
@@ -22,17 +23,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace kv::config;
 using kvtest::config::ConfigTest;
 
 namespace {
+
+// The rows of a model's tree with that display text.
+QModelIndexList find(const QAbstractItemModel *model, const QString &text,
+                     Qt::MatchFlags flags = Qt::MatchExactly | Qt::MatchRecursive)
+{
+    if (model->rowCount() == 0)
+        return {};
+    return model->match(model->index(0, 0), Qt::DisplayRole, text, -1, flags);
+}
 
 class ConfigWindowTest : public ConfigTest {
 protected:
@@ -77,12 +87,12 @@ protected:
     // A click on the check of a right in a rights tree view.
     void checkRight(const QString &caption)
     {
-        auto *tree = view()->findChild<RightsTreeWidget *>();
+        auto *tree = view()->findChild<RightsTreeView *>();
         ASSERT_NE(tree, nullptr);
-        const auto found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = find(tree->model(), caption);
         ASSERT_EQ(found.size(), 1) << caption.toStdString();
-        Q_EMIT tree->itemClicked(found.first(), 0);
-        EXPECT_EQ(found.first()->checkState(0), Qt::Checked) << caption.toStdString();
+        Q_EMIT tree->clicked(found.first());
+        EXPECT_EQ(found.first().data(Qt::CheckStateRole), Qt::Checked) << caption.toStdString();
     }
     void login()
     {
@@ -183,9 +193,9 @@ TEST_P(ConfigWindowTest, ConfigSelectOpensTheChosenArea)
     login();
     f->host().ShowPage(pages::configSelect(), true);
     EXPECT_FALSE(window->nextButton()->isEnabled());
-    auto *list = view()->findChild<QListWidget *>();
+    auto *list = view()->findChild<QListView *>();
     ASSERT_NE(list, nullptr);
-    list->setCurrentRow(1);
+    list->setCurrentIndex(list->model()->index(1, 0));
     clickNext();
     EXPECT_EQ(f->host().currentClassName(), pages::scheduleMain());
     clickNext(); // back to the marked select page
@@ -206,9 +216,10 @@ TEST_P(ConfigWindowTest, DepartmentPageRefusesATakenIdAndSaves)
     type(child<QLineEdit>(QStringLiteral("edDeptId")), QStringLiteral("LEVEL2"));
     clickNext();
     ASSERT_EQ(f->host().currentClassName(), pages::usersDepts());
-    auto *tree = child<QTreeWidget>(QStringLiteral("vstList"));
+    auto *tree = child<QTreeView>(QStringLiteral("vstList"));
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->findItems(QStringLiteral("Second line"), Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(find(tree->model(), QStringLiteral("Second line"), Qt::MatchExactly).size(), 1);
+    EXPECT_TRUE(find(tree->model(), QStringLiteral("Second line")).first().data(int(UsersDeptsRole::IsGroup)).toBool());
 }
 
 TEST_P(ConfigWindowTest, MismatchedPasswordsAreRefusedInTheDialog)
@@ -277,11 +288,11 @@ TEST_P(ConfigWindowTest, AdministratorWalkGivesANewUserTheTemplateRights)
     auto *templates = child<QComboBox>(QStringLiteral("cbTemplates"));
     templates->setCurrentIndex(templates->findText(QStringLiteral("First line")));
     QApplication::processEvents();
-    auto *tree = view()->findChild<RightsTreeWidget *>();
-    EXPECT_EQ(tree->findItems(QStringLiteral("Create New Inquiry"), Qt::MatchExactly | Qt::MatchRecursive).first()->checkState(0), Qt::Checked);
+    auto *tree = view()->findChild<RightsTreeView *>();
+    EXPECT_EQ(find(tree->model(), QStringLiteral("Create New Inquiry")).first().data(Qt::CheckStateRole), Qt::Checked);
     clickNext();
     ASSERT_EQ(f->host().currentClassName(), pages::usersDepts());
-    EXPECT_EQ(child<QTreeWidget>(QStringLiteral("vstList"))->findItems(QStringLiteral("New Bie (NEWBIE)"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    EXPECT_EQ(find(child<QTreeView>(QStringLiteral("vstList"))->model(), QStringLiteral("New Bie (NEWBIE)")).size(), 1);
 
     // The new user logs in to the client and gets the template's rights.
     kv::prompt::ScriptedPrompter clientPrompter;

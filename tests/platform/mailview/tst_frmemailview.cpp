@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,11 @@ TEST(FrmEmailView, ShowsTheRightPageAndAttachments)
     ASSERT_TRUE(view.loadMessageFile(fixture("notext.kve")));
     EXPECT_EQ(view.currentPage(), QStringLiteral("Text"));
     EXPECT_EQ(view.textView()->toPlainText(), QStringLiteral("(message text is empty)"));
-    ASSERT_EQ(view.attachmentList()->topLevelItemCount(), 1);
-    EXPECT_EQ(view.attachmentList()->topLevelItem(0)->text(0), QStringLiteral("report.pdf"));
+    const QAbstractItemModel *attachments = view.attachmentList()->model();
+    ASSERT_EQ(attachments->rowCount(), 1);
+    EXPECT_EQ(attachments->index(0, 0).data().toString(), QStringLiteral("report.pdf"));
+    EXPECT_EQ(attachments->index(0, 1).data().toString(), QString::number(attachments->index(0, 0).data(int(kv::mailview::AttachmentRole::Size)).toLongLong()));
+    EXPECT_EQ(attachments->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Type"));
 }
 
 TEST(FrmEmailView, LongToListGetsItsButton)

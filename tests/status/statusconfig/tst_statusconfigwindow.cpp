@@ -16,11 +16,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,8 +114,8 @@ TEST(StatusConfigWindow, AWalkThroughEveryPageIsPublishedByTheGenerator)
     ASSERT_EQ(window.currentPage(), SelectThemePage);
 
     auto *themes = page<TSelectThemeFrame>(window);
-    ASSERT_GE(themes->themes()->count(), 1);
-    themes->themes()->setCurrentRow(0);
+    ASSERT_GE(themes->themes()->model()->rowCount(), 1);
+    themes->themes()->setCurrentIndex(themes->themes()->model()->index(0, 0));
     EXPECT_EQ(q->GetTemplateName(), QStringLiteral("Standard"));
     picture(window, QStringLiteral("TSelectThemeFrame"));
     window.btnNextClick();
@@ -131,19 +131,23 @@ TEST(StatusConfigWindow, AWalkThroughEveryPageIsPublishedByTheGenerator)
 
     auto *fields = page<TSelectDataFieldsFrame>(window);
     for (const char *name : {"Inquiry Number", "Status", "Description"}) {
-        const auto found = fields->available()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        const QAbstractItemModel *available = fields->available()->model();
+        const auto found = available->match(available->index(0, 0), Qt::DisplayRole, QString::fromLatin1(name), -1, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name;
-        fields->available()->setCurrentItem(found.first());
+        fields->available()->setCurrentIndex(found.first());
         fields->moveRight();
     }
-    EXPECT_EQ(fields->display()->count(), 3);
+    EXPECT_EQ(fields->display()->model()->rowCount(), 3);
     picture(window, QStringLiteral("TSelectDataFieldsFrame"));
     window.btnNextClick();
     ASSERT_EQ(window.currentPage(), TemplateFieldsPage);
 
     auto *variables = page<TTemplateFieldsFrame>(window);
-    ASSERT_EQ(variables->editor()->rowCount(), 2);
-    variables->editor()->item(0, 1)->setText(QStringLiteral("Window Walk Support"));
+    QAbstractItemModel *values = variables->editor()->model();
+    ASSERT_EQ(values->rowCount(), 2);
+    EXPECT_FALSE(values->index(0, 0).flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(values->index(0, 1).data(int(TemplateFieldRole::Name)).toString().isEmpty());
+    ASSERT_TRUE(values->setData(values->index(0, 1), QStringLiteral("Window Walk Support")));
     picture(window, QStringLiteral("TTemplateFieldsFrame"));
     window.btnNextClick();
     ASSERT_EQ(window.currentPage(), PublishLocationPage);
@@ -206,8 +210,9 @@ TEST(StatusConfigWindow, ALetterCaseEditIsSavedOnClosing)
     ASSERT_EQ(window.currentPage(), OverviewPage); // a completed configuration goes straight there
     window.ShowWizardPage(TemplateFieldsPage);
     auto *variables = page<TTemplateFieldsFrame>(window);
-    ASSERT_EQ(variables->editor()->item(0, 1)->text(), QStringLiteral("Riverton Software Support"));
-    variables->editor()->item(0, 1)->setText(QStringLiteral("RIVERTON SOFTWARE SUPPORT"));
+    QAbstractItemModel *values = variables->editor()->model();
+    ASSERT_EQ(values->index(0, 1).data().toString(), QStringLiteral("Riverton Software Support"));
+    ASSERT_TRUE(values->setData(values->index(0, 1), QStringLiteral("RIVERTON SOFTWARE SUPPORT")));
     prompter.answer(kv::prompt::Answer::Yes);
     EXPECT_TRUE(window.cancelClick());
     ASSERT_FALSE(prompter.texts().isEmpty());

@@ -14,7 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::launchpad {
@@ -58,17 +58,19 @@ Tfrm_LaunchManager::Tfrm_LaunchManager(LaunchManagerController &controller, QWid
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    m_grid = new QTreeWidget(this);
+    m_grid = new QTreeView(this);
     m_grid->setObjectName(QStringLiteral("grdLaunch"));
     m_grid->setRootIsDecorated(false);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Launch Item")});
+    m_model = new LaunchItemsModel(m_grid);
+    m_grid->setModel(m_model);
     m_grid->setColumnWidth(0, 220);
     m_grid->setColumnWidth(1, 276);
     m_grid->setToolTip(QStringLiteral("Press Enter to launch selected item"));
-    connect(m_grid, &QTreeWidget::itemSelectionChanged, this, &Tfrm_LaunchManager::selectionChanged);
-    connect(m_grid, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Tfrm_LaunchManager::selectionChanged);
+    connect(m_grid, &QTreeView::doubleClicked, this, [this] {
         if (m_controller.canOpen())
             actOpenExecute();
     });
@@ -107,13 +109,11 @@ void Tfrm_LaunchManager::FormCreate()
 void Tfrm_LaunchManager::refresh()
 {
     m_filling = true;
-    m_grid->clear();
-    for (const LaunchRow &row : m_controller.rows())
-        new QTreeWidgetItem(m_grid, {row.description, row.file});
+    m_model->setRows(m_controller.rows());
     for (int index : m_controller.selection())
-        m_grid->topLevelItem(index)->setSelected(true);
+        m_grid->selectionModel()->select(m_model->index(index, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (m_controller.current() >= 0)
-        m_grid->setCurrentItem(m_grid->topLevelItem(m_controller.current()), 0, QItemSelectionModel::NoUpdate);
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(m_controller.current(), 0), QItemSelectionModel::NoUpdate);
     m_filling = false;
     updateActions();
 }
@@ -123,11 +123,11 @@ void Tfrm_LaunchManager::selectionChanged()
     if (m_filling)
         return;
     QSet<int> rows;
-    for (QTreeWidgetItem *item : m_grid->selectedItems())
-        rows.insert(m_grid->indexOfTopLevelItem(item));
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
+        rows.insert(index.row());
     m_controller.setSelection(rows);
-    if (m_grid->currentItem())
-        m_controller.setCurrent(m_grid->indexOfTopLevelItem(m_grid->currentItem()));
+    if (m_grid->currentIndex().isValid())
+        m_controller.setCurrent(m_grid->currentIndex().row());
     updateActions();
 }
 

@@ -5,6 +5,7 @@
 // window over LaunchManagerController.
 
 #include <launch/launchmanagercontroller.h>
+#include <launch/launchmodels.h>
 
 #include <QDialog>
 
@@ -12,7 +13,7 @@
 
 class QAction;
 class QLabel;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::launchpad {
 
@@ -22,7 +23,7 @@ public:
     // The controller must outlive the window.
     explicit Tfrm_LaunchManager(LaunchManagerController &controller, QWidget *parent = nullptr);
 
-    QTreeWidget *grid() const { return m_grid; }
+    QTreeView *grid() const { return m_grid; }
     QAction *actNew() const { return m_new; }
     QAction *actOpen() const { return m_open; }
     QAction *actDelete() const { return m_delete; }
@@ -49,7 +50,8 @@ private:
 
     LaunchManagerController &m_controller;
     std::unique_ptr<LaunchItemPropsController> m_props;
-    QTreeWidget *m_grid;
+    QTreeView *m_grid;
+    LaunchItemsModel *m_model;
     QLabel *m_createdBy;
     QLabel *m_created;
     QLabel *m_fileName;

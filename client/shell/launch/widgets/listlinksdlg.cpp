@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::launchpad {
@@ -88,19 +88,22 @@ TListLinksDlg::TListLinksDlg(ListLinksController &controller, prompt::Prompter &
     });
     layout->addWidget(m_tabs);
     auto *middle = new QHBoxLayout;
-    m_list = new QTreeWidget(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lvLinks"));
     m_list->setRootIsDecorated(false);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_model = new LinkItemsModel(m_list);
+    m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setColumnWidth(0, 150);
     m_list->setColumnWidth(1, 169);
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         if (m_filling)
             return;
-        m_controller.select(m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1);
+        m_controller.select(current.isValid() ? current.row() : -1);
         updateButtons();
     });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(m_list, &QTreeView::doubleClicked, this, [this] {
         if (m_controller.canEdit())
             btnEditClick();
     });
@@ -136,7 +139,7 @@ void TListLinksDlg::setUp()
     m_tabs->setTabText(1, m_controller.globalTabCaption());
     m_tabs->setVisible(m_controller.tabsVisible());
     m_tabs->setCurrentIndex(m_controller.tab() == ListLinksController::Tab::Global ? 1 : 0);
-    m_list->setHeaderLabels({QStringLiteral("Link Description"), m_controller.targetColumnCaption()});
+    m_model->setTargetCaption(m_controller.targetColumnCaption());
     m_filling = false;
     showItems();
 }
@@ -144,11 +147,9 @@ void TListLinksDlg::setUp()
 void TListLinksDlg::showItems()
 {
     m_filling = true;
-    m_list->clear();
-    for (const LinkItem &item : m_controller.items())
-        new QTreeWidgetItem(m_list, {item.description, item.target});
+    m_model->setRows(m_controller.items());
     if (m_controller.selected() >= 0)
-        m_list->setCurrentItem(m_list->topLevelItem(m_controller.selected()));
+        m_list->setCurrentIndex(m_model->index(m_controller.selected(), 0));
     m_filling = false;
     updateButtons();
 }

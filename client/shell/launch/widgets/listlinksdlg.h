@@ -4,6 +4,7 @@
 // (TLinkPropsDlg): thin windows over ListLinksController and
 // LinkPropsController.
 
+#include <launch/launchmodels.h>
 #include <launch/linkpropscontroller.h>
 #include <launch/listlinkscontroller.h>
 
@@ -13,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::launchpad {
 
@@ -55,7 +56,7 @@ public:
 
     // Shows the controller's set-up (captions, tabs, items).
     void setUp();
-    QTreeWidget *list() const { return m_list; }
+    QTreeView *list() const { return m_list; }
     QTabBar *tabs() const { return m_tabs; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *editButton() const { return m_edit; }
@@ -80,7 +81,8 @@ private:
     ListLinksController &m_controller;
     prompt::Prompter &m_prompter;
     QTabBar *m_tabs;
-    QTreeWidget *m_list;
+    QTreeView *m_list;
+    LinkItemsModel *m_model;
     QPushButton *m_add;
     QPushButton *m_edit;
     QPushButton *m_up;

@@ -4,7 +4,10 @@
 
 #include "dialogsfixture.h"
 
+#include <dialogs/dialoglists.h>
 #include <dialogs/lookupmodel.h>
+
+#include <QAbstractItemModelTester>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,37 @@ TEST_P(Lookup, Searches)
         EXPECT_EQ(model.okCaption(), c.found.isEmpty() ? QStringLiteral("&OK") : QStringLiteral("&Open")) << c.name;
     }
     EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_P(Lookup, ResultGridByRole)
+{
+    const QDateTime today = clockNow;
+    const int open = inquiry(QStringLiteral("1-0001"), QStringLiteral("Acme Ltd"), QStringLiteral("ADMIN"), today.addDays(-2), false);
+    inquiry(QStringLiteral("1-0002"), QStringLiteral("Acme Ltd"), QStringLiteral("ADMIN"), today.addDays(-40), true);
+    InquiryLookupModel model(services);
+    kv::inquiry::LookupResultsModel grid(model);
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(grid.rowCount(), 0) << "no search, no rows";
+    ASSERT_EQ(grid.columnCount(), InquiryLookupModel::gridColumns().size());
+    EXPECT_EQ(kv::inquiry::LookupResultsModel::columnWidths().size(), grid.columnCount());
+    EXPECT_EQ(grid.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Closed"));
+    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Inquiry Number"));
+    EXPECT_EQ(kv::inquiry::LookupResultsModel::columnWidths().at(1), 100);
+
+    model.chooseDates(InquiryLookupModel::DateRange::AllTime);
+    ASSERT_TRUE(model.search(QStringLiteral("Company"), QStringLiteral("acme"), InquiryLookupModel::LookIn::All));
+    grid.reload();
+    ASSERT_EQ(grid.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        const QString number = grid.index(r, 1).data().toString();
+        const bool finished = number == QStringLiteral("1-0002");
+        EXPECT_EQ(grid.index(r, 0).data().toString(), finished ? QStringLiteral("Yes") : QString()) << r;
+        EXPECT_EQ(grid.index(r, 0).data(int(kv::inquiry::LookupResultRole::Value)).toInt(), finished ? 1 : 0) << r;
+        EXPECT_EQ(grid.index(r, 3).data().toString(), QStringLiteral("Acme Ltd"));
+        EXPECT_EQ(grid.index(r, 5).data(int(kv::inquiry::LookupResultRole::InquiryId)).toString(), model.GetSelectedInquiryId(r));
+        if (!finished)
+            EXPECT_EQ(grid.index(r, 2).data(int(kv::inquiry::LookupResultRole::InquiryId)).toInt(), open);
+    }
 }
 
 // The three date fields on both engines: a typed date (the operator's form

@@ -5,10 +5,12 @@
 
 #include "dialogsfixture.h"
 
+#include <dialogs/dialoglists.h>
 #include <dialogs/refermodel.h>
 
 #include <backend/emailpostoffice.h>
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -100,6 +102,55 @@ TEST_P(Refer, Tree)
     EXPECT_FALSE(model.departments().at(e).node.online);
     EXPECT_EQ(model.SelectById(QStringLiteral("bob")), (ReferNodePath{s, 1}));
     EXPECT_FALSE(model.SelectById(QStringLiteral("TIER2")).valid()) << "only users are selected by id";
+}
+
+TEST_P(Refer, TreeModelByRole)
+{
+    ReferModel model(services);
+    const int s = deptIndex(model, QStringLiteral("TIER2"));
+    const int e = deptIndex(model, QStringLiteral("ZEMPTY"));
+    ASSERT_GE(s, 0);
+    using kv::inquiry::ReferTreeRole;
+    {
+        kv::inquiry::ReferTreeModel tree(model);
+        QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        EXPECT_EQ(tree.rowCount(), model.departments().size());
+        const struct {
+            ReferNodePath path;
+            const char *text;
+            int kind;
+            bool online;
+            const char *id;
+        } rows[] = {
+            {{s, -1}, "", ReferNode::Department, true, "TIER2"},
+            {{s, 0}, "Amy", ReferNode::User, true, "AMY"},
+            {{s, 1}, "Bob", ReferNode::User, false, "BOB"},
+            {{e, -1}, "", ReferNode::Department, false, "ZEMPTY"},
+        };
+        for (const auto &r : rows) {
+            const QModelIndex index = tree.indexOf(r.path);
+            ASSERT_TRUE(index.isValid()) << r.id;
+            if (*r.text)
+                EXPECT_EQ(index.data().toString(), QLatin1String(r.text));
+            else
+                EXPECT_EQ(index.data().toString(), model.node(r.path)->name) << r.id;
+            EXPECT_EQ(index.data(int(ReferTreeRole::Kind)).toInt(), r.kind) << r.id;
+            EXPECT_EQ(index.data(int(ReferTreeRole::Online)).toBool(), r.online) << r.id;
+            EXPECT_EQ(index.data(int(ReferTreeRole::Id)).toString(), QLatin1String(r.id));
+            EXPECT_EQ(index.data(int(ReferTreeRole::Department)).toInt(), r.path.department) << r.id;
+            EXPECT_EQ(index.data(int(ReferTreeRole::User)).toInt(), r.path.user) << r.id;
+            EXPECT_EQ(tree.path(index), r.path) << r.id;
+        }
+        EXPECT_EQ(tree.rowCount(tree.indexOf({e, -1})), 0);
+        EXPECT_FALSE(tree.path(QModelIndex()).valid());
+    }
+    // On line only: Bob and the empty department are not shown.
+    model.ShowOnlineOnly();
+    kv::inquiry::ReferTreeModel online(model);
+    EXPECT_TRUE(online.indexOf({s, 0}).isValid());
+    EXPECT_FALSE(online.indexOf({s, 1}).isValid());
+    EXPECT_FALSE(online.indexOf({e, -1}).isValid());
+    EXPECT_EQ(online.rowCount(online.indexOf({s, -1})), 1);
 }
 
 TEST_P(Refer, OnlineQuestions)

@@ -5,10 +5,13 @@
 
 #include "rulesfixture.h"
 
+#include <newinquiry/newinquirylists.h>
 #include <newinquiry/newinquirymodel.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <framework/framework.h>
+
+#include <QAbstractItemModelTester>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,48 @@ TEST_P(NewInquiryWindow, Relink)
     EXPECT_EQ(inquiry->CONCOM().AsString(), QStringLiteral("New Co"));
     EXPECT_TRUE(inquiry->ConPidSid().IsNull());
     EXPECT_TRUE(inquiry->CONALTID().IsNull());
+}
+
+TEST_P(NewInquiryWindow, ResultAndInquiryListsByRole)
+{
+    const QString dee = QString::number(addContact({{QStringLiteral("CONTACT"), QStringLiteral("Dee Doe")},
+                                                    {QStringLiteral("COMPANY"), QStringLiteral("Acme Ltd")}}));
+    const QDateTime started(QDate(2026, 11, 1), QTime(9, 0));
+    const int open = addInquiry({{QStringLiteral("INQNO"), QStringLiteral("1-0100")}, {QStringLiteral("ConID"), dee},
+                                 {QStringLiteral("FINISHED"), 0}, {QStringLiteral("DESCR"), QStringLiteral("Printer jam")},
+                                 {QStringLiteral("SDATE"), started}});
+
+    NewInquiryModel model(services);
+    kv::inquiry::ContactResultsModel results(model);
+    QAbstractItemModelTester resultsTester(&results, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(results.rowCount(), 0) << "no search, no rows";
+    EXPECT_EQ(results.columnCount(), model.resultCaptions().size());
+    searchCompany(model, QStringLiteral("acme"));
+    results.reload();
+    ASSERT_EQ(results.rowCount(), 1);
+    EXPECT_EQ(results.index(0, 0).data(int(kv::inquiry::ContactResultRole::ContactId)).toString(), dee);
+    for (int c = 0; c < results.columnCount(); ++c)
+        EXPECT_EQ(results.index(0, c).data().toString(), model.rows().front().values.value(c)) << c;
+
+    model.SelectContact(dee);
+    kv::inquiry::InquiryListModel current(kv::inquiry::InquiryListModel::currentColumns());
+    QAbstractItemModelTester currentTester(&current, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    current.load(nullptr);
+    EXPECT_EQ(current.rowCount(), 0);
+    EXPECT_EQ(current.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Inqiury"));
+    EXPECT_EQ(current.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Started"));
+    auto rows = model.currentInquiries();
+    current.load(rows.get());
+    ASSERT_EQ(current.rowCount(), 1);
+    EXPECT_EQ(current.index(0, 0).data().toString(), QStringLiteral("1-0100"));
+    EXPECT_EQ(current.index(0, 4).data().toString(), QStringLiteral("Printer jam"));
+    EXPECT_EQ(current.index(0, 3).data(int(kv::inquiry::InquiryListRole::InquiryId)).toInt(), open);
+    const QVariant sdate = current.index(0, 1).data(int(kv::inquiry::InquiryListRole::Value));
+    if (sdate.metaType().id() == QMetaType::QDateTime)
+        EXPECT_EQ(current.index(0, 1).data().toString(), QStringLiteral("2026-11-01")) << "dates show without their time";
+    kv::inquiry::InquiryListModel history(kv::inquiry::InquiryListModel::historyColumns());
+    EXPECT_EQ(history.columnCount(), 8);
+    EXPECT_EQ(history.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Finished"));
 }
 
 KV_DB_INSTANTIATE(NewInquiryWindow);

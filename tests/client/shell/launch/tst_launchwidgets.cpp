@@ -16,7 +16,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST_P(LaunchWidgetTest, DroppedFilesEachGetADialog)
     ASSERT_EQ(c->rows().size(), 2);
     EXPECT_EQ(c->rows()[0].file, files[0]);
     EXPECT_EQ(c->rows()[1].file, files[2]);
-    EXPECT_EQ(window.grid()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.grid()->model()->rowCount(), 2);
 }
 
 TEST_P(LaunchWidgetTest, PropertiesRefuseAMissingDescription)
@@ -152,8 +152,8 @@ TEST_P(LaunchWidgetTest, ListEditorAddsAnItem)
         props->accept();
     });
     dialog.addButton()->click();
-    ASSERT_EQ(dialog.list()->topLevelItemCount(), 1);
-    EXPECT_EQ(dialog.list()->topLevelItem(0)->text(1), QStringLiteral("HTTPS://vendor.example"));
+    ASSERT_EQ(dialog.list()->model()->rowCount(), 1);
+    EXPECT_EQ(dialog.list()->model()->index(0, 1).data().toString(), QStringLiteral("HTTPS://vendor.example"));
     dialog.accept();
     EXPECT_EQ(userData(QStringLiteral("MKVLINKS"), adminId), QStringLiteral("Vendor\tHTTPS://vendor.example\t\r\n"));
     EXPECT_EQ(prompter.texts().size(), 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The roles of the status wizard's item models beyond Qt's own.
+//
 // The columns and roles of a filter grid's model (FilterRowsModel).
 // Check columns answer Qt::CheckStateRole; choice columns answer EditRole
 // with the chosen number (-1: none), DisplayRole with its text and
@@ -34,3 +36,19 @@ inline EditorKind editorKind(int column)
 }
 
 } // namespace kv::status::filterroles
+
+namespace kv::status {
+
+// The overview page's lines (OverviewLinesModel).
+enum class OverviewRole {
+    // True on a section heading (shown bold).
+    IsHeading = Qt::UserRole + 1,
+};
+
+// The theme's variables (TemplateFieldsModel).
+enum class TemplateFieldRole {
+    // The variable's name as stored, whatever the column.
+    Name = Qt::UserRole + 1,
+};
+
+} // namespace kv::status

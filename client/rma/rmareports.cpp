@@ -1,0 +1,197 @@
+#include "rmareports.h"
+
+#include <report/reportengine.h>
+
+#include <QHash>
+
+namespace kv::rma {
+
+using report::Band;
+using report::BandKind;
+using report::ReportObject;
+
+namespace {
+
+ReportObject text(double left, double top, double width, double height, const QString &content, bool bold = false, double size = 9)
+{
+    ReportObject o;
+    o.left = left;
+    o.top = top;
+    o.width = width;
+    o.height = height;
+    o.text = content;
+    o.bold = bold;
+    o.fontSize = size;
+    o.fontFamily = QStringLiteral("DejaVu Sans");
+    o.wordWrap = false;
+    return o;
+}
+
+// Square brackets in values would read as placeholders; a value is always
+// printed through a field of the dataset instead.
+QString field(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+} // namespace
+
+Result<report::PageModel> singleRmaReport(const QList<std::pair<QString, QString>> &values, const FormatSettings &fs)
+{
+    QHash<QString, QString> byName;
+    for (const auto &[name, value] : values)
+        byName.insert(name.toLower(), value);
+    auto value = [byName](const QString &name) { return byName.value(name.toLower()); };
+
+    report::ReportDesign design;
+    design.name = QStringLiteral("RMA");
+    report::Dataset ds;
+    ds.name = QStringLiteral("rma");
+    ds.kind = report::DatasetKind::User;
+    design.datasets << ds;
+
+    Band body;
+    body.kind = BandKind::Master;
+    body.name = QStringLiteral("Rma");
+    body.dataset = QStringLiteral("rma");
+    body.objects << text(0, 0, 190, 9, QStringLiteral("Return Merchandise Authorization ") + field(QStringLiteral("RmaNo")), true, 14);
+    const struct {
+        const char *label;
+        const char *name;
+    } rows[] = {{"Inquiry No.", "InqNo"},        {"Created", "RmaDate"},       {"Owner", "RmaUser"},
+                {"Authorized By", "Authorized"}, {"RMA Type", "RmaType"},      {"Status", "Status"},
+                {"Customer Name", "CustName"},   {"Customer Company", "CustCom"}, {"Category", "Category"},
+                {"Product", "Product"},          {"Serial No.", "SerialNo"},   {"Description", "Descr"},
+                {"Date Received", "RmaDate2"},   {"Received By", "RecBy"},     {"Date Shipped", "ShipDate"},
+                {"Shipped By", "ShipBy"},        {"Completed", "CompleteText"}};
+    double top = 12;
+    for (const auto &r : rows) {
+        body.objects << text(0, top, 45, 5, QLatin1String(r.label), true) << text(45, top, 145, 5, field(QLatin1String(r.name)));
+        top += 6;
+    }
+    const char *prompts[] = {"UserPrompt1", "UserPrompt2", "UserPrompt3", "UserPrompt4"};
+    const char *userValues[] = {"UserFld01", "UserFld02", "UserFld03", "UserFld04"};
+    for (int i = 0; i < 4; ++i) {
+        ReportObject label = text(0, top, 45, 5, field(QLatin1String(prompts[i])), true);
+        label.visibleIf = QLatin1String(prompts[i]);
+        ReportObject v = text(45, top, 145, 5, field(QLatin1String(userValues[i])));
+        v.visibleIf = QLatin1String(prompts[i]);
+        body.objects << label << v;
+        top += 6;
+    }
+    for (const auto &[label, name] : {std::pair{"RMA Notes", "Notepad"}, std::pair{"Shipping Notes", "ShipNote"}}) {
+        body.objects << text(0, top + 2, 190, 5, QLatin1String(label), true);
+        ReportObject memo = text(0, top + 8, 190, 5, field(QLatin1String(name)));
+        memo.wordWrap = true;
+        memo.stretch = true;
+        body.objects << memo;
+        top += 14;
+    }
+    body.height = top;
+    body.split = true;
+    design.bands << body;
+
+    report::ReportEngine engine;
+    engine.setDesign(design);
+    engine.setFormatSettings(fs);
+    engine.setTitle(QStringLiteral("RMA ") + value(QStringLiteral("RmaNo")));
+    auto row = std::make_shared<bool>(false);
+    report::UserDataset rowSource;
+    rowSource.first = [row] { *row = true; };
+    rowSource.eof = [row] { return !*row; };
+    rowSource.next = [row] { *row = false; };
+    rowSource.value = [value](const QString &name, bool *found) -> QVariant {
+        *found = true;
+        if (name.compare(QLatin1String("CompleteText"), Qt::CaseInsensitive) == 0)
+            return value(QStringLiteral("Complete")) == QLatin1String("-1") ? QStringLiteral("Yes") : QStringLiteral("No");
+        return value(name);
+    };
+    engine.setUserDataset(QStringLiteral("rma"), rowSource);
+    return engine.prepare();
+}
+
+report::ReportDesign rmaListDesign(const QString &sql, const db::Params &params, const QString &userLabel1, const QString &userLabel2)
+{
+    report::ReportDesign design;
+    design.name = QStringLiteral("RMA List");
+    design.landscape = true;
+    for (const auto &[name, value] : params) {
+        report::Variable v;
+        v.name = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+        v.type = value.typeId() == QMetaType::QDateTime ? report::VariableType::DateTime : report::VariableType::String;
+        v.value = value;
+        design.variables << v;
+    }
+    report::Dataset ds;
+    ds.name = QStringLiteral("rmas");
+    ds.sql = sql;
+    design.datasets << ds;
+
+    const struct {
+        const char *caption;
+        const char *column;
+        double width;
+        const char *format;
+    } columns[] = {{"RMA #", "RMANO", 32, ""},     {"Owner", "RMAUSER", 24, ""},     {"Company", "CUSTCOM", 40, ""},
+                   {"Product", "PRODUCT", 36, ""}, {"Status", "STATUS", 26, ""},     {"Shipped", "SHIPDATE", 22, "dd/mm/yyyy"},
+                   {"Created", "RMADATE", 22, "dd/mm/yyyy"}, {"Done", "COMPLETETEXT", 12, ""}, {"", "USERFLD01", 26, ""},
+                   {"", "USERFLD02", 26, ""}};
+    Band header;
+    header.kind = BandKind::PageHeader;
+    header.name = QStringLiteral("Header");
+    header.height = 16;
+    header.objects << text(0, 0, 200, 8, QStringLiteral("RMA List"), true, 14)
+                   << text(200, 0, 77, 6, QStringLiteral("Page [Page#] of [TotalPages#]"));
+    header.objects.last().align = Qt::AlignRight | Qt::AlignTop;
+    double left = 0;
+    for (const auto &c : columns) {
+        QString caption = QLatin1String(c.caption);
+        if (QLatin1String(c.column) == QLatin1String("USERFLD01"))
+            caption = userLabel1;
+        else if (QLatin1String(c.column) == QLatin1String("USERFLD02"))
+            caption = userLabel2;
+        // A caption from the settings is printed as it is, never read as a placeholder.
+        caption.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+        header.objects << text(left, 10, c.width, 5, caption, true);
+        left += c.width;
+    }
+    design.bands << header;
+
+    Band row;
+    row.kind = BandKind::Master;
+    row.name = QStringLiteral("Row");
+    row.dataset = QStringLiteral("rmas");
+    row.height = 5;
+    left = 0;
+    for (const auto &c : columns) {
+        ReportObject o = text(left, 0, c.width - 1, 5, field(QLatin1String(c.column)));
+        o.format = QLatin1String(c.format);
+        row.objects << o;
+        left += c.width;
+    }
+    design.bands << row;
+
+    Band summary;
+    summary.kind = BandKind::Summary;
+    summary.name = QStringLiteral("Summary");
+    summary.height = 8;
+    summary.objects << text(0, 2, 200, 5, QStringLiteral("Printed [Date] [Time]"));
+    design.bands << summary;
+    return design;
+}
+
+Result<report::PageModel> rmaListReport(const std::shared_ptr<db::Connection> &connection, const QString &sql, const db::Params &params,
+                                        const QString &userLabel1, const QString &userLabel2, const FormatSettings &fs)
+{
+    report::ReportDesign design = rmaListDesign(sql, params, userLabel1, userLabel2);
+    // Dates in the operator's own short form.
+    for (Band &band : design.bands)
+        for (ReportObject &o : band.objects)
+            if (o.format == QLatin1String("dd/mm/yyyy"))
+                o.format = fs.shortDateFormat;
+    report::ReportEngine engine;
+    engine.setDesign(design);
+    engine.setConnection(connection);
+    engine.setFormatSettings(fs);
+    engine.setTitle(QStringLiteral("RMA List"));
+    return engine.prepare();
+}
+
+} // namespace kv::rma
