@@ -10,12 +10,18 @@
 #include <cmpageswidgets/fieldpickerdialog.h>
 #include <core/pagenames.h>
 #include <core/seampage.h>
+#include <contract/linkmodules.h>
+#include <host/linkserverconnector.h>
+#include <registry/iniregistry.h>
+#include <settings/kelvarosettings.h>
+#include <testlinkcontrol.h>
 #include <settingspageswidgets/settingsviews.h>
 #include <widgets/mainform.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,12 +44,13 @@ protected:
         ConfigTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        window = std::make_unique<TfrmMainForm>(f->host(), f->serverDir(), nullptr);
+        window = std::make_unique<TfrmMainForm>(host(), f->serverDir(), nullptr);
         registerSettingsPageViews(*window);
         registerCMPageViews(*window);
         window->show();
     }
     void TearDown() override { window.reset(); }
+    virtual WizardHost &host() { return f->host(); }
 
     QWidget *view() const { return window->pageView(); }
     template <typename W>
@@ -89,14 +96,14 @@ protected:
     void clickBack() { click(window->backButton()); }
     void expectPage(const QString &className)
     {
-        ASSERT_EQ(f->host().currentClassName().toUpper(), className.toUpper());
+        ASSERT_EQ(host().currentClassName().toUpper(), className.toUpper());
         ASSERT_NE(view(), nullptr);
         for (auto *label : view()->findChildren<QLabel *>())
             EXPECT_NE(label->text(), SeamPage::notAvailable()) << className.toStdString();
     }
     void login()
     {
-        f->host().ShowPage(pages::login(), false);
+        host().ShowPage(pages::login(), false);
         type(QStringLiteral("edOperId"), QStringLiteral("admin"));
         type(QStringLiteral("edPassword"), f->adminPassword());
         clickNext();
@@ -252,6 +259,122 @@ TEST_P(CMWalk, AddingACustomContactField)
     clickNext();
     expectPage(pages::cmLinkMenu());
 }
+
+// The same window over a data module whose registry names the link server
+// double as the ACT! 2013 link.
+class LinkedWalk : public CMWalk {
+protected:
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        registry = std::make_unique<kv::registry::IniRegistry>(dir.filePath(QStringLiteral("registry.ini")));
+        ASSERT_TRUE(kv::cmlinks::registerLocalLinkServer(*registry, QStringLiteral("KvActLink"), kvtest::testLinkClassId(),
+                                                         QStringLiteral(KVTEST_LINKHOST_SERVER)));
+        TKelvaroData::Options o;
+        o.serverFolder = kv::ServerFolder::fromStored(f->serverDir());
+        o.registry = registry.get();
+        o.linkFactory = std::make_shared<kv::cmlinks::LinkObjectFactory>(*registry);
+        kv::cmlinks::installLinkServerConnector(*o.linkFactory);
+        auto made = TKelvaroData::create(o, f->database());
+        ASSERT_TRUE(made) << made.error().toStdString();
+        data = std::move(made.value());
+        linkedHost = std::make_unique<WizardHost>(f->registry(), PageContext{data.get(), &f->prompter()});
+        window = std::make_unique<TfrmMainForm>(*linkedHost, f->serverDir(), nullptr);
+        registerSettingsPageViews(*window);
+        registerCMPageViews(*window);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        linkedHost.reset();
+        data.reset();
+    }
+    WizardHost &host() override { return *linkedHost; }
+    QTemporaryDir dir;
+    std::unique_ptr<kv::registry::IniRegistry> registry;
+    std::unique_ptr<TKelvaroData> data;
+    std::unique_ptr<WizardHost> linkedHost;
+};
+
+TEST_P(LinkedWalk, ChoosingAct2013VerifyingItAndMappingItsFields)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    data->Settings().ReloadGroup(QStringLiteral("CONTACTMGR"));
+    const QString pad = f->serverDir() + QStringLiteral("contacts.pad");
+    QFile file(pad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    login();
+
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Settings Wizard")));
+    expectPage(pages::cmLinkSelect());
+    click(button<QRadioButton>(QStringLiteral("ACT! (2013)")));
+    clickNext();
+    expectPage(pages::cmActDNConfig());
+    type(QStringLiteral("edActPath"), pad);
+    type(QStringLiteral("edActUserId"), QStringLiteral("cmuser"));
+    type(QStringLiteral("edActPassword"), QStringLiteral("secret"));
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Verify"));
+    f->prompter().answer(kv::prompt::Answer::No);
+    clickNext();
+    expectPage(pages::cmLinkVerify());
+    for (int i = 0; i < 50 && !window->nextButton()->isEnabled(); ++i)
+        QTest::qWait(20);
+    auto *log = child<QTextBrowser>(QStringLiteral("RichView1"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("KvTestLink"))) << log->toPlainText().toStdString();
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Save"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("ACT2013"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("CMDB_Path")), pad);
+    EXPECT_TRUE(showsText(QStringLiteral("Contact Manager: ACT! 2013")));
+
+    // The mappings come from the link's own field list.
+    click(button(QStringLiteral("Field Mappings")));
+    expectPage(pages::cmMapGeneralFields());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    auto pickField = [this](const QString &edit, const QString &field) {
+        QTimer::singleShot(0, [field] {
+            auto *dialog = qobject_cast<TfrmFieldPicker *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTreeWidget *list = dialog->list();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(1) == field)
+                    list->setCurrentItem(list->topLevelItem(i));
+            dialog->accept();
+        });
+        QPushButton *pick = nullptr;
+        for (auto *b : view()->findChildren<QPushButton *>())
+            if (b->objectName() == edit + QStringLiteral("Button"))
+                pick = b;
+        click(pick);
+    };
+    pickField(QStringLiteral("edCompany"), QStringLiteral("Name"));
+    pickField(QStringLiteral("edContact"), QStringLiteral("Contact"));
+    EXPECT_EQ(child<QLineEdit>(QStringLiteral("edCompany"))->text(), QStringLiteral("Company.Name"));
+    ASSERT_TRUE(window->nextButton()->isEnabled());
+    clickNext();
+    expectPage(pages::cmMapAdditionalFields());
+    pickField(QStringLiteral("edPhone"), QStringLiteral("Phone1"));
+    clickNext();
+    expectPage(pages::cmMapUserFields());
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("MAP_ConCompany")), QStringLiteral("Company.Name"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("MAP_ConName")), QStringLiteral("Contact1.Contact"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("MAP_conPhone")), QStringLiteral("Contact1.Phone1"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("CMDB_Path")), pad);
+    data->UnloadCMLink();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LinkedWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
 
 INSTANTIATE_TEST_SUITE_P(Engines, CMWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());
