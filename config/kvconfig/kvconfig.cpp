@@ -10,6 +10,11 @@
 #include <config/core/seampage.h>
 #include <config/core/startup.h>
 #include <config/core/wizardhost.h>
+#include <cmpages/cmpages.h>
+#include <cmpageswidgets/cmviews.h>
+#include <contract/linkmodules.h>
+#include <host/linkserverconnector.h>
+#include <standalone/orvstandalonecmlink.h>
 #include <launcher/launcher.h>
 #include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
@@ -41,11 +46,13 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerBoardPages(pages);
     kv::config::registerRmaPages(pages);
     kv::config::registerWorkflowPages(pages);
+    kv::config::registerCMPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
     kv::config::registerRmaViews(window);
     kv::config::registerWorkflowPageViews(window);
+    kv::config::registerCMPageViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);
@@ -77,6 +84,13 @@ int main(int argc, char **argv)
     auto connection = context.connection();
     if (!connection)
         return context.fail(connection.error());
+    // Link modules, in process or served by their link server programs.
+    if (options.registry) {
+        options.linkFactory = std::make_shared<kv::cmlinks::LinkObjectFactory>(*options.registry);
+        kv::cmlinks::installLinkServerConnector(*options.linkFactory);
+    }
+    // The built-in contact manager works on this program's own connection.
+    options.createStandAlone = [db = *connection] { return std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(db); };
     auto data = kv::config::TKelvaroData::create(options, *connection);
     if (!data)
         return context.fail(data.error());

@@ -90,7 +90,7 @@ TEST(GalleryConfig, EveryPageOfTheConfigurationWindow)
     demo.window->pageView()->findChild<QTabWidget *>()->setCurrentIndex(1);
     save(*demo.window, QStringLiteral("TTemplateDetails-AccessRights"), kWindow);
 
-    demo.show(pages::cmLinkMenu());
+    demo.show(pages::myKelvaro());
     save(*demo.window, QStringLiteral("KvConfig-NotAvailable"), kWindow);
 
     TChangePasswordDlg dialog;
