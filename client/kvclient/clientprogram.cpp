@@ -12,6 +12,7 @@
 #include <start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <tabswidgets/registertabwidgets.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
@@ -225,6 +226,11 @@ bool ClientProgram::start()
         if (m_options.registry)
             rules.pathMapper = storedPathMapper(*m_options.registry);
         m_ruleBook = std::make_unique<InquiryRuleBook>(std::move(rules));
+        inquiry::registerInquiryTabWidgets(m_ruleBook->tabPages(), m_ruleBook->tabServices());
+        m_ruleBook->setWindowCommands({.print = [this](int id) {
+            if (m_mainForm)
+                m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
+        }});
         StartupServices services;
         services.mainData = m_mainData.get();
         services.prompter = m_options.prompter;

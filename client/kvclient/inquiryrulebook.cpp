@@ -1,5 +1,7 @@
 #include "inquiryrulebook.h"
 
+#include <tabs/tabservices.h>
+
 #include <dialogs/dialogservices.h>
 #include <dialogs/refermodel.h>
 #include <dialogswidgets/addnotefrm.h>
@@ -7,6 +9,14 @@
 #include <dialogswidgets/billingprompt.h>
 #include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/finishinquiry.h>
+#include <dialogswidgets/inquiryschedule.h>
+#include <dialogswidgets/searchfrm.h>
+#include <dialogswidgets/selectpriority.h>
+#include <launch/linklist.h>
+#include <launch/linkliststore.h>
+#include <launch/listlinkscontroller.h>
+#include <launch/widgets/listlinksdlg.h>
+#include <tabswidgets/userfieldsdlg.h>
 #include <dialogswidgets/referfrm.h>
 #include <newinquiry/newinquirymodel.h>
 #include <newinquirywidgets/newinquiry.h>
@@ -17,6 +27,7 @@
 #include <backend/emailmapi.h>
 #include <backend/emailpostoffice.h>
 #include <maindata/globaldata.h>
+#include <settings/kelvarosettings.h>
 #include <queue/mailfolders.h>
 
 #include <tables/kelvarodminterfaces.h>
@@ -118,6 +129,15 @@ inquiry::DialogServices InquiryRuleBook::dialogServices() const
     return d;
 }
 
+inquiry::TabServices InquiryRuleBook::tabServices() const
+{
+    inquiry::TabServices t;
+    t.dialog = [this] { return dialogServices(); };
+    t.links = m_parts.links;
+    t.launcher = m_parts.launcher;
+    return t;
+}
+
 inquiry::NewInquiryServices InquiryRuleBook::newInquiryServices() const
 {
     inquiry::NewInquiryServices n;
@@ -209,6 +229,49 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
             logic.RunOneCallScript();
             break;
         }
+    };
+    r.launcher = m_parts.launcher;
+    r.commands = m_commands;
+    r.commands.schedule = [this](const std::shared_ptr<data::IINQUIRY> &inquiry, bool) {
+        const inquiry::DialogServices services = dialogServices();
+        inquiry::TfrmInquirySchedule dialog(services, inquiry::TfrmSelectPriority::asker(services, dialogParent()), dialogParent());
+        dialog.SetInquiry(inquiry);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    r.commands.userFields = [this](const std::shared_ptr<data::IINQUIRY> &inquiry, bool readOnly) {
+        inquiry::UserFieldsModel model(tabServices());
+        model.SetInquiry(inquiry);
+        inquiry::TInquiryUserFields dialog(model, dialogParent());
+        dialog.SetReadOnly(readOnly);
+        return dialog.exec() == QDialog::Accepted && model.Apply();
+    };
+    r.commands.search = [this](const std::shared_ptr<data::IINQUIRY> &) {
+        // Hits are previewed in the search window; opening another inquiry
+        // from inside this one is not offered.
+        inquiry::TFrmSearch dialog(dialogServices(), true, false, dialogParent());
+        dialog.exec();
+    };
+    r.commands.configureLaunchPad = [this] {
+        launchpad::LinkListStore store(m_parts.mainData->Connection());
+        auto user = m_parts.mainData->CurrentUser();
+        launchpad::LinkListUser who;
+        who.usersId = user ? user->USERS_ID().AsInteger() : 0;
+        who.operId = m_parts.mainData->User().operId();
+        who.supervisor = user && user->SUPERVISOR().AsBoolean();
+        launchpad::ListLinksController controller(store, who);
+        if (auto loaded = controller.EditInquiryLaunchpad(); !loaded) {
+            m_parts.prompter->error(QStringLiteral("Error"), loaded.error());
+            return false;
+        }
+        launchpad::TListLinksDlg dialog(controller, *m_parts.prompter, dialogParent());
+        dialog.setUp();
+        const bool changed = dialog.exec() == QDialog::Accepted;
+        try {
+            m_parts.mainData->Settings().LoadSettings(launchpad::kInquiryLaunchPadKey);
+        } catch (const std::exception &) {
+            // the menu is rebuilt from what is cached
+        }
+        return changed;
     };
     return r;
 }

@@ -4,6 +4,7 @@
 
 #include <rules/frameworkevents.h>
 #include <window/tabpages.h>
+#include <window/windowseams.h>
 
 #include <fs/storedpath.h>
 
@@ -32,6 +33,7 @@ namespace kv::inquiry {
 struct DialogServices;
 struct InquiryRecordServices;
 struct NewInquiryServices;
+struct TabServices;
 } // namespace kv::inquiry
 
 namespace kv::client {
@@ -79,6 +81,13 @@ public:
     // The inquiry window's tab pages by kind; each subsystem registers its
     // kinds here when the client is composed.
     inquiry::TabPageRegistry &tabPages() { return m_tabPages; }
+    // What the inquiry window's own tab pages receive (the dialogs' services
+    // asked for when a page needs them, the link client, the launcher).
+    inquiry::TabServices tabServices() const;
+    // The inquiry window's commands that belong to other windows of the
+    // client (print through the main window's reports, ...); the rule book
+    // adds its own (schedule, user fields, search, the launch pad's editor).
+    void setWindowCommands(inquiry::InquiryWindowCommands commands) { m_commands = std::move(commands); }
 
 private:
     inquiry::InquiryRecordServices recordServices() const;
@@ -89,6 +98,7 @@ private:
     std::unique_ptr<inquiry::IInquiryDialogs> m_dialogs;
     std::unique_ptr<inquiry::TdmFrameworkEvents> m_rules;
     inquiry::TabPageRegistry m_tabPages;
+    inquiry::InquiryWindowCommands m_commands;
 };
 
 } // namespace kv::client

@@ -619,6 +619,8 @@ void TInquiryRecordModel::handOver(ITabPage *page, const TabItem &item)
         p->SetAltContactId(m_inquiry->CONALTID().AsString());
         p->SetContactId(m_contactId);
     }
+    if (auto *p = dynamic_cast<INotesNoticeUser *>(page))
+        p->SetNotesNotice(this);
     if (custom) {
         if (auto *p = dynamic_cast<ICustomTabLayout *>(page))
             p->SetLayout(item.element);
@@ -663,6 +665,8 @@ ITabPage *TInquiryRecordModel::SelectTab(int index)
         handOver(page.get(), m_tabs[index]);
         m_pages[index] = std::move(page);
     }
+    if (auto *p = dynamic_cast<IQuickSaveUser *>(m_pages[index].get()))
+        p->SetQuickSave(this);
     return m_pages[index].get();
 }
 
@@ -701,6 +705,12 @@ QString TInquiryRecordModel::GetMappedValue(const QString &mapping)
         return index < 0 ? QString() : record->FieldByIndex(index).AsString();
     }
     return m_services.links->GetMappedField(m_contactId, m_inquiry->CONALTID().AsString(), mapping);
+}
+
+void TInquiryRecordModel::ReloadNotes()
+{
+    if (m_notesReload)
+        m_notesReload();
 }
 
 // ---------------------------------------------------------------- timer

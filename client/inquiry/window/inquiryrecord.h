@@ -20,6 +20,7 @@
 // Main thread only; one instance per opened inquiry.
 
 #include "calltimer.h"
+#include "launchparams.h"
 #include "tablayout.h"
 #include "tabpages.h"
 #include "timearithmetic.h"
@@ -53,6 +54,9 @@ class IContract;
 namespace kv::prompt {
 class Prompter;
 }
+namespace kv::launch {
+class Launcher;
+}
 namespace kv::picklist {
 class PickListStore;
 class ListEditController;
@@ -71,6 +75,8 @@ struct InquiryRecordServices {
     prompt::Prompter *prompter = nullptr;    // required
     TdmFrameworkEvents *rules = nullptr;     // required: new time logs, started count, pending task
     InquiryWindowDialogs dialogs;
+    InquiryWindowCommands commands;
+    launch::Launcher *launcher = nullptr;    // the launch pad; none: its items report that nothing starts
     TabPageFactory pageFactory;              // none: no tab gets a page
     std::function<QDateTime()> clock;        // none: the current time
     // The operator's date and time forms: the due date, the state panel, the note stamp.
@@ -109,7 +115,7 @@ struct WindowEnables {
     bool userFields = false;
 };
 
-class TInquiryRecordModel : public IFieldMappingProvider {
+class TInquiryRecordModel : public IFieldMappingProvider, public IInquiryQuickSave, public IInquiryNotesNotice {
 public:
     explicit TInquiryRecordModel(InquiryRecordServices services);
     ~TInquiryRecordModel() override;
@@ -188,7 +194,7 @@ public:
     void SetModalResult(int result) { m_modalResult = result; }
     int Ok();       // OK button (modal result mrOk first)
     int SaveShortcut(); // Ctrl+S
-    bool QuickSave();
+    bool QuickSave() override;
     int Refer();    // Refer button (mrRetry first) or toolbar (mrNone)
     int Finish();   // Finish button (mrYes first) or toolbar (mrNone)
     void Cancel();  // drops buffered contact writes
@@ -210,8 +216,48 @@ public:
     std::shared_ptr<cmlinks::IContract> Contract() const { return m_contract; }
     QDateTime OpenedAt() const { return m_openedAt; }
 
+    // --- the window's other commands (menus, toolbar, side buttons)
+    // Which of the commands behind InquiryWindowCommands can run here.
+    enum class Command { HotTips, KnownIssues, Search, Email, StickyNote, CreateRma, CategoryProductList, CompanyDetails,
+                         UserFields, Schedule, Print, Copy, Flag, Launch };
+    bool CommandEnabled(Command command) const;
+    // Copy: the contact's lines, and with `withInquiry` the inquiry's and both notes.
+    QString CopyText(bool withInquiry) const;
+    // Asks whether to include the inquiry information; the clipboard's text.
+    QString Copy();
+    // The flag menu: "Set Flag &1 (Red)" .. "Set Flag &7 (White)" (or their
+    // prompts) and "&Clear Flag"; choosing item 1..7 stores its image number
+    // in USERFLAG, item 0 clears it.
+    QStringList FlagItems() const;
+    void SetFlag(int item);
+    static int FlagImage(int item); // item 1..7 -> 7, 1, 2, 3, 4, 5, 6
+    bool UserFields();
+    bool Schedule();
+    bool CompanyDetails();
+    bool CreateRma();
+    void Print();
+    struct LaunchItem {
+        QString caption, command, params;
+    };
+    // The launch pad's items (settings group INQLAUNCHPAD); `found` false
+    // when the group is missing (the Launch button is then hidden).
+    QList<LaunchItem> LaunchPadItems(bool *found = nullptr) const;
+    bool LaunchPadConfigurable() const;
+    // Categories and products read again (after the tree editor), keeping the selection.
+    void ReloadCategories();
+    const InquiryRecordServices &Services() const { return m_services; }
+    bool ConfigureLaunchPad();
+    // Expands the item's markers, quick-saves and starts it; errors are shown.
+    bool RunLaunchItem(const LaunchItem &item);
+    // The values the launch markers stand for.
+    LaunchValues LaunchMarkerValues() const;
+
     // IFieldMappingProvider
     QString GetMappedValue(const QString &mapping) override;
+    // IInquiryNotesNotice: a page changed the inquiry's notes in memory; the
+    // handler (the window) shows them again.
+    void ReloadNotes() override;
+    void SetNotesReloadHandler(std::function<void()> handler) { m_notesReload = std::move(handler); }
 
     // Captures the call as a time log (OK, refer, finish run it).
     void CreateTimeLog();
@@ -291,6 +337,7 @@ private:
     QStringList m_skippedTabs;
     int m_currentTab = -1;
     bool m_pendingTask = false;
+    std::function<void()> m_notesReload;
 };
 
 } // namespace kv::inquiry

@@ -1,0 +1,230 @@
+// The inquiry window's tab pages walked through the real client: TBAKER
+// opens a demo inquiry from his queue, visits every tab of the strip (the
+// field view, customer status, a custom page, history, tasks and the
+// others), adds a task through the refer dialog and the task dialog with a
+// note appended to the inquiry's notes, adds a resolution note, saves with
+// OK and opens the inquiry again, where the task and both notes are shown.
+// On SQLite and PostgreSQL.
+
+#include <clientprogram.h>
+#include <clientprogramfixture.h>
+#include <testsupport.h>
+
+#include <dialogswidgets/addnotefrm.h>
+#include <dialogswidgets/referfrm.h>
+#include <mainform/mainform.h>
+#include <queueswidgets/currentqueueform.h>
+#include <tabswidgets/taskdetailsfrm.h>
+#include <windowwidgets/inquiryrecordform.h>
+
+#include <db/connection.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using kv::inquiry::TfrmInqRec;
+
+namespace kvtest {
+namespace {
+
+class InquiryTabsWalk : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        if (GetParam() == Engine::PostgreSQL)
+            KV_REQUIRE_PG();
+        server = DemoServer::create(GetParam());
+        ASSERT_NE(server, nullptr);
+        auto c = server->connect();
+        ASSERT_TRUE(c.ok());
+        db = *c;
+    }
+    void setGroup(const QString &group, const QString &text)
+    {
+        auto updated = db->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = :k"),
+                                   {{QStringLiteral(":d"), text}, {QStringLiteral(":k"), group}});
+        ASSERT_TRUE(updated.ok());
+        if (*updated == 0)
+            ASSERT_TRUE(db->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+                                   {{QStringLiteral("DataKey"), group}, {QStringLiteral("Data"), text}})
+                            .ok());
+    }
+    QVariant scalar(const QString &sql, const kv::db::Params &params = {})
+    {
+        auto v = db->scalar(sql, params);
+        return v.ok() ? *v : QVariant();
+    }
+    static void idle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    std::unique_ptr<DemoServer> server;
+    std::shared_ptr<kv::db::Connection> db;
+};
+
+TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
+{
+    // The administrator's set-up: a field view, customer status and a custom page.
+    ASSERT_TRUE(db->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
+                           {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), 1}, {QStringLiteral("CAPTION"), QStringLiteral("Serial")},
+                            {QStringLiteral("TableName"), QStringLiteral("Inquiry")}, {QStringLiteral("FieldName"), QStringLiteral("USERFLD_TEXT01")},
+                            {QStringLiteral("FIELDVALIDATOR"), QStringLiteral("STRING")}, {QStringLiteral("CANMODIFY"), 1}})
+                    .ok());
+    setGroup(QStringLiteral("Options"), QStringLiteral("QueueRefreshRate=360\r\nDefCurrentView=Default\r\nUserInqFields=True\r\n"));
+    setGroup(QStringLiteral("PROMPTS"), QStringLiteral("InquiryUserTab=Customer Status\r\nInquiryUserString1=Vendor ticket\r\n"));
+    setGroup(QStringLiteral("INQUIRYTABS"),
+             QStringLiteral("<qnkv-inquiry-tab-config><tabs>"
+                            "<tab name='view1' type='system:view:1' caption='Site'/>"
+                            "<tab name='statuspub' type='system:statuspub'/>"
+                            "<tab name='custom_261217100000' type='custom' caption='Visit'>"
+                            "<label caption='Engineer' top='10' left='10' height='21' width='80'/>"
+                            "<edit fieldname='inquiry.USERFLD_TEXT03' canedit='-1' top='10' left='100' height='21' width='150'/></tab>"
+                            "<tab name='history' type='system:history'/>"
+                            "<tab name='tasks' type='system:tasks'/>"
+                            "</tabs></qnkv-inquiry-tab-config>"));
+
+    const int id = scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0")).toInt();
+    ASSERT_GT(id, 0);
+    const kv::db::Params inq{{QStringLiteral(":i"), id}};
+    const int tasksBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE INQUIRY_ID = :i"), inq).toInt();
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    idle();
+
+    QStringList captions, embedded;
+    bool taskAdded = false, taskDialogShown = false;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        auto *strip = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
+        ASSERT_NE(strip, nullptr);
+        for (int i = 0; i < strip->count(); ++i) {
+            strip->setCurrentIndex(i);
+            captions << strip->tabText(i);
+            QWidget *holder = strip->widget(i);
+            if (holder && holder->layout() && holder->layout()->count() > 0)
+                embedded << strip->tabText(i);
+        }
+        // The field view and the custom page: type into them.
+        if (auto *serial = w.findChild<QLineEdit *>(QStringLiteral("Edit1")))
+            QTest::keyClicks(serial, QStringLiteral("SN-90210"));
+        // Tasks: Add Task -> refer to Lin Chen -> describe it with a note.
+        for (int i = 0; i < strip->count(); ++i)
+            if (strip->tabText(i).startsWith(QLatin1String("Tasks")))
+                strip->setCurrentIndex(i);
+        auto *add = w.findChild<QPushButton *>(QStringLiteral("btnAddTask"));
+        ASSERT_NE(add, nullptr);
+        whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
+            for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it)
+                if ((*it)->text(0).contains(QStringLiteral("Lin Chen")))
+                    refer.vstUsers()->setCurrentItem(*it);
+            client.prompter.answer(kv::prompt::Answer::Yes); // not on line: refer anyway
+            whenModal<kv::inquiry::TTaskDetailsFrm>([&](kv::inquiry::TTaskDetailsFrm &task) {
+                taskDialogShown = true;
+                QTest::keyClicks(task.findChild<QLineEdit *>(QStringLiteral("edSubject")), QStringLiteral("Swap the toner unit"));
+                whenModal<kv::inquiry::TAddNoteFrm>([](kv::inquiry::TAddNoteFrm &note) {
+                    note.memo()->moveCursor(QTextCursor::End);
+                    QTest::keyClicks(note.memo(), QStringLiteral("Toner ordered"));
+                    if (auto *append = note.findChild<QCheckBox *>(QStringLiteral("ckAppendToLinked")))
+                        append->setChecked(true);
+                    note.accept();
+                });
+                QTest::mouseClick(task.findChild<QPushButton *>(QStringLiteral("btnAddNote")), Qt::LeftButton);
+                QTest::mouseClick(task.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+                if (task.isVisible())
+                    task.reject();
+            });
+            refer.accept();
+            if (refer.isVisible())
+                refer.reject();
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("grdTasks"));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            taskAdded = taskAdded || grid->model()->index(r, 2).data().toString() == QLatin1String("Swap the toner unit");
+        // A resolution note of its own.
+        whenModal<kv::inquiry::TAddNoteFrm>([](kv::inquiry::TAddNoteFrm &note) {
+            note.memo()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(note.memo(), QStringLiteral("Customer informed"));
+            note.accept();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnAddResNote")), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Site"))) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Customer Status"))) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Visit"))) << captions.join(u'|').toStdString();
+    for (const QString &caption : captions)
+        EXPECT_TRUE(embedded.contains(caption)) << caption.toStdString() << " shows no page";
+    EXPECT_TRUE(taskDialogShown);
+    EXPECT_TRUE(taskAdded);
+
+    // Stored: the task, its note in front of the inquiry's notes, the resolution note, the view's field.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE INQUIRY_ID = :i"), inq).toInt(), tasksBefore + 1)
+        << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOPERID FROM TASKS WHERE INQUIRY_ID = :i AND DESCRIPT = 'Swap the toner unit'"), inq).toString(),
+              QStringLiteral("LCHEN"));
+    const QString notes = scalar(QStringLiteral("SELECT NOTES FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toString();
+    EXPECT_TRUE(notes.contains(QLatin1String("Customer informed"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QLatin1String("[TASK NOTES]"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QLatin1String("Toner ordered"))) << notes.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT USERFLD_TEXT01 FROM INQDATA WHERE INQUIRY_ID = :i"), inq).toString(), QStringLiteral("SN-90210"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT USERLOCKED FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).isNull());
+
+    // Opened again: the task is listed and both notes show.
+    idle();
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    idle();
+    bool listed = false;
+    QString shownNotes, shownSerial;
+    auto again = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        shownNotes = w.findChild<QPlainTextEdit *>(QStringLiteral("ResolutionNotes"))->toPlainText();
+        auto *strip = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
+        for (int i = 0; i < strip->count(); ++i)
+            strip->setCurrentIndex(i);
+        if (auto *grid = w.findChild<QTableView *>(QStringLiteral("grdTasks")))
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                listed = listed || grid->model()->index(r, 2).data().toString() == QLatin1String("Swap the toner unit");
+        if (auto *serial = w.findChild<QLineEdit *>(QStringLiteral("Edit1")))
+            shownSerial = serial->text();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*again);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(shownNotes.contains(QLatin1String("Customer informed")));
+    EXPECT_TRUE(shownNotes.contains(QLatin1String("[TASK NOTES]")));
+    EXPECT_EQ(shownSerial, QStringLiteral("SN-90210"));
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, InquiryTabsWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
+
+} // namespace
+} // namespace kvtest
