@@ -98,12 +98,15 @@ TEST(Gallery, InquiryTabPages)
                             "MAP_conAddr2=ADDR2\r\nMAP_conCity=CITY\r\nMAP_conState=STATE\r\nMAP_conZip=ZIP\r\nMAP_conCountry=COUNTRY\r\n"
                             "MAP_conPhone=PHONE\r\nMAP_conFax=FAX\r\nMAP_conEmail=EMAIL\r\nMAP_conNotepad=NOTES\r\nMAP_conUsrFld1=SN\r\n"
                             "MAP_conUsrFld2=SN\r\n"));
-    // The inquiry shown: its contact holds an incident contract.
-    auto rows = db->query(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE FINISHED = 0 AND NOPER = 'MGRACE'"));
-    ASSERT_TRUE(rows.ok());
-    int id = (*rows)->value(0).toInt();
-    if (id <= 0)
-        id = db->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE FINISHED = 0"))->toInt();
+    // The inquiry shown has open tasks; its contact holds an incident contract.
+    const int id = db->scalar(QStringLiteral("SELECT MIN(T.INQUIRY_ID) FROM TASKS T JOIN INQUIRY I ON I.INQUIRY_ID = T.INQUIRY_ID "
+                                             "WHERE T.COMPLETE = 0 AND I.FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(db->insert(QStringLiteral("INQDATA"), QStringLiteral("INQDATA_ID"),
+                           {{QStringLiteral("INQUIRY_ID"), id}, {QStringLiteral("USERFLD_TEXT01"), QStringLiteral("SN-20417")},
+                            {QStringLiteral("USERFLD_DATE01"), QDateTime(QDate(2025, 3, 14), QTime(0, 0))},
+                            {QStringLiteral("USERFLD_NUM01"), 3}, {QStringLiteral("USERFLD_TEXT03"), QStringLiteral("R. Patel")}})
+                    .ok());
     const QString conId = db->scalar(QStringLiteral("SELECT ConID FROM INQUIRY WHERE INQUIRY_ID = :i"), {{QStringLiteral(":i"), id}})->toString();
     ASSERT_TRUE(db->execute(QStringLiteral("UPDATE CONTACTS SET ConActive = 'Y', ConType = 'I', ConStartDate = :s, ConEndDate = :e, "
                                            "ConPurchased = 20, ConUsed = 6 WHERE CONTACTS_ID = :c"),

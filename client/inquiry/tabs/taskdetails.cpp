@@ -76,7 +76,7 @@ TaskDetailsModel::TaskDetailsModel(TabServices services, std::shared_ptr<data::I
     lastBy = t.LOPERID().AsString();
     lastDate = dateText(m_dialog, t.LastDate(), true);
     owner = t.NOPERID().AsString();
-    progress = qBound(0, t.PROGRESS().AsInteger() / 10 * 10, 100);
+    progress = qBound(0, t.PROGRESS().AsInteger(), 100);
     complete = t.COMPLETE().AsBoolean();
     const bool stored = !t.TASKS_ID().IsNull() && !t.TASKS_ID().IsUnassigned() && t.TASKS_ID().AsInteger() > 0;
     m_linkVisible = m_inquiry && !stored;

@@ -61,7 +61,7 @@ public:
     QString dueDate; // the operator's short date form, empty for none
     int priorityId = -1;
     QString lastBy, lastDate, owner;
-    int progress = 0; // 0..100 in steps of 10
+    int progress = 0; // 0..100, offered in steps of 10 (a stored value between them is kept)
     bool complete = false;
     bool linkToInquiry = true;
     // The control a refused OK or Refer put the focus on ("edCategory", "edStatus").

@@ -68,7 +68,9 @@ TTaskDetailsFrm::TTaskDetailsFrm(TaskDetailsModel &model, QWidget *parent) : QDi
     cbxProgress->setObjectName(QStringLiteral("cbxProgress"));
     for (int p = 0; p <= 100; p += 10)
         cbxProgress->addItem(QStringLiteral("%1%").arg(p), p);
-    cbxProgress->setCurrentIndex(m_model.progress / 10);
+    if (cbxProgress->findData(m_model.progress) < 0)
+        cbxProgress->insertItem(m_model.progress / 10 + 1, QStringLiteral("%1%").arg(m_model.progress), m_model.progress);
+    cbxProgress->setCurrentIndex(cbxProgress->findData(m_model.progress));
     form->addRow(QStringLiteral("Progress:"), cbxProgress);
     chkComplete = new QCheckBox(QStringLiteral("Task Complete"), this);
     chkComplete->setObjectName(QStringLiteral("chkComplete"));
