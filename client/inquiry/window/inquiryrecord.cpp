@@ -1254,6 +1254,8 @@ int TInquiryRecordModel::Refer()
 {
     if (m_readOnly || !m_enables.refer)
         return m_modalResult;
+    if (!confirmSuspendedEmail())
+        return m_modalResult = mrNone;
     SaveCommand command(*this);
     const RecordSnapshot before(m_inquiry);
     const int appliedBefore = m_appliedPriorityId;
@@ -1319,6 +1321,8 @@ int TInquiryRecordModel::Finish()
 {
     if (m_readOnly || !m_enables.finish)
         return m_modalResult;
+    if (!confirmSuspendedEmail())
+        return m_modalResult = mrNone;
     SaveCommand command(*this);
     const RecordSnapshot before(m_inquiry);
     const QDateTime when = now();

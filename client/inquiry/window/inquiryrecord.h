@@ -233,6 +233,14 @@ public:
     static int FlagImage(int item); // item 1..7 -> 7, 1, 2, 3, 4, 5, 6
     bool UserFields();
     bool Schedule();
+    // E-mail: the composer for the inquiry; a suspended message is kept and
+    // shown again by the next E-mail. OK, Refer and Finish first ask whether
+    // to give a suspended message up.
+    EmailOutcome Email();
+    bool EmailSuspended() const { return m_emailSuspended; }
+    // The subject from Options/InquiryEmailSubject: %INQNO%, %DESCR% and
+    // %CONCOM% replaced by the inquiry's values.
+    QString EmailSubject() const;
     bool CompanyDetails();
     bool CreateRma();
     void Print();
@@ -246,6 +254,8 @@ public:
     // Categories and products read again (after the tree editor), keeping the selection.
     void ReloadCategories();
     const InquiryRecordServices &Services() const { return m_services; }
+    // The pick lists behind the description, status and line edits.
+    picklist::PickListStore &PickLists() { return *m_pickLists; }
     bool ConfigureLaunchPad();
     // Expands the item's markers, quick-saves and starts it; errors are shown.
     bool RunLaunchItem(const LaunchItem &item);
@@ -291,7 +301,7 @@ private:
     void timeline(int kind, const QString &text, const QDateTime &when);
     void runSaveWrites();
     struct SaveCommand;
-    bool confirmSuspendedEmail() { return true; }
+    bool confirmSuspendedEmail();
     bool checkList(picklist::ListEditController &edit, const QString &text, const QString &caption);
     QDate readDueDate(const QString &text) const;
 
@@ -338,6 +348,7 @@ private:
     int m_currentTab = -1;
     bool m_pendingTask = false;
     std::function<void()> m_notesReload;
+    bool m_emailSuspended = false;
 };
 
 } // namespace kv::inquiry

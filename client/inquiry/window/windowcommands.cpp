@@ -125,6 +125,55 @@ void TInquiryRecordModel::SetFlag(int item)
         m_inquiry->USERFLAG().SetValue(data::nullVariant());
 }
 
+QString TInquiryRecordModel::EmailSubject() const
+{
+    const QString format = setting(QStringLiteral("Options"), QStringLiteral("InquiryEmailSubject"), QStringLiteral("Kelvaro Inquiry Ticket # %INQNO%"));
+    QString subject;
+    for (const QString &piece : format.split(QLatin1Char('%'))) {
+        const QString key = piece.trimmed();
+        if (key.compare(QLatin1String("INQNO"), Qt::CaseInsensitive) == 0)
+            subject += m_inquiry ? m_inquiry->INQNO().AsString() : QString();
+        else if (key.compare(QLatin1String("DESCR"), Qt::CaseInsensitive) == 0)
+            subject += m_header.description;
+        else if (key.compare(QLatin1String("CONCOM"), Qt::CaseInsensitive) == 0)
+            subject += m_header.company;
+        else
+            subject += piece;
+    }
+    return subject;
+}
+
+EmailOutcome TInquiryRecordModel::Email()
+{
+    if (!CommandEnabled(Command::Email))
+        return EmailOutcome::Closed;
+    const EmailOutcome outcome = m_services.commands.email(m_inquiry, m_header.email, EmailSubject(), m_emailSuspended);
+    m_emailSuspended = outcome == EmailOutcome::Suspended;
+    if (outcome == EmailOutcome::Sent)
+        if (auto *list = dynamic_cast<IRefreshableList *>(Page(m_currentTab)))
+            list->RefreshList();
+    return outcome;
+}
+
+bool TInquiryRecordModel::confirmSuspendedEmail()
+{
+    if (!m_emailSuspended)
+        return true;
+    const auto answer = m_services.prompter->message(
+        prompt::Kind::Warning, QStringLiteral("Warning"),
+        QStringLiteral("You currently have an Email in a suspended mode. \r\nIf you continue, your suspended email will be deleted.\r\n\r\n"
+                       "Continue to close/finish inquiry?"),
+        prompt::Buttons::YesNo);
+    if (answer != prompt::Answer::Yes) {
+        Email();
+        return false;
+    }
+    if (m_services.commands.discardEmail)
+        m_services.commands.discardEmail();
+    m_emailSuspended = false;
+    return true;
+}
+
 bool TInquiryRecordModel::UserFields()
 {
     if (!CommandEnabled(Command::UserFields))

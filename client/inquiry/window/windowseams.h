@@ -64,6 +64,8 @@ struct InquiryWindowDialogs {
     std::function<void(WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry)> workflow;
 };
 
+enum class EmailOutcome { Sent, Suspended, Closed };
+
 // The inquiry window's commands whose windows belong to other parts of the
 // client (hot tips, known issues, the e-mail composer, sticky notes, returns,
 // the category tree, company details, reports). A command whose seam is
@@ -74,8 +76,12 @@ struct InquiryWindowCommands {
     std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry)> knownIssues;
     // The search window; it may open what the user picks.
     std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry)> search;
-    // The e-mail composer for the inquiry: true when a message was sent.
-    std::function<bool(const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &to)> email;
+    // The e-mail composer for the inquiry, addressed to `to` with `subject`;
+    // `resume` shows the message the user suspended earlier again. How the
+    // composer closed: sent, suspended (kept for later) or anything else.
+    std::function<EmailOutcome(const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &to, const QString &subject, bool resume)> email;
+    // Gives a suspended message up (it is never sent).
+    std::function<void()> discardEmail;
     std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry)> addStickyNote;
     // A new RMA of the product, stored at once; the RMA record, or null when none was made.
     std::function<std::shared_ptr<data::IInterface>(const std::shared_ptr<data::IINQUIRY> &inquiry, int productId)> createRma;

@@ -2,6 +2,10 @@
 
 #include <rules/reporterrors.h>
 
+#include <maindata/globaldata.h>
+#include <picklist/picklistdata.h>
+#include <picklist/widgets/orvlistedit.h>
+
 #include <tables/kelvarodminterfaces.h>
 
 #include <QAction>
@@ -92,9 +96,23 @@ void TfrmInqRec::buildUi()
     edtPhone = edit("edtPhone");
     edtExtension = edit("edtExtension");
     edtEmail = edit("edtEmail");
-    orvledDescription = edit("orvledDescription");
-    ORVledStatus = edit("ORVledStatus");
-    ORVledLine = edit("ORVledLine");
+    // Description, status and line are pick-list edits over the lists the
+    // model checks them against (their look-up on F2 or the button).
+    const auto rights = m_model->Services().mainData->ListEditRightsOfCurrentUser();
+    const int permissions = picklist::permissionFlags({rights.add, rights.edit, rights.remove});
+    auto listEdit = [this, permissions](const char *name, const QString &field, bool autoCreate) {
+        auto *e = new picklist::TorvListEdit(m_model->PickLists(), *m_prompter, this);
+        e->setObjectName(QLatin1String(name));
+        e->setListTable(QStringLiteral("INQUIRY"));
+        e->setListField(field);
+        e->setAutoCreate(autoCreate);
+        e->setLookupOnRightClick(false);
+        e->SetPermissions(permissions);
+        return e;
+    };
+    orvledDescription = listEdit("orvledDescription", QStringLiteral("DESCR"), true);
+    ORVledStatus = listEdit("ORVledStatus", QStringLiteral("STATUS"), false);
+    ORVledLine = listEdit("ORVledLine", QStringLiteral("LINE"), true);
     rzdteDueDate = edit("rzdteDueDate");
     cbxCategory = new QComboBox(this);
     cbxCategory->setObjectName(QStringLiteral("cbxCategory"));
@@ -586,9 +604,7 @@ void TfrmInqRec::buildCommands(QToolBar *tools)
     actInquiryHotTips = action(QStringLiteral("&Hot Tips"), {}, "actInquiryHotTips", "Ctrl+H", [this] {
         m_model->Services().commands.hotTips(m_model->Inquiry(), m_model->Header().description);
     });
-    actInquiryEmail = action(QStringLiteral("&E-mail"), {}, "actInquiryEmail", "Ctrl+E", [this] {
-        m_model->Services().commands.email(m_model->Inquiry(), m_model->Header().email);
-    });
+    actInquiryEmail = action(QStringLiteral("&E-mail"), {}, "actInquiryEmail", "Ctrl+E", [this] { m_model->Email(); });
     actInquirySearch = action(QStringLiteral("&Search"), {}, "actInquirySearch", "Ctrl+Alt+S",
                               [this] { m_model->Services().commands.search(m_model->Inquiry()); });
     actInquiryIssues = action(QStringLiteral("Known &Issues"), {}, "actInquiryIssues", "Ctrl+K",
@@ -654,6 +670,10 @@ void TfrmInqRec::updateCommands()
     for (const auto &a : actions)
         a.action->setEnabled(m_model->CommandEnabled(a.command));
     actInquiryExpandNotes->setEnabled(m_model->Inquiry() != nullptr);
+    // A suspended message shows as the e-mail command in bold.
+    QFont font = actInquiryEmail->font();
+    font.setBold(m_model->EmailSuspended());
+    actInquiryEmail->setFont(font);
     btnUserFields->setEnabled(m_model->CommandEnabled(Command::UserFields));
     RzmbnFlags->setEnabled(m_model->CommandEnabled(Command::Flag));
     if (m_flagMenu->isEmpty() && m_model->Inquiry()) {

@@ -124,6 +124,7 @@ std::unique_ptr<kv::inquiry::TInquiryRecordModel> TabsDemoTest::openWindow(int i
     s.pageFactory = pages.factory();
     s.formatSettings = kv::FormatSettings::us();
     s.launcher = &launcher;
+    s.commands = commands;
     s.saveStepHook = [this](const QString &step) {
         if (stepHook)
             stepHook(step);

@@ -55,6 +55,7 @@ protected:
     kv::prompt::ScriptedPrompter prompter;
     kv::launch::RecordingLauncher launcher;
     std::function<void(const QString &)> stepHook;
+    kv::inquiry::InquiryWindowCommands commands; // the windows of other parts, scripted
 
     // Scripted dialogs: each answer runs once, in order; none left: cancelled.
     QList<std::function<std::optional<kv::inquiry::NoteResult>(const kv::inquiry::NoteRequest &)>> noteAnswers;
