@@ -16,6 +16,7 @@
 #include <launch/linkliststore.h>
 #include <launch/listlinkscontroller.h>
 #include <launch/widgets/listlinksdlg.h>
+#include <tabswidgets/contactdetailsfrm.h>
 #include <tabswidgets/userfieldsdlg.h>
 #include <dialogswidgets/referfrm.h>
 #include <newinquiry/newinquirymodel.h>
@@ -244,6 +245,16 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         inquiry::TInquiryUserFields dialog(model, dialogParent());
         dialog.SetReadOnly(readOnly);
         return dialog.exec() == QDialog::Accepted && model.Apply();
+    };
+    r.commands.companyDetails = [](const std::shared_ptr<data::IINQUIRY> &inquiry, bool readOnly) {
+        inquiry::ContactDetailsModel model;
+        model.SetInquiry(inquiry);
+        model.SetReadOnly(readOnly);
+        inquiry::TfrmContactDetails dialog(model, dialogParent());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        model.Apply();
+        return true;
     };
     r.commands.search = [this](const std::shared_ptr<data::IINQUIRY> &) {
         // Hits are previewed in the search window; opening another inquiry

@@ -7,6 +7,7 @@
 
 #include <rules/frameworkevents.h>
 #include <tabs/systemview.h>
+#include <tabswidgets/contactdetailsfrm.h>
 #include <tabswidgets/registertabwidgets.h>
 #include <tabswidgets/taskdetailsfrm.h>
 #include <tabswidgets/userfieldsdlg.h>
@@ -203,6 +204,10 @@ TEST(Gallery, InquiryTabPages)
     userFields.SetInquiry(inquiry);
     kv::inquiry::TInquiryUserFields fieldsDialog(userFields);
     save(fieldsDialog, QStringLiteral("TInquiryUserFields"), QSize(420, 300));
+    kv::inquiry::ContactDetailsModel company;
+    company.SetInquiry(inquiry);
+    kv::inquiry::TfrmContactDetails companyDialog(company);
+    save(companyDialog, QStringLiteral("TfrmContactDetails"), QSize(420, 320));
 }
 
 } // namespace

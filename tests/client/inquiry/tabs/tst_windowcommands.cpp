@@ -4,6 +4,7 @@
 
 #include "tabsdemofixture.h"
 
+#include <tabs/companydetails.h>
 #include <tabs/systemview.h>
 
 #include <core/exception.h>
@@ -209,6 +210,38 @@ TEST_P(WindowCommands, ScheduleUpdatesThePriorityAndTheStatePanel)
     ASSERT_TRUE(window->Schedule());
     EXPECT_TRUE(window->StateInfo().text.startsWith(QLatin1String("This inquiry is scheduled for"))) << window->StateInfo().text.toStdString();
     EXPECT_FALSE(window->StateInfo().red);
+}
+
+// Company details: the address is written back (an empty text clears it),
+// the fax number only when it was changed; read-only keeps the address.
+TEST_P(WindowCommands, CompanyDetailsWriteTheAddressAndAChangedFax)
+{
+    const int id = demoInquiry();
+    const kv::db::Params inq{{QStringLiteral(":i"), id}};
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE INQUIRY SET CONADDR1 = 'Old street 1', CONADDR2 = 'Floor 2', CONFAX = '555-0001' "
+                                           "WHERE INQUIRY_ID = :i"),
+                            inq)
+                    .ok());
+    bool faxModified = true;
+    commands.companyDetails = [&](const std::shared_ptr<kv::data::IINQUIRY> &inquiry, bool readOnly) {
+        ContactDetailsModel model;
+        model.SetInquiry(inquiry);
+        model.SetReadOnly(readOnly);
+        EXPECT_EQ(model.address[0], QStringLiteral("Old street 1"));
+        EXPECT_EQ(model.fax, QStringLiteral("555-0001"));
+        model.address[0] = QStringLiteral("New street 9");
+        model.address[1].clear();
+        model.Apply();
+        faxModified = inquiry->CONFAX().Modified();
+        return true;
+    };
+    auto window = openWindow(id);
+    ASSERT_TRUE(window->CompanyDetails());
+    EXPECT_FALSE(faxModified);
+    ASSERT_EQ(window->Ok(), mrOk) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONADDR1 FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toString(), QStringLiteral("New street 9"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT CONADDR2 FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONFAX FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toString(), QStringLiteral("555-0001"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WindowCommands, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
