@@ -261,6 +261,9 @@ bool ClientProgram::start()
         context.prompter = m_options.prompter;
         context.launcher = m_options.launcher;
         context.frameworkEvents = m_ruleBook.get();
+        context.newTask = [this] { return m_ruleBook->newTask(); };
+        context.editTask = [this](int id) { return m_ruleBook->editTask(id); };
+        context.referTask = [this](int id) { return m_ruleBook->referTask(id); };
         context.cmLinks = m_cmLinks.get();
         m_tickets = std::make_unique<ticket::TicketOffice>(
             kv::tickets::databaseLedger(m_mainData->Connection()),

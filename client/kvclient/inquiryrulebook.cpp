@@ -16,7 +16,9 @@
 #include <launch/linkliststore.h>
 #include <launch/listlinkscontroller.h>
 #include <launch/widgets/listlinksdlg.h>
+#include <tabs/taskdetails.h>
 #include <tabswidgets/contactdetailsfrm.h>
+#include <tabswidgets/registertabwidgets.h>
 #include <tabswidgets/userfieldsdlg.h>
 #include <dialogswidgets/referfrm.h>
 #include <newinquiry/newinquirymodel.h>
@@ -32,6 +34,7 @@
 #include <queue/mailfolders.h>
 
 #include <tables/kelvarodminterfaces.h>
+#include <framework/framework.h>
 
 #include <foundation/booltext.h>
 
@@ -137,6 +140,41 @@ inquiry::TabServices InquiryRuleBook::tabServices() const
     t.links = m_parts.links;
     t.launcher = m_parts.launcher;
     return t;
+}
+
+bool InquiryRuleBook::newTask()
+{
+    const inquiry::TabServices services = inquiry::WithTabDialogs(tabServices());
+    auto task = data::Supports<data::ITASKS>(data::NewObject(QStringLiteral("TASKS")));
+    if (!task)
+        throw kv::Exception(QStringLiteral("Unable to locate ITasks framework interface"));
+    if (!services.tasks.refer(task) || !inquiry::NewTask(task, services))
+        return false;
+    data::SaveObject(QStringLiteral("TASKS"), task);
+    return true;
+}
+
+bool InquiryRuleBook::editTask(int taskId)
+{
+    const inquiry::TabServices services = inquiry::WithTabDialogs(tabServices());
+    auto task = data::Supports<data::ITASKS>(data::LoadObject(QStringLiteral("TASKS"), taskId));
+    if (!task)
+        throw kv::Exception(QStringLiteral("Unable to locate the task to edit"));
+    if (!inquiry::EditTask(task, nullptr, false, true, services))
+        return false;
+    data::SaveObject(QStringLiteral("TASKS"), task);
+    return true;
+}
+
+std::optional<QString> InquiryRuleBook::referTask(int taskId)
+{
+    const inquiry::TabServices services = inquiry::WithTabDialogs(tabServices());
+    auto task = data::Supports<data::ITASKS>(data::LoadObject(QStringLiteral("TASKS"), taskId));
+    if (!task)
+        throw kv::Exception(QStringLiteral("Unable to locate the task to edit"));
+    if (!services.tasks.refer(task))
+        return std::nullopt;
+    return task->NOPERID().AsString();
 }
 
 inquiry::NewInquiryServices InquiryRuleBook::newInquiryServices() const

@@ -88,6 +88,13 @@ public:
     // client (print through the main window's reports, ...); the rule book
     // adds its own (schedule, user fields, search, the launch pad's editor).
     void setWindowCommands(inquiry::InquiryWindowCommands commands) { m_commands = std::move(commands); }
+    // The main window's tasks page: a new task (its owner through the refer
+    // dialog, then the task window), a task without inquiry in the task
+    // window, and a task's new owner; each saves what it accepted except the
+    // owner, which the page writes.
+    bool newTask();
+    bool editTask(int taskId);
+    std::optional<QString> referTask(int taskId);
 
 private:
     inquiry::InquiryRecordServices recordServices() const;

@@ -14,6 +14,7 @@
 #include <dialogswidgets/referfrm.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>
+#include <queueswidgets/tasksform.h>
 #include <tabswidgets/taskdetailsfrm.h>
 #include <windowwidgets/inquiryrecordform.h>
 
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QLayout>
 #include <QLineEdit>
@@ -202,7 +204,7 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
     ASSERT_TRUE(queue->page().grid().SelectId(id));
     idle();
     bool listed = false;
-    QString shownNotes, shownSerial;
+    QString shownNotes, shownSerial, copied;
     auto again = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
         shownNotes = w.findChild<QPlainTextEdit *>(QStringLiteral("ResolutionNotes"))->toPlainText();
         auto *strip = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
@@ -213,7 +215,16 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
                 listed = listed || grid->model()->index(r, 2).data().toString() == QLatin1String("Swap the toner unit");
         if (auto *serial = w.findChild<QLineEdit *>(QStringLiteral("Edit1")))
             shownSerial = serial->text();
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        // The window's own commands: copy (without the inquiry), a red flag, OK.
+        client.prompter.answer(kv::prompt::Answer::No);
+        w.findChild<QAction *>(QStringLiteral("actInquiryCopy"))->trigger();
+        copied = QApplication::clipboard()->text();
+        auto *red = w.findChild<QAction *>(QStringLiteral("actFlag1"));
+        ASSERT_NE(red, nullptr);
+        red->trigger();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
     });
     form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
     ASSERT_TRUE(*again);
@@ -221,6 +232,63 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
     EXPECT_TRUE(shownNotes.contains(QLatin1String("Customer informed")));
     EXPECT_TRUE(shownNotes.contains(QLatin1String("[TASK NOTES]")));
     EXPECT_EQ(shownSerial, QStringLiteral("SN-90210"));
+    EXPECT_TRUE(copied.contains(QLatin1String("E-mail: "))) << copied.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT USERFLAG FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toInt(), 7)
+        << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The tasks page of the main window: New Task asks for the owner, then shows
+// the task dialog; the task, without inquiry, is saved and listed. Opening it
+// shows it again in the task dialog.
+TEST_P(InquiryTabsWalk, NewTaskFromTheTasksPage)
+{
+    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE SOPERID = 'TBAKER' AND INQUIRY_ID IS NULL")).toInt();
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(kv::client::Page::Tasks));
+    auto *tasks = qobject_cast<kv::queueswidgets::TFrmMainTasks *>(form->pageForm(kv::client::Page::Tasks));
+    ASSERT_NE(tasks, nullptr);
+    idle();
+    ASSERT_TRUE(tasks->btnNewTask->isEnabled());
+    auto referred = whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &refer) {
+        for (QTreeWidgetItemIterator it(refer.vstUsers()); *it; ++it)
+            if ((*it)->text(0).contains(QStringLiteral("Tom Baker")))
+                refer.vstUsers()->setCurrentItem(*it);
+        client.prompter.answer(kv::prompt::Answer::Yes);
+        whenModal<kv::inquiry::TTaskDetailsFrm>([](kv::inquiry::TTaskDetailsFrm &task) {
+            EXPECT_EQ(task.windowTitle(), QStringLiteral("New Task"));
+            QTest::keyClicks(task.findChild<QLineEdit *>(QStringLiteral("edSubject")), QStringLiteral("Renew the support contract"));
+            QTest::mouseClick(task.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            if (task.isVisible())
+                task.reject();
+        });
+        refer.accept();
+        if (refer.isVisible())
+            refer.reject();
+    });
+    QTest::mouseClick(tasks->btnNewTask, Qt::LeftButton);
+    ASSERT_TRUE(*referred);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE SOPERID = 'TBAKER' AND INQUIRY_ID IS NULL")).toInt(), before + 1)
+        << client.prompter.texts().join(u'|').toStdString();
+    const int id = scalar(QStringLiteral("SELECT MAX(TASKS_ID) FROM TASKS WHERE DESCRIPT = 'Renew the support contract'")).toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOPERID FROM TASKS WHERE TASKS_ID = :t"), {{QStringLiteral(":t"), id}}).toString(),
+              QStringLiteral("TBAKER"));
+    // Open: a task without inquiry opens in the task dialog.
+    tasks->RefreshPage();
+    idle();
+    ASSERT_TRUE(tasks->page().grid().SelectId(id));
+    QString caption;
+    auto opened = whenModal<kv::inquiry::TTaskDetailsFrm>([&](kv::inquiry::TTaskDetailsFrm &task) {
+        caption = task.windowTitle();
+        task.reject();
+    });
+    tasks->page().openTask();
+    ASSERT_TRUE(*opened);
+    EXPECT_EQ(caption, QStringLiteral("Edit Task"));
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
