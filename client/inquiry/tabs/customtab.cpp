@@ -169,7 +169,6 @@ void TInqTab_CustomModel::SetLayout(const QDomElement &element)
     m_controls.clear();
     m_buildErrors.clear();
     auto user = m_dialog.mainData->CurrentUser();
-    const auto rights = m_dialog.mainData->ListEditRightsOfCurrentUser();
     const bool supervisor = user && user->SUPERVISOR().AsBoolean();
     for (const CustomControl &layout : ParseCustomTab(element)) {
         Control c;
@@ -199,7 +198,6 @@ void TInqTab_CustomModel::SetLayout(const QDomElement &element)
                 if (user && user->SEC_ADD_LISTITEM().AsBoolean())
                     permissions |= picklist::PermAdd;
             }
-            (void)rights;
             c.list->setPermissions(permissions);
             c.text = loadValue(c);
             break;

@@ -8,6 +8,8 @@
 #include <db/connection.h>
 #include <db/recordset.h>
 
+#include <algorithm>
+
 namespace kv::inquiry {
 
 namespace {
@@ -71,26 +73,25 @@ void HistoryTableModel::sort(int column, Qt::SortOrder order)
     beginResetModel();
     m_sortColumn = column;
     m_order = order;
-    auto key = [this, column](const Row &r) -> QVariant { return data(index(int(&r - m_rows.data()), column), SortKeyRole); };
-    QList<std::pair<QVariant, Row>> keyed;
-    for (const Row &r : m_rows)
-        keyed.append({key(r), r});
-    std::stable_sort(keyed.begin(), keyed.end(), [column, order](const auto &a, const auto &b) {
-        bool less;
-        if (column == 1 || column == 2)
-            less = a.first.toLongLong() < b.first.toLongLong();
-        else
-            less = a.first.toString().compare(b.first.toString(), Qt::CaseInsensitive) < 0;
-        if (order == Qt::DescendingOrder) {
-            if (column == 1 || column == 2)
-                return b.first.toLongLong() < a.first.toLongLong();
-            return b.first.toString().compare(a.first.toString(), Qt::CaseInsensitive) < 0;
+    // Dates sort by their day, texts without regard to case.
+    auto dayOf = [](const QDateTime &d) { return d.isValid() ? d.date().toJulianDay() : qint64(0); };
+    auto less = [&](const Row &a, const Row &b) {
+        switch (column) {
+        case 1: return dayOf(a.started) < dayOf(b.started);
+        case 2: return dayOf(a.finished) < dayOf(b.finished);
+        default: break;
         }
-        return less;
-    });
-    m_rows.clear();
-    for (auto &k : keyed)
-        m_rows.append(k.second);
+        auto text = [column](const Row &r) -> const QString & {
+            switch (column) {
+            case 0: return r.inqNo;
+            case 3: return r.product;
+            case 4: return r.description;
+            default: return r.status;
+            }
+        };
+        return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+    };
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
     endResetModel();
 }
 

@@ -172,6 +172,10 @@ bool TaskDetailsModel::Accept()
     t.COMPLETE().SetAsBoolean(complete);
     t.PROGRESS().SetAsInteger(progress);
     t.NOTES().SetAsString(notes);
+    // A new task of an inquiry whose "Link to Inquiry" box was unticked
+    // belongs to no inquiry: the tasks page keeps it apart from the inquiry's.
+    if (m_linkVisible && !linkToInquiry)
+        t.INQUIRY_ID().SetValue(data::nullVariant());
     stamp();
     return true;
 }

@@ -63,7 +63,7 @@ public:
     QString lastBy, lastDate, owner;
     int progress = 0; // 0..100, offered in steps of 10 (a stored value between them is kept)
     bool complete = false;
-    bool linkToInquiry = true;
+    bool linkToInquiry = true; // unticked on a new task of an inquiry: the task is saved without inquiry
     // The control a refused OK or Refer put the focus on ("edCategory", "edStatus").
     QString focusControl;
 

@@ -215,7 +215,7 @@ bool TInqTab_TasksModel::AddTask()
     }
     task->TASKS_ID().SetAsInteger(m_nextTempId--);
     const int inquiryId = m_inquiry ? m_inquiry->INQUIRY_ID().AsInteger() : 0;
-    if (task->INQUIRY_ID().AsInteger() == inquiryId)
+    if (!task->INQUIRY_ID().IsNull() && task->INQUIRY_ID().AsInteger() == inquiryId)
         m_tasks->push_back(task);
     else if (m_resave)
         m_resave->push_back(task);

@@ -103,6 +103,35 @@ TEST_P(TabPages, TasksAddedWithANoteAreSavedWithTheInquiry)
               QStringLiteral("Parts ordered.\r\n\r\nCalled the customer back."));
 }
 
+// A new task whose "Link to Inquiry" box is unticked is kept apart from the
+// inquiry's tasks and saved, with the inquiry, as a task of no inquiry.
+TEST_P(TabPages, ANewTaskLeftUnlinkedBelongsToNoInquiry)
+{
+    const int id = demoInquiry();
+    ASSERT_GT(id, 0);
+    auto window = openWindow(id);
+    auto *page = dynamic_cast<TInqTab_TasksModel *>(selectKind(*window, QStringLiteral("tasks")));
+    ASSERT_NE(page, nullptr);
+    const size_t before = window->Tasks()->size();
+    referAnswers << QStringLiteral("TBAKER");
+    taskAnswers << [](TaskDetailsModel &task) {
+        task.subject = QStringLiteral("Order spare rollers");
+        task.linkToInquiry = false;
+        return task.Accept();
+    };
+    ASSERT_TRUE(page->AddTask());
+    EXPECT_EQ(window->Tasks()->size(), before);
+    ASSERT_EQ(window->Ok(), mrOk) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE DESCRIPT = 'Order spare rollers' AND INQUIRY_ID IS NULL")), 1);
+    // Cancelling the refer dialog adds nothing.
+    auto again = openWindow(id);
+    auto *page2 = dynamic_cast<TInqTab_TasksModel *>(selectKind(*again, QStringLiteral("tasks")));
+    ASSERT_NE(page2, nullptr);
+    referAnswers << QString();
+    EXPECT_FALSE(page2->AddTask());
+    EXPECT_EQ(again->Tasks()->size(), before);
+}
+
 // Delete and unlink move tasks into the window's lists; nothing is written
 // until the inquiry is saved, and Cancel writes nothing at all.
 TEST_P(TabPages, DeleteAndUnlinkWaitForTheSave)
