@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
+#include <prompter/widgetprompter.h>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -87,7 +87,7 @@ TForm1::TForm1(PatchController &controller, QWidget *parent) : QWidget(parent), 
     connect(&m_controller, &PatchController::changed, this, &TForm1::refresh);
     connect(&m_controller, &PatchController::closeRequested, this, &QWidget::close);
     connect(&m_controller, &PatchController::failed, this, [this](const QString &message) {
-        QMessageBox::critical(this, windowTitle(), shown(message));
+        prompt::WidgetPrompter(this).error(windowTitle(), shown(message));
     });
     refresh();
 }

@@ -4,6 +4,7 @@
 #include <foundation/parsertools.h>
 #include <prompter/prompter.h>
 #include <settings/globalsettingstable.h>
+#include <settings/usersettingstable.h>
 #include <supportinfo/secretmask.h>
 
 #include <QLocale>
@@ -90,12 +91,11 @@ Result<QStringList> SettingsRows::entries()
         return global.failure();
     for (const QString &key : std::as_const(*global))
         out << QStringLiteral("GLOBALSETTINGS") + separator() + key;
-    auto user = m_data.connection().query(QStringLiteral("SELECT OPERID, [KEY] FROM USERSETTINGS ORDER BY [KEY]"));
+    auto user = UserSettingsTable(m_data.connection()).entries();
     if (!user)
         return user.failure();
-    for ((*user)->first(); !(*user)->eof(); (*user)->next())
-        out << QStringLiteral("USERSETTINGS") + separator() + (*user)->value(0).toString() + separator() +
-                   (*user)->value(1).toString();
+    for (const UserSettingsTable::Entry &entry : std::as_const(*user))
+        out << QStringLiteral("USERSETTINGS") + separator() + entry.operId + separator() + entry.key;
     return out;
 }
 
@@ -108,12 +108,9 @@ bool isGlobal(const QString &entry)
 
 QString globalKey(const QString &entry) { return GetToken(entry, QString(SettingsRows::separator()), 2); }
 
-// A user's row, addressed by its key and operator.
-db::Params userRow(const QString &entry)
-{
-    const QString sep(SettingsRows::separator());
-    return {{QStringLiteral(":key"), GetToken(entry, sep, 3)}, {QStringLiteral(":oper"), GetToken(entry, sep, 2)}};
-}
+// A user's row is addressed by its operator and key.
+QString userOperator(const QString &entry) { return GetToken(entry, QString(SettingsRows::separator()), 2); }
+QString userKey(const QString &entry) { return GetToken(entry, QString(SettingsRows::separator()), 3); }
 
 Error rowGone(const QString &entry)
 {
@@ -132,14 +129,12 @@ Result<QString> SettingsRows::load(const QString &entry)
             return rowGone(entry);
         return **data;
     }
-    auto rows = m_data.connection().query(QStringLiteral("SELECT DATA FROM USERSETTINGS WHERE [KEY] = :key AND OPERID = :oper"),
-                                          userRow(entry));
-    if (!rows)
-        return rows.failure();
-    if ((*rows)->isEmpty())
+    auto data = UserSettingsTable(m_data.connection()).dataOfOperator(userOperator(entry), userKey(entry));
+    if (!data)
+        return data.failure();
+    if (!*data)
         return rowGone(entry);
-    (*rows)->first();
-    return (*rows)->value(0).toString();
+    return **data;
 }
 
 Result<void> SettingsRows::save(const QString &entry, const QString &text)
@@ -148,10 +143,7 @@ Result<void> SettingsRows::save(const QString &entry, const QString &text)
     if (isGlobal(entry)) {
         changed = GlobalSettingsTable(m_data.connection()).replaceGroupData(globalKey(entry), text);
     } else {
-        db::Params params = userRow(entry);
-        params.prepend({QStringLiteral(":data"), text});
-        changed = m_data.RunCommand(QStringLiteral("UPDATE USERSETTINGS SET DATA = :data WHERE [KEY] = :key AND OPERID = :oper"),
-                                    params);
+        changed = UserSettingsTable(m_data.connection()).replaceDataOfOperator(userOperator(entry), userKey(entry), text);
     }
     if (!changed)
         return changed.failure();

@@ -1,6 +1,7 @@
 #include "clientprogram.h"
 
 #include "cmlinksneighbour.h"
+#include "hottipsactions.h"
 #include "inquiryactions.h"
 #include "inquiryrulebook.h"
 
@@ -26,6 +27,7 @@
 #include <ipc/messageserver.h>
 #include <ipc/runtimefolder.h>
 #include <ipc/windowmessages.h>
+#include <program/programcontext.h>
 #include <serverfolder/serverfolder.h>
 #include <ticket/ticket.h>
 #include <tickets/ticketledger.h>
@@ -48,6 +50,7 @@ ClientProgram::~ClientProgram()
     m_inquiryWindowServer.reset();
     m_scriptAutomation.reset();
     m_inquiryActions.reset();
+    m_hotTipsActions.reset();
     m_mainForm.reset();
     m_startup.reset();
     m_ruleBook.reset();
@@ -87,7 +90,7 @@ void ClientProgram::step(const QString &name, const std::function<void()> &body)
         // What the application's exception reporting shows; the order goes on.
         m_failedSteps << name;
         diagnostics::DebugTrace(name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        m_options.prompter->error(starttexts::appTitle(), QString::fromUtf8(e.what()));
+        prompter().error(starttexts::appTitle(), QString::fromUtf8(e.what()));
     }
 }
 
@@ -106,11 +109,13 @@ QString ClientProgram::scriptAutomationSocketPath() const
 
 QString ClientProgram::inquiryWindowSocketPath() const
 {
-    if (!m_options.registry)
-        return {};
-    auto folder = ServerFolder::fromRegistry(*m_options.registry);
+    const auto &folder = m_options.context->serverFolder();
     return folder ? ipc::socketPath(*folder, ipc::inquiryWindowName()) : QString();
 }
+
+prompt::Prompter &ClientProgram::prompter() const { return m_options.context->prompter(); }
+launch::Launcher *ClientProgram::launcher() const { return &m_options.context->launcher(); }
+const registry::Registry *ClientProgram::registry() const { return m_options.context->registry(); }
 
 void ClientProgram::publishServices()
 {
@@ -119,7 +124,7 @@ void ClientProgram::publishServices()
     inquiry::ScriptServices script;
     script.mainData = m_mainData.get();
     script.links = &m_cmLinks->links();
-    script.prompter = m_options.prompter;
+    script.prompter = &prompter();
     m_scriptAutomation = std::make_unique<inquiry::ScriptAutomationServer>(std::move(script));
     if (auto listening = m_scriptAutomation->listen(scriptAutomationSocketPath()); !listening)
         diagnostics::DebugTrace(listening.error());
@@ -172,7 +177,7 @@ void ClientProgram::unitInitialisation()
         }
     };
     target.trace = [](const QString &line) { diagnostics::DebugTrace(line); };
-    target.prompter = m_options.prompter;
+    target.prompter = &prompter();
     m_remote = std::make_unique<RemoteControlService>(std::move(target));
     // A second client finds the socket taken; it ends before it would serve.
     if (auto listening = m_remote->listen(remoteSocketPath()); !listening)
@@ -192,13 +197,13 @@ bool ClientProgram::start()
     step(QStringLiteral("TMainData"), [this, &terminate] {
         maindata::MainDataOptions options;
         options.programFolder = m_options.programFolder;
-        options.registry = m_options.registry;
+        options.registry = registry();
         options.localDataFolder = m_options.localDataFolder;
         try {
             m_mainData = maindata::TMainData::MainDataCreate(options);
         } catch (const maindata::EConnectionRefused &e) {
             // Shown, and the program ends before it would use the connection.
-            m_options.prompter->error(starttexts::appTitle(), e.message());
+            prompter().error(starttexts::appTitle(), e.message());
             terminate = true;
         }
     });
@@ -207,9 +212,9 @@ bool ClientProgram::start()
             return; // nothing to link to: the show check below reports the failed start
         TCMLinksNeighbour::Parts parts;
         parts.mainData = m_mainData.get();
-        parts.registry = m_options.registry;
-        parts.prompter = m_options.prompter;
-        parts.launcher = m_options.launcher;
+        parts.registry = registry();
+        parts.prompter = &prompter();
+        parts.launcher = launcher();
         // No usable contact manager: the link wizard was started and the client ends.
         parts.terminate = [&terminate] { terminate = true; };
         m_cmLinks = std::make_unique<TCMLinksNeighbour>(std::move(parts));
@@ -221,19 +226,32 @@ bool ClientProgram::start()
         InquiryRuleBook::Parts rules;
         rules.mainData = m_mainData.get();
         rules.links = &m_cmLinks->links();
-        rules.prompter = m_options.prompter;
-        rules.launcher = m_options.launcher;
-        if (m_options.registry)
-            rules.pathMapper = storedPathMapper(*m_options.registry);
+        rules.prompter = &prompter();
+        rules.launcher = launcher();
+        if (registry())
+            rules.pathMapper = storedPathMapper(*registry());
         m_ruleBook = std::make_unique<InquiryRuleBook>(std::move(rules));
         inquiry::registerInquiryTabWidgets(m_ruleBook->tabPages(), m_ruleBook->tabServices());
-        m_ruleBook->setWindowCommands({.print = [this](int id) {
-            if (m_mainForm)
-                m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
-        }});
+        m_ruleBook->setWindowCommands({
+            .hotTips =
+                [this](const auto &, const QString &text) {
+                    if (m_hotTipsActions)
+                        m_hotTipsActions->ShowFinderFor(text, QApplication::activeModalWidget());
+                },
+            .categoryProductList =
+                [this] {
+                    if (m_hotTipsActions)
+                        m_hotTipsActions->ShowCategoryProducts(QApplication::activeModalWidget());
+                },
+            .print =
+                [this](int id) {
+                    if (m_mainForm)
+                        m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
+                },
+        });
         StartupServices services;
         services.mainData = m_mainData.get();
-        services.prompter = m_options.prompter;
+        services.prompter = &prompter();
         services.cmLinks = m_cmLinks.get();
         services.instance = m_instance.get();
         services.frameworkEvents = m_ruleBook.get();
@@ -249,17 +267,17 @@ bool ClientProgram::start()
         m_mainForm->setPageFactory(Page::Email, [this](QWidget *container) -> QWidget * {
             mail::EmailPageServices email;
             email.mainData = m_mainData.get();
-            email.prompter = m_options.prompter;
-            email.launcher = m_options.launcher;
-            email.registry = m_options.registry;
-            if (m_options.registry)
-                email.pathMapper = storedPathMapper(*m_options.registry);
+            email.prompter = &prompter();
+            email.launcher = launcher();
+            email.registry = registry();
+            if (registry())
+                email.pathMapper = storedPathMapper(*registry());
             email.tabCounts = m_mainForm.get();
             return mail::createEmailPage(email, container);
         });
         MainWindowContext context;
-        context.prompter = m_options.prompter;
-        context.launcher = m_options.launcher;
+        context.prompter = &prompter();
+        context.launcher = launcher();
         context.frameworkEvents = m_ruleBook.get();
         context.newTask = [this] { return m_ruleBook->newTask(); };
         context.editTask = [this](int id) { return m_ruleBook->editTask(id); };
@@ -273,12 +291,14 @@ bool ClientProgram::start()
         context.programVersion = QCoreApplication::applicationVersion().isEmpty() ? product::fileVersion()
                                                                                   : QCoreApplication::applicationVersion();
         context.runtimeFolder = m_options.runtimeFolder;
-        context.registry = m_options.registry;
-        if (m_options.registry)
-            context.pathMapper = storedPathMapper(*m_options.registry);
+        context.registry = registry();
+        if (registry())
+            context.pathMapper = storedPathMapper(*registry());
         m_mainForm->setContext(std::move(context));
-        m_inquiryActions = std::make_unique<InquiryActions>(*m_mainForm, *m_ruleBook, *m_mainData, *m_options.prompter);
+        m_inquiryActions = std::make_unique<InquiryActions>(*m_mainForm, *m_ruleBook, *m_mainData, prompter());
         m_inquiryActions->attach();
+        m_hotTipsActions = std::make_unique<HotTipsActions>(*m_mainForm, *m_mainData, prompter(), launcher());
+        m_hotTipsActions->attach();
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {
@@ -296,7 +316,7 @@ bool ClientProgram::start()
         return false;
     }
     if (!m_mainForm) {
-        m_options.prompter->error(starttexts::appTitle(), MainFormStartup::initialisationErrorText());
+        prompter().error(starttexts::appTitle(), MainFormStartup::initialisationErrorText());
         m_exitCode = 1;
         return false;
     }
@@ -317,7 +337,7 @@ bool ClientProgram::start()
 
 std::shared_ptr<data::IUSERS> ClientProgram::showLogin()
 {
-    LoginController controller(m_mainData->Connection(), *m_options.prompter, m_options.launcher);
+    LoginController controller(m_mainData->Connection(), prompter(), launcher());
     controller.setUserName(m_userArgument);
     if (!m_passwordFile.isEmpty()) {
         QFile file(m_passwordFile);

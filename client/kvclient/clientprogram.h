@@ -46,10 +46,15 @@ class MessageServer;
 struct Message;
 } // namespace kv::ipc
 
+namespace kv::program {
+class ProgramContext;
+}
+
 namespace kv::client {
 
 class IInstanceGuard;
 class InquiryActions;
+class HotTipsActions;
 class InquiryRuleBook;
 class LoginController;
 class RemoteControlService;
@@ -60,9 +65,9 @@ class TMainForm;
 struct ClientProgramOptions {
     QString programFolder;      // where KvClient.udl and debug.ini are
     QStringList arguments;      // the command line after the program name
-    prompt::Prompter *prompter = nullptr; // not owned
-    launch::Launcher *launcher = nullptr; // not owned; may be empty
-    const registry::Registry *registry = nullptr; // not owned; the server folder
+    // Required, not owned: the program's prompter, launcher, registry and
+    // server folder, built once by main (or by a host of the program).
+    program::ProgramContext *context = nullptr;
     QString localDataFolder;    // empty: the user's local data folder
     QString runtimeFolder;      // empty: the user's runtime folder (lock and socket)
     // Called with the login dialog once it is shown (tests fill it in from here).
@@ -84,6 +89,8 @@ public:
     const QStringList &failedSteps() const { return m_failedSteps; }
 
     TMainForm *mainForm() const { return m_mainForm.get(); }
+    // The knowledge-base commands (and the context their windows receive).
+    HotTipsActions *hotTipsActions() const { return m_hotTipsActions.get(); }
     maindata::TMainData *mainData() const { return m_mainData.get(); }
     MainFormStartup *startup() const { return m_startup.get(); }
     // The main window's inquiry services over the rule book; null until the
@@ -108,6 +115,9 @@ private:
     QString remoteSocketPath() const;
     void publishServices();
     qint64 inquiryWindowMessage(const ipc::Message &message);
+    prompt::Prompter &prompter() const;
+    launch::Launcher *launcher() const;
+    const registry::Registry *registry() const;
 
     ClientProgramOptions m_options;
     QString m_userArgument;
@@ -125,6 +135,7 @@ private:
     std::unique_ptr<TMainForm> m_mainForm;
     std::unique_ptr<InquiryRuleBook> m_ruleBook;
     std::unique_ptr<InquiryActions> m_inquiryActions;
+    std::unique_ptr<HotTipsActions> m_hotTipsActions;
     std::unique_ptr<RemoteControlService> m_remote;
     std::unique_ptr<inquiry::ScriptAutomationServer> m_scriptAutomation;
     std::unique_ptr<ipc::MessageServer> m_inquiryWindowServer;

@@ -32,9 +32,7 @@ int main(int argc, char **argv)
     kv::client::ClientProgramOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     options.arguments = app.arguments().mid(1);
-    options.prompter = &context.prompter();
-    options.launcher = &context.launcher();
-    options.registry = context.registry();
+    options.context = &context;
     kv::client::ClientProgram program(options);
     if (!program.start())
         return program.exitCode();

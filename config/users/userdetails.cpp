@@ -1,6 +1,8 @@
 #include "userdetails.h"
 
 #include "userrows.h"
+
+#include <settings/usersettingstable.h>
 #include "usersdeptsmain.h"
 
 #include <core/kelvarodata.h>
@@ -134,15 +136,14 @@ void TUserDetails::setTemplateChoice(int index)
 
 std::optional<QStringList> TUserDetails::storedModules(qint64 usersId)
 {
-    auto rows = data().query(QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :id and KEY = :key"),
-                             {{QStringLiteral(":id"), usersId}, {QStringLiteral(":key"), schema::moduleAccessKey()}});
-    if (!rows) {
-        prompter().error(userstexts::caption(), rows.error());
+    auto stored = UserSettingsTable(*data().connection()).data(usersId, schema::moduleAccessKey());
+    if (!stored) {
+        prompter().error(userstexts::caption(), stored.error());
         return std::nullopt;
     }
-    if ((*rows)->isEmpty())
+    if (!*stored)
         return std::nullopt;
-    return schema::modulesInList((*rows)->value(0).toString());
+    return schema::modulesInList(**stored);
 }
 
 void TUserDetails::setModuleAllowed(const QString &keyword, bool allowed)
@@ -157,27 +158,8 @@ void TUserDetails::setModuleAllowed(const QString &keyword, bool allowed)
 
 Result<void> TUserDetails::saveModules(qint64 usersId)
 {
-    const QString list = schema::moduleList(m_modules);
-    const db::Params where{{QStringLiteral(":id"), usersId}, {QStringLiteral(":key"), schema::moduleAccessKey()}};
-    auto existing = data().CountSql(QStringLiteral("select count(*) from USERSETTINGS where USERS_ID = :id and KEY = :key"), where);
-    if (!existing)
-        return existing.failure();
-    if (existing.value() == 0) {
-        auto inserted = data().insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
-                                      {{QStringLiteral("USERS_ID"), usersId},
-                                       {QStringLiteral("OPERID"), m_userId.toUpper()},
-                                       {QStringLiteral("KEY"), schema::moduleAccessKey()},
-                                       {QStringLiteral("DATA"), list}});
-        if (!inserted)
-            return inserted.failure();
-        return {};
-    }
-    db::Params params = where;
-    params.append({QStringLiteral(":data"), list});
-    auto updated = data().execute(QStringLiteral("update USERSETTINGS set DATA = :data where USERS_ID = :id and KEY = :key"), params);
-    if (!updated)
-        return updated.failure();
-    return {};
+    return UserSettingsTable(*data().connection()).write(usersId, m_userId.toUpper(), schema::moduleAccessKey(),
+                                                         schema::moduleList(m_modules));
 }
 
 bool TUserDetails::toggleRight(int node)
@@ -230,10 +212,9 @@ void TUserDetails::loadAccountChoice()
     const QJsonObject all = parseObject(data().Settings().GetSetting(QStringLiteral("POSTOFFICE"), QStringLiteral("SmtpAccounts")));
     QJsonObject mine;
     if (!m_userId.isEmpty()) {
-        auto rows = data().query(QStringLiteral("select DATA from USERSETTINGS where OPERID = :id and KEY = :key"),
-                                 {{QStringLiteral(":id"), m_userId}, {QStringLiteral(":key"), QStringLiteral("SmtpAccounts")}});
-        if (rows && !(*rows)->isEmpty())
-            mine = parseObject((*rows)->value(0).toString());
+        auto stored = UserSettingsTable(*data().connection()).dataOfOperator(m_userId, QStringLiteral("SmtpAccounts"));
+        if (stored && *stored)
+            mine = parseObject(**stored);
     }
     for (auto it = all.begin(); it != all.end(); ++it) {
         const QString address = it.value().toObject().value(QStringLiteral("ManagedEmailAddress")).toString();
@@ -380,26 +361,8 @@ bool TUserDetails::save()
     if (done)
         done = saveModules(id);
     if (done && m_multipleSmtp && !m_userId.isEmpty()) {
-        const QString json = accountChoiceJson();
-        auto existing = data().CountSql(QStringLiteral("select count(*) from USERSETTINGS where OPERID = :id and KEY = :key"),
-                                        {{QStringLiteral(":id"), m_userId}, {QStringLiteral(":key"), QStringLiteral("SmtpAccounts")}});
-        if (!existing) {
-            done = existing.failure();
-        } else if (existing.value() == 0) {
-            auto inserted = data().insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
-                                          {{QStringLiteral("OPERID"), m_userId.toUpper()},
-                                           {QStringLiteral("KEY"), QStringLiteral("SmtpAccounts")},
-                                           {QStringLiteral("USERS_ID"), id},
-                                           {QStringLiteral("DATA"), json}});
-            if (!inserted)
-                done = inserted.failure();
-        } else {
-            auto updated = data().execute(QStringLiteral("update USERSETTINGS set DATA = :data where OPERID = :id and KEY = :key"),
-                                          {{QStringLiteral(":data"), json}, {QStringLiteral(":id"), m_userId},
-                                           {QStringLiteral(":key"), QStringLiteral("SmtpAccounts")}});
-            if (!updated)
-                done = updated.failure();
-        }
+        done = UserSettingsTable(*data().connection())
+                   .writeOfOperator(m_userId, id, QStringLiteral("SmtpAccounts"), accountChoiceJson());
     }
     if (done)
         done = tx.commit();

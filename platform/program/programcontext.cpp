@@ -82,10 +82,22 @@ ProgramContext::ProgramContext(QString title, prompt::Prompter *prompter,
     : m_title(std::move(title))
     , m_consolePrompter(prompter ? nullptr : std::make_unique<ConsolePrompter>())
     , m_prompter(prompter ? prompter : m_consolePrompter.get())
-    , m_registry(std::move(registry))
+    , m_ownedRegistry(std::move(registry))
+    , m_registry(m_ownedRegistry.get())
     , m_registryProblem(m_registry ? QString() : std::move(why))
-    , m_serverFolder(readServerFolder(m_registry.get(), m_registryProblem))
-    , m_launcher(std::make_unique<launch::DesktopLauncher>())
+    , m_serverFolder(readServerFolder(m_registry, m_registryProblem))
+    , m_ownedLauncher(std::make_unique<launch::DesktopLauncher>())
+    , m_launcher(m_ownedLauncher.get())
+{
+}
+
+ProgramContext::ProgramContext(QString title, prompt::Prompter &prompter, registry::Registry &registry,
+                               launch::Launcher &launcher)
+    : m_title(std::move(title))
+    , m_prompter(&prompter)
+    , m_registry(&registry)
+    , m_serverFolder(readServerFolder(m_registry, QString()))
+    , m_launcher(&launcher)
 {
 }
 
@@ -123,14 +135,15 @@ Result<TConfigureKelvaroSettings *> ProgramContext::settings()
         auto opened = connection();
         if (!opened)
             return opened.failure();
-        m_settings = std::make_unique<TConfigureKelvaroSettings>(*opened, m_registry.get());
+        m_settings = std::make_unique<TConfigureKelvaroSettings>(*opened, m_registry);
     }
     return m_settings.get();
 }
 
 void ProgramContext::setLauncher(std::unique_ptr<launch::Launcher> launcher)
 {
-    m_launcher = std::move(launcher);
+    m_ownedLauncher = std::move(launcher);
+    m_launcher = m_ownedLauncher.get();
 }
 
 int ProgramContext::fail(const QString &message)

@@ -57,13 +57,16 @@ public:
     // none can be trusted; `why` then tells the reason.
     ProgramContext(QString title, prompt::Prompter &prompter, std::unique_ptr<registry::Registry> registry,
                    QString why = {});
+    // Over parts the caller keeps (a host that composes a program inside its
+    // own process, such as a test of the real program, and watches them).
+    ProgramContext(QString title, prompt::Prompter &prompter, registry::Registry &registry, launch::Launcher &launcher);
     ~ProgramContext();
     ProgramContext(const ProgramContext &) = delete;
     ProgramContext &operator=(const ProgramContext &) = delete;
 
     const QString &title() const { return m_title; }
     // Null only when the program's chosen registry could not be opened.
-    registry::Registry *registry() const { return m_registry.get(); }
+    registry::Registry *registry() const { return m_registry; }
     // Why the chosen registry could not be opened; empty when it was.
     const QString &registryProblem() const { return m_registryProblem; }
 
@@ -92,12 +95,14 @@ private:
     QString m_title;
     std::unique_ptr<prompt::Prompter> m_consolePrompter;
     prompt::Prompter *m_prompter;
-    std::unique_ptr<registry::Registry> m_registry;
+    std::unique_ptr<registry::Registry> m_ownedRegistry;
+    registry::Registry *m_registry;
     QString m_registryProblem;
     Result<ServerFolder> m_serverFolder;
     std::shared_ptr<db::Connection> m_connection;
     std::unique_ptr<TConfigureKelvaroSettings> m_settings;
-    std::unique_ptr<launch::Launcher> m_launcher;
+    std::unique_ptr<launch::Launcher> m_ownedLauncher;
+    launch::Launcher *m_launcher;
 };
 
 } // namespace kv::program

@@ -126,7 +126,7 @@ Result<qint64> GlobalSettingsTable::addGroupStamped(const QString &group, const 
                                {{QStringLiteral("DataKey"), group},
                                 {QStringLiteral("Data"), data},
                                 {QStringLiteral("LastUser"), user},
-                                {QStringLiteral("LastChange"), changed}});
+                                {QStringLiteral("LastChange"), changed.isValid() ? QVariant(changed) : QVariant()}});
 }
 
 Result<void> GlobalSettingsTable::deleteRow(qint64 id)

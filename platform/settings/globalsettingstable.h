@@ -57,7 +57,8 @@ public:
     Result<void> replaceRowStamped(qint64 id, const QString &data, const QString &user, const QDateTime &changed);
     // Adds a row without a stamp; its id.
     Result<qint64> addGroup(const QString &group, const QString &data);
-    // Adds a row stamped with who wrote it and when; its id.
+    // Adds a row stamped with who wrote it and when (an invalid time leaves
+    // LastChange empty); its id.
     Result<qint64> addGroupStamped(const QString &group, const QString &data, const QString &user,
                                    const QDateTime &changed);
     Result<void> deleteRow(qint64 id);

@@ -14,7 +14,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <prompter/widgetprompter.h>
 #include <QPainter>
 #include <QPushButton>
 #include <QGuiApplication>
@@ -224,10 +224,12 @@ void TMainForm::RzURLLabel1Click()
         return;
     auto valid = m_core.data().ValidLogin(user, password);
     if (!valid) {
-        if (!valid.failedWith(kv::ErrorKind::NotFound) && !m_prompt)
-            QMessageBox::critical(this, windowTitle(), valid.error());
-        if (!m_prompt)
-            QMessageBox::critical(this, windowTitle(), QStringLiteral("Invalid login"));
+        if (!m_prompt) {
+            prompt::WidgetPrompter boxes(this);
+            if (!valid.failedWith(kv::ErrorKind::NotFound))
+                boxes.error(windowTitle(), valid.error());
+            boxes.error(windowTitle(), QStringLiteral("Invalid login"));
+        }
         return;
     }
     password.fill(QLatin1Char(' '));

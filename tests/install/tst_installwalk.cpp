@@ -21,6 +21,7 @@
 #include <tippublisherwidgets/publisherwindows.h>
 
 #include <db/connection.h>
+#include <program/programcontext.h>
 #include <launcher/launcher.h>
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
@@ -103,9 +104,8 @@ TEST_F(InstallWalk, TheClientStartsItsProgramsAndPrintsAndTheStatusSiteIsPublish
     kv::client::ClientProgramOptions options;
     options.programFolder = workstation;
     options.arguments = {QStringLiteral("MGRACE")}; // a supervisor with inquiries of her own
-    options.prompter = &prompter;
-    options.launcher = &launcher;
-    options.registry = &registry;
+    kv::program::ProgramContext context(QStringLiteral("KvClient"), prompter, registry, launcher);
+    options.context = &context;
     options.localDataFolder = m_installation->root() + QStringLiteral("/local");
     const QString password = m_installation->adminPassword();
     options.loginShown = [password](kv::client::TLoginFrm &dialog) {

@@ -2,7 +2,8 @@
 
 #include <core/exception.h>
 
-#include <QMessageBox>
+#include <prompter/widgetprompter.h>
+
 #include <QPointer>
 
 namespace kv::gridwidgets {
@@ -10,7 +11,7 @@ namespace kv::gridwidgets {
 ErrorHandler messageBoxErrors(QWidget *parent)
 {
     QPointer<QWidget> guard(parent);
-    return [guard](const QString &message) { QMessageBox::critical(guard, QString(), message); };
+    return [guard](const QString &message) { prompt::WidgetPrompter(guard).error(QString(), message); };
 }
 
 void runGuarded(const std::function<void()> &action, const ErrorHandler &onError)

@@ -5,7 +5,7 @@
 #include <grid/gridroles.h>
 #include <grid/gridsupport.h>
 
-#include <QMessageBox>
+#include <prompter/widgetprompter.h>
 #include <QPainter>
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -76,7 +76,7 @@ TGridView::TGridView(tGridSupport *grid, QWidget *parent)
     connect(grid, &tGridSupport::expandAllRequested, this, [this](bool expand) { expand ? expandAll() : collapseAll(); });
     connect(grid, &tGridSupport::groupingStateChanged, this, &TGridView::onGroupingChanged);
     connect(grid, &tGridSupport::information, this,
-            [this](const QString &text) { QMessageBox::information(this, windowTitle(), text, QMessageBox::Ok); });
+            [this](const QString &text) { prompt::WidgetPrompter(this).information(windowTitle(), text); });
     onError = messageBoxErrors(this);
     syncHeader();
 }

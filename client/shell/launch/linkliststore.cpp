@@ -2,19 +2,9 @@
 
 #include <db/connection.h>
 #include <settings/globalsettingstable.h>
+#include <settings/usersettingstable.h>
 
 namespace kv::launchpad {
-
-namespace {
-Result<std::optional<QString>> firstText(Result<std::unique_ptr<db::RecordSet>> rs)
-{
-    if (!rs)
-        return rs.failure();
-    if ((*rs)->eof())
-        return std::optional<QString>();
-    return std::optional<QString>((*rs)->value(0).toString());
-}
-} // namespace
 
 Result<std::optional<QString>> LinkListStore::globalText(const QString &key)
 {
@@ -23,9 +13,7 @@ Result<std::optional<QString>> LinkListStore::globalText(const QString &key)
 
 Result<std::optional<QString>> LinkListStore::userText(const QString &key, int usersId)
 {
-    return firstText(m_connection->query(
-        QStringLiteral("select DATA from USERSETTINGS where [KEY] = :key and USERS_ID = :user order by USERSETTINGS_ID"),
-        {{QStringLiteral(":key"), key}, {QStringLiteral(":user"), usersId}}));
+    return UserSettingsTable(*m_connection).data(usersId, key);
 }
 
 Result<void> LinkListStore::writeGlobal(const QString &key, const QString &text)
@@ -44,22 +32,7 @@ Result<void> LinkListStore::writeGlobal(const QString &key, const QString &text)
 
 Result<void> LinkListStore::writeUser(const QString &key, int usersId, const QString &operId, const QString &text)
 {
-    auto rows = m_connection->execute(QStringLiteral("update USERSETTINGS set DATA = :data where [KEY] = :key and USERS_ID = :user"),
-                                      {{QStringLiteral(":data"), text},
-                                       {QStringLiteral(":key"), key},
-                                       {QStringLiteral(":user"), usersId}});
-    if (!rows)
-        return rows.failure();
-    if (*rows > 0)
-        return {};
-    auto inserted = m_connection->insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
-                                         {{QStringLiteral("KEY"), key},
-                                          {QStringLiteral("USERS_ID"), usersId},
-                                          {QStringLiteral("OPERID"), operId},
-                                          {QStringLiteral("DATA"), text}});
-    if (!inserted)
-        return inserted.failure();
-    return {};
+    return UserSettingsTable(*m_connection).write(usersId, operId, key, text);
 }
 
 } // namespace kv::launchpad

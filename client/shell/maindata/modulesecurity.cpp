@@ -5,6 +5,7 @@
 
 #include <core/exception.h>
 #include <db/connection.h>
+#include <settings/usersettingstable.h>
 
 #include <QtGlobal>
 
@@ -12,16 +13,15 @@ namespace kv::maindata {
 
 TModuleSecurityData::TModuleSecurityData(db::Connection &connection, int usersId)
 {
-    auto settings = connection.query(QStringLiteral("SELECT DATA FROM USERSETTINGS WHERE USERS_ID = :user AND [KEY] = :key"),
-                                     {{QStringLiteral(":user"), usersId}, {QStringLiteral(":key"), QStringLiteral("TABSECURITY")}});
+    auto settings = UserSettingsTable(connection).data(usersId, QStringLiteral("TABSECURITY"));
     if (!settings)
         throw kv::Exception(settings.error());
-    if (settings.value()->eof()) {
+    if (!*settings) {
         qWarning("Operator %d has no TABSECURITY row: no module is allowed until an administrator sets the rights", usersId);
     } else {
         m_hasRow = true;
         // Pieces are compared as they stand: a blank after ";" is part of the next keyword.
-        const QStringList pieces = settings.value()->value(0).toString().split(QLatin1Char(';'));
+        const QStringList pieces = (*settings)->split(QLatin1Char(';'));
         for (const QString &piece : pieces)
             allow(piece);
     }

@@ -4,15 +4,16 @@
 #include "userlists.h"
 
 #include "currentuser.h"
-#include "dbcall_p.h"
 #include "namevaluelist.h"
 
 #include <settings/globalsettingstable.h>
+#include <settings/usersettingstable.h>
 #include <settings/kelvarosettings.h>
 
 #include <framework/framework.h>
 #include <tables/kelvarodminterfaces.h>
 
+#include <core/exception.h>
 #include <db/connection.h>
 
 #include <QJsonDocument>
@@ -57,11 +58,10 @@ int UserLists::listLimit(const QString &limitName)
 
 std::optional<QString> UserLists::readUserData(const QString &key)
 {
-    auto rs = detail::query(m_connection, QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :user and [KEY] = :key"),
-                    {{QStringLiteral(":user"), m_user.usersId()}, {QStringLiteral(":key"), key}});
-    if (rs->eof())
-        return std::nullopt;
-    return rs->value(0).toString();
+    auto data = UserSettingsTable(m_connection).data(m_user.usersId(), key);
+    if (!data)
+        throw kv::Exception(data.error());
+    return *data;
 }
 
 std::optional<QStringList> UserLists::readUserRow(const QString &key)
@@ -72,20 +72,9 @@ std::optional<QStringList> UserLists::readUserRow(const QString &key)
 
 void UserLists::writeUserRow(const QString &key, const QStringList &lines)
 {
-    const QString text = joinLines(lines);
-    const int rows = detail::execute(m_connection, QStringLiteral("update USERSETTINGS set DATA = :data where USERS_ID = :user and [KEY] = :key"),
-                             {{QStringLiteral(":data"), text},
-                              {QStringLiteral(":user"), m_user.usersId()},
-                              {QStringLiteral(":key"), key}});
-    if (rows > 0)
-        return;
-    auto inserted = m_connection.insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
-                                         {{QStringLiteral("USERS_ID"), m_user.usersId()},
-                                          {QStringLiteral("OPERID"), m_user.operId()},
-                                          {QStringLiteral("KEY"), key},
-                                          {QStringLiteral("DATA"), text}});
-    if (!inserted)
-        throw kv::Exception(inserted.error());
+    auto written = UserSettingsTable(m_connection).write(m_user.usersId(), m_user.operId(), key, joinLines(lines));
+    if (!written)
+        throw kv::Exception(written.error());
 }
 
 QStringList &UserLists::recentList(QStringList &list, const QString &key)

@@ -15,7 +15,8 @@ TMainFormActions::TMainFormActions(QObject *parent) : QObject(parent)
     add(QStringLiteral("act_Goto"), QStringLiteral("&Go to Inquiry"));
     add(QStringLiteral("act_Lookup"), QStringLiteral("&Lookup"));
     add(QStringLiteral("act_Mail"), QStringLiteral("Send &Mail"));
-    add(QStringLiteral("act_HotTipsAdmin"), QStringLiteral("&Hot Tips"));
+    add(QStringLiteral("act_HotTips"), QStringLiteral("&Hot Tips"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    add(QStringLiteral("act_HotTipsAdmin"), QStringLiteral("Hot Tips Administration"));
     add(QStringLiteral("act_KnownIssues"), QStringLiteral("&Known Issues"));
     add(QStringLiteral("act_InfoBase"), QStringLiteral("&Information Base"));
     add(QStringLiteral("actRMA"), QStringLiteral("&Returns"));
@@ -94,7 +95,7 @@ void TMainFormActions::populate(QMenuBar *menuBar, QToolBar *toolBar)
     menu(QStringLiteral("Inquiry"), QStringLiteral("&Inquiry"),
          {"act_NewInquiry", "act_OpenInquiry", "", "act_DeleteInquiry", "", "act_Goto", "act_Lookup", "act_Search", "", "act_Refer",
           "actSchedule", "act_TimeLog", "act_Links", "P&hone Line", "actPrint"});
-    menu(QStringLiteral("&Tools"), QStringLiteral("&Tools"), {"act_HotTipsAdmin", "act_KnownIssues", "act_InfoBase", "actRMA", "actStats"});
+    menu(QStringLiteral("&Tools"), QStringLiteral("&Tools"), {"act_HotTips", "act_KnownIssues", "act_InfoBase", "actRMA", "actStats"});
     // Report items go above the separator, "Configure" below it.
     menu(QStringLiteral("Reports"), QStringLiteral("&Reports"), {"", "Configure Reports"});
     menu(QStringLiteral("Launch"), QStringLiteral("&Launch"), {});

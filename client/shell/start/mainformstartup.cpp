@@ -16,6 +16,7 @@
 #include <db/connection.h>
 #include <ini/inifile.h>
 #include <settings/globalsettingstable.h>
+#include <settings/usersettingstable.h>
 
 #include <core/exception.h>
 
@@ -294,15 +295,12 @@ void MainFormStartup::adjustForSecurity()
 void MainFormStartup::rebuildRecentInquiries()
 {
     maindata::TMainData &md = *m_services.mainData;
-    auto row = md.Connection()->query(QStringLiteral("select DATA from USERSETTINGS where USERS_ID = :id and [KEY] = :key"),
-                                      {{QStringLiteral(":id"), m_user->USERS_ID().AsInteger()},
-                                       {QStringLiteral(":key"), QStringLiteral("RECENTINQ")}});
+    auto row = UserSettingsTable(*md.Connection()).data(m_user->USERS_ID().AsInteger(), QStringLiteral("RECENTINQ"));
     if (!row)
         throw kv::Exception(row.error());
-    if ((*row)->eof())
+    if (!*row)
         return;
-    const QStringList lines = (*row)->value(0).toString().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
-    row->reset();
+    const QStringList lines = (*row)->split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         bool ok = false;
         const int id = it->trimmed().toInt(&ok);

@@ -9,6 +9,7 @@
 #include <db/datalink.h>
 #include <registry/registry.h>
 #include <serverfolder/serverfolder.h>
+#include <settings/globalsettingstable.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -404,8 +405,9 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
          {{QStringLiteral(":n"), lastInqNo}, {QStringLiteral(":t"), QStringLiteral("inquiry")}});
     exec(QStringLiteral("UPDATE UNIQNUMS SET NEXTNUM = :n WHERE TABLE_NAME = :t"),
          {{QStringLiteral(":n"), bugCount}, {QStringLiteral(":t"), QStringLiteral("BUGS")}});
-    exec(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = :k"),
-         {{QStringLiteral(":d"), QStringLiteral("USETASKS=True\r\n")}, {QStringLiteral(":k"), QStringLiteral("TASKS")}});
+    if (auto r = GlobalSettingsTable(c).replaceGroupData(QStringLiteral("TASKS"), QStringLiteral("USETASKS=True\r\n"));
+        !r && failure.isEmpty())
+        failure = QStringLiteral("Writing demo data failed: %1").arg(r.error());
     if (!failure.isEmpty())
         return makeError(failure);
     if (auto r = tx.commit(); !r)

@@ -7,6 +7,7 @@
 #include <core/atomicfile.h>
 #include <registry/iniregistry.h>
 #include <secrets/secretbox.h>
+#include <settings/globalsettingstable.h>
 #include <registry/registry.h>
 #include <serverfolder/serverfolder.h>
 
@@ -50,9 +51,8 @@ Result<void> setUpDemoMailAccount(db::Connection &connection, const QString &ser
                                QStringLiteral("SmtpServer=127.0.0.1:%1").arg(demoSmtpPort()),
                                QStringLiteral("UseSmtpLogon=0"),
                                QStringLiteral("ManagedEmailAddress=support@helpdesk.example")};
-    auto r = connection.execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = :k"),
-                                {{QStringLiteral(":d"), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")},
-                                 {QStringLiteral(":k"), QStringLiteral("POSTOFFICE")}});
+    auto r = GlobalSettingsTable(connection).replaceGroupData(QStringLiteral("POSTOFFICE"),
+                                                              lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     if (!r)
         return r.failure();
     // A first message waiting in the mailbox.
@@ -117,10 +117,9 @@ Result<QString> createDemoServerFolder(const DemoServerOptions &options)
     if (!created)
         return created.failure();
     // Screen captures and linked files go to the folder the settings name.
-    if (auto r = (*created)->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                                    {{QStringLiteral("DataKey"), QStringLiteral("Links")},
-                                     {QStringLiteral("Data"), QStringLiteral("MainDir=%1\r\n").arg(root.filePath(QStringLiteral("Links")))},
-                                     {QStringLiteral("LastUser"), QStringLiteral("KvNewDatabase")}});
+    if (auto r = GlobalSettingsTable(**created).addGroupStamped(
+            QStringLiteral("Links"), QStringLiteral("MainDir=%1\r\n").arg(root.filePath(QStringLiteral("Links"))),
+            newDatabaseProgram(), QDateTime());
         !r)
         return r.failure();
     if (options.demoFiles) {

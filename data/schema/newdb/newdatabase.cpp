@@ -7,6 +7,10 @@
 #include <schema/schemacheck.h>
 
 #include <db/connection.h>
+#include <settings/globalsettingstable.h>
+#include <settings/usersettingstable.h>
+
+#include <QDateTime>
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,11 +139,7 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
         return failed(supervisor, QStringLiteral("Creating the supervisor account failed"));
     // An operator without a module list may use no module, so the supervisor
     // gets one that names every module.
-    if (auto r = c.insert(QStringLiteral("USERSETTINGS"), QStringLiteral("USERSETTINGS_ID"),
-                          {{QStringLiteral("USERS_ID"), *supervisor},
-                           {QStringLiteral("OPERID"), o.supervisorId},
-                           {QStringLiteral("KEY"), schema::moduleAccessKey()},
-                           {QStringLiteral("DATA"), schema::allModulesList()}});
+    if (auto r = UserSettingsTable(c).write(*supervisor, o.supervisorId, schema::moduleAccessKey(), schema::allModulesList());
         !r)
         return failed(r, QStringLiteral("Creating the supervisor's module list failed"));
 
@@ -184,11 +184,10 @@ Result<void> insertInitialRows(db::Connection &c, const NewDatabaseOptions &o)
         !r)
         return failed(r, QStringLiteral("Creating the pick lists failed"));
 
+    // Stamped with the program only, so that every new database is the same.
+    GlobalSettingsTable settings(c);
     for (const SettingsGroup &g : initialSettings()) {
-        auto r = c.insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                          {{QStringLiteral("DataKey"), QLatin1String(g.dataKey)},
-                           {QStringLiteral("Data"), g.data},
-                           {QStringLiteral("LastUser"), QStringLiteral("KvNewDatabase")}});
+        auto r = settings.addGroupStamped(QLatin1String(g.dataKey), g.data, newDatabaseProgram(), QDateTime());
         if (!r)
             return failed(r, QStringLiteral("Creating the settings groups failed"));
     }

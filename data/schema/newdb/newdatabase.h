@@ -19,6 +19,9 @@ struct DataLink;
 
 namespace kv::newdb {
 
+// The name a new database's first rows are stamped with.
+inline QString newDatabaseProgram() { return QStringLiteral("KvNewDatabase"); }
+
 struct NewDatabaseOptions {
     QString supervisorId = QStringLiteral("ADMIN"); // OPERID, at most 8 characters
     QString supervisorName = QStringLiteral("Administrator");

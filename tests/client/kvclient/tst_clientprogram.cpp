@@ -23,6 +23,7 @@
 #include <start/remotecontrol.h>
 
 #include <launcher/recordinglauncher.h>
+#include <program/programcontext.h>
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 
@@ -59,9 +60,12 @@ TEST(ClientProgram, EveryStepRunsWhenTheConnectionFileIsMissingAndTheStartEndsWi
     QTemporaryDir dir;
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     kv::prompt::ScriptedPrompter prompter;
+    kv::registry::IniRegistry registry;
+    kv::launch::RecordingLauncher launcher;
     ClientProgramOptions options;
     options.programFolder = dir.filePath(QStringLiteral("Programs"));
-    options.prompter = &prompter;
+    kv::program::ProgramContext context(QStringLiteral("KvClient"), prompter, registry, launcher);
+    options.context = &context;
     options.localDataFolder = dir.filePath(QStringLiteral("local"));
     ClientProgram program(options);
     EXPECT_FALSE(program.start());
@@ -89,9 +93,12 @@ TEST(ClientProgram, ABrokenConnectionFileIsReportedAndTheProgramEnds)
     udl.write("[oledb]\r\nProvider=SQLite;Data Source=/nonexistent/folder/none.db\r\n");
     udl.close();
     kv::prompt::ScriptedPrompter prompter;
+    kv::registry::IniRegistry registry;
+    kv::launch::RecordingLauncher launcher;
     ClientProgramOptions options;
     options.programFolder = dir.path();
-    options.prompter = &prompter;
+    kv::program::ProgramContext context(QStringLiteral("KvClient"), prompter, registry, launcher);
+    options.context = &context;
     options.localDataFolder = dir.filePath(QStringLiteral("local"));
     ClientProgram program(options);
     EXPECT_FALSE(program.start());
@@ -118,9 +125,8 @@ TEST(ClientProgram, AnUnknownContactManagerStartsTheLinkWizardAndEnds)
     ClientProgramOptions options;
     options.programFolder = server->programFolder();
     options.arguments = QStringList{QStringLiteral("ADMIN")};
-    options.prompter = &prompter;
-    options.launcher = &launcher;
-    options.registry = &registry;
+    kv::program::ProgramContext context(QStringLiteral("KvClient"), prompter, registry, launcher);
+    options.context = &context;
     options.localDataFolder = server->dataFolder() + QStringLiteral("/QNKV4");
     bool loginShown = false;
     options.loginShown = [&loginShown](TLoginFrm &dialog) {
@@ -179,13 +185,14 @@ TEST_P(UserWalk, LogInReachTheQueueTakeARemoteRequestAndExit)
         KV_REQUIRE_PG();
     auto server = DemoServer::create(GetParam());
     ASSERT_NE(server, nullptr);
-    const kv::registry::IniRegistry registry;
+    kv::registry::IniRegistry registry;
     kv::prompt::ScriptedPrompter prompter;
+    kv::launch::RecordingLauncher launcher;
     ClientProgramOptions options;
     options.programFolder = server->programFolder();
     options.arguments = {QStringLiteral("tbaker")};
-    options.prompter = &prompter;
-    options.registry = &registry;
+    kv::program::ProgramContext context(QStringLiteral("KvClient"), prompter, registry, launcher);
+    options.context = &context;
     options.localDataFolder = server->dataFolder() + QStringLiteral("/QNKV4");
     bool dialogSeen = false;
     options.loginShown = [&](TLoginFrm &dialog) {

@@ -26,9 +26,8 @@ LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, 
     kv::client::ClientProgramOptions options;
     options.programFolder = server.programFolder();
     options.arguments = QStringList{operId} + extraArguments;
-    options.prompter = &prompter;
-    options.launcher = &launcher;
-    options.registry = &registry;
+    context = std::make_unique<kv::program::ProgramContext>(QStringLiteral("KvClient"), prompter, registry, launcher);
+    options.context = context.get();
     options.localDataFolder = server.dataFolder() + QStringLiteral("/QNKV4");
     if (password.isEmpty())
         password = server.password();

@@ -5,6 +5,7 @@
 #include <clientprogram.h>
 
 #include <launcher/recordinglauncher.h>
+#include <program/programcontext.h>
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 
@@ -29,6 +30,7 @@ struct LoggedInClient {
     kv::registry::IniRegistry registry;
     kv::prompt::ScriptedPrompter prompter;
     kv::launch::RecordingLauncher launcher; // what the client starts is recorded, nothing runs
+    std::unique_ptr<kv::program::ProgramContext> context;
     std::unique_ptr<kv::client::ClientProgram> program;
 };
 

@@ -12,6 +12,7 @@
 
 #include <dialogswidgets/addnotefrm.h>
 #include <dialogswidgets/referfrm.h>
+#include <hottipswidgets/frmhottipsfind.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>
 #include <queueswidgets/tasksform.h>
@@ -205,6 +206,7 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
     idle();
     bool listed = false;
     QString shownNotes, shownSerial, copied;
+    bool hotTipsShown = false;
     auto again = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
         shownNotes = w.findChild<QPlainTextEdit *>(QStringLiteral("ResolutionNotes"))->toPlainText();
         auto *strip = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
@@ -215,6 +217,11 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
                 listed = listed || grid->model()->index(r, 2).data().toString() == QLatin1String("Swap the toner unit");
         if (auto *serial = w.findChild<QLineEdit *>(QStringLiteral("Edit1")))
             shownSerial = serial->text();
+        // Hot Tips opens the finder searched for the description; the
+        // category and product list opens the tree (TBAKER may not edit lists).
+        auto finder = whenModal<kv::hottips::TFrmHotTipsFind>([](kv::hottips::TFrmHotTipsFind &f) { f.reject(); });
+        w.findChild<QAction *>(QStringLiteral("actInquiryHotTips"))->trigger();
+        hotTipsShown = *finder;
         // The window's own commands: copy (without the inquiry), a red flag, OK.
         client.prompter.answer(kv::prompt::Answer::No);
         w.findChild<QAction *>(QStringLiteral("actInquiryCopy"))->trigger();
@@ -233,6 +240,7 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
     EXPECT_TRUE(shownNotes.contains(QLatin1String("[TASK NOTES]")));
     EXPECT_EQ(shownSerial, QStringLiteral("SN-90210"));
     EXPECT_TRUE(copied.contains(QLatin1String("E-mail: "))) << copied.toStdString();
+    EXPECT_TRUE(hotTipsShown) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT USERFLAG FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toInt(), 7)
         << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();

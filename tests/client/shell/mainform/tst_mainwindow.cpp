@@ -279,12 +279,12 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
         EXPECT_NE(a, nullptr) << name;
         return a && a->isEnabled();
     };
-    for (const char *name : {"act_Mail", "act_HotTipsAdmin"}) {
+    for (const char *name : {"act_Mail"}) {
         EXPECT_FALSE(enabled(name)) << name;
         EXPECT_FALSE(form->actions().answered(QLatin1String(name))) << name;
     }
     for (const char *name : {"act_NewInquiry", "act_Goto", "act_Lookup", "act_Search", "actStats", "act_Exit", "act_About",
-                             "Configuration Utility"}) {
+                             "Configuration Utility", "act_HotTips", "act_HotTipsAdmin", "Hot Tips Maintenance"}) {
         EXPECT_TRUE(enabled(name)) << name;
         EXPECT_TRUE(form->actions().answered(QLatin1String(name))) << name;
     }
