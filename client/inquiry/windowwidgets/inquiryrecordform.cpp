@@ -25,7 +25,9 @@
 #include <QTimer>
 #include <QApplication>
 #include <QClipboard>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -453,8 +455,12 @@ void TfrmInqRec::focusInvalidField()
 {
     // A refused save names the field in its message and puts the caret there.
     const QString name = m_model->FocusControl();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // A tab page refused the save: its tab is shown.
+        if (m_model->CurrentTab() >= 0 && m_model->CurrentTab() != tabStrip->currentIndex())
+            tabStrip->setCurrentIndex(m_model->CurrentTab());
         return;
+    }
     if (auto *w = findChild<QWidget *>(name)) {
         w->setFocus(Qt::OtherFocusReason);
         if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -676,6 +682,16 @@ void TfrmInqRec::updateCommands()
     actInquiryEmail->setFont(font);
     btnUserFields->setEnabled(m_model->CommandEnabled(Command::UserFields));
     RzmbnFlags->setEnabled(m_model->CommandEnabled(Command::Flag));
+    // The flag button shows the inquiry's flag in its colour.
+    static const Qt::GlobalColor flagColours[] = {Qt::transparent, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::gray, Qt::white, Qt::red};
+    const int flag = m_model->Inquiry() ? m_model->Inquiry()->USERFLAG().AsInteger() : 0;
+    if (flag >= 1 && flag <= 7) {
+        QPixmap swatch(12, 12);
+        swatch.fill(flagColours[flag]);
+        RzmbnFlags->setIcon(QIcon(swatch));
+    } else {
+        RzmbnFlags->setIcon(QIcon());
+    }
     if (m_flagMenu->isEmpty() && m_model->Inquiry()) {
         const QStringList items = m_model->FlagItems();
         for (int i = 0; i < items.size(); ++i) {
