@@ -62,6 +62,7 @@ TEST(Gallery, InquiryTabPages)
                 {2, "Purchased", "Inquiry", "USERFLD_DATE01", "DATE"},
                 {8, "Units", "Inquiry", "USERFLD_NUM01", "INTEGER"},
                 {9, "Phone", "CONTACTS", "PHONE", ""}};
+    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM FIELDMAP")).ok()); // the demo's own field view makes way
     for (const Map &m : maps)
         ASSERT_TRUE(db->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
                                {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), m.position},

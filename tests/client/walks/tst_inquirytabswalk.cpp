@@ -86,6 +86,7 @@ protected:
 TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
 {
     // The administrator's set-up: a field view, customer status and a custom page.
+    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM FIELDMAP")).ok()); // the demo's own field view makes way
     ASSERT_TRUE(db->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
                            {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), 1}, {QStringLiteral("CAPTION"), QStringLiteral("Serial")},
                             {QStringLiteral("TableName"), QStringLiteral("Inquiry")}, {QStringLiteral("FieldName"), QStringLiteral("USERFLD_TEXT01")},

@@ -368,6 +368,7 @@ TEST_P(TabPages, AFieldViewEditsInquiryAndContactFields)
                              {QStringLiteral("FIELDVALIDATOR"), validator}, {QStringLiteral("CANMODIFY"), canModify ? 1 : 0}});
         ASSERT_TRUE(k.ok()) << k.error().toStdString();
     };
+    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM FIELDMAP")).ok()); // the demo's own field view makes way
     map(1, QStringLiteral("Serial"), QStringLiteral("Inquiry"), QStringLiteral("USERFLD_TEXT01"), QStringLiteral("STRING"), true);
     map(8, QStringLiteral("Units"), QStringLiteral("Inquiry"), QStringLiteral("USERFLD_TEXT02"), QStringLiteral("INTEGER"), true);
     map(2, QStringLiteral("Phone"), QStringLiteral("CONTACTS"), QStringLiteral("PHONE"), QString(), true);

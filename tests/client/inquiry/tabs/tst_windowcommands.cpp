@@ -176,6 +176,7 @@ TEST_P(WindowCommands, PrintFillsTheReportRowOfTheUser)
                                 {QStringLiteral("TableName"), QStringLiteral("Inquiry")}, {QStringLiteral("FieldName"), field}})
                         .ok());
     };
+    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM FIELDMAP")).ok()); // the demo's own field view makes way
     map(3, 14, QStringLiteral("Rack"), QStringLiteral("USERFLD_TEXT05"));
     map(1, 1, QStringLiteral("Serial"), QStringLiteral("USERFLD_TEXT01"));
     setGroup(QStringLiteral("PROMPTS"), QStringLiteral("InquiryView3Tab=Hardware\r\n"));
