@@ -153,25 +153,42 @@ bool TaskDetailsModel::Accept()
         return false;
     }
     auto &t = *m_task;
-    const bool wasComplete = progress == 100;
-    t.COMPLETE().SetAsBoolean(wasComplete);
-    t.SYSFLAG().SetAsInteger(TaskOwnerFlag(t.SYSFLAG().AsInteger(), t.NOPERID().AsString(), operId()));
-    t.DESCRIPT().SetAsString(subject);
-    t.CATEGORY().SetAsString(category);
-    t.STATUS().SetAsString(status);
+    // Only what the dialog changed is marked changed, so saving this copy
+    // never writes back a column another workstation changed meanwhile.
+    auto text = [](data::TPDField &f, const QString &v) {
+        if (f.IsNull() || f.IsUnassigned() ? !v.isEmpty() : f.AsString() != v)
+            f.SetAsString(v);
+    };
+    // An empty number counts as 0, as the dialog shows it.
+    auto number = [](data::TPDField &f, int v) {
+        if ((f.IsNull() || f.IsUnassigned() ? 0 : f.AsInteger()) != v)
+            f.SetAsInteger(v);
+    };
+    auto flag = [](data::TPDField &f, bool v) {
+        if (f.IsNull() || f.IsUnassigned() || f.AsBoolean() != v)
+            f.SetAsBoolean(v);
+    };
+    // Progress 100 % completes the task by itself; ticking "Task Complete"
+    // below it makes the user who completes it the owner.
+    const bool completeByProgress = progress == 100;
+    number(t.SYSFLAG(), TaskOwnerFlag(t.SYSFLAG().AsInteger(), t.NOPERID().AsString(), operId()));
+    text(t.DESCRIPT(), subject);
+    text(t.CATEGORY(), category);
+    text(t.STATUS(), status);
     if (priorityId >= 0)
-        t.PRIORITY_ID().SetAsInteger(priorityId);
-    if (date)
-        t.DueDate().SetAsDateTime(toTDateTime(date->startOfDay()));
-    else
+        number(t.PRIORITY_ID(), priorityId);
+    if (date) {
+        if (t.DueDate().IsNull() || t.DueDate().IsUnassigned() || fromTDateTime(t.DueDate().AsDateTime()).date() != *date)
+            t.DueDate().SetAsDateTime(toTDateTime(date->startOfDay()));
+    } else if (!t.DueDate().IsNull()) {
         t.DueDate().SetValue(data::nullVariant());
-    t.FLAG_ID().SetAsInteger(flagId);
-    // The user who completes a task becomes its owner, unless the progress said so already.
-    if (!wasComplete && complete)
-        t.NOPERID().SetAsString(operId());
-    t.COMPLETE().SetAsBoolean(complete);
-    t.PROGRESS().SetAsInteger(progress);
-    t.NOTES().SetAsString(notes);
+    }
+    number(t.FLAG_ID(), flagId);
+    if (!completeByProgress && complete)
+        text(t.NOPERID(), operId());
+    flag(t.COMPLETE(), complete);
+    number(t.PROGRESS(), progress);
+    text(t.NOTES(), notes);
     // A new task of an inquiry whose "Link to Inquiry" box was unticked
     // belongs to no inquiry: the tasks page keeps it apart from the inquiry's.
     if (m_linkVisible && !linkToInquiry)

@@ -278,6 +278,22 @@ TEST_P(TabPages, CompletingATaskAndCheckingItsLists)
         EXPECT_FALSE(task->COMPLETE().AsBoolean());
         EXPECT_TRUE(task->DueDate().IsNull());
     }
+    // A stored task: OK marks only what the dialog changed, so a save writes
+    // nothing else another workstation may have changed meanwhile.
+    const int stored = scalar(QStringLiteral("SELECT MIN(TASKS_ID) FROM TASKS WHERE COMPLETE = 0")).toInt();
+    EXPECT_GT(stored, 0) << "the demo has open tasks";
+    if (stored > 0) {
+        auto loaded = kv::data::Supports<kv::data::ITASKS>(kv::data::LoadObject(QStringLiteral("TASKS"), stored));
+        ASSERT_NE(loaded, nullptr);
+        TaskDetailsModel dialog(services, loaded, nullptr, false, true);
+        dialog.subject = QStringLiteral("Changed subject");
+        ASSERT_TRUE(dialog.Accept()) << prompter.texts().join(u'|').toStdString();
+        EXPECT_TRUE(loaded->DESCRIPT().Modified());
+        EXPECT_TRUE(loaded->LastDate().Modified());
+        for (kv::data::TPDField *f : {&loaded->CATEGORY(), &loaded->STATUS(), &loaded->NOTES(), &loaded->PROGRESS(), &loaded->COMPLETE(),
+                                      &loaded->PRIORITY_ID(), &loaded->DueDate(), &loaded->NOPERID(), &loaded->FLAG_ID()})
+            EXPECT_FALSE(f->Modified()) << f->AsString().toStdString();
+    }
     // A category list that takes only its own values refuses another text.
     ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM LISTS WHERE TABLE_NAME = 'TASKS' AND FIELD_NAME = 'CATEGORY'")).ok());
     auto list = db->insert(QStringLiteral("LISTS"), QStringLiteral("LISTS_ID"),
