@@ -205,6 +205,7 @@ void TInqTab_CustomModel::SetLayout(const QDomElement &element)
         default:
             break;
         }
+        c.loaded = c.text;
         m_controls.push_back(std::move(c));
     }
 }
@@ -287,6 +288,10 @@ void TInqTab_CustomModel::Save()
         return;
     for (const Control &c : m_controls) {
         if (c.readOnly || !(c.layout.kind == CustomKind::Edit || c.layout.kind == CustomKind::Memo || c.layout.kind == CustomKind::PickList))
+            continue;
+        // What the user left as it was is not written: another workstation's
+        // change to that field stays.
+        if (c.text == c.loaded)
             continue;
         saveValue(c);
     }

@@ -94,6 +94,7 @@ public:
     struct Control {
         CustomControl layout;
         QString text;
+        QString loaded; // the text as the page filled it: an unchanged field is not written
         bool readOnly = true;
         std::unique_ptr<picklist::ListEditController> list; // pick lists only
     };

@@ -41,14 +41,19 @@ void TInqTab_InqStatusModel::SetInquiry(const data::IInterfacePtr &inquiry)
     if (row->key)
         for (int i = 0; i < 7; ++i)
             fields[i].text = row->value(columnOf(i)).toString();
+    for (int i = 0; i < 7; ++i)
+        m_loaded[i] = fields[i].text;
 }
 
 void TInqTab_InqStatusModel::Save()
 {
     const DialogServices d = m_services.dialog();
     QMap<QString, QVariant> values;
+    // Only the fields changed on this page are written, so another
+    // workstation's change to the others stays; the row is made when missing.
     for (int i = 0; i < 7; ++i)
-        values.insert(columnOf(i), fields[i].text.isEmpty() ? QVariant() : QVariant(fields[i].text));
+        if (fields[i].text != m_loaded[i])
+            values.insert(columnOf(i), fields[i].text.isEmpty() ? QVariant() : QVariant(fields[i].text));
     auto written = WriteUserInqFields(*d.mainData->Connection(), inquiryId(m_inquiry), values, {{QStringLiteral("ConId"), m_contactId}});
     if (!written)
         throw Exception(written.error());

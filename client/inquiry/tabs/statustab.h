@@ -42,6 +42,7 @@ public:
 
 private:
     TabServices m_services;
+    std::array<QString, 7> m_loaded; // as read: only what differs is written
     data::IInterfacePtr m_inquiry;
     QString m_contactId, m_altContactId;
 };

@@ -364,10 +364,13 @@ TEST_P(TabPages, CustomerStatusIsStoredOnceEvenAfterAFailedSave)
     EXPECT_EQ(page2->fields[1].text, QStringLiteral("VND-7781"));
     EXPECT_TRUE(page2->fields[0].text.startsWith(QLatin1String("*** TBAKER ***")));
     EXPECT_TRUE(page2->fields[0].text.endsWith(QLatin1String("Parcel handed to the courier.")));
-    // Emptying a field and saving writes NULL.
+    // Another workstation sets the courier meanwhile; emptying a field here
+    // and saving writes NULL to that field and leaves the courier.
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE UserInqFields SET UserChar3 = 'Overnight' WHERE Inquiry_ID = :i"), inq).ok());
     page2->fields[1].text.clear();
     EXPECT_EQ(again->Ok(), mrOk);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT UserChar1 FROM UserInqFields WHERE Inquiry_ID = :i"), inq).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UserChar3 FROM UserInqFields WHERE Inquiry_ID = :i"), inq).toString(), QStringLiteral("Overnight"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UserInqFields WHERE Inquiry_ID = :i"), inq), 1);
 }
 
