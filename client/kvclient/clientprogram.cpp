@@ -14,6 +14,8 @@
 
 #include <queuewidgets/emailpage.h>
 #include <rmawidgets/rmaclient.h>
+#include <tables/kelvarodminterfaces.h>
+#include <tabswidgets/registertabwidgets.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <client/inquiry/workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
@@ -231,6 +233,30 @@ bool ClientProgram::start()
         if (registry())
             rules.pathMapper = storedPathMapper(*registry());
         m_ruleBook = std::make_unique<InquiryRuleBook>(std::move(rules));
+        inquiry::registerInquiryTabWidgets(m_ruleBook->tabPages(), m_ruleBook->tabServices());
+        m_ruleBook->setWindowCommands({
+            .hotTips =
+                [this](const auto &, const QString &text) {
+                    if (m_hotTipsActions)
+                        m_hotTipsActions->ShowFinderFor(text, QApplication::activeModalWidget());
+                },
+            .categoryProductList =
+                [this] {
+                    if (m_hotTipsActions)
+                        m_hotTipsActions->ShowCategoryProducts(QApplication::activeModalWidget());
+                },
+            .print =
+                [this](int id) {
+                    if (m_mainForm)
+                        m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
+                },
+        });
+        m_ruleBook->setCreateRma([this](const std::shared_ptr<data::IINQUIRY> &inquiry, int productId) -> std::shared_ptr<data::IInterface> {
+            const auto created = rma::CreateRmaForInquiry(
+                rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), QApplication::activeModalWidget()), inquiry,
+                productId);
+            return std::dynamic_pointer_cast<data::IInterface>(created);
+        });
         StartupServices services;
         services.mainData = m_mainData.get();
         services.prompter = &prompter();
@@ -261,6 +287,9 @@ bool ClientProgram::start()
         context.prompter = &prompter();
         context.launcher = launcher();
         context.frameworkEvents = m_ruleBook.get();
+        context.newTask = [this] { return m_ruleBook->newTask(); };
+        context.editTask = [this](int id) { return m_ruleBook->editTask(id); };
+        context.referTask = [this](int id) { return m_ruleBook->referTask(id); };
         context.cmLinks = m_cmLinks.get();
         m_tickets = std::make_unique<ticket::TicketOffice>(
             kv::tickets::databaseLedger(m_mainData->Connection()),

@@ -754,6 +754,8 @@ void TInquiryRecordModel::handOver(ITabPage *page, const TabItem &item)
         p->SetAltContactId(m_inquiry->CONALTID().AsString());
         p->SetContactId(m_contactId);
     }
+    if (auto *p = dynamic_cast<INotesNoticeUser *>(page))
+        p->SetNotesNotice(this);
     if (custom) {
         if (auto *p = dynamic_cast<ICustomTabLayout *>(page))
             p->SetLayout(item.element);
@@ -800,6 +802,8 @@ ITabPage *TInquiryRecordModel::SelectTab(int index)
         handOver(page.get(), m_tabs[index]);
         m_pages[index] = std::move(page);
     }
+    if (auto *p = dynamic_cast<IQuickSaveUser *>(m_pages[index].get()))
+        p->SetQuickSave(this);
     return m_pages[index].get();
 }
 
@@ -838,6 +842,12 @@ QString TInquiryRecordModel::GetMappedValue(const QString &mapping)
         return index < 0 ? QString() : record->FieldByIndex(index).AsString();
     }
     return m_services.links->GetMappedField(m_contactId, m_inquiry->CONALTID().AsString(), mapping);
+}
+
+void TInquiryRecordModel::ReloadNotes()
+{
+    if (m_notesReload)
+        m_notesReload();
 }
 
 // ---------------------------------------------------------------- timer
@@ -1553,6 +1563,8 @@ int TInquiryRecordModel::Refer()
 {
     if (m_readOnly || !m_enables.refer)
         return m_modalResult;
+    if (!confirmSuspendedEmail())
+        return m_modalResult = mrNone;
     SaveCommand command(*this);
     const RecordSnapshot before(m_inquiry);
     const int appliedBefore = m_appliedPriorityId;
@@ -1618,6 +1630,8 @@ int TInquiryRecordModel::Finish()
 {
     if (m_readOnly || !m_enables.finish)
         return m_modalResult;
+    if (!confirmSuspendedEmail())
+        return m_modalResult = mrNone;
     SaveCommand command(*this);
     const RecordSnapshot before(m_inquiry);
     const QDateTime when = now();

@@ -20,6 +20,7 @@
 // Main thread only; one instance per opened inquiry.
 
 #include "calltimer.h"
+#include "launchparams.h"
 #include "tablayout.h"
 #include "tabpages.h"
 #include "timearithmetic.h"
@@ -60,6 +61,9 @@ class IContract;
 namespace kv::prompt {
 class Prompter;
 }
+namespace kv::launch {
+class Launcher;
+}
 namespace kv::picklist {
 class PickListStore;
 class ListEditController;
@@ -84,6 +88,8 @@ struct InquiryRecordServices {
     prompt::Prompter *prompter = nullptr;    // required
     TdmFrameworkEvents *rules = nullptr;     // required: new time logs, started count, pending task
     InquiryWindowDialogs dialogs;
+    InquiryWindowCommands commands;
+    launch::Launcher *launcher = nullptr;    // the launch pad; none: its items report that nothing starts
     TabPageFactory pageFactory;              // none: no tab gets a page
     // The workstation's pick lists, shared by its windows (a store that keeps
     // its reads for a while); none: the window reads its own.
@@ -125,7 +131,8 @@ struct WindowEnables {
     bool userFields = false;
 };
 
-class TInquiryRecordModel : public IFieldMappingProvider, public IGetCurrentCategoryProduct {
+class TInquiryRecordModel : public IFieldMappingProvider, public IGetCurrentCategoryProduct, public IInquiryQuickSave,
+                            public IInquiryNotesNotice {
 public:
     explicit TInquiryRecordModel(InquiryRecordServices services);
     ~TInquiryRecordModel() override;
@@ -208,7 +215,7 @@ public:
     void SetModalResult(int result) { m_modalResult = result; }
     int Ok();       // OK button (modal result mrOk first)
     int SaveShortcut(); // Ctrl+S
-    bool QuickSave();
+    bool QuickSave() override;
     int Refer();    // Refer button (mrRetry first) or toolbar (mrNone)
     int Finish();   // Finish button (mrYes first) or toolbar (mrNone)
     void Cancel();  // drops buffered contact writes
@@ -230,12 +237,62 @@ public:
     std::shared_ptr<cmlinks::IContract> Contract() const { return m_contract; }
     QDateTime OpenedAt() const { return m_openedAt; }
 
+    // --- the window's other commands (menus, toolbar, side buttons)
+    // Which of the commands behind InquiryWindowCommands can run here.
+    enum class Command { HotTips, KnownIssues, Search, Email, StickyNote, CreateRma, CategoryProductList, CompanyDetails,
+                         UserFields, Schedule, Print, Copy, Flag, Launch };
+    bool CommandEnabled(Command command) const;
+    // Copy: the contact's lines, and with `withInquiry` the inquiry's and both notes.
+    QString CopyText(bool withInquiry) const;
+    // Asks whether to include the inquiry information; the clipboard's text.
+    QString Copy();
+    // The flag menu: "Set Flag &1 (Red)" .. "Set Flag &7 (White)" (or their
+    // prompts) and "&Clear Flag"; choosing item 1..7 stores its image number
+    // in USERFLAG, item 0 clears it.
+    QStringList FlagItems() const;
+    void SetFlag(int item);
+    static int FlagImage(int item); // item 1..7 -> 7, 1, 2, 3, 4, 5, 6
+    bool UserFields();
+    bool Schedule();
+    // E-mail: the composer for the inquiry; a suspended message is kept and
+    // shown again by the next E-mail. OK, Refer and Finish first ask whether
+    // to give a suspended message up.
+    EmailOutcome Email();
+    bool EmailSuspended() const { return m_emailSuspended; }
+    // The subject from Options/InquiryEmailSubject: %INQNO%, %DESCR% and
+    // %CONCOM% replaced by the inquiry's values.
+    QString EmailSubject() const;
+    bool CompanyDetails();
+    bool CreateRma();
+    void Print();
+    struct LaunchItem {
+        QString caption, command, params;
+    };
+    // The launch pad's items (settings group INQLAUNCHPAD); `found` false
+    // when the group is missing (the Launch button is then hidden).
+    QList<LaunchItem> LaunchPadItems(bool *found = nullptr) const;
+    bool LaunchPadConfigurable() const;
+    // Categories and products read again (after the tree editor), keeping the selection.
+    void ReloadCategories();
+    const InquiryRecordServices &Services() const { return m_services; }
+    // The pick lists behind the description, status and line edits.
+    picklist::PickListStore &PickLists() { return *m_pickLists; }
+    bool ConfigureLaunchPad();
+    // Expands the item's markers, quick-saves and starts it; errors are shown.
+    bool RunLaunchItem(const LaunchItem &item);
+    // The values the launch markers stand for.
+    LaunchValues LaunchMarkerValues() const;
+
     // IFieldMappingProvider
     QString GetMappedValue(const QString &mapping) override;
     // IGetCurrentCategoryProduct: the header as the window last handed it over.
     int GetCurrentCategory() const override { return m_header.categoryId; }
     int GetCurrentProduct() const override { return m_header.productId; }
     QString GetCurrentContactName() const override { return m_header.contactName; }
+    // IInquiryNotesNotice: a page changed the inquiry's notes in memory; the
+    // handler (the window) shows them again.
+    void ReloadNotes() override;
+    void SetNotesReloadHandler(std::function<void()> handler) { m_notesReload = std::move(handler); }
 
     // Captures the call as a time log (OK, refer, finish run it).
     void CreateTimeLog();
@@ -279,7 +336,7 @@ private:
     void timeline(int kind, const QString &text, const QDateTime &when);
     void runSaveWrites();
     struct SaveCommand;
-    bool confirmSuspendedEmail() { return true; }
+    bool confirmSuspendedEmail();
     bool checkList(picklist::ListEditController &edit, const QString &text, const QString &caption);
     QDate readDueDate(const QString &text) const;
 
@@ -335,6 +392,8 @@ private:
     QStringList m_skippedTabs;
     int m_currentTab = -1;
     bool m_pendingTask = false;
+    std::function<void()> m_notesReload;
+    bool m_emailSuspended = false;
 };
 
 } // namespace kv::inquiry

@@ -268,6 +268,9 @@ QWidget *TMainForm::queuePage(Page page, QWidget *container)
     host.refreshTasksCount = [this] { RefreshTasksCount(); };
     host.bulletinBoardState = [this] { return RefreshBulletinBoards(); };
     host.openTaskInquiry = [this](int id) { OpenTask(id); };
+    host.newTask = m_context.newTask;
+    host.editTask = m_context.editTask;
+    host.referTask = m_context.referTask;
     const queues::QueueUser queueUser = queues::QueueUser::fromRecord(*m_mainData.Connection(), *user);
     if (page == Page::Current) {
         queues::CurrentQueueContext c;

@@ -73,6 +73,12 @@ struct MainWindowContext {
     std::function<QDateTime()> clock; // empty: now
     // The problem description of the support report; empty: the "Problem Details" dialog.
     std::function<std::optional<QString>()> askProblem;
+    // The tasks page's task window: a new task (assignee, then the task
+    // window; true when saved), a task without inquiry (true when saved), and
+    // the assignee picker (the NOPERID chosen). None: the commands stay off.
+    std::function<bool()> newTask;
+    std::function<bool(int taskId)> editTask;
+    std::function<std::optional<QString>(int taskId)> referTask;
 };
 
 class TMainForm : public QMainWindow, public IInquiryRelink, public IMainTabCounts, public IBulletinBoardState {
