@@ -423,9 +423,14 @@ void ContactLinksTabModel::RefreshList()
     m_rows.clear();
     if (m_contactId.isEmpty())
         return;
+    // CONLINKS keeps contact ids as numbers: another id has no links.
+    bool numeric = false;
+    const qlonglong id = m_contactId.trimmed().toLongLong(&numeric);
+    if (!numeric)
+        return;
     const QString filter = filterValues().value(m_filter);
     auto rows = data::GetObjectType(QStringLiteral("CONLinks"))
-                    ->SelectWithParams(QStringLiteral("CONTACTS_ID = :c"), {{QStringLiteral(":c"), m_contactId}}, QStringLiteral("LINKDATE"));
+                    ->SelectWithParams(QStringLiteral("CONTACTS_ID = :c"), {{QStringLiteral(":c"), id}}, QStringLiteral("LINKDATE"));
     for (const auto &record : rows) {
         auto link = data::Supports<data::ICONLINKS>(record);
         if (link && passesFilter(filter, link->LINKLAUNCH_ID().AsInteger()))
@@ -458,10 +463,14 @@ void ContactLinksTabModel::Launch(int row)
 
 std::shared_ptr<data::ICONLINKS> ContactLinksTabModel::newLink() const
 {
+    bool numeric = false;
+    m_contactId.trimmed().toLongLong(&numeric);
+    if (!numeric)
+        throw Exception(QStringLiteral("The contact id \"%1\" is not a number: links cannot be kept for this contact.").arg(m_contactId));
     auto link = data::Supports<data::ICONLINKS>(data::NewObject(QStringLiteral("CONLinks")));
     if (!link)
         throw Exception(QStringLiteral("Unable to create a new object supporting the IConLinks interface"));
-    link->CONTACTS_ID().SetAsString(m_contactId);
+    link->CONTACTS_ID().SetAsString(m_contactId.trimmed());
     link->LINKDATE().SetAsDateTime(data::toTDateTime(m_services.now()));
     if (auto user = m_services.mainData->CurrentUser())
         link->LINKUSER().SetAsString(user->OPERID().AsString());
