@@ -137,15 +137,16 @@ private:
 };
 
 // TContactTabLinks: a contact's links, saved at once.
-class ContactLinksTabModel : public LinkRowList {
+class ContactLinksTabModel : public LinkRowList, public inquiry::ITabPage, public inquiry::IContactHolder {
 public:
     explicit ContactLinksTabModel(const LinkServices &services);
     static QStringList ColumnTitles(); // "Date", "Type", "Description", "User"
 
+    // IContactHolder: a new id builds the list again; the company id has no links.
     QString GetContactId() const { return m_contactId; }
     QString GetAltContactId() const { return {}; }
-    void SetContactId(const QString &id);
-    void SetAltContactId(const QString &) {}
+    void SetContactId(const QString &id) override;
+    void SetAltContactId(const QString &) override {}
     int FilterIndex() const { return m_filter; }
     void SetFilterIndex(int index);
     void RefreshList();

@@ -85,7 +85,7 @@ class TContactTabLinks : public QWidget, public ContactLinksTabModel {
 public:
     explicit TContactTabLinks(const LinkServices &services, QWidget *parent = nullptr);
 
-    void SetContactId(const QString &id);
+    void SetContactId(const QString &id) override;
     TLinksTable *list() const { return grdLinks; }
     QComboBox *filterBox() const { return cbFilter; }
     QPushButton *launchButton() const { return btnLaunch; }
