@@ -3,7 +3,8 @@
 // data delivered as drag-enter, drag-move and drop events), each stored in
 // the Links folder and linked after Link Properties; and Link Properties
 // drawing a missing file in red and keeping the dialog open for an empty
-// file name.
+// file name; and a stored e-mail link launched from the tab opening the
+// client's message window.
 
 #include <rmafixture.h>
 
@@ -11,12 +12,14 @@
 #include <testsupport.h>
 
 #include <linkswidgets/linkpropform.h>
+#include <linkswidgets/linksclient.h>
 #include <linkswidgets/linksforms.h>
 
 #include <framework/framework.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <launcher/recordinglauncher.h>
+#include <mailview/frmemailview.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -175,6 +178,39 @@ TEST_P(LinksWidgets, PropertiesDrawAMissingFileInRedAndRefuseAnEmptyName)
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(link->LINKFILENAME().AsString(), QStringLiteral("here.txt"));
+}
+
+TEST_P(LinksWidgets, AStoredEMailLinkOpensInTheClientsMessageWindow)
+{
+    const QString inbox = linkFolders(services).inbox;
+    QDir().mkpath(inbox);
+    QFile message(inbox + QStringLiteral("20261214-0931.KVE"));
+    ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+    message.write("From: ann@contoso.example\r\nTo: help@desk.example\r\nSubject: Paper feed jams\r\n\r\nAfter 20 sheets.\r\n");
+    message.close();
+    auto type = demo->db->insert(QStringLiteral("LINKLAUNCH"), QStringLiteral("LINKLAUNCH_ID"),
+                                 {{QStringLiteral("DESCRIPTION"), QStringLiteral("Received e-mail")}, {QStringLiteral("LINKTYPE"), 2}});
+    ASSERT_TRUE(type.ok());
+    auto link = demo->rules->NewLink(demo->inquiry->INQUIRY_ID().AsInteger(), QString());
+    link->LINKLAUNCH_ID().SetAsInteger(*type);
+    link->LINKFILENAME().SetAsString(QStringLiteral("C:\\Kelvaro\\PostOfficeBoxes\\In\\20261214-0931.KVE"));
+    auto list = std::make_shared<kv::data::IInterfaceList>(kv::data::IInterfaceList{link});
+
+    QWidget owner;
+    LinkServices client = clientServices(*demo->mainData, demo->prompter, *demo->rules, launcher, {}, &owner);
+    TInqTab_Links tab(client);
+    tab.SetInquiry(demo->inquiry);
+    tab.SetLinks(list);
+    tab.show();
+    ASSERT_EQ(tab.list()->rowCount(), 1);
+    QString subject;
+    auto shown = whenModal<kv::mailview::TfrmEmailView>([&](kv::mailview::TfrmEmailView &viewer) {
+        subject = viewer.viewer().subject();
+        viewer.reject();
+    });
+    QTest::mouseClick(tab.launchButton(), Qt::LeftButton);
+    EXPECT_TRUE(*shown) << demo->prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(subject, QStringLiteral("Paper feed jams"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinksWidgets, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
