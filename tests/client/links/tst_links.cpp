@@ -3,7 +3,8 @@
 // arguments as a list, a stored e-mail found in the Links or the inbox
 // folder), "Link Properties" (rights, fixed types, missing files, Browse,
 // OK), the Links dialog's list, the inquiry and contact tabs, and files
-// stored from drops under names nobody else has.
+// stored from drops under names nobody else has, also when several
+// workstation processes store the same name at once.
 
 #include <rmafixture.h>
 
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -512,6 +514,29 @@ TEST_P(Links, TwoWorkstationsStoringTheSameNameAtOnceGetTwoFiles)
         EXPECT_EQ(readFile(paths[size_t(i)]), QByteArray::number(i));
     }
     EXPECT_EQ(distinct.size(), writers);
+}
+
+TEST(LinkStore, WorkstationProcessesStoringTheSameNameAtOnceGetAFileEach)
+{
+    QTemporaryDir folder;
+    constexpr int workstations = 6;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < workstations; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(KVTEST_STOREDROP), {folder.path(), QStringLiteral("Shared name.txt"), QStringLiteral("from %1").arg(i)});
+        processes.push_back(std::move(p));
+    }
+    QSet<QString> paths;
+    for (int i = 0; i < workstations; ++i) {
+        QProcess &p = *processes[size_t(i)];
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString path = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(readFile(path), QStringLiteral("from %1").arg(i).toUtf8()) << path.toStdString();
+        paths.insert(path);
+    }
+    EXPECT_EQ(paths.size(), workstations);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), workstations);
 }
 
 TEST_P(Links, ADropOfThreeFilesWithTheSecondCancelledLeavesTwoLinksAndThreeCopies)
