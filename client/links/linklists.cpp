@@ -259,8 +259,10 @@ bool InqLinksTabModel::lessThan(const LinkRow &a, const LinkRow &b, int column) 
 {
     switch (column) {
     case 1:
+        // Rows without a type come first; two of them are equal (a sort
+        // needs a consistent order).
         if (!a.type || !b.type)
-            return true;
+            return !a.type && b.type;
         return a.type->DESCRIPTION().AsString().compare(b.type->DESCRIPTION().AsString(), Qt::CaseInsensitive) < 0;
     case 3:
         return a.date < b.date;

@@ -403,6 +403,25 @@ TEST_P(Links, TheFilterShowsOnlyOtherFilesAndAnotherInquirysLinkCannotBeChanged)
     EXPECT_TRUE(tab.NewEnabled());
 }
 
+TEST_P(Links, TheTypeColumnSortsLinksWithoutATypeFirst)
+{
+    auto list = std::make_shared<kv::data::IInterfaceList>();
+    for (int type : {programType, 0, documentType, 0, mailType})
+        list->push_back(link(QStringLiteral("f.txt"), type));
+    InqLinksTabModel tab(services);
+    tab.SetInquiry(demo->inquiry);
+    tab.SetLinks(list);
+    tab.TitleClick(1);
+    QStringList types;
+    for (int r = 0; r < tab.RowCount(); ++r)
+        types << tab.Cell(r, 1);
+    EXPECT_EQ(types, QStringList({QStringLiteral("Unknown External Link"), QStringLiteral("Unknown External Link"),
+                                  QStringLiteral("Document"), QStringLiteral("Received e-mail"), QStringLiteral("Viewer program")}));
+    tab.TitleClick(1);
+    EXPECT_EQ(tab.Cell(0, 1), QStringLiteral("Viewer program"));
+    EXPECT_EQ(tab.Cell(4, 1), QStringLiteral("Unknown External Link"));
+}
+
 TEST_P(Links, TheLinksDialogListsTheInquirysOrTheContactsLinks)
 {
     const int inquiryId = demo->inquiry->INQUIRY_ID().AsInteger();
