@@ -13,10 +13,12 @@
 #include <window/inquiryrecord.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/logic.h>
+#include <workflow/templatemailer.h>
 
 #include <backend/emailmapi.h>
 #include <backend/emailpostoffice.h>
 #include <maindata/globaldata.h>
+#include <picklist/picklistdata.h>
 #include <queue/mailfolders.h>
 
 #include <tables/kelvarodminterfaces.h>
@@ -35,6 +37,10 @@
 namespace kv::client {
 
 namespace {
+
+// How long a workstation keeps configuration look-ups (categories, products,
+// priorities, field mappings, departments, pick lists) before reading them again.
+constexpr int kLookupRefreshSeconds = 60;
 
 void showHourglass(bool on)
 {
@@ -80,6 +86,11 @@ void InquiryRuleBook::start()
     s.clock = m_parts.clock;
     s.hourglass = showHourglass;
     s.formatSettings = m_formats;
+    // Configuration look-ups and pick lists are read once a minute at most,
+    // however many inquiries the operator opens.
+    s.lookups = std::make_shared<inquiry::LookupCache>(kLookupRefreshSeconds, m_parts.clock);
+    m_pickLists = std::make_shared<picklist::PickListStore>(m_parts.mainData->Connection());
+    m_pickLists->setReadCache(kLookupRefreshSeconds, m_parts.clock);
     // The confirm-open question through the prompter, the contract override
     // in its own dialog (the supervisor's password hidden).
     m_dialogs = std::make_unique<inquiry::WidgetInquiryDialogs>(*m_parts.prompter, [] { return QApplication::activeWindow(); });
@@ -136,6 +147,7 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
     r.clock = m_parts.clock;
     r.formatSettings = m_formats;
     r.pageFactory = m_tabPages.factory();
+    r.pickLists = m_pickLists;
     r.dialogs.note = [](const inquiry::NoteAsk &ask) -> std::optional<QString> {
         inquiry::NoteRequest request;
         request.caption = ask.caption;
@@ -186,11 +198,15 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         }
     };
     r.dialogs.workflow = [this](inquiry::WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry) {
+        // The scripts' templates leave through the configured mail back end.
+        const std::unique_ptr<mail::IEmailSystem> mail = emailSystem();
+        inquiry::TemplateMailer mailer(*m_parts.mainData->Connection(), mail.get());
         inquiry::ScriptServices scripts;
         scripts.mainData = m_parts.mainData;
         scripts.links = m_parts.links;
         scripts.prompter = m_parts.prompter;
         scripts.clock = m_parts.clock;
+        scripts.sender = &mailer;
         inquiry::TdmLogic logic(scripts);
         logic.SetInquiry(inquiry);
         logic.SetContactId(inquiry->ConID().AsString());

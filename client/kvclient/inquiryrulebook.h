@@ -34,6 +34,10 @@ struct InquiryRecordServices;
 struct NewInquiryServices;
 } // namespace kv::inquiry
 
+namespace kv::picklist {
+class PickListStore;
+}
+
 namespace kv::client {
 
 // The main window's inquiry services over the one rule book of the inquiry
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<inquiry::IInquiryDialogs> m_dialogs;
     std::unique_ptr<inquiry::TdmFrameworkEvents> m_rules;
     inquiry::TabPageRegistry m_tabPages;
+    // The workstation's pick lists, shared by its inquiry windows.
+    std::shared_ptr<picklist::PickListStore> m_pickLists;
 };
 
 } // namespace kv::client

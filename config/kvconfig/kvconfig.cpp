@@ -20,6 +20,8 @@
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
+#include <workflow/workflowpages.h>
+#include <workflowwidgets/workflowviews.h>
 #include <widgets/mainform.h>
 
 #include <QApplication>
@@ -38,10 +40,12 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerSettingsPages(pages);
     kv::config::registerBoardPages(pages);
     kv::config::registerRmaPages(pages);
+    kv::config::registerWorkflowPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
     kv::config::registerRmaViews(window);
+    kv::config::registerWorkflowPageViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);

@@ -27,17 +27,24 @@
 
 #include <rules/inquiryseams.h>
 
+#include <core/exception.h>
 #include <core/formatsettings.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kv::data {
+class IInterface;
+class IMetaData;
+class TPDField;
 class IINQUIRY;
 class IINQDATA;
 class ILINKS;
@@ -62,6 +69,12 @@ namespace kv::inquiry {
 
 class TdmFrameworkEvents;
 
+// A save refused because another save changed a column this window changed too.
+class EInquiryConflict : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Modal results as the window's buttons set them.
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6, mrKeepOpen = -1 };
 
@@ -72,6 +85,9 @@ struct InquiryRecordServices {
     TdmFrameworkEvents *rules = nullptr;     // required: new time logs, started count, pending task
     InquiryWindowDialogs dialogs;
     TabPageFactory pageFactory;              // none: no tab gets a page
+    // The workstation's pick lists, shared by its windows (a store that keeps
+    // its reads for a while); none: the window reads its own.
+    std::shared_ptr<picklist::PickListStore> pickLists;
     std::function<QDateTime()> clock;        // none: the current time
     // The operator's date and time forms: the due date, the state panel, the note stamp.
     FormatSettings formatSettings = FormatSettings::system();
@@ -164,7 +180,11 @@ public:
     QString FormatDate(const QDate &date) const;
     // "TimeOpenEdit" and "TimeWrkEdit".
     QString TimeOpenText();
-    QString TimeWorkedText();
+    // The time worked as the window last worked it out: at load and after a
+    // quick save from the time logs it read, by UpdateTimeWorked (a tab page
+    // after a change) from the stored rows.
+    QString TimeWorkedText() const;
+    void UpdateTimeWorked();
 
     // --- tabs
     const std::vector<TabItem> &Tabs() const { return m_tabs; }
@@ -231,6 +251,9 @@ private:
     void loadCombos();
     void loadProducts(int categoryId);
     RecordList selectList(const QString &objectType, const QString &keyColumn, const QString &orderBy);
+    void timeWorkedFromList();
+    void countFieldMappings();
+    std::array<int, 6> readFieldMappings();
     void buildTabs();
     void applyRights();
     void handOver(ITabPage *page, const TabItem &item);
@@ -238,10 +261,17 @@ private:
     void applyPriorityEscalation();
     void assignSysFlag();
     bool ownedByDepartment();
+    std::optional<int> departmentOf(const QString &owner);
     void recordContactActivity(bool finished);
     bool customEnhancement(const QString &number) const;
     bool saveRoutine();
     void writeAll(bool full);
+    static void setInquiryId(data::TPDField &field, int id);
+    void rememberStored();
+    void checkConcurrentChanges();
+    void savedOrRefused(bool saved);
+    static bool needsWrite(data::IMetaData &record);
+    static bool emptyNewRecord(data::IMetaData &record);
     void writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn);
     void step(const QString &name);
     // A time-line event: written now, or during a save command queued for
@@ -254,7 +284,7 @@ private:
     QDate readDueDate(const QString &text) const;
 
     InquiryRecordServices m_services;
-    std::unique_ptr<picklist::PickListStore> m_pickLists;
+    std::shared_ptr<picklist::PickListStore> m_pickLists;
     std::unique_ptr<picklist::ListEditController> m_descrList, m_statusList, m_lineList;
 
     QDateTime m_openedAt;
@@ -272,7 +302,15 @@ private:
     data::IInterfacePtr m_inqData;
     RecordList m_links, m_deletedLinks, m_timeLogs, m_deletedTimeLogs, m_tasks, m_deletedTasks, m_resaveTasks, m_rmas,
         m_deletedRmas;
-    int m_fieldMapRows[3] = {0, 0, 0};
+    // The inquiry's values as this window last knew the row to hold them
+    // (read at load, written by its saves), by field index; what a save is
+    // about to write, and the other save's values of a refused conflict.
+    std::vector<QVariant> m_stored;
+    std::vector<std::pair<int, QVariant>> m_pendingStored, m_conflictStored;
+    QHash<QString, bool> m_listMissing;
+    QHash<QString, std::optional<int>> m_departments; // owner -> DEPTS_ID of that department, during one command // "TABLE.FIELD" of a list edit -> it has no list
+    int m_fieldMapRows[3] = {0, 0, 0};  // FIELDMAP rows of views 1-3 mapping a table and a field
+    int m_fieldMapNamed[3] = {0, 0, 0}; // rows of views 1-3 naming a table
     bool m_readOnly = false;
     int m_appliedPriorityId = 0;
     int m_nextTempId = -1;
@@ -282,9 +320,11 @@ private:
     bool m_reopenFlag = false;
     int m_modalResult = mrNone;
     QString m_lastSaveError;
+    QString m_timeWorkedText = QStringLiteral("00:00:00");
 
     HeaderFields m_header;
     std::vector<ComboItem> m_categories, m_products, m_priorities;
+    std::vector<std::shared_ptr<data::IInterface>> m_priorityRecords;
     WindowEnables m_enables;
     StatePanel m_stateInfo;
     CallTimer m_timer;

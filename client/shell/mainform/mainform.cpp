@@ -155,6 +155,11 @@ QString TMainForm::operId() const
     return user ? user->OPERID().AsString() : QString();
 }
 
+db::SqlMode TMainForm::sqlMode() const
+{
+    return m_mainData.Connection()->sqlMode();
+}
+
 void TMainForm::guarded(const std::function<void()> &body)
 {
     try {
@@ -361,14 +366,14 @@ void TMainForm::RefreshCurrentCount()
 {
     if (!isTabVisible(Page::Current))
         return;
-    pgMain->setTabText(tabIndex(Page::Current), TabCounter(operId(), m_context.clock).currentCaption());
+    pgMain->setTabText(tabIndex(Page::Current), TabCounter(operId(), sqlMode(), m_context.clock).currentCaption());
 }
 
 void TMainForm::RefreshEmailCount()
 {
     if (!isTabVisible(Page::Email))
         return;
-    pgMain->setTabText(tabIndex(Page::Email), TabCounter(operId(), m_context.clock).emailCaption());
+    pgMain->setTabText(tabIndex(Page::Email), TabCounter(operId(), sqlMode(), m_context.clock).emailCaption());
 }
 
 void TMainForm::RefreshTasksCount()
@@ -377,7 +382,7 @@ void TMainForm::RefreshTasksCount()
         return;
     const int index = tabIndex(Page::Tasks);
     pgMain->pageTabBar()->setTabColour(index, QColor());
-    const TasksCaption caption = TabCounter(operId(), m_context.clock).tasksCaption();
+    const TasksCaption caption = TabCounter(operId(), sqlMode(), m_context.clock).tasksCaption();
     pgMain->setTabText(index, caption.caption);
     if (caption.overdue)
         pgMain->pageTabBar()->setTabColour(index, QColor::fromRgb(TabCounter::kOverdueColour));

@@ -175,6 +175,8 @@ private:
     void showAlertState();
     void blink();
     QString operId() const;
+    // The SQL mode of the main data's connection.
+    db::SqlMode sqlMode() const;
     // Runs a step; an error is shown as the application's exception reporting would.
     void guarded(const std::function<void()> &body);
     MainFormServices services();
