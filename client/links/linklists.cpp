@@ -115,6 +115,15 @@ void LinksDialogModel::SetForContact(bool value)
 
 void LinksDialogModel::fill()
 {
+    try {
+        fillRows();
+    } catch (const std::exception &e) {
+        showError(m_services, e); // the list keeps the rows read so far
+    }
+}
+
+void LinksDialogModel::fillRows()
+{
     m_rows.clear();
     if (!m_inquiry)
         return;
@@ -148,11 +157,15 @@ void LinksDialogModel::Properties(int row)
     const LinkRow *r = RowAt(row);
     if (!r)
         return;
-    LinkPropModel dialog(m_services);
-    dialog.SetInquiryLink(data::Supports<data::ILINKS>(r->link));
-    dialog.SetReadOnly(true);
-    if (m_services.propDialog)
-        m_services.propDialog(dialog);
+    try {
+        LinkPropModel dialog(m_services);
+        dialog.SetInquiryLink(data::Supports<data::ILINKS>(r->link));
+        dialog.SetReadOnly(true);
+        if (m_services.propDialog)
+            m_services.propDialog(dialog);
+    } catch (const std::exception &e) {
+        showError(m_services, e);
+    }
 }
 
 // ---- InqLinksTabModel ----
@@ -237,20 +250,24 @@ void InqLinksTabModel::RefreshList()
 {
     Hourglass hourglass(m_services);
     m_rows.clear();
-    data::IInterfaceList source;
-    if (!m_contactView) {
-        if (m_links)
-            source = *m_links;
-    } else if (m_inquiry) {
-        source = data::GetObjectType(QStringLiteral("Links"))
-                     ->SelectWithParams(QStringLiteral("ConID = :c"), {{QStringLiteral(":c"), m_inquiry->ConID().AsString()}},
-                                        QStringLiteral("LINKDATE"));
-    }
-    const QString filter = filterValues().value(m_filter);
-    for (const auto &record : source) {
-        auto link = data::Supports<data::ILINKS>(record);
-        if (link && passesFilter(filter, link->LINKLAUNCH_ID().AsInteger()))
-            m_rows.push_back(makeRow(link));
+    try {
+        data::IInterfaceList source;
+        if (!m_contactView) {
+            if (m_links)
+                source = *m_links;
+        } else if (m_inquiry) {
+            source = data::GetObjectType(QStringLiteral("Links"))
+                         ->SelectWithParams(QStringLiteral("ConID = :c"), {{QStringLiteral(":c"), m_inquiry->ConID().AsString()}},
+                                            QStringLiteral("LINKDATE"));
+        }
+        const QString filter = filterValues().value(m_filter);
+        for (const auto &record : source) {
+            auto link = data::Supports<data::ILINKS>(record);
+            if (link && passesFilter(filter, link->LINKLAUNCH_ID().AsInteger()))
+                m_rows.push_back(makeRow(link));
+        }
+    } catch (const std::exception &e) {
+        showError(m_services, e); // the list keeps the rows read so far
     }
     sortRows();
 }
@@ -302,18 +319,29 @@ void InqLinksTabModel::Launch(int row)
 
 bool InqLinksTabModel::showProperties(const std::shared_ptr<data::ILINKS> &link, bool fileLocked, bool readOnly)
 {
-    LinkPropModel dialog(m_services);
-    dialog.SetInquiryLink(link);
-    dialog.SetFileLocked(fileLocked);
-    dialog.SetReadOnly(readOnly);
-    return m_services.propDialog && m_services.propDialog(dialog);
+    try {
+        LinkPropModel dialog(m_services);
+        dialog.SetInquiryLink(link);
+        dialog.SetFileLocked(fileLocked);
+        dialog.SetReadOnly(readOnly);
+        return m_services.propDialog && m_services.propDialog(dialog);
+    } catch (const std::exception &e) {
+        showError(m_services, e);
+        return false;
+    }
 }
 
 int InqLinksTabModel::New()
 {
-    if (!m_new || !m_inquiry || !m_links)
+    if (!m_new || !m_inquiry || !m_links || !m_services.rules)
         return -1;
-    auto link = m_services.rules->NewLink(m_inquiry->INQUIRY_ID().AsInteger(), m_inquiry->ConID().AsString());
+    std::shared_ptr<data::ILINKS> link;
+    try {
+        link = m_services.rules->NewLink(m_inquiry->INQUIRY_ID().AsInteger(), m_inquiry->ConID().AsString());
+    } catch (const std::exception &e) {
+        showError(m_services, e);
+        return -1;
+    }
     if (!showProperties(link, false, false))
         return -1;
     m_links->push_back(link);
@@ -421,6 +449,15 @@ LinkRow ContactLinksTabModel::makeRow(const std::shared_ptr<data::ICONLINKS> &li
 }
 
 void ContactLinksTabModel::RefreshList()
+{
+    try {
+        fillRows();
+    } catch (const std::exception &e) {
+        showError(m_services, e); // the list keeps the rows read so far
+    }
+}
+
+void ContactLinksTabModel::fillRows()
 {
     m_rows.clear();
     if (m_contactId.isEmpty())

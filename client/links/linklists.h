@@ -61,6 +61,7 @@ public:
 
 private:
     void fill();
+    void fillRows();
     LinkServices m_services;
     std::shared_ptr<data::IINQUIRY> m_inquiry;
     bool m_forContact = false;
@@ -170,6 +171,7 @@ protected:
     bool lessThan(const LinkRow &a, const LinkRow &b, int column) const override;
 
 private:
+    void fillRows();
     std::shared_ptr<data::ICONLINKS> newLink() const;
     LinkRow makeRow(const std::shared_ptr<data::ICONLINKS> &link) const;
 

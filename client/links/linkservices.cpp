@@ -31,7 +31,12 @@ LinkFolders linkFolders(const LinkServices &services)
     const QString server = fs::withTrailingSeparator(services.pathMapper.toLocal(settings.GetServerPath()));
     auto folder = [&](const QString &group, const QString &key, const QString &fallback) {
         const QString stored = settings.GetSettingDef(group, key, QString()).trimmed();
-        return stored.isEmpty() ? server + fallback : fs::withTrailingSeparator(services.pathMapper.toLocal(stored));
+        if (!stored.isEmpty())
+            return fs::withTrailingSeparator(services.pathMapper.toLocal(stored));
+        // Never a folder relative to wherever the program happens to run.
+        if (server.isEmpty() || QFileInfo(server).isRelative())
+            throw Exception(QStringLiteral("The server folder is not known, so the folder %1 %2 cannot be found.").arg(group, key));
+        return server + fallback;
     };
     LinkFolders f;
     f.links = folder(QStringLiteral("Links"), QStringLiteral("MainDir"), QStringLiteral("Links/"));

@@ -558,6 +558,27 @@ TEST(LinkStore, WorkstationProcessesStoringTheSameNameAtOnceGetAFileEach)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), workstations);
 }
 
+TEST_P(Links, WithoutAKnownLinksFolderADropIsRefusedWithAMessageAndStoresNothing)
+{
+    try { // a help desk may have no Links group at all
+        demo->mainData->Settings().SetSetting(QStringLiteral("Links"), QStringLiteral("MainDir"), QString());
+    } catch (const std::exception &) {
+    }
+    demo->mainData->Settings().ForceServerPath(QString());
+    QTemporaryDir source;
+    writeFile(source.filePath(QStringLiteral("a.txt")), "a");
+    auto list = std::make_shared<kv::data::IInterfaceList>();
+    InqLinksTabModel tab(services);
+    tab.SetInquiry(demo->inquiry);
+    tab.SetLinks(list);
+    EXPECT_EQ(tab.StoreDroppedItems({{source.filePath(QStringLiteral("a.txt")), std::nullopt}}), 0);
+    EXPECT_TRUE(list->empty());
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_FALSE(demo->prompter.prompts().isEmpty());
+    EXPECT_EQ(demo->prompter.prompts().back().kind, kv::prompt::Kind::Error);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Links/a.txt")));
+}
+
 TEST_P(Links, ADropOfThreeFilesWithTheSecondCancelledLeavesTwoLinksAndThreeCopies)
 {
     QTemporaryDir source;

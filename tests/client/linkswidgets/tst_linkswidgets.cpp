@@ -197,7 +197,7 @@ TEST_P(LinksWidgets, AStoredEMailLinkOpensInTheClientsMessageWindow)
     auto list = std::make_shared<kv::data::IInterfaceList>(kv::data::IInterfaceList{link});
 
     QWidget owner;
-    LinkServices client = clientServices(*demo->mainData, demo->prompter, *demo->rules, launcher, {}, &owner);
+    LinkServices client = clientServices(*demo->mainData, demo->prompter, *demo->rules, launcher, kv::fs::StoredPathMapper(), &owner);
     TInqTab_Links tab(client);
     tab.SetInquiry(demo->inquiry);
     tab.SetLinks(list);
