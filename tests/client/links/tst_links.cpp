@@ -171,6 +171,22 @@ TEST_P(Links, ALinkWithoutFileAndWithoutProgramAsksForItsProperties)
     EXPECT_TRUE(launcher.records().isEmpty());
 }
 
+TEST(LinkProgramArguments, ParametersAreSplitOnceAndTheFileNameIsNeverParsed)
+{
+    struct Case {
+        QString params, fileName;
+        QStringList arguments;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("/p \"%s\""), QStringLiteral("a b.txt"), {QStringLiteral("/p"), QStringLiteral("a b.txt")}},
+        {QStringLiteral("--file=%s --ro"), QStringLiteral("x\" y"), {QStringLiteral("--file=x\" y"), QStringLiteral("--ro")}},
+        {QStringLiteral("-q"), QStringLiteral("ignored"), {QStringLiteral("-q")}},
+        {QString(), QStringLiteral("ignored"), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(programArguments(c.params, c.fileName), c.arguments) << c.params.toStdString();
+}
+
 TEST_P(Links, AProgramGetsItsSwitchesAndTheFileNameAsSeparateArgumentsNeverThroughAShell)
 {
     struct Case {
