@@ -254,6 +254,7 @@ TContactTabLinks::TContactTabLinks(const LinkServices &services, QWidget *parent
     root->addLayout(top);
     grdLinks = new TLinksTable(ColumnTitles(), this);
     grdLinks->setObjectName(QStringLiteral("grdLinks"));
+    grdLinks->setFixedColumnWidths(true);
     grdLinks->setColumnWidth(0, 128);
     grdLinks->setColumnWidth(1, 90);
     grdLinks->setColumnWidth(2, 225);

@@ -25,6 +25,8 @@ void TLinksTable::fill(const LinkRowList &rows, int current)
     for (int r = 0; r < rows.RowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
             setItem(r, c, new QTableWidgetItem(rows.Cell(r, c)));
+    if (!m_fixedWidths)
+        resizeColumnsToContents();
     if (current >= 0 && current < rows.RowCount())
         setCurrentCell(current, 0);
 }

@@ -21,6 +21,8 @@ public:
     void fill(const LinkRowList &rows, int current = -1);
     // Receives the items of each drop (none: drops are refused).
     void setDropHandler(std::function<void(const QList<TKVDragNDropLink> &)> handler);
+    // Columns follow their texts after each fill (default), or keep the widths set.
+    void setFixedColumnWidths(bool value) { m_fixedWidths = value; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -31,6 +33,7 @@ protected:
 
 private:
     std::function<void(const QList<TKVDragNDropLink> &)> m_dropHandler;
+    bool m_fixedWidths = false;
 };
 
 } // namespace kv::links
