@@ -13,6 +13,7 @@
 #include <client/shell/start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <linkswidgets/linksclient.h>
 #include <rmawidgets/rmaclient.h>
 #include <tables/kelvarodminterfaces.h>
 #include <tabswidgets/registertabwidgets.h>
@@ -310,6 +311,10 @@ bool ClientProgram::start()
         m_inquiryActions->setHotTipOpener([this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); });
         rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
+        });
+        links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
+            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
         });
         m_mainForm->FormCreate();
     });
