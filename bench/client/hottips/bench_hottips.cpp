@@ -30,6 +30,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include <shellanchor.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -158,36 +160,9 @@ QString shellStatement()
     return sql + QLatin1Char(';');
 }
 
-double shellSeconds(const QString &sqlite3, const QString &db, int repeat)
-{
-    QString script = QStringLiteral(".output /dev/null\n");
-    const QString statement = shellStatement();
-    for (int i = 0; i < repeat; ++i)
-        script += statement + QLatin1Char('\n');
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(sqlite3, {db});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
-}
-
 void BM_Sqlite3ShellSearch(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty()) {
-        state.SkipWithError("sqlite3 is not installed");
-        return;
-    }
-    constexpr int repeat = 50;
-    for (auto _ : state) {
-        const double many = shellSeconds(sqlite3, f.file, repeat);
-        const double one = shellSeconds(sqlite3, f.file, 1);
-        state.SetIterationTime(std::max(0.0, many - one) / (repeat - 1));
-    }
+    kvbench::timeShellScript(state, kvbench::sqlite3Shell(fixture().file), shellStatement() + QLatin1Char('\n'), 50);
 }
 BENCHMARK(BM_Sqlite3ShellSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <shellanchor.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -124,36 +126,9 @@ void BM_DatabaseLayerBeginsWith(benchmark::State &state)
 BENCHMARK(BM_DatabaseLayerBeginsWith)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 
-// Wall time of one sqlite3 shell run of `repeat` copies of the query.
-double shellSeconds(const QString &sqlite3, const QString &db, int repeat)
-{
-    QString script = QStringLiteral(".output /dev/null\n");
-    for (int i = 0; i < repeat; ++i)
-        script += shellQuery + QLatin1Char('\n');
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(sqlite3, {db});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
-}
-
 void BM_Sqlite3ShellBeginsWith(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty()) {
-        state.SkipWithError("sqlite3 is not installed");
-        return;
-    }
-    constexpr int repeat = 200;
-    for (auto _ : state) {
-        const double many = shellSeconds(sqlite3, f.file, repeat);
-        const double one = shellSeconds(sqlite3, f.file, 1);
-        state.SetIterationTime(std::max(0.0, many - one) / (repeat - 1));
-    }
+    kvbench::timeShellScript(state, kvbench::sqlite3Shell(fixture().file), shellQuery + QLatin1Char('\n'), 200);
 }
 BENCHMARK(BM_Sqlite3ShellBeginsWith)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
 

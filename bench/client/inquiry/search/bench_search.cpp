@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <shellanchor.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -150,35 +152,9 @@ void BM_SearchWindowFirstHits(benchmark::State &state)
 }
 BENCHMARK(BM_SearchWindowFirstHits)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double shellSeconds(const QString &sqlite3, const QString &db, int repeat)
-{
-    QString script = QStringLiteral(".output /dev/null\n");
-    for (int i = 0; i < repeat; ++i)
-        script += shellScript();
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(sqlite3, {db});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
-}
-
 void BM_Sqlite3ShellSameStatements(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty()) {
-        state.SkipWithError("sqlite3 is not installed");
-        return;
-    }
-    constexpr int repeat = 10;
-    for (auto _ : state) {
-        const double many = shellSeconds(sqlite3, f.file, repeat);
-        const double one = shellSeconds(sqlite3, f.file, 1);
-        state.SetIterationTime(std::max(0.0, many - one) / (repeat - 1));
-    }
+    kvbench::timeShellScript(state, kvbench::sqlite3Shell(fixture().file), shellScript(), 10);
 }
 BENCHMARK(BM_Sqlite3ShellSameStatements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -35,6 +35,8 @@
 
 #include <windowbench.h>
 
+#include <shellanchor.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -332,24 +334,6 @@ void BM_Queue_QueryOnly(benchmark::State &state)
     }
 }
 
-// Wall time of one shell run of `repeat` copies of the statement.
-double shellSeconds(const QStringList &shell, const QString &sql, int repeat)
-{
-    QString script = shell.first().endsWith(QLatin1String("sqlite3")) ? QStringLiteral(".output /dev/null\n") : QString();
-    for (int i = 0; i < repeat; ++i)
-        script += sql + QStringLiteral(";\n");
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(shell.first(), shell.mid(1));
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0)
-        qFatal("%s: %s", qPrintable(shell.first()), p.readAllStandardError().constData());
-    return timer.nsecsElapsed() / 1e9;
-}
-
 // The anchor: the same filtered, indexed statement alone in the engine's own
 // shell (sqlite3, psql), per statement.
 void BM_Shell(benchmark::State &state)
@@ -357,16 +341,7 @@ void BM_Shell(benchmark::State &state)
     Engine *e = engine(state, state.range(0));
     if (!e)
         return;
-    if (e->shell.first().isEmpty()) {
-        state.SkipWithError("the engine's shell is not installed");
-        return;
-    }
-    constexpr int repeat = 51;
-    for (auto _ : state) {
-        const double many = shellSeconds(e->shell, e->sql, repeat);
-        const double one = shellSeconds(e->shell, e->sql, 1);
-        state.SetIterationTime(std::max(0.0, many - one) / (repeat - 1));
-    }
+    kvbench::timeShellScript(state, e->shell, e->sql + QStringLiteral(";\n"), 51);
 }
 
 void BM_QueueAll_Open(benchmark::State &state)
