@@ -80,7 +80,7 @@ public:
     bool writable;
 };
 
-// Serialisation through libgsf.
+// Serialisation: read through libgsf, written by our own writer in one pass.
 HRESULT readCompoundFile(const QByteArray &bytes, Node &root);
 HRESULT writeCompoundFile(const Node &root, QByteArray *bytes);
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -135,6 +136,57 @@ TEST(DocFile, IndependentReaderSeesWhatWeWrote)
     EXPECT_EQ(sub->GetStorageName(), QStringLiteral("Capture"));
     EXPECT_EQ(readStream(*sub, QStringLiteral("Café")), small);
     EXPECT_EQ(again->GetStorageName(), QFileInfo(path).absoluteFilePath());
+}
+
+// A storage of thousands of streams and a file too large for the header's own
+// index of allocation-table sectors: both readers see every element, in a file
+// whose directory is a balanced tree and whose table index goes on in sectors of
+// its own.
+TEST(DocFile, ManyStreamsAndLargeFilesStayReadable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MANY.ATT"));
+    constexpr int streams = 5000;
+    const QByteArray big = pattern(3 * 1024 * 1024, 11);
+    QStringList expected = {QStringLiteral("root|")};
+    {
+        auto root = CreateDocFile(path, RW_EXCL_CREATE);
+        ASSERT_TRUE(root);
+        for (int i = 0; i < streams; ++i) {
+            const QString name = QStringLiteral("S%1").arg(i);
+            const QByteArray data = pattern(i % 300, i);
+            writeStream(*root, name, data);
+            expected << streamLine(name, data);
+        }
+        auto sub = root->CreateStorage(QStringLiteral("Big"), RW_EXCL_CREATE);
+        ASSERT_TRUE(sub);
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("B%1").arg(i);
+            writeStream(*sub, name, big);
+            expected << QStringLiteral("Big/") + streamLine(name, big);
+        }
+        expected << QStringLiteral("Big|storage|");
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(0x4C);
+    QDataStream ds(header.mid(0x44));
+    ds.setByteOrder(QDataStream::LittleEndian);
+    quint32 difatStart = 0, difatSectors = 0;
+    ds >> difatStart >> difatSectors;
+    EXPECT_GT(difatSectors, 0u);
+
+    std::sort(expected.begin() + 1, expected.end());
+    EXPECT_EQ(readWithOlefile(path), expected);
+
+    auto again = OpenDocFile(path, READ_EXCL);
+    ASSERT_TRUE(again);
+    for (int i : {0, 1, 299, 2500, 4999})
+        EXPECT_EQ(readStream(*again, QStringLiteral("s%1").arg(i)), pattern(i % 300, i)) << i;
+    auto sub = again->OpenStorage(QStringLiteral("Big"), READ_EXCL);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(readStream(*sub, QStringLiteral("B2")), big);
+    EXPECT_EQ(elementsOf(*again).size(), streams + 1);
 }
 
 TEST(DocFile, OpenCreateMakesAMissingFileAndKeepsAnExistingOne)
