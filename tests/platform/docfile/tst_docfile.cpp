@@ -189,6 +189,32 @@ TEST(DocFile, ManyStreamsAndLargeFilesStayReadable)
     EXPECT_EQ(elementsOf(*again).size(), streams + 1);
 }
 
+// Streams on both sides of every size boundary of the format (mini sectors of
+// 64 bytes, the mini stream's 4,096-byte limit, sectors of 512 bytes) keep every
+// byte, for the independent reader and for ours.
+TEST(DocFile, StreamSizesAroundTheFormatsBoundaries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SIZES.ATT"));
+    const int sizes[] = {0, 1, 63, 64, 65, 511, 512, 513, 4095, 4096, 4097, 8192, 70000};
+    QStringList expected = {QStringLiteral("root|")};
+    {
+        auto root = CreateDocFile(path, RW_EXCL_CREATE);
+        ASSERT_TRUE(root);
+        for (int size : sizes) {
+            const QString name = QStringLiteral("Size%1").arg(size);
+            writeStream(*root, name, pattern(size, size));
+            expected << streamLine(name, pattern(size, size));
+        }
+    }
+    std::sort(expected.begin() + 1, expected.end());
+    EXPECT_EQ(readWithOlefile(path), expected);
+    auto again = OpenDocFile(path, READ_EXCL);
+    ASSERT_TRUE(again);
+    for (int size : sizes)
+        EXPECT_EQ(readStream(*again, QStringLiteral("Size%1").arg(size)), pattern(size, size)) << size;
+}
+
 TEST(DocFile, OpenCreateMakesAMissingFileAndKeepsAnExistingOne)
 {
     QTemporaryDir dir;
