@@ -92,7 +92,7 @@ private:
         if (node.children.empty())
             return;
         const quint32 first = quint32(m_entries.size());
-        for (const auto &c : node.children)
+        for (const auto &[key, c] : node.children)
             m_entries.push_back(Entry{c.get()});
         const quint32 n = quint32(node.children.size());
         int height = 0;

@@ -353,6 +353,28 @@ TEST(DocFile, EnumerationFollowsDirectoryOrderAndStopsOnFalse)
     EXPECT_EQ(seen, QStringList({"A"}));
 }
 
+// Names outside ASCII sort by their upper-cased form among ASCII ones, and are
+// found again whatever their case.
+TEST(DocFile, DirectoryOrderOfNamesOutsideAscii)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("u.ATT"));
+    {
+        auto root = CreateDocFile(path, RW_EXCL_CREATE);
+        ASSERT_TRUE(root);
+        for (const QString &name : {QStringLiteral("Éb"), QStringLiteral("f"), QStringLiteral("éa"), QStringLiteral("E"),
+                                    QStringLiteral("aÉ"), QStringLiteral("é"), QStringLiteral("ab")})
+            writeStream(*root, name, name.toUtf8());
+        EXPECT_EQ(elementsOf(*root), QStringList({"E", "f", "é", "ab", "aÉ", "éa", "Éb"}));
+    }
+    auto again = OpenDocFile(path, READ_EXCL);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(elementsOf(*again), QStringList({"E", "f", "é", "ab", "aÉ", "éa", "Éb"}));
+    EXPECT_EQ(readStream(*again, QStringLiteral("ÉA")), QStringLiteral("éa").toUtf8());
+    EXPECT_EQ(readStream(*again, QStringLiteral("AÉ")), QStringLiteral("aÉ").toUtf8());
+    EXPECT_EQ(readStream(*again, QStringLiteral("F")), QByteArray("f"));
+}
+
 TEST(DocFile, DeleteRenameMoveAndCopyElements)
 {
     QTemporaryDir dir;
