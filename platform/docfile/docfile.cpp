@@ -142,7 +142,7 @@ namespace {
 // Copies `from`'s elements into `into`: streams replace, storages merge.
 void mergeInto(const Node &from, Node &into)
 {
-    for (const auto &c : from.children) {
+    for (const auto &[key, c] : from.children) {
         auto existing = into.find(c->name);
         if (existing && existing->isStorage && c->isStorage) {
             if (!c->clsid.isNull())
@@ -316,7 +316,10 @@ bool TDocFileStorage::EnumElements(const EnumElementsCallBack_Func &enumFunc, vo
         return false;
     }
     // A snapshot, so the callback may change the storage while we walk.
-    const auto children = m_storage->node->children;
+    std::vector<std::shared_ptr<Node>> children;
+    children.reserve(m_storage->node->children.size());
+    for (const auto &[key, c] : m_storage->node->children)
+        children.push_back(c);
     for (const auto &c : children) {
         if (!enumFunc(c->name, c->isStorage ? STGTY_STORAGE : STGTY_STREAM, data))
             break;

@@ -23,7 +23,29 @@ bool directoryLess(const QString &a, const QString &b)
 {
     if (a.size() != b.size())
         return a.size() < b.size();
-    return a.toUpper() < b.toUpper();
+    // Names are mostly ASCII: compared in place, upper-casing letter by letter,
+    // which for ASCII is what upper-casing the whole name gives.
+    const char16_t *p = reinterpret_cast<const char16_t *>(a.utf16());
+    const char16_t *q = reinterpret_cast<const char16_t *>(b.utf16());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = p[i];
+        char16_t y = q[i];
+        if (x >= 0x80 || y >= 0x80)
+            return a.toUpper() < b.toUpper();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y) {
+            // The rest may still hold a character outside ASCII, which the
+            // whole-name comparison would see upper-cased first.
+            for (qsizetype k = i + 1; k < a.size(); ++k)
+                if (p[k] >= 0x80 || q[k] >= 0x80)
+                    return a.toUpper() < b.toUpper();
+            return x < y;
+        }
+    }
+    return false;
 }
 
 HRESULT checkElementName(const QString &name)
@@ -39,33 +61,39 @@ HRESULT checkElementName(const QString &name)
 
 std::shared_ptr<Node> Node::find(const QString &childName) const
 {
-    // The children are kept in directory order, which compares names without
-    // regard to case: a binary search finds a name among thousands at once.
-    auto at = std::lower_bound(children.begin(), children.end(), childName,
-                               [](const std::shared_ptr<Node> &c, const QString &name) { return directoryLess(c->name, name); });
-    for (; at != children.end() && !directoryLess(childName, (*at)->name); ++at) {
-        if ((*at)->name.compare(childName, Qt::CaseInsensitive) == 0)
-            return *at;
+    // The directory order compares names without regard to case; among the
+    // names it holds equal, the one equal without regard to case is the one.
+    const auto [from, to] = children.equal_range(childName);
+    for (auto at = from; at != to; ++at) {
+        if (at->second->name.compare(childName, Qt::CaseInsensitive) == 0)
+            return at->second;
     }
     return nullptr;
 }
 
 void Node::insert(std::shared_ptr<Node> child)
 {
-    auto at = std::upper_bound(children.begin(), children.end(), child,
-                               [](const std::shared_ptr<Node> &a, const std::shared_ptr<Node> &b) {
-                                   return directoryLess(a->name, b->name);
-                               });
-    children.insert(at, std::move(child));
+    QString key = child->name;
+    children.emplace_hint(children.upper_bound(key), std::move(key), std::move(child));
 }
 
 bool Node::remove(const Node *child)
 {
-    auto it = std::find_if(children.begin(), children.end(), [child](const auto &c) { return c.get() == child; });
-    if (it == children.end())
-        return false;
-    children.erase(it);
-    return true;
+    const auto [from, to] = children.equal_range(child->name);
+    for (auto at = from; at != to; ++at) {
+        if (at->second.get() == child) {
+            children.erase(at);
+            return true;
+        }
+    }
+    // Renamed since it was added: look for it everywhere.
+    for (auto at = children.begin(); at != children.end(); ++at) {
+        if (at->second.get() == child) {
+            children.erase(at);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<Node> Node::deepCopy() const
@@ -75,16 +103,15 @@ std::shared_ptr<Node> Node::deepCopy() const
     copy->isStorage = isStorage;
     copy->data = data;
     copy->clsid = clsid;
-    copy->children.reserve(children.size());
-    for (const auto &c : children)
-        copy->children.push_back(c->deepCopy());
+    for (const auto &[key, c] : children)
+        copy->children.emplace_hint(copy->children.end(), key, c->deepCopy());
     return copy;
 }
 
 void Node::detach()
 {
     detached = true;
-    for (const auto &c : children)
+    for (const auto &[key, c] : children)
         c->detach();
 }
 
@@ -92,7 +119,8 @@ bool Node::contains(const Node *descendant) const
 {
     if (this == descendant)
         return true;
-    return std::any_of(children.begin(), children.end(), [descendant](const auto &c) { return c->contains(descendant); });
+    return std::any_of(children.begin(), children.end(),
+                       [descendant](const auto &c) { return c.second->contains(descendant); });
 }
 
 // ---- the file ---------------------------------------------------------------

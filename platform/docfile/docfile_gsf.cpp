@@ -1,5 +1,6 @@
-// Reading and writing the compound file format through libgsf. The whole file goes
-// through memory in both directions; the callers decide where the bytes go.
+// Reading the compound file format through libgsf. The whole file goes through
+// memory; the caller decides where the bytes come from. Writing is ours
+// (docfile_writer.cpp).
 
 #include "docfile_p.h"
 
@@ -11,10 +12,6 @@
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include <mutex>
@@ -42,20 +39,6 @@ QUuid clsidFromBytes(const guint8 *b)
     const ushort d2 = ushort(b[4] | b[5] << 8);
     const ushort d3 = ushort(b[6] | b[7] << 8);
     return QUuid(d1, d2, d3, b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-}
-
-void clsidToBytes(const QUuid &id, guint8 *b)
-{
-    b[0] = guint8(id.data1);
-    b[1] = guint8(id.data1 >> 8);
-    b[2] = guint8(id.data1 >> 16);
-    b[3] = guint8(id.data1 >> 24);
-    b[4] = guint8(id.data2);
-    b[5] = guint8(id.data2 >> 8);
-    b[6] = guint8(id.data3);
-    b[7] = guint8(id.data3 >> 8);
-    for (int i = 0; i < 8; ++i)
-        b[8 + i] = id.data4[i];
 }
 
 struct Unref {
@@ -109,37 +92,6 @@ HRESULT loadChildren(GsfInfile *dir, Node &node, int depth)
     return 0;
 }
 
-bool saveChildren(GsfOutfile *dir, const Node &node)
-{
-    // libgsf keeps the children of a storage in a sorted list and walks it
-    // from its head for every new child. Handed over from the last in
-    // directory order to the first, each new child goes to the head at once,
-    // so a storage of 40,000 streams is written in linear time.
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-        const auto &child = *it;
-        const QByteArray name = child->name.toUtf8();
-        GPtr<GsfOutput> out(gsf_outfile_new_child(dir, name.constData(), child->isStorage));
-        if (!out)
-            return false;
-        bool ok = true;
-        if (child->isStorage) {
-            if (!child->clsid.isNull()) {
-                guint8 id[16];
-                clsidToBytes(child->clsid, id);
-                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), id);
-            }
-            ok = saveChildren(GSF_OUTFILE(out.get()), *child);
-        } else if (!child->data.isEmpty()) {
-            ok = gsf_output_write(out.get(), size_t(child->data.size()),
-                                  reinterpret_cast<const guint8 *>(child->data.constData()));
-        }
-        ok = gsf_output_close(out.get()) && ok;
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 HRESULT readCompoundFileHere(const QByteArray &bytes, Node &root);
@@ -174,33 +126,6 @@ HRESULT readCompoundFileHere(const QByteArray &bytes, Node &root)
     if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.get()), id))
         root.clsid = clsidFromBytes(id);
     return loadChildren(ole.get(), root, 0);
-}
-
-HRESULT writeCompoundFile(const Node &root, QByteArray *bytes)
-{
-    ensureGsf();
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    {
-        GPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
-        if (!ole)
-            return STG_E_WRITEFAULT;
-        if (!root.clsid.isNull()) {
-            guint8 id[16];
-            clsidToBytes(root.clsid, id);
-            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), id);
-        }
-        const bool ok = saveChildren(ole.get(), root);
-        if (!gsf_output_close(GSF_OUTPUT(ole.get())) || !ok)
-            return STG_E_WRITEFAULT;
-    }
-    const gsf_off_t size = gsf_output_size(sink.get());
-    const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    if (size < 0 || !data)
-        return STG_E_WRITEFAULT;
-    *bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (!gsf_output_is_closed(sink.get())) // closing the compound file closes its sink too
-        gsf_output_close(sink.get());
-    return 0;
 }
 
 } // namespace kv::docfile

@@ -10,29 +10,40 @@
 #include <QString>
 #include <QUuid>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace kv::docfile {
+
+// The format's directory order: shorter names first, then by upper-cased name.
+bool directoryLess(const QString &a, const QString &b);
+
+struct DirectoryOrder {
+    bool operator()(const QString &a, const QString &b) const { return directoryLess(a, b); }
+};
+
+struct Node;
+// A storage's children by name, in directory order: finding, adding and
+// removing one takes logarithmic time however many there are.
+using Children = std::multimap<QString, std::shared_ptr<Node>, DirectoryOrder>;
 
 struct Node {
     QString name;
     bool isStorage = false;
     QByteArray data; // stream content
     QUuid clsid;     // storages only
-    std::vector<std::shared_ptr<Node>> children; // storages only, in directory order
+    Children children; // storages only; each keyed by its name when it was added
     bool detached = false; // removed from its file while an object still held it
 
     std::shared_ptr<Node> find(const QString &childName) const;
-    void insert(std::shared_ptr<Node> child); // keeps directory order
+    void insert(std::shared_ptr<Node> child); // keyed by its current name
     bool remove(const Node *child);
     std::shared_ptr<Node> deepCopy() const;
     void detach(); // marks this element and everything below as removed
     bool contains(const Node *descendant) const;
 };
 
-// The format's directory order: shorter names first, then by upper-cased name.
-bool directoryLess(const QString &a, const QString &b);
 // 0 when `name` may name an element, else the failure code.
 HRESULT checkElementName(const QString &name);
 
@@ -80,7 +91,7 @@ public:
     bool writable;
 };
 
-// Serialisation through libgsf.
+// Serialisation: read through libgsf, written by our own writer in one pass.
 HRESULT readCompoundFile(const QByteArray &bytes, Node &root);
 HRESULT writeCompoundFile(const Node &root, QByteArray *bytes);
 

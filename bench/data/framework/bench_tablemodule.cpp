@@ -68,11 +68,29 @@ void BM_Engine_Read(benchmark::State &state, Engine engine)
     state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
 }
 
+// The same rows kept in plain typed cells (no QVariant, no QString): the pace of
+// the engine's library itself.
+void BM_Engine_ReadPlain(benchmark::State &state, Engine engine)
+{
+    kvbench::BenchDatabase *d = database(state, engine);
+    if (!d)
+        return;
+    for (auto _ : state) {
+        std::vector<kvbench::PlainCell> values; // a new vector each time, as above
+        const int rows = engine == Engine::SQLite ? kvbench::plainSqliteRead(d->rawSqlite, "SELECT * FROM INQUIRY", values)
+                                                  : kvbench::plainPgRead(d->rawPg, "SELECT * FROM INQUIRY", values);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
+}
+
 BENCHMARK_CAPTURE(BM_TableModule_Select, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_Read, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine_ReadPlain, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableModule_SelectWithParams, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableModule_Select, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_Read, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine_ReadPlain, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableModule_SelectWithParams, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -63,6 +63,22 @@ void BM_Engine_Read(benchmark::State &state, Engine engine)
     state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
 }
 
+// The same rows kept in plain typed cells (no QVariant, no QString): the pace of
+// the engine's library itself.
+void BM_Engine_ReadPlain(benchmark::State &state, Engine engine)
+{
+    kvbench::BenchDatabase *d = database(state, engine);
+    if (!d)
+        return;
+    for (auto _ : state) {
+        std::vector<kvbench::PlainCell> values; // a new vector each time, as above
+        const int rows = engine == Engine::SQLite ? kvbench::plainSqliteRead(d->rawSqlite, kSelectAll, values)
+                                                  : kvbench::plainPgRead(d->rawPg, kSelectAll, values);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
+}
+
 // Qt's own SQLite driver, for reference: what the layer used before.
 void BM_QtSql_Read(benchmark::State &state)
 {
@@ -200,9 +216,11 @@ void BM_Engine_InsertExecParams(benchmark::State &state)
 
 BENCHMARK_CAPTURE(BM_Layer_RecordSetRead, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_Read, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine_ReadPlain, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Layer_RecordSetRead, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_Read, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine_ReadPlain, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Layer_InsertBound, sqlite, Engine::SQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine_InsertPrepared, sqlite, Engine::SQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Layer_InsertBound, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMicrosecond);

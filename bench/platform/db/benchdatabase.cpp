@@ -276,4 +276,72 @@ int rawPgRead(pg_conn *db, const char *sql, QList<QVariant> &values)
     return rows;
 }
 
+int plainSqliteRead(sqlite3 *db, const char *sql, std::vector<PlainCell> &values)
+{
+    static sqlite3_stmt *stmt = nullptr;
+    static QByteArray prepared;
+    if (!stmt || prepared != sql) {
+        sqlite3_finalize(stmt);
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        prepared = sql;
+    }
+    const int count = sqlite3_column_count(stmt);
+    int rows = 0;
+    values.clear();
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: values.emplace_back(qint64(sqlite3_column_int64(stmt, i))); break;
+            case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_TEXT:
+                values.emplace_back(std::string(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                std::size_t(sqlite3_column_bytes(stmt, i))));
+                break;
+            case SQLITE_BLOB:
+                values.emplace_back(std::string(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                                std::size_t(sqlite3_column_bytes(stmt, i))));
+                break;
+            default: values.emplace_back(std::monostate()); break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_reset(stmt);
+    return rows;
+}
+
+int plainPgRead(pg_conn *db, const char *sql, std::vector<PlainCell> &values)
+{
+    PGresult *result = PQexec(db, sql);
+    const int rows = PQntuples(result);
+    const int count = PQnfields(result);
+    enum class As { Int, Float, Text };
+    std::vector<As> kinds(std::size_t(count), As::Text);
+    for (int i = 0; i < count; ++i) {
+        switch (PQftype(result, i)) {
+        case 20: case 21: case 23: kinds[std::size_t(i)] = As::Int; break;    // int8, int2, int4
+        case 700: case 701: kinds[std::size_t(i)] = As::Float; break;         // float4, float8
+        default: break;
+        }
+    }
+    values.clear();
+    values.reserve(std::size_t(rows) * std::size_t(count));
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < count; ++i) {
+            if (PQgetisnull(result, r, i)) {
+                values.emplace_back(std::monostate());
+                continue;
+            }
+            const char *text = PQgetvalue(result, r, i);
+            switch (kinds[std::size_t(i)]) {
+            case As::Int: values.emplace_back(qint64(std::strtoll(text, nullptr, 10))); break;
+            case As::Float: values.emplace_back(std::strtod(text, nullptr)); break;
+            case As::Text: values.emplace_back(std::string(text, std::size_t(PQgetlength(result, r, i)))); break;
+            }
+        }
+    }
+    PQclear(result);
+    return rows;
+}
+
 } // namespace kvbench

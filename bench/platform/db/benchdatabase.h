@@ -13,6 +13,9 @@
 #include <QVariant>
 
 #include <memory>
+#include <string>
+#include <variant>
+#include <vector>
 
 struct sqlite3;
 struct pg_conn;
@@ -41,5 +44,13 @@ BenchDatabase *benchDatabase(Engine engine, QString *why);
 // number of rows.
 int rawSqliteRead(sqlite3 *db, const char *sql, QList<QVariant> &values);
 int rawPgRead(pg_conn *db, const char *sql, QList<QVariant> &values);
+
+// The same reads keeping each value in a plain typed cell, no Qt type in
+// between: null, integer, double or the UTF-8 bytes as the library hands them
+// out (SQLite by the value's own type; libpq by the column's type, integers and
+// floating-point columns converted from their text, the rest kept as text).
+using PlainCell = std::variant<std::monostate, qint64, double, std::string>;
+int plainSqliteRead(sqlite3 *db, const char *sql, std::vector<PlainCell> &values);
+int plainPgRead(pg_conn *db, const char *sql, std::vector<PlainCell> &values);
 
 } // namespace kvbench

@@ -1,6 +1,8 @@
 // Reading a 5 MB settings-style document: our TXMLParser (builds the element tree)
 // against Qt's QXmlStreamReader on the same text (walks every token and copies out
-// names, attribute values and texts, so both end with the same strings in hand).
+// names, attribute values and texts, so both end with the same strings in hand)
+// and against pugixml (parses the UTF-8 text into its tree, then walks every
+// element, attribute and text of it).
 //
 //   bench_xmlparser --benchmark_counters_tabular=true
 
@@ -9,6 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QXmlStreamReader>
+
+#include <pugixml.hpp>
+
+#include <cstring>
 
 namespace {
 
@@ -115,6 +121,40 @@ void BM_QXmlStreamReader_Utf8(benchmark::State &state)
     setBytes(state);
 }
 
+// Visits every element, attribute and non-blank text, touching each string.
+std::size_t walk(const pugi::xml_node &node)
+{
+    std::size_t chars = std::strlen(node.name());
+    for (const pugi::xml_attribute &a : node.attributes())
+        chars += std::strlen(a.name()) + std::strlen(a.value());
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() == pugi::node_element)
+            chars += walk(child);
+        else if (child.type() == pugi::node_pcdata)
+            chars += std::strlen(child.value());
+    }
+    return chars;
+}
+
+void BM_Pugixml_ParseAndWalk(benchmark::State &state)
+{
+    const QByteArray utf8 = document().toUtf8();
+    std::size_t chars = 0;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        // Blank texts between elements are dropped, as our parser drops them.
+        const pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), std::size_t(utf8.size()),
+                                                         pugi::parse_default, pugi::encoding_utf8);
+        if (!r) {
+            state.SkipWithError(r.description());
+            break;
+        }
+        chars = walk(doc.document_element());
+        benchmark::DoNotOptimize(chars);
+    }
+    setBytes(state);
+}
+
 void BM_TXMLParser_Write(benchmark::State &state)
 {
     TXMLParser parser;
@@ -130,6 +170,7 @@ void BM_TXMLParser_Write(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_TXMLParser_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pugixml_ParseAndWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_QXmlStreamReader_QString)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_QXmlStreamReader_Utf8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TXMLParser_Write)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,4 +1,4 @@
-// Splitting one message with n tiny attachments (n = 2,500 to 20,000): the
+// Splitting one message with n tiny attachments (n = 2,500 to 40,000): the
 // archive gets 2n + 1 streams, each looked up by name when it is made. The
 // time per attachment should stay flat as n doubles.
 //
@@ -57,7 +57,7 @@ void BM_SplitManyAttachments(benchmark::State &state)
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_SplitManyAttachments)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SplitManyAttachments)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

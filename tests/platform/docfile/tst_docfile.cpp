@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -135,6 +136,83 @@ TEST(DocFile, IndependentReaderSeesWhatWeWrote)
     EXPECT_EQ(sub->GetStorageName(), QStringLiteral("Capture"));
     EXPECT_EQ(readStream(*sub, QStringLiteral("Café")), small);
     EXPECT_EQ(again->GetStorageName(), QFileInfo(path).absoluteFilePath());
+}
+
+// A storage of thousands of streams and a file too large for the header's own
+// index of allocation-table sectors: both readers see every element, in a file
+// whose directory is a balanced tree and whose table index goes on in sectors of
+// its own.
+TEST(DocFile, ManyStreamsAndLargeFilesStayReadable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MANY.ATT"));
+    constexpr int streams = 5000;
+    const QByteArray big = pattern(3 * 1024 * 1024, 11);
+    QStringList expected = {QStringLiteral("root|")};
+    {
+        auto root = CreateDocFile(path, RW_EXCL_CREATE);
+        ASSERT_TRUE(root);
+        for (int i = 0; i < streams; ++i) {
+            const QString name = QStringLiteral("S%1").arg(i);
+            const QByteArray data = pattern(i % 300, i);
+            writeStream(*root, name, data);
+            expected << streamLine(name, data);
+        }
+        auto sub = root->CreateStorage(QStringLiteral("Big"), RW_EXCL_CREATE);
+        ASSERT_TRUE(sub);
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("B%1").arg(i);
+            writeStream(*sub, name, big);
+            expected << QStringLiteral("Big/") + streamLine(name, big);
+        }
+        expected << QStringLiteral("Big|storage|");
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(0x4C);
+    QDataStream ds(header.mid(0x44));
+    ds.setByteOrder(QDataStream::LittleEndian);
+    quint32 difatStart = 0, difatSectors = 0;
+    ds >> difatStart >> difatSectors;
+    EXPECT_GT(difatSectors, 0u);
+
+    std::sort(expected.begin() + 1, expected.end());
+    EXPECT_EQ(readWithOlefile(path), expected);
+
+    auto again = OpenDocFile(path, READ_EXCL);
+    ASSERT_TRUE(again);
+    for (int i : {0, 1, 299, 2500, 4999})
+        EXPECT_EQ(readStream(*again, QStringLiteral("s%1").arg(i)), pattern(i % 300, i)) << i;
+    auto sub = again->OpenStorage(QStringLiteral("Big"), READ_EXCL);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(readStream(*sub, QStringLiteral("B2")), big);
+    EXPECT_EQ(elementsOf(*again).size(), streams + 1);
+}
+
+// Streams on both sides of every size boundary of the format (mini sectors of
+// 64 bytes, the mini stream's 4,096-byte limit, sectors of 512 bytes) keep every
+// byte, for the independent reader and for ours.
+TEST(DocFile, StreamSizesAroundTheFormatsBoundaries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SIZES.ATT"));
+    const int sizes[] = {0, 1, 63, 64, 65, 511, 512, 513, 4095, 4096, 4097, 8192, 70000};
+    QStringList expected = {QStringLiteral("root|")};
+    {
+        auto root = CreateDocFile(path, RW_EXCL_CREATE);
+        ASSERT_TRUE(root);
+        for (int size : sizes) {
+            const QString name = QStringLiteral("Size%1").arg(size);
+            writeStream(*root, name, pattern(size, size));
+            expected << streamLine(name, pattern(size, size));
+        }
+    }
+    std::sort(expected.begin() + 1, expected.end());
+    EXPECT_EQ(readWithOlefile(path), expected);
+    auto again = OpenDocFile(path, READ_EXCL);
+    ASSERT_TRUE(again);
+    for (int size : sizes)
+        EXPECT_EQ(readStream(*again, QStringLiteral("Size%1").arg(size)), pattern(size, size)) << size;
 }
 
 TEST(DocFile, OpenCreateMakesAMissingFileAndKeepsAnExistingOne)
@@ -273,6 +351,28 @@ TEST(DocFile, EnumerationFollowsDirectoryOrderAndStopsOnFalse)
         },
         nullptr));
     EXPECT_EQ(seen, QStringList({"A"}));
+}
+
+// Names outside ASCII sort by their upper-cased form among ASCII ones, and are
+// found again whatever their case.
+TEST(DocFile, DirectoryOrderOfNamesOutsideAscii)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("u.ATT"));
+    {
+        auto root = CreateDocFile(path, RW_EXCL_CREATE);
+        ASSERT_TRUE(root);
+        for (const QString &name : {QStringLiteral("Éb"), QStringLiteral("f"), QStringLiteral("éa"), QStringLiteral("E"),
+                                    QStringLiteral("aÉ"), QStringLiteral("é"), QStringLiteral("ab")})
+            writeStream(*root, name, name.toUtf8());
+        EXPECT_EQ(elementsOf(*root), QStringList({"E", "f", "é", "ab", "aÉ", "éa", "Éb"}));
+    }
+    auto again = OpenDocFile(path, READ_EXCL);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(elementsOf(*again), QStringList({"E", "f", "é", "ab", "aÉ", "éa", "Éb"}));
+    EXPECT_EQ(readStream(*again, QStringLiteral("ÉA")), QStringLiteral("éa").toUtf8());
+    EXPECT_EQ(readStream(*again, QStringLiteral("AÉ")), QStringLiteral("aÉ").toUtf8());
+    EXPECT_EQ(readStream(*again, QStringLiteral("F")), QByteArray("f"));
 }
 
 TEST(DocFile, DeleteRenameMoveAndCopyElements)
