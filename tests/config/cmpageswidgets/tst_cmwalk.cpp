@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace kv::config;
@@ -236,6 +237,43 @@ TEST_P(CMWalk, MappingAUserFieldThroughThePicker)
     expectPage(pages::cmLinkMenu());
     EXPECT_EQ(stored(QStringLiteral("CMLINK.SA"), QStringLiteral("MAP_conUsrFld1")), QStringLiteral("Contacts.STATE"));
     EXPECT_EQ(stored(QStringLiteral("PROMPTS"), QStringLiteral("User1Prompt")), QStringLiteral("State"));
+}
+
+TEST_P(CMWalk, ClearingSeveralViewTabSlotsAtOnce)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    ASSERT_TRUE(f->database()->execute(QStringLiteral("DELETE FROM FIELDMAP")));
+    const char *captions[] = {"City", "Phone", "Asset"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(f->database()->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
+                                          {{QStringLiteral("VIEWID"), 1},
+                                           {QStringLiteral("MAP_POSITION"), i + 1},
+                                           {QStringLiteral("TableName"), QStringLiteral("Contacts")},
+                                           {QStringLiteral("FieldName"), QStringLiteral("F%1").arg(i)},
+                                           {QStringLiteral("CAPTION"), QString::fromLatin1(captions[i])},
+                                           {QStringLiteral("CANMODIFY"), 1}}));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("View Tabs")));
+    expectPage(pages::cmInquiryTabFields());
+    auto *list = child<QTreeView>(QStringLiteral("lvList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    auto rowPoint = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    // The first slot, then the third with Ctrl held.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(0));
+    EXPECT_TRUE(button(QStringLiteral("Edit Selected Field"))->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
+    QApplication::processEvents();
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+    EXPECT_FALSE(button(QStringLiteral("Edit Selected Field"))->isEnabled());
+    f->prompter().answer(kv::prompt::Answer::Yes);
+    click(button(QStringLiteral("Clear Selected Field(s)")));
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT COUNT(*) FROM FIELDMAP WHERE CAPTION IS NULL")).toInt(), 2);
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT CAPTION FROM FIELDMAP WHERE MAP_POSITION = 2")).toString(), QStringLiteral("Phone"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
 }
 
 TEST_P(CMWalk, AddingACustomContactField)
