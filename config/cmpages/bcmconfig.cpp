@@ -27,7 +27,7 @@ TCMBCMConfig::TCMBCMConfig(const PageContext &context) : SettingsFormPage(pages:
                              "support the concept of a disconnected database when also used with contract tracking.  If you are going "
                              "to use contract tracking, you must insure that the database is never taken offline from any workstation."),
               FieldType::Note});
-    addField({kWhere, QStringLiteral("Specify the BCM Database Connection:"), FieldType::Radio, {}, {}, {}, 
+    addField({kWhere, QStringLiteral("Specify the BCM Database Connection:"), FieldType::Radio, {}, {}, {},
               {QStringLiteral("Database is on the current machine"), QStringLiteral("Database is shared on another machine named:"),
                QStringLiteral("Use a custom connection string (advanced)")}});
     addField({kName, QString(), FieldType::Text});
@@ -115,8 +115,8 @@ void TCMBCMConfig::actionTriggered(const QString &name)
     const auto edited = prompter().askText(QStringLiteral("Edit Connection"), QStringLiteral("Connection string:"), m_connection);
     if (edited)
         m_connection = edited->trimmed();
-    refresh();
     applyRules();
+    refresh();
 }
 
 void TCMBCMConfig::store()
