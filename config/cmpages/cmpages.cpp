@@ -1,6 +1,7 @@
 #include "cmpages.h"
 
 #include "advancedpages.h"
+#include "bcmconfig.h"
 #include "cmpagenames.h"
 #include "customfields.h"
 #include "goldminepages.h"
@@ -27,9 +28,11 @@ void registerCMPages(PageRegistry &registry)
     add<TCMActConfig>(registry, pages::cmActConfig());
     add<TCMActDNConfig>(registry, pages::cmActDNConfig());
     add<TCMGoldmineDbase>(registry, pages::cmGoldmineDbase());
+    add<TCMGoldmineSql>(registry, pages::cmGoldmineSql());
     add<TCMGoldmineCorp>(registry, pages::cmGoldmineCorp());
     add<TCMGoldmineLogin>(registry, pages::cmGoldmineLogin());
     add<TCMGoldmineDBSelect>(registry, pages::cmGoldmineDBSelect());
+    add<TCMBCMConfig>(registry, pages::cmBCMConfig());
     add<TCMOutlookFolders>(registry, pages::cmOutlookFolders());
     add<TCMMapGeneralFields>(registry, pages::cmMapGeneralFields());
     add<TCMMapAdditionalFields>(registry, pages::cmMapAdditionalFields());

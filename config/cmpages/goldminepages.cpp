@@ -1,5 +1,6 @@
 #include "goldminepages.h"
 
+#include "bdealiases.h"
 #include "cmpagenames.h"
 
 #include <config/core/kelvarodata.h>
@@ -112,6 +113,83 @@ void TCMGoldmineDbase::store()
 {
     setSetting(kGm, QStringLiteral("GoldDir"), text(QStringLiteral("rzbedCALFile")));
     setSetting(kGm, QStringLiteral("SysDir"), text(QStringLiteral("rzbedGMLicenseFile")));
+    manager().ShowPage(pages::cmGoldmineLogin(), true);
+}
+
+// TCMGoldmineSql
+
+namespace {
+const QString kAlias = QStringLiteral("cbAliasList");
+const QString kSqlLicense = QStringLiteral("rzbedGMSQLLicense");
+} // namespace
+
+TCMGoldmineSql::TCMGoldmineSql(const PageContext &context) : SettingsFormPage(pages::cmGoldmineSql(), context)
+{
+    setTitle(QStringLiteral("  GoldMine SQL Contact Manager Link Configuration"));
+    addField({QStringLiteral("lblIntro"), explanation(), FieldType::Note});
+    addField({kAlias, QStringLiteral("CAL Table (BDE Alias):"), FieldType::Choice});
+    addField({kSqlLicense, QStringLiteral("License file path (license.dbf):"), FieldType::Text});
+    addAction(QStringLiteral("rzbedGMSQLLicenseButton"), QStringLiteral("Locate License.dbf..."));
+    addField({QStringLiteral("rzedtSQLUserName"), QStringLiteral("SQL Server user name:"), FieldType::Text});
+    addField({QStringLiteral("rzedtSQLServerPassword"), QStringLiteral("SQL Server password:"), FieldType::Secret});
+}
+
+void TCMGoldmineSql::loaded()
+{
+    m_aliases.clear();
+    for (const BdeAlias &a : BdeSession(data().registry()).aliases())
+        if (a.driver == QLatin1String("MSSQL") || a.driver == QLatin1String("SQL Server"))
+            m_aliases << a.name;
+    setItems(kAlias, m_aliases);
+    const QStringList pieces = setting(kGm, QStringLiteral("GoldDir")).split(QLatin1Char(':'));
+    put(kAlias, pieces.size() == 3 ? int(m_aliases.indexOf(pieces.at(1))) : -1);
+    put(kSqlLicense, setting(kGm, QStringLiteral("SysDir")));
+    put(QStringLiteral("rzedtSQLUserName"), setting(kGm, QStringLiteral("GM_SQLNAME")));
+    put(QStringLiteral("rzedtSQLServerPassword"), setting(kGm, QStringLiteral("GM_SQLPASS")));
+}
+
+void TCMGoldmineSql::applyRules()
+{
+    const int at = index(kAlias);
+    enableNext(at >= 0 && at < m_aliases.size() && folderExists(text(kSqlLicense)));
+}
+
+void TCMGoldmineSql::actionTriggered(const QString &name)
+{
+    if (name != QLatin1String("rzbedGMSQLLicenseButton"))
+        return;
+    const QString folder = pickFolderOf(prompter(), QStringLiteral("Locate the Goldmine license file"),
+                                        QStringLiteral("Goldmine License File (License.dbf)"), text(kSqlLicense));
+    if (!folder.isEmpty())
+        setText(kSqlLicense, folder);
+}
+
+void TCMGoldmineSql::store()
+{
+    const int at = index(kAlias);
+    if (at < 0 || at >= m_aliases.size())
+        return;
+    const QString alias = m_aliases.at(at);
+    const QString user = text(QStringLiteral("rzedtSQLUserName"));
+    const QString password = text(QStringLiteral("rzedtSQLServerPassword"));
+    // The database is closed again inside tableNames(), whatever it finds.
+    const auto tables = BdeSession(data().registry()).tableNames(alias, user, password);
+    if (!tables) {
+        prompter().error(QStringLiteral("KvConfig"), tables.error());
+        return;
+    }
+    bool hasCal = false;
+    for (const QString &t : *tables)
+        hasCal = hasCal || t.section(QLatin1Char('.'), 1, 1).compare(QLatin1String("CAL"), Qt::CaseInsensitive) == 0;
+    if (!hasCal) {
+        prompter().error(QStringLiteral("KvConfig"), noCalTable());
+        return;
+    }
+    setSetting(kGm, QStringLiteral("GoldDir"), QStringLiteral("MSSQL:") + alias + QStringLiteral(":DBO"));
+    setSetting(kGm, QStringLiteral("SysDir"), text(kSqlLicense));
+    setSetting(kGm, QStringLiteral("GM_SQLNAME"), user);
+    // The GoldMine link servers read the password from the group as typed.
+    setSetting(kGm, QStringLiteral("GM_SQLPASS"), password);
     manager().ShowPage(pages::cmGoldmineLogin(), true);
 }
 

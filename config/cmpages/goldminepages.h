@@ -23,6 +23,29 @@ protected:
     void store() override;
 };
 
+// TCMGoldmineSql: the engine alias of a GoldMine database on SQL Server, the
+// license folder and the SQL Server login.
+class TCMGoldmineSql : public SettingsFormPage {
+    Q_OBJECT
+public:
+    explicit TCMGoldmineSql(const PageContext &context);
+    // The aliases offered: those whose driver is "MSSQL" or "SQL Server".
+    const QStringList &aliases() const { return m_aliases; }
+    static QString noCalTable()
+    {
+        return QStringLiteral("Unable to locate the CAL table in the selected database.\r\n\r\nPlease select a different BDE alias.");
+    }
+
+protected:
+    void loaded() override;
+    void applyRules() override;
+    void actionTriggered(const QString &name) override;
+    void store() override;
+
+private:
+    QStringList m_aliases;
+};
+
 // TCMGoldmineCorp: the folder of GM.INI and the SQL Server login.
 class TCMGoldmineCorp : public SettingsFormPage {
     Q_OBJECT

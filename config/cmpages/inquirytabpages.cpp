@@ -67,7 +67,15 @@ TCMInquiryTabFields::TCMInquiryTabFields(const PageContext &context) : ListPage(
     addAction(QStringLiteral("RzButton2"), QStringLiteral("&Edit Selected Field"));
     addAction(QStringLiteral("RzButton3"), QStringLiteral("&Clear Selected Field(s)"));
     needsSelection({QStringLiteral("RzButton2"), QStringLiteral("RzButton3")});
+    setMultiSelect(true);
     setButtons(QStringLiteral("&Menu"), images::Main);
+}
+
+void TCMInquiryTabFields::applyRules()
+{
+    ListPage::applyRules();
+    // One slot is edited at a time; any number are cleared at once.
+    setEnabled(QStringLiteral("RzButton2"), selectedRows().size() == 1);
 }
 
 void TCMInquiryTabFields::loaded()
@@ -133,23 +141,36 @@ void TCMInquiryTabFields::actionTriggered(const QString &name)
         manager().ShowPage(pages::cmInquiryTabDetails(), true);
         return;
     }
-    if (selected() < 0)
-        return;
-    const qint64 id = rows().at(selected()).id;
     if (name == QLatin1String("RzButton2")) {
+        if (selectedRows().size() != 1)
+            return;
         data().SetSession(tabsession::viewIndex(), QString::number(index(kView)));
-        data().SetSession(tabsession::selectedFieldId(), QString::number(id));
+        data().SetSession(tabsession::selectedFieldId(), QString::number(rows().at(selectedRows().first()).id));
         manager().ShowPage(pages::cmInquiryTabFieldDetails(), true);
     } else if (name == QLatin1String("RzButton3")) {
-        if (prompter().message(prompt::Kind::Confirmation, QStringLiteral("KvConfig"), QStringLiteral("Clear the selected field(s)?"),
-                               prompt::Buttons::YesNo)
-            != prompt::Answer::Yes)
+        const QList<int> chosen = selectedRows();
+        if (chosen.isEmpty()
+            || prompter().message(prompt::Kind::Confirmation, QStringLiteral("KvConfig"), QStringLiteral("Clear the selected field(s)?"),
+                                  prompt::Buttons::YesNo)
+                   != prompt::Answer::Yes)
             return;
-        auto cleared = data().KelvaroDB().execute(QStringLiteral("UPDATE FieldMap SET TableName = NULL, FieldName = NULL, Caption = NULL, "
-                                                                 "CanModify = 0, FieldValidator = NULL WHERE FieldMap_ID = :id"),
-                                                  {{QStringLiteral(":id"), id}});
-        if (!cleared) {
-            prompter().error(QStringLiteral("KvConfig"), cleared.error());
+        // All the slots are cleared, or none.
+        db::Connection &c = data().KelvaroDB();
+        db::Transaction transaction(c);
+        Result<void> done = transaction.begin();
+        for (int row : chosen) {
+            if (!done)
+                break;
+            auto cleared = c.execute(QStringLiteral("UPDATE FieldMap SET TableName = NULL, FieldName = NULL, Caption = NULL, "
+                                                    "CanModify = 0, FieldValidator = NULL WHERE FieldMap_ID = :id"),
+                                     {{QStringLiteral(":id"), rows().at(row).id}});
+            if (!cleared)
+                done = cleared.failure();
+        }
+        if (done)
+            done = transaction.commit();
+        if (!done) {
+            prompter().error(QStringLiteral("KvConfig"), done.error());
             return;
         }
         reload();

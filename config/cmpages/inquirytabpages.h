@@ -27,6 +27,7 @@ public:
 
 protected:
     void loaded() override;
+    void applyRules() override;
     void changedBy(const QString &name) override;
     void actionTriggered(const QString &name) override;
     void activated(int row) override;

@@ -22,15 +22,6 @@ const QString kLabel1 = QStringLiteral("Label1");
 QString version() { return QStringLiteral("Version"); }
 QString dotNetVersion() { return QStringLiteral("DotNetVersion"); }
 QString dotnetIni() { return QStringLiteral("dotnet.ini"); }
-
-// The pages this version carries for a choice; a choice whose page is not
-// carried is not offered.
-bool offered(const LinkChoice &c)
-{
-    static const QStringList carried = {QString(), pages::cmActConfig(), pages::cmActDNConfig(), pages::cmLinkVerify(),
-                                        pages::cmGoldmineDbase(), pages::cmGoldmineCorp()};
-    return carried.contains(c.nextPage);
-}
 } // namespace
 
 const QList<LinkChoice> &linkChoices()
@@ -110,7 +101,7 @@ void TCMLinkSelect::loaded()
             shown = !regValue(QStringLiteral("KvBcmLink")).isEmpty();
         else if (c.code == QLatin1String("TS"))
             shown = storedUpper == c.code;
-        if (!shown || !offered(c))
+        if (!shown)
             continue;
         m_shown << c.code;
         if ((c.code == QLatin1String("ACTDN") && !actNet) || ((c.code == QLatin1String("GMW") || c.code == QLatin1String("GMS")) && !bde)

@@ -71,7 +71,8 @@ void registerCMPageViews(TfrmMainForm &window)
                                pages::cmGoldmineAdvanced(), pages::cmSAAdvanced(), pages::cmOutlookAdvanced(),
                                pages::cmMapGeneralFields(), pages::cmMapAdditionalFields(), pages::cmMapUserFields(),
                                pages::cmCustomFieldsMenu(), pages::cmCustomFieldProperties(),
-                               pages::cmGoldmineDbase(), pages::cmGoldmineCorp(), pages::cmGoldmineLogin(), pages::cmGoldmineDBSelect(),
+                               pages::cmGoldmineDbase(), pages::cmGoldmineSql(), pages::cmGoldmineCorp(), pages::cmGoldmineLogin(),
+                               pages::cmGoldmineDBSelect(), pages::cmBCMConfig(),
                                pages::cmInquiryTabFields(), pages::cmInquiryTabDetails(), pages::cmInquiryTabFieldDetails()};
     for (const QString &name : forms)
         window.registerPageView(name, [](WizardPage &page, QWidget *parent) -> QWidget * {

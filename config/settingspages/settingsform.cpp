@@ -275,6 +275,7 @@ void ListPage::setRows(QList<Row> rows)
     m_rows = std::move(rows);
     ++m_rowsVersion;
     m_selected = -1;
+    m_selection.clear();
 }
 
 ListRowsModel *ListPage::model()
@@ -284,11 +285,35 @@ ListRowsModel *ListPage::model()
     return m_model;
 }
 
-void ListPage::setSelected(int row) { m_selected = row >= 0 && row < m_rows.size() ? row : -1; }
+void ListPage::setSelected(int row)
+{
+    m_selected = row >= 0 && row < m_rows.size() ? row : -1;
+    m_selection = m_selected >= 0 ? QList<int>{m_selected} : QList<int>{};
+}
 
 void ListPage::select(int row)
 {
-    m_selected = row >= 0 && row < m_rows.size() ? row : -1;
+    setSelected(row);
+    rowSelected(m_selected);
+    applyRules();
+    Q_EMIT changed();
+}
+
+void ListPage::selectRows(const QList<int> &rows, int current)
+{
+    if (!m_multiSelect) {
+        select(current >= 0 ? current : rows.isEmpty() ? -1 : rows.last());
+        return;
+    }
+    QList<int> valid;
+    for (int r : rows)
+        if (r >= 0 && r < m_rows.size() && !valid.contains(r))
+            valid << r;
+    if (!valid.contains(current))
+        current = valid.isEmpty() ? -1 : valid.last();
+    std::sort(valid.begin(), valid.end());
+    m_selection = valid;
+    m_selected = current;
     rowSelected(m_selected);
     applyRules();
     Q_EMIT changed();
@@ -320,6 +345,7 @@ void ListPage::removeRow(int row)
     m_rows = kept;
     ++m_rowsVersion;
     m_selected = -1;
+    m_selection.clear();
     applyRules();
     Q_EMIT changed();
 }

@@ -187,8 +187,17 @@ public:
     const QStringList &columns() const { return m_columns; }
     const QList<Row> &rows() const { return m_rows; }
     bool isTree() const { return m_tree; }
+    // The current row (-1: none). On a page that allows several rows to be
+    // selected it is the row the user selected last.
     int selected() const { return m_selected; }
     void select(int row);
+    // Pages that allow several rows at once.
+    bool multiSelect() const { return m_multiSelect; }
+    // The selected rows in list order (the current row alone on other pages).
+    QList<int> selectedRows() const { return m_selection; }
+    // The user selected these rows; `current` (one of them, or -1 for the
+    // last given) becomes the current row. Other pages take only `current`.
+    void selectRows(const QList<int> &rows, int current = -1);
     // Double click on a row.
     void activate(int row);
     // Sorting by a column header (pages that allow it).
@@ -214,6 +223,7 @@ protected:
     // Selects without the hooks (the page's own choice of row).
     void setSelected(int row);
     void removeRow(int row);
+    void setMultiSelect(bool on) { m_multiSelect = on; }
     // Actions enabled only while a row is selected.
     void needsSelection(const QStringList &actions) { m_needsSelection = actions; }
     virtual void activated(int row) { Q_UNUSED(row) }
@@ -227,6 +237,8 @@ private:
     QList<Row> m_rows;
     int m_rowsVersion = 0;
     int m_selected = -1;
+    QList<int> m_selection;
+    bool m_multiSelect = false;
     QStringList m_needsSelection;
     ListRowsModel *m_model = nullptr;
 };

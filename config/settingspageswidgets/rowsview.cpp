@@ -56,7 +56,7 @@ QTreeView *createRowsView(ListPage &page, QWidget *parent)
     tree->setRootIsDecorated(page.isTree());
     tree->setHeaderHidden(page.isTree());
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setSelectionMode(page.multiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->header()->setSectionsClickable(true);
     auto show = [&page, rows, look, tree] {
@@ -65,7 +65,16 @@ QTreeView *createRowsView(ListPage &page, QWidget *parent)
             if (page.rows().at(i).expanded)
                 tree->expand(look->mapFromSource(rows->indexOfRow(i)));
         const QModelIndex current = look->mapFromSource(rows->indexOfRow(page.selected()));
-        if (current.isValid()) {
+        if (page.multiSelect()) {
+            QItemSelection chosen;
+            for (int row : page.selectedRows()) {
+                const QModelIndex at = look->mapFromSource(rows->indexOfRow(row));
+                chosen.select(at, at);
+            }
+            tree->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            if (current.isValid())
+                tree->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        } else if (current.isValid()) {
             tree->expand(current.parent());
             tree->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         } else {
@@ -73,8 +82,22 @@ QTreeView *createRowsView(ListPage &page, QWidget *parent)
         }
     };
     QObject::connect(&page, &WizardPage::changed, tree, show);
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, &page,
-                     [&page, rows, look](const QModelIndex &current) { page.select(rows->pageRow(look->mapToSource(current))); });
+    if (page.multiSelect()) {
+        // Every change of the selection hands the page all selected rows.
+        QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, &page, [&page, rows, look, tree] {
+            QList<int> chosen;
+            for (const QModelIndex &at : tree->selectionModel()->selectedRows())
+                chosen << rows->pageRow(look->mapToSource(at));
+            const QModelIndex current = tree->selectionModel()->currentIndex();
+            const int currentRow = current.isValid() && tree->selectionModel()->isSelected(current)
+                                       ? rows->pageRow(look->mapToSource(current.siblingAtColumn(0)))
+                                       : -1;
+            page.selectRows(chosen, currentRow);
+        });
+    } else {
+        QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, &page,
+                         [&page, rows, look](const QModelIndex &current) { page.select(rows->pageRow(look->mapToSource(current))); });
+    }
     QObject::connect(tree, &QAbstractItemView::doubleClicked, &page,
                      [&page, rows, look](const QModelIndex &index) { page.activate(rows->pageRow(look->mapToSource(index))); });
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, &page, [&page](int column) { page.sortBy(column); });

@@ -73,6 +73,10 @@ TEST(GalleryCMPages, EveryContactManagerPage)
     code(QStringLiteral("GMW"));
     show(pages::cmGoldmineDbase());
     save(window, pages::cmGoldmineDbase(), kWindow);
+    code(QStringLiteral("GMS"));
+    folders.setGroup(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir=MSSQL:GoldMine:DBO\r\nSysDir=/srv/goldmine/\r\nGM_SQLNAME=sa"));
+    show(pages::cmGoldmineSql());
+    save(window, pages::cmGoldmineSql(), kWindow);
     code(QStringLiteral("GMC"));
     show(pages::cmGoldmineCorp());
     save(window, pages::cmGoldmineCorp(), kWindow);
@@ -82,6 +86,11 @@ TEST(GalleryCMPages, EveryContactManagerPage)
     data.SetSession(QStringLiteral("CMLinkVerify_DatabaseList"), QStringLiteral("Sales=MSSQL:Sales:DBO\tSupport=MSSQL:Support:DBO\t"));
     show(pages::cmGoldmineDBSelect());
     save(window, pages::cmGoldmineDBSelect(), kWindow);
+
+    code(QStringLiteral("BCM"));
+    folders.setGroup(QStringLiteral("CMLINK.BCM"), QStringLiteral("BCM_Database=SERVER2"));
+    show(pages::cmBCMConfig());
+    save(window, pages::cmBCMConfig(), kWindow);
 
     code(QStringLiteral("OLK"));
     folders.setGroup(QStringLiteral("CMLINK.TS"), QStringLiteral("DefaultDatabase=Contacts"));

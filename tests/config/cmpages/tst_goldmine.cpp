@@ -4,10 +4,13 @@
 
 #include "cmpagestest.h"
 
+#include <cmpages/bdealiases.h>
 #include <cmpages/cmpagenames.h>
 #include <cmpages/goldminepages.h>
 #include <cmpages/linkpages.h>
 #include <cmpages/linkverify.h>
+#include <db/connection.h>
+#include <db/datalink.h>
 #include <ini/inifile.h>
 #include <settings/kelvarosettings.h>
 
@@ -94,8 +97,11 @@ TEST_P(GoldminePages, TheCorporateChainVerifiesTwiceAndSavesTheChosenDatabases)
     auto *choice = open<TCMLinkSelect>(pages::cmLinkSelect());
     ASSERT_NE(choice, nullptr);
     ASSERT_TRUE(choice->shownCodes().contains(QStringLiteral("GMC")));
-    // The dBase and SQL links need the BDE, which this machine does not have.
-    EXPECT_FALSE(choice->shownCodes().contains(QStringLiteral("GMS")));
+    // The dBase and SQL links need the BDE, which this machine does not have:
+    // their buttons show but cannot be chosen.
+    const int gms = int(choice->shownCodes().indexOf(QStringLiteral("GMS")));
+    ASSERT_GE(gms, 0);
+    EXPECT_FALSE(choice->isEnabled(QStringLiteral("rgContactManager#%1").arg(gms)));
     choice->choose(QStringLiteral("GMC"));
     next();
     ASSERT_EQ(host().currentClassName(), pages::cmGoldmineCorp());
@@ -149,6 +155,149 @@ TEST_P(GoldminePages, TheCorporateChainVerifiesTwiceAndSavesTheChosenDatabases)
     EXPECT_EQ(data().CMUser(), QStringLiteral("gmadmin"));
     EXPECT_NE(f->scalar(QStringLiteral("SELECT OP_CM_USERID FROM USERS WHERE OPERID = 'ADMIN'")).toString(), QStringLiteral("gmadmin"));
 }
+
+// The SQL page over aliases of the engine stand-in: a GoldMine database with
+// its CAL table under owner dbo (a PostgreSQL schema, or an SQLite file), an
+// alias of another driver, and one whose database has no CAL table.
+class GoldmineSqlPage : public GoldminePages {
+protected:
+    void SetUp() override
+    {
+        GoldminePages::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        license = folder(QStringLiteral("license"));
+    }
+    // The data module over the groups set so far, with the aliases in its registry.
+    void prepare()
+    {
+        link(QString());
+        QString gmInit;
+        if (GetParam() == kvtest::Engine::PostgreSQL) {
+            ASSERT_TRUE(f->database()->execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS dbo")));
+            ASSERT_TRUE(f->database()->execute(QStringLiteral("CREATE TABLE dbo.cal (recid varchar(15))")));
+            gmInit = kv::db::buildInitString(f->database()->dataLink());
+        } else {
+            gmInit = sqliteWith(QStringLiteral("gm.db"), QStringLiteral("CAL"));
+        }
+        alias(QStringLiteral("GoldMine"), QStringLiteral("MSSQL"), gmInit);
+        alias(QStringLiteral("Empty"), QStringLiteral("SQL Server"), sqliteWith(QStringLiteral("empty.db"), QStringLiteral("CONTACT1")));
+        alias(QStringLiteral("Files"), QStringLiteral("DBASE"), sqliteWith(QStringLiteral("files.db"), QStringLiteral("CAL")));
+        alias(QStringLiteral("Gone"), QStringLiteral("MSSQL"), QStringLiteral("Provider=SQLite;Data Source=") + f->serverDir() + QStringLiteral("missing.db"));
+    }
+    void TearDown() override
+    {
+        if (f && GetParam() == kvtest::Engine::PostgreSQL)
+            (void)f->database()->execute(QStringLiteral("DROP SCHEMA IF EXISTS dbo CASCADE"));
+        GoldminePages::TearDown();
+    }
+    QString sqliteWith(const QString &file, const QString &table)
+    {
+        kv::db::DataLink l;
+        l.provider = kv::db::Provider::SQLite;
+        l.providerName = QStringLiteral("SQLite");
+        l.dataSource = QDir(f->serverDir()).filePath(file);
+        auto c = kv::db::Connection::open(l, kv::db::OpenMode::CreateIfMissing);
+        EXPECT_TRUE(c) << c.error().toStdString();
+        if (c)
+            EXPECT_TRUE((*c)->execute(QStringLiteral("CREATE TABLE %1 (recid TEXT)").arg(table)));
+        return kv::db::buildInitString(l);
+    }
+    void alias(const QString &name, const QString &driver, const QString &init)
+    {
+        const QString key = BdeSession::aliasesKey() + QLatin1Char('\\') + name;
+        ASSERT_TRUE(linked->registry->writeString(key, QStringLiteral("Driver"), driver));
+        ASSERT_TRUE(linked->registry->writeString(key, QStringLiteral("Connection"), init));
+    }
+    QString license;
+};
+
+TEST_P(GoldmineSqlPage, OnlySqlServerAliasesAreOfferedAndTheStoredOneIsSelected)
+{
+    f->setGroup(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir=MSSQL:Empty:DBO\r\nSysDir=") + license
+                                                  + QStringLiteral("\r\nGM_SQLNAME=sa\r\nGM_SQLPASS=pw"));
+    prepare();
+    auto *page = open<TCMGoldmineSql>(pages::cmGoldmineSql());
+    ASSERT_NE(page, nullptr);
+    QStringList offered = page->aliases();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Empty", "GoldMine", "Gone"}));
+    EXPECT_EQ(page->aliases().value(page->index(QStringLiteral("cbAliasList"))), QStringLiteral("Empty"));
+    EXPECT_EQ(page->text(QStringLiteral("rzbedGMSQLLicense")), license);
+    EXPECT_EQ(page->text(QStringLiteral("rzedtSQLUserName")), QStringLiteral("sa"));
+    EXPECT_EQ(page->text(QStringLiteral("rzedtSQLServerPassword")), QStringLiteral("pw"));
+    EXPECT_TRUE(host().nextButton().enabled);
+    // A license folder that does not exist holds Next back.
+    page->setText(QStringLiteral("rzbedGMSQLLicense"), license + QStringLiteral("nothere/"));
+    EXPECT_FALSE(host().nextButton().enabled);
+}
+
+TEST_P(GoldmineSqlPage, AStoredDbaseFolderSelectsNoAlias)
+{
+    f->setGroup(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir=/gm/base/\r\nSysDir=") + license);
+    prepare();
+    auto *page = open<TCMGoldmineSql>(pages::cmGoldmineSql());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->index(QStringLiteral("cbAliasList")), -1);
+    EXPECT_FALSE(host().nextButton().enabled);
+}
+
+TEST_P(GoldmineSqlPage, AnAliasWithoutCalOrThatCannotOpenChangesNothing)
+{
+    f->setGroup(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir=/gm/base/\r\nSysDir=") + license);
+    prepare();
+    auto *page = open<TCMGoldmineSql>(pages::cmGoldmineSql());
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        const char *alias;
+        QString message; // empty: any error text
+    };
+    for (const Case &c : {Case{"Empty", TCMGoldmineSql::noCalTable()}, Case{"Gone", QString()}}) {
+        SCOPED_TRACE(c.alias);
+        page->setValue(QStringLiteral("cbAliasList"), int(page->aliases().indexOf(QString::fromLatin1(c.alias))));
+        ASSERT_TRUE(host().nextButton().enabled);
+        f->prompter().clear();
+        next();
+        EXPECT_EQ(host().currentClassName(), pages::cmGoldmineSql());
+        ASSERT_EQ(f->prompter().prompts().size(), 1);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(f->prompter().prompts().first().text, c.message);
+        else
+            EXPECT_FALSE(f->prompter().prompts().first().text.isEmpty());
+        EXPECT_EQ(data().Settings().GetSetting(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir")), QStringLiteral("/gm/base/"));
+    }
+}
+
+TEST_P(GoldmineSqlPage, AnAliasWithCalLeadsToTheLoginAndIsSavedAfterVerification)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=GMS\r\nVersion=StandardBDE"));
+    f->setGroup(QStringLiteral("CMLINK.GM"), QString());
+    prepare();
+    auto *page = open<TCMGoldmineSql>(pages::cmGoldmineSql());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(host().nextButton().enabled);
+    page->setValue(QStringLiteral("cbAliasList"), int(page->aliases().indexOf(QStringLiteral("GoldMine"))));
+    EXPECT_FALSE(host().nextButton().enabled);
+    f->prompter().answerText(license + QStringLiteral("License.dbf"));
+    page->trigger(QStringLiteral("rzbedGMSQLLicenseButton"));
+    EXPECT_EQ(page->text(QStringLiteral("rzbedGMSQLLicense")), license);
+    // The user name opens the alias (on the server it must be a real role).
+    const QString user = GetParam() == kvtest::Engine::PostgreSQL ? f->database()->dataLink().user : QStringLiteral("gmsa");
+    page->setText(QStringLiteral("rzedtSQLUserName"), user);
+    page->setText(QStringLiteral("rzedtSQLServerPassword"), QStringLiteral("typed pw"));
+    ASSERT_TRUE(host().nextButton().enabled);
+    next();
+    ASSERT_EQ(host().currentClassName(), pages::cmGoldmineLogin()) << f->prompter().texts().join(u'|').toStdString();
+    EXPECT_EQ(data().Settings().GetSetting(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir")), QStringLiteral("MSSQL:GoldMine:DBO"));
+    EXPECT_EQ(data().Settings().GetSetting(QStringLiteral("CMLINK.GM"), QStringLiteral("SysDir")), license);
+    EXPECT_EQ(data().Settings().GetSetting(QStringLiteral("CMLINK.GM"), QStringLiteral("GM_SQLNAME")), user);
+    EXPECT_EQ(data().Settings().GetSetting(QStringLiteral("CMLINK.GM"), QStringLiteral("GM_SQLPASS")), QStringLiteral("typed pw"));
+    // Nothing is written before the verification's Save.
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir")), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GoldmineSqlPage, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
 
 INSTANTIATE_TEST_SUITE_P(Engines, GoldminePages, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());

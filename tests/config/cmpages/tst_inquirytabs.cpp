@@ -105,6 +105,53 @@ TEST_P(InquiryTabs, ClearingASlotEmptiesIt)
     EXPECT_EQ(page->rows().at(0).cells.value(5), QString());
 }
 
+TEST_P(InquiryTabs, SeveralSlotsAreClearedAtOnceAndOnlyOneIsEdited)
+{
+    auto *page = open<TCMInquiryTabFields>(pages::cmInquiryTabFields());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->multiSelect());
+    const qint64 first = page->rows().at(0).id;
+    const qint64 free = page->rows().at(1).id;
+    const qint64 third = page->rows().at(2).id;
+    page->selectRows({2, 0});
+    EXPECT_EQ(page->selectedRows(), (QList<int>{0, 2}));
+    EXPECT_EQ(page->selected(), 0);
+    // Edit takes exactly one slot; Clear takes any number.
+    EXPECT_FALSE(page->isEnabled(QStringLiteral("RzButton2")));
+    EXPECT_TRUE(page->isEnabled(QStringLiteral("RzButton3")));
+    page->trigger(QStringLiteral("RzButton2"));
+    EXPECT_EQ(host().currentClassName(), pages::cmInquiryTabFields());
+
+    // No: nothing changes.
+    f->prompter().answer(kv::prompt::Answer::No);
+    page->trigger(QStringLiteral("RzButton3"));
+    EXPECT_EQ(column(first, "CAPTION").toString(), QStringLiteral("City"));
+    EXPECT_EQ(column(third, "CAPTION").toString(), QStringLiteral("Asset"));
+
+    f->prompter().answer(kv::prompt::Answer::Yes);
+    page->trigger(QStringLiteral("RzButton3"));
+    for (qint64 id : {first, third}) {
+        EXPECT_TRUE(column(id, "CAPTION").toString().isEmpty());
+        EXPECT_TRUE(column(id, "FieldName").toString().isEmpty());
+        EXPECT_TRUE(column(id, "TableName").toString().isEmpty());
+        EXPECT_TRUE(column(id, "FIELDVALIDATOR").toString().isEmpty());
+        EXPECT_FALSE(column(id, "CANMODIFY").toBool());
+    }
+    // The slot of another view is untouched; the list was read again.
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT CAPTION FROM FIELDMAP WHERE VIEWID = 2")).toString(), QStringLiteral("Phone"));
+    EXPECT_EQ(page->rows().size(), 3);
+    EXPECT_EQ(page->rows().at(1).id, free);
+    EXPECT_TRUE(page->selectedRows().isEmpty());
+    EXPECT_FALSE(page->isEnabled(QStringLiteral("RzButton3")));
+
+    // A single row selected again can be edited.
+    page->selectRows({1});
+    EXPECT_TRUE(page->isEnabled(QStringLiteral("RzButton2")));
+    page->trigger(QStringLiteral("RzButton2"));
+    EXPECT_EQ(host().currentClassName(), pages::cmInquiryTabFieldDetails());
+    EXPECT_EQ(data().GetSession(QStringLiteral("CMInquiryTabFields.SelectedFieldId")), QString::number(free));
+}
+
 TEST_P(InquiryTabs, TheTabPropertiesSaveCaptionAndVisibility)
 {
     f->setGroup(QStringLiteral("Options"), QStringLiteral("Other=1"));

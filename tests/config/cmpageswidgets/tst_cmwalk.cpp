@@ -5,7 +5,11 @@
 
 #include "configfixture.h"
 
+#include <cmpages/bdealiases.h>
 #include <cmpages/cmpagenames.h>
+#include <cmpages/linkpages.h>
+#include <db/connection.h>
+#include <db/datalink.h>
 #include <cmpageswidgets/cmviews.h>
 #include <cmpageswidgets/fieldpickerdialog.h>
 #include <config/core/pagenames.h>
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +35,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace kv::config;
@@ -238,6 +244,43 @@ TEST_P(CMWalk, MappingAUserFieldThroughThePicker)
     EXPECT_EQ(stored(QStringLiteral("PROMPTS"), QStringLiteral("User1Prompt")), QStringLiteral("State"));
 }
 
+TEST_P(CMWalk, ClearingSeveralViewTabSlotsAtOnce)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    ASSERT_TRUE(f->database()->execute(QStringLiteral("DELETE FROM FIELDMAP")));
+    const char *captions[] = {"City", "Phone", "Asset"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(f->database()->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
+                                          {{QStringLiteral("VIEWID"), 1},
+                                           {QStringLiteral("MAP_POSITION"), i + 1},
+                                           {QStringLiteral("TableName"), QStringLiteral("Contacts")},
+                                           {QStringLiteral("FieldName"), QStringLiteral("F%1").arg(i)},
+                                           {QStringLiteral("CAPTION"), QString::fromLatin1(captions[i])},
+                                           {QStringLiteral("CANMODIFY"), 1}}));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("View Tabs")));
+    expectPage(pages::cmInquiryTabFields());
+    auto *list = child<QTreeView>(QStringLiteral("lvList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    auto rowPoint = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    // The first slot, then the third with Ctrl held.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(0));
+    EXPECT_TRUE(button(QStringLiteral("Edit Selected Field"))->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
+    QApplication::processEvents();
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+    EXPECT_FALSE(button(QStringLiteral("Edit Selected Field"))->isEnabled());
+    f->prompter().answer(kv::prompt::Answer::Yes);
+    click(button(QStringLiteral("Clear Selected Field(s)")));
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT COUNT(*) FROM FIELDMAP WHERE CAPTION IS NULL")).toInt(), 2);
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT CAPTION FROM FIELDMAP WHERE MAP_POSITION = 2")).toString(), QStringLiteral("Phone"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+}
+
 TEST_P(CMWalk, AddingACustomContactField)
 {
     f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
@@ -371,6 +414,52 @@ TEST_P(LinkedWalk, ChoosingAct2013VerifyingItAndMappingItsFields)
     EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("MAP_conPhone")), QStringLiteral("Contact1.Phone1"));
     EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("CMDB_Path")), pad);
     data->UnloadCMLink();
+}
+
+TEST_P(LinkedWalk, ChoosingGoldMineOnSqlServerThroughItsAlias)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    data->Settings().ReloadGroup(QStringLiteral("CONTACTMGR"));
+    // The engine with one SQL Server alias whose database holds GoldMine's CAL table.
+    kv::db::DataLink gm;
+    gm.provider = kv::db::Provider::SQLite;
+    gm.providerName = QStringLiteral("SQLite");
+    gm.dataSource = f->serverDir() + QStringLiteral("goldmine.db");
+    {
+        auto c = kv::db::Connection::open(gm, kv::db::OpenMode::CreateIfMissing);
+        ASSERT_TRUE(c) << c.error().toStdString();
+        ASSERT_TRUE((*c)->execute(QStringLiteral("CREATE TABLE CAL (RECID TEXT)")));
+    }
+    const QString alias = BdeSession::aliasesKey() + QStringLiteral("\\GoldMine");
+    ASSERT_TRUE(registry->writeString(bdeKey(), QStringLiteral("CONFIGFILE01"), f->serverDir() + QStringLiteral("idapi.cfg")));
+    ASSERT_TRUE(registry->writeString(alias, QStringLiteral("Driver"), QStringLiteral("MSSQL")));
+    ASSERT_TRUE(registry->writeString(alias, QStringLiteral("Connection"), kv::db::buildInitString(gm)));
+    QFile marker(f->serverDir() + QStringLiteral("KVGMLINK.DAT"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QDir().mkpath(f->serverDir() + QStringLiteral("license"));
+
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Settings Wizard")));
+    expectPage(pages::cmLinkSelect());
+    click(button<QRadioButton>(QStringLiteral("GoldMine SQL (5 - 6.7) *")));
+    clickNext();
+    expectPage(pages::cmGoldmineSql());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    auto *aliases = child<QComboBox>(QStringLiteral("cbAliasList"));
+    ASSERT_NE(aliases, nullptr);
+    ASSERT_EQ(aliases->count(), 1);
+    aliases->setCurrentIndex(0);
+    Q_EMIT aliases->activated(0);
+    type(QStringLiteral("rzbedGMSQLLicense"), f->serverDir() + QStringLiteral("license/"));
+    type(QStringLiteral("rzedtSQLUserName"), QStringLiteral("sa"));
+    clickNext();
+    expectPage(pages::cmGoldmineLogin());
+    EXPECT_EQ(data->Settings().GetSetting(QStringLiteral("CMLINK.GM"), QStringLiteral("GoldDir")), QStringLiteral("MSSQL:GoldMine:DBO"));
+    EXPECT_EQ(data->Settings().GetSetting(QStringLiteral("CMLINK.GM"), QStringLiteral("GM_SQLNAME")), QStringLiteral("sa"));
+    EXPECT_EQ(data->Settings().GetSetting(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("GMS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinkedWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
