@@ -22,6 +22,7 @@
 #include <diagnostics/debug.h>
 #include <diagnostics/heapmonitor.h>
 #include <maindata/globaldata.h>
+#include <mykelvarowidgets/mykelvaroclient.h>
 
 #include <foundation/exceptionclasses.h>
 #include <ipc/messageserver.h>
@@ -281,6 +282,10 @@ bool ClientProgram::start()
         m_inquiryActions->setHotTipOpener([this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); });
         rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
+        });
+        m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
+            return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), *m_mainForm,
+                                                  [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); }, container);
         });
         m_mainForm->FormCreate();
     });

@@ -29,6 +29,7 @@ struct StickyUser {
     QString operId;
     QString opName;
     bool supervisor = false;
+    bool requireAdminToAssign = true; // "STICKYNOTES" "RequireAdminToAssign"
 };
 
 struct StickyNote {
@@ -93,6 +94,8 @@ public:
     QString setCompleted(StickyNote &note, bool ticked) const;
     void minimize(StickyNote &note, const QRect &current, const QRect &workArea) const;
     QRect restore(StickyNote &note) const;
+    const StickyUser &user() const { return m_user; }
+    QDateTime now() const { return m_clock(); }
 
 private:
     std::shared_ptr<db::Connection> m_connection;

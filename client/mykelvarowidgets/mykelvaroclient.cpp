@@ -1,0 +1,34 @@
+#include "mykelvaroclient.h"
+
+#include "mykelvaropage.h"
+
+#include <maindata/globaldata.h>
+#include <mainform/mainform.h>
+#include <tables/kelvarodminterfaces.h>
+
+namespace kv::mykelvaro {
+
+QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, client::TMainForm &mainForm,
+                                               std::function<void(const QString &tipId)> openHotTip, QWidget *parent)
+{
+    MyKelvaroPageServices s;
+    s.dashboard.connection = mainData.Connection();
+    if (auto user = mainData.CurrentUser()) {
+        s.dashboard.user.usersId = user->USERS_ID().AsInteger();
+        s.dashboard.user.operId = user->OPERID().AsString();
+        s.dashboard.user.opName = user->OPNAME().AsString();
+        s.dashboard.user.deptsId = user->DEPTS_ID().AsInteger();
+        s.supervisor = user->SUPERVISOR().AsBoolean();
+    }
+    s.dashboard.getSetting = [&mainData](const QString &name) { return mainData.GetDashboardSetting(name); };
+    s.dashboard.setSetting = [&mainData](const QString &name, const QString &value) { mainData.SetDashboardSetting(name, value); };
+    s.dashboard.recentInquiries = [&mainData] { return mainData.GetRecentInquiries(); };
+    s.dashboard.recentIssues = [&mainData] { return mainData.GetRecentIssues(); };
+    s.prompter = &prompter;
+    s.openInquiry = [&mainForm](const QString &inqNo) { mainForm.OpenInquiryByNumber(inqNo); };
+    s.openHotTip = std::move(openHotTip);
+    s.openBoard = [&mainForm](int bbsId) { mainForm.BulletinBoardClick(bbsId); };
+    return createMyKelvaroPage(std::move(s), parent);
+}
+
+} // namespace kv::mykelvaro

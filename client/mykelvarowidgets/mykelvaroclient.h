@@ -1,0 +1,29 @@
+#pragma once
+
+// The "My Kelvaro" page of the client's main window, with its services taken
+// from the client's data module and the main window.
+
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace kv::maindata {
+class TMainData;
+}
+namespace kv::prompt {
+class Prompter;
+}
+namespace kv::client {
+class TMainForm;
+}
+
+namespace kv::mykelvaro {
+
+class TfrmMainMyKelvaroInternal;
+
+QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, client::TMainForm &mainForm,
+                                               std::function<void(const QString &tipId)> openHotTip, QWidget *parent);
+
+} // namespace kv::mykelvaro

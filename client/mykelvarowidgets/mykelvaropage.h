@@ -1,0 +1,112 @@
+#pragma once
+
+// TfrmMainMyKelvaroInternal: the "My Kelvaro" page of the main window, a
+// thin window over Dashboard: the header with greeting and date, the left
+// column of counts, notepad, users online and boards, the reminders and the
+// eight sections in the centre, and the two pie charts at the right.
+
+#include <mainform/pageseams.h>
+#include <mykelvaro/dashboard.h>
+#include <mykelvaro/stickynotes.h>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLabel;
+class QTableWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kv::prompt {
+class Prompter;
+}
+
+namespace kv::mykelvaro {
+
+class PieChartView;
+class TGdiPieChartLegendFrame;
+class TfrmStickyNote;
+
+struct MyKelvaroPageServices {
+    DashboardServices dashboard;
+    prompt::Prompter *prompter = nullptr; // required
+    std::function<void(const QString &inqNo)> openInquiry;
+    std::function<void(const QString &tipId)> openHotTip;
+    std::function<void(int bbsId)> openBoard;
+    bool supervisor = false;
+    bool requireAdminToAssignNotes = true;
+};
+
+class TfrmMainMyKelvaroInternal : public QWidget, public client::IPageForm {
+    Q_OBJECT
+public:
+    TfrmMainMyKelvaroInternal(MyKelvaroPageServices services, QWidget *parent = nullptr);
+    ~TfrmMainMyKelvaroInternal() override;
+
+    void activatePage() override { RefreshPage(); }
+    void RefreshPage();
+    Dashboard &dashboard() { return *m_dashboard; }
+    StickyNotes &stickyNotes() { return *m_sticky; }
+
+    // What the buttons do, for the page and for tests.
+    bool addReminder();
+    void editReminder(int id);
+    void manageReminders();
+    void toggleSection(int tag);
+    void toggleView();
+    // A click on the first cell of a section's row.
+    void openRow(const SectionDef &section, int row);
+    TfrmStickyNote *addStickyNote();
+
+    QLabel *lblGreeting = nullptr;
+    QLabel *lblDate = nullptr;
+    QLabel *lblStamp = nullptr;
+    QLabel *lblReminders = nullptr;
+    QToolButton *btnAddReminder = nullptr;
+    QToolButton *btnManageReminders = nullptr;
+    QToolButton *btnNewNote = nullptr;
+    QWidget *pnlReminders = nullptr;
+    PieChartView *chart1 = nullptr;
+    PieChartView *chart2 = nullptr;
+    TGdiPieChartLegendFrame *legend1 = nullptr;
+    TGdiPieChartLegendFrame *legend2 = nullptr;
+    QToolButton *btnViewSwitch = nullptr;
+    std::map<QString, QLabel *> counts; // by object name ("lblMyCurrent", ...)
+    QTableWidget *sectionTable(const QString &frameName) const;
+    QToolButton *sectionButton(const QString &frameName) const;
+
+private:
+    QWidget *buildLeft();
+    QWidget *buildCentre();
+    QWidget *buildRight();
+    void FillLeftColumn();
+    void FillCentre();
+    void FillRightGraphs();
+    void fillSection(const SectionDef &s);
+
+    MyKelvaroPageServices m_services;
+    std::unique_ptr<Dashboard> m_dashboard;
+    std::unique_ptr<StickyNotes> m_sticky;
+    std::map<QString, QWidget *> m_sectionPanels;
+    std::map<QString, QToolButton *> m_sectionButtons;
+    std::map<QString, QTableWidget *> m_sectionTables;
+    QVBoxLayout *m_reminderCards = nullptr;
+    QWidget *m_deptStats = nullptr;
+    QWidget *m_allStats = nullptr;
+    QLabel *m_notepadLine = nullptr;
+    QVBoxLayout *m_boards = nullptr;
+    QWidget *m_boardsPanel = nullptr;
+    QLabel *m_chart1Header = nullptr;
+    QLabel *m_chart2Header = nullptr;
+    std::vector<QPointer<TfrmStickyNote>> m_notes;
+    bool m_notesShown = false;
+};
+
+// The page inside `parent`; raises (kv::Exception) when the page's data cannot be read.
+TfrmMainMyKelvaroInternal *createMyKelvaroPage(MyKelvaroPageServices services, QWidget *parent);
+
+} // namespace kv::mykelvaro
