@@ -468,7 +468,7 @@ void TfrmMainMyKelvaroInternal::fillSection(const SectionDef &s)
         for (int c = 0; c < t.titles.size(); ++c) {
             auto *item = new QTableWidgetItem(t.rows[r][c]);
             item->setBackground(QColor(rowColour(r)));
-            if (c == 0) {
+            if (c == 0 && t.kind != RowKind::Issues) {
                 item->setForeground(palette().color(QPalette::Highlight));
                 QFont f = item->font();
                 f.setUnderline(true);
