@@ -10,7 +10,7 @@ namespace kv::config {
 QStringList seamPageNames()
 {
     return {pages::cmLinkSelect(),   pages::cmLinkMenu(), pages::cmLinkVerify(),
-            pages::myKelvaro(),      pages::salespersonDetails(), pages::workflowMenu()};
+            pages::salespersonDetails(), pages::workflowMenu()};
 }
 
 void registerCorePages(PageRegistry &registry)

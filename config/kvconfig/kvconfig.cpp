@@ -17,6 +17,8 @@
 #include <tickets/ticketledger.h>
 #include <settingspages/settingspages.h>
 #include <settingspageswidgets/settingsviews.h>
+#include <mykelvaro/mkvmainform.h>
+#include <mykelvarowidgets/mkvmainview.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
@@ -38,10 +40,12 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerSettingsPages(pages);
     kv::config::registerBoardPages(pages);
     kv::config::registerRmaPages(pages);
+    kv::config::registerMyKelvaroPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
     kv::config::registerRmaViews(window);
+    kv::config::registerMyKelvaroViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);

@@ -3,6 +3,7 @@
 #include <core/seampage.h>
 #include <demofolder.h>
 #include <settings/kelvarosettings.h>
+#include <mykelvaro/mkvmainform.h>
 #include <settingspages/settingspages.h>
 #include <users/userspages.h>
 
@@ -39,6 +40,7 @@ ConfigFolders::ConfigFolders(kvtest::Engine engine)
     kv::config::registerCorePages(m_registry);
     kv::config::registerUserPages(m_registry);
     kv::config::registerSettingsPages(m_registry);
+    kv::config::registerMyKelvaroPages(m_registry);
     m_host = std::make_unique<kv::config::WizardHost>(m_registry, kv::config::PageContext{m_data.get(), &m_prompter});
 }
 
