@@ -5,6 +5,11 @@
 #include "gallery.h"
 
 #include <clientprogramfixture.h>
+#include <configfixture.h>
+
+#include <core/pagenames.h>
+#include <mykelvarowidgets/mkvmainview.h>
+#include <widgets/mainform.h>
 
 #include <mykelvarowidgets/mykelvaropage.h>
 #include <mykelvarowidgets/piechartview.h>
@@ -92,6 +97,19 @@ TEST(Gallery, TfrmMainMyKelvaroInternal)
     note.redNote->setHtml(QStringLiteral("<p><b>Acme</b>: ask for the serial number of the <i>second</i> printer.</p><p>Then close 000123.</p>"));
     note.setAlpha(255);
     save(note, QStringLiteral("TfrmStickyNote"), QSize(220, 240));
+}
+
+TEST(Gallery, TMyKelvaroMainForm)
+{
+    widgetApplication();
+    config::ConfigFolders folders(Engine::SQLite);
+    ASSERT_TRUE(folders.valid()) << folders.error().toStdString();
+    folders.setGroup(QStringLiteral("MYKELVARO"), QStringLiteral("UseMyKelvaro=True\r\nBBSList=0\r\nHotTipsCount=20\r\nRightGraphs=1\r\n"));
+    kv::config::TfrmMainForm window(folders.host(), folders.serverDir(), nullptr);
+    kv::config::registerMyKelvaroViews(window);
+    folders.host().ShowPage(kv::config::pages::hub(), false);
+    folders.host().ShowPage(kv::config::pages::myKelvaro(), true);
+    save(window, QStringLiteral("TMyKelvaroMainForm"), QSize(538, 428));
 }
 
 } // namespace
