@@ -109,11 +109,6 @@ TfrmMainMyKelvaroInternal::TfrmMainMyKelvaroInternal(MyKelvaroPageServices servi
     bl->addWidget(buildRight(), 0, Qt::AlignTop);
     outer->addWidget(body, 1);
 
-    // The charts are drawn once at creation.
-    chart1->setRows(m_dashboard->ownerChart(false));
-    chart2->setRows(m_dashboard->priorityChart(false));
-    legend1->ShowChart(chart1->chart());
-    legend2->ShowChart(chart2->chart());
 }
 
 TfrmMainMyKelvaroInternal::~TfrmMainMyKelvaroInternal()
@@ -484,11 +479,17 @@ void TfrmMainMyKelvaroInternal::fillSection(const SectionDef &s)
 
 void TfrmMainMyKelvaroInternal::FillRightGraphs()
 {
-    const bool dept = m_dashboard->departmentView();
+    bool dept = m_dashboard->departmentView();
     btnViewSwitch->setText(dept ? QStringLiteral("−  My Department (show All Users)") : QStringLiteral("+  My Department"));
     m_chart1Header->setText(dept ? QStringLiteral("Open Inquiries by Owner - Dept.") : QStringLiteral("Open Inquiries by Owner"));
     m_chart2Header->setText(dept ? QStringLiteral("Open Inquiries by Priority - Dept.") : QStringLiteral("Open Inquiries by Priority"));
-    if (m_dashboard->drawsAllCharts() || m_dashboard->drawsDepartmentCharts()) {
+    // A view that draws no chart keeps the last drawing; the first refresh
+    // draws the all-users charts whatever the view.
+    const bool draws = m_dashboard->drawsAllCharts() || m_dashboard->drawsDepartmentCharts();
+    if (draws || !m_chartsDrawn) {
+        if (!draws)
+            dept = false;
+        m_chartsDrawn = true;
         chart1->setRows(m_dashboard->ownerChart(dept));
         chart2->setRows(m_dashboard->priorityChart(dept));
         legend1->ShowChart(chart1->chart());

@@ -104,6 +104,7 @@ private:
     QLabel *m_chart2Header = nullptr;
     std::vector<QPointer<TfrmStickyNote>> m_notes;
     bool m_notesShown = false;
+    bool m_chartsDrawn = false;
 };
 
 // The page inside `parent`; raises (kv::Exception) when the page's data cannot be read.
