@@ -184,37 +184,60 @@ QString Dashboard::count(const QString &sql, const Params &params) const
     return rs->value(0).toString();
 }
 
-LeftCounts Dashboard::leftCounts() const
+std::vector<CountJob> Dashboard::countJobs() const
 {
     const QDateTime today(now().date(), QTime(0, 0));
-    const Params me = {{QStringLiteral(":me"), m_services.user.operId}, {QStringLiteral(":today"), today}};
-    const Params dept = {{QStringLiteral(":dept"), m_services.user.deptsId},
-                         {QStringLiteral(":dcode"), m_deptCode},
-                         {QStringLiteral(":today"), today}};
-    const Params day = {{QStringLiteral(":today"), today}};
-    LeftCounts out;
-    out.myCurrent = count(QStringLiteral("select count(*) from INQUIRY where NOPER = :me and FINISHED = 0"), {me[0]});
-    out.myStarted = count(QStringLiteral("select count(*) from INQUIRY where SOPER = :me and SDATE >= :today"), me);
-    out.myFinished = count(QStringLiteral("select count(*) from INQUIRY where FINISHED <> 0 and LOPER = :me and LDATE >= :today"), me);
+    const std::pair<QString, QVariant> me{QStringLiteral(":me"), m_services.user.operId};
+    const std::pair<QString, QVariant> day{QStringLiteral(":today"), today};
+    const std::pair<QString, QVariant> dept{QStringLiteral(":dept"), m_services.user.deptsId};
+    const std::pair<QString, QVariant> dcode{QStringLiteral(":dcode"), m_deptCode};
+    std::vector<CountJob> jobs;
+    auto add = [&](const char *name, const QString &sql, const Params &params) {
+        jobs.push_back({QString::fromLatin1(name), [this, sql, params] { return count(sql, params); }});
+    };
+    add("lblMyCurrent", QStringLiteral("select count(*) from INQUIRY where NOPER = :me and FINISHED = 0"), {me});
+    add("lblMyStarted", QStringLiteral("select count(*) from INQUIRY where SOPER = :me and SDATE >= :today"), {me, day});
+    add("lblMyFinished", QStringLiteral("select count(*) from INQUIRY where FINISHED <> 0 and LOPER = :me and LDATE >= :today"), {me, day});
     if (m_settings.on(QStringLiteral("InqDeptCount"))) {
-        out.deptCurrent = count(QStringLiteral("select count(*) from INQUIRY where FINISHED = 0 and (NOPER in ") + kDeptUsers
-                                    + QStringLiteral(" or NOPER = :dcode)"),
-                                {dept[0], dept[1]});
-        out.deptUnassigned = count(QStringLiteral("select count(*) from INQUIRY where NOPER = :dcode and FINISHED = 0"), {dept[1]});
-        out.deptStarted = count(QStringLiteral("select count(*) from INQUIRY where SDATE >= :today and (SOPER in ") + kDeptUsers
-                                    + QStringLiteral(" or SOPER = :dcode)"),
-                                dept);
-        out.deptFinished = count(QStringLiteral("select count(*) from INQUIRY where FINISHED <> 0 and LDATE >= :today and (LOPER in ")
-                                     + kDeptUsers + QStringLiteral(" or LOPER = :dcode)"),
-                                 dept);
+        add("lblDeptCurrent", QStringLiteral("select count(*) from INQUIRY where FINISHED = 0 and (NOPER in ") + kDeptUsers + QStringLiteral(" or NOPER = :dcode)"),
+            {dept, dcode});
+        add("lblDeptUnassigned", QStringLiteral("select count(*) from INQUIRY where NOPER = :dcode and FINISHED = 0"), {dcode});
+        add("lblDeptStarted",
+            QStringLiteral("select count(*) from INQUIRY where SDATE >= :today and (SOPER in ") + kDeptUsers + QStringLiteral(" or SOPER = :dcode)"),
+            {dept, dcode, day});
+        add("lblDeptFinished",
+            QStringLiteral("select count(*) from INQUIRY where FINISHED <> 0 and LDATE >= :today and (LOPER in ") + kDeptUsers
+                + QStringLiteral(" or LOPER = :dcode)"),
+            {dept, dcode, day});
     }
     if (m_settings.on(QStringLiteral("InqAllUserStats"))) {
-        out.allCurrent = count(QStringLiteral("select count(*) from INQUIRY where FINISHED = 0"));
-        out.allStarted = count(QStringLiteral("select count(*) from INQUIRY where SDATE >= :today"), day);
-        out.allFinished = count(QStringLiteral("select count(*) from INQUIRY where FINISHED <> 0 and LDATE >= :today"), day);
+        add("lblAllCurrent", QStringLiteral("select count(*) from INQUIRY where FINISHED = 0"), {});
+        add("lblAllStarted", QStringLiteral("select count(*) from INQUIRY where SDATE >= :today"), {day});
+        add("lblAllFinished", QStringLiteral("select count(*) from INQUIRY where FINISHED <> 0 and LDATE >= :today"), {day});
     }
-    out.onlineDept = count(QStringLiteral("select count(*) from USERS where OPON <> 0 and DEPTS_ID = :dept"), {dept[0]});
-    out.onlineTotal = count(QStringLiteral("select count(*) from USERS where OPON <> 0"));
+    add("lblOnlineDept", QStringLiteral("select count(*) from USERS where OPON <> 0 and DEPTS_ID = :dept"), {dept});
+    add("lblOnlineTotal", QStringLiteral("select count(*) from USERS where OPON <> 0"), {});
+    return jobs;
+}
+
+LeftCounts Dashboard::leftCounts() const
+{
+    QMap<QString, QString> v;
+    for (const CountJob &job : countJobs())
+        v.insert(job.name, job.run());
+    LeftCounts out;
+    out.myCurrent = v.value(QStringLiteral("lblMyCurrent"));
+    out.myStarted = v.value(QStringLiteral("lblMyStarted"));
+    out.myFinished = v.value(QStringLiteral("lblMyFinished"));
+    out.deptCurrent = v.value(QStringLiteral("lblDeptCurrent"));
+    out.deptUnassigned = v.value(QStringLiteral("lblDeptUnassigned"));
+    out.deptStarted = v.value(QStringLiteral("lblDeptStarted"));
+    out.deptFinished = v.value(QStringLiteral("lblDeptFinished"));
+    out.allCurrent = v.value(QStringLiteral("lblAllCurrent"));
+    out.allStarted = v.value(QStringLiteral("lblAllStarted"));
+    out.allFinished = v.value(QStringLiteral("lblAllFinished"));
+    out.onlineDept = v.value(QStringLiteral("lblOnlineDept"));
+    out.onlineTotal = v.value(QStringLiteral("lblOnlineTotal"));
     return out;
 }
 

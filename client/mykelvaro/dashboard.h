@@ -83,6 +83,14 @@ struct LeftCounts {
     QString onlineDept, onlineTotal;
 };
 
+// One count of the left column: the name of its label and the statement
+// that gives it (run one at a time, so that a refresh can let other work in
+// between).
+struct CountJob {
+    QString name;
+    std::function<QString()> run;
+};
+
 struct DashboardServices {
     std::shared_ptr<db::Connection> connection;
     DashboardUser user;
@@ -113,6 +121,7 @@ public:
     QString dateText() const;
     QString dataStamp() const;
     LeftCounts leftCounts() const;
+    std::vector<CountJob> countJobs() const;
 
     QString reminderCaption() const;
     RemindersData &reminders() { return m_reminders; }

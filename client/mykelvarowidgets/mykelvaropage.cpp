@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,8 +95,11 @@ TfrmMainMyKelvaroInternal::TfrmMainMyKelvaroInternal(MyKelvaroPageServices servi
     hl->addWidget(btnNewNote);
     hl->addWidget(refresh);
     outer->addWidget(header);
-    connect(refresh, &QToolButton::clicked, this, &TfrmMainMyKelvaroInternal::RefreshPage);
+    connect(refresh, &QToolButton::clicked, this, &TfrmMainMyKelvaroInternal::startRefresh);
     connect(btnNewNote, &QToolButton::clicked, this, [this] { addStickyNote(); });
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, [this] { step(); });
 
     auto *body = new QWidget(this);
     auto *bl = new QHBoxLayout(body);
@@ -108,6 +112,12 @@ TfrmMainMyKelvaroInternal::TfrmMainMyKelvaroInternal(MyKelvaroPageServices servi
     bl->addWidget(centreScroll, 1);
     bl->addWidget(buildRight(), 0, Qt::AlignTop);
     outer->addWidget(body, 1);
+    lblWait = new QLabel(QStringLiteral("Please Wait ... Calculating Data"), this);
+    lblWait->setObjectName(QStringLiteral("pnlLoading"));
+    lblWait->setAlignment(Qt::AlignCenter);
+    lblWait->setFixedSize(277, 53);
+    lblWait->setStyleSheet(QStringLiteral("background:#FFFFE1;border:2px solid #FF0000;font-weight:bold;"));
+    lblWait->hide();
 
 }
 
@@ -341,39 +351,74 @@ QToolButton *TfrmMainMyKelvaroInternal::sectionButton(const QString &frameName) 
     return it == m_sectionButtons.end() ? nullptr : it->second;
 }
 
+void TfrmMainMyKelvaroInternal::buildSteps()
+{
+    m_steps.clear();
+    m_steps.push_back([this] {
+        lblGreeting->setText(m_dashboard->greeting());
+        lblDate->setText(m_dashboard->dateText());
+    });
+    for (const CountJob &job : m_dashboard->countJobs())
+        m_steps.push_back([this, job] {
+            if (QLabel *label = counts[job.name])
+                label->setText(job.run());
+        });
+    m_steps.push_back([this] { FillLeftColumn(); });
+    m_steps.push_back([this] { FillCentre(); });
+    m_steps.push_back([this] { FillRightGraphs(); });
+    m_steps.push_back([this] {
+        if (m_notesShown)
+            return;
+        m_notesShown = true;
+        m_notes = showStickyNotes(*m_sticky, QStringLiteral("P"), m_services.dashboard.user.usersId, *m_services.prompter, window());
+    });
+}
+
+bool TfrmMainMyKelvaroInternal::step()
+{
+    if (m_steps.empty())
+        return false;
+    auto next = std::move(m_steps.front());
+    m_steps.pop_front();
+    try {
+        next();
+    } catch (const std::exception &e) {
+        // The rest of this refresh does not run; the wait panel stays until
+        // a refresh completes.
+        m_steps.clear();
+        m_stepTimer->stop();
+        m_services.prompter->message(prompt::Kind::Error, QStringLiteral("Quenlix Kelvaro"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (m_steps.empty()) {
+        m_stepTimer->stop();
+        lblWait->hide();
+        return false;
+    }
+    return true;
+}
+
+void TfrmMainMyKelvaroInternal::startRefresh()
+{
+    buildSteps();
+    lblWait->adjustSize();
+    lblWait->move(std::max(0, width() / 2 - lblWait->width() / 2), std::max(0, height() / 2 - lblWait->height() / 2));
+    lblWait->show();
+    lblWait->raise();
+    m_stepTimer->start(0);
+}
+
 void TfrmMainMyKelvaroInternal::RefreshPage()
 {
-    lblGreeting->setText(m_dashboard->greeting());
-    lblDate->setText(m_dashboard->dateText());
-    try {
-        FillLeftColumn();
-        FillCentre();
-        FillRightGraphs();
-    } catch (const std::exception &e) {
-        m_services.prompter->message(prompt::Kind::Error, QStringLiteral("Quenlix Kelvaro"), QString::fromUtf8(e.what()));
-    }
-    if (!m_notesShown) {
-        m_notesShown = true;
-        try {
-            m_notes = showStickyNotes(*m_sticky, QStringLiteral("P"), m_services.dashboard.user.usersId, *m_services.prompter, window());
-        } catch (const std::exception &e) {
-            m_services.prompter->message(prompt::Kind::Error, QStringLiteral("Quenlix Kelvaro"), QString::fromUtf8(e.what()));
-        }
+    m_stepTimer->stop();
+    buildSteps();
+    while (step()) {
     }
 }
 
 void TfrmMainMyKelvaroInternal::FillLeftColumn()
 {
     const PageSettings &s = m_dashboard->settings();
-    const LeftCounts c = m_dashboard->leftCounts();
-    const std::pair<const char *, QString> values[] = {
-        {"lblMyCurrent", c.myCurrent},         {"lblMyStarted", c.myStarted},     {"lblMyFinished", c.myFinished},
-        {"lblDeptCurrent", c.deptCurrent},     {"lblDeptUnassigned", c.deptUnassigned}, {"lblDeptStarted", c.deptStarted},
-        {"lblDeptFinished", c.deptFinished},   {"lblAllCurrent", c.allCurrent},   {"lblAllStarted", c.allStarted},
-        {"lblAllFinished", c.allFinished},     {"lblOnlineDept", c.onlineDept},   {"lblOnlineTotal", c.onlineTotal},
-    };
-    for (const auto &[name, value] : values)
-        counts[QString::fromLatin1(name)]->setText(value);
     m_deptStats->setVisible(s.on(QStringLiteral("InqDeptCount")));
     m_allStats->setVisible(s.on(QStringLiteral("InqAllUserStats")));
     m_notepadLine->parentWidget()->setVisible(s.on(QStringLiteral("ViewNotepad")));
@@ -512,7 +557,7 @@ void TfrmMainMyKelvaroInternal::editReminder(int id)
 {
     TEditReminderDlg dlg(m_dashboard->reminders(), m_services.dashboard.user.usersId, *m_services.prompter, this);
     if (dlg.EditReminder(id))
-        QMetaObject::invokeMethod(this, &TfrmMainMyKelvaroInternal::RefreshPage, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TfrmMainMyKelvaroInternal::startRefresh, Qt::QueuedConnection);
 }
 
 void TfrmMainMyKelvaroInternal::manageReminders()
@@ -556,7 +601,7 @@ void TfrmMainMyKelvaroInternal::openRow(const SectionDef &section, int row)
         m_services.openHotTip(key);
     else
         return; // known issues open once their window exists
-    QMetaObject::invokeMethod(this, &TfrmMainMyKelvaroInternal::RefreshPage, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TfrmMainMyKelvaroInternal::startRefresh, Qt::QueuedConnection);
 }
 
 TfrmStickyNote *TfrmMainMyKelvaroInternal::addStickyNote()

@@ -12,11 +12,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 
 class QLabel;
+class QTimer;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -47,8 +49,15 @@ public:
     TfrmMainMyKelvaroInternal(MyKelvaroPageServices services, QWidget *parent = nullptr);
     ~TfrmMainMyKelvaroInternal() override;
 
-    void activatePage() override { RefreshPage(); }
+    // The refresh runs one statement per turn of the event loop, so that
+    // typing elsewhere goes on while the page fills.
+    void activatePage() override { startRefresh(); }
+    // The whole refresh at once.
     void RefreshPage();
+    void startRefresh();
+    // Runs the next part of a refresh; false when none is left.
+    bool step();
+    bool refreshing() const { return !m_steps.empty(); }
     Dashboard &dashboard() { return *m_dashboard; }
     StickyNotes &stickyNotes() { return *m_sticky; }
 
@@ -66,6 +75,7 @@ public:
     QLabel *lblDate = nullptr;
     QLabel *lblStamp = nullptr;
     QLabel *lblReminders = nullptr;
+    QLabel *lblWait = nullptr; // "Please Wait ... Calculating Data"
     QToolButton *btnAddReminder = nullptr;
     QToolButton *btnManageReminders = nullptr;
     QToolButton *btnNewNote = nullptr;
@@ -83,7 +93,8 @@ private:
     QWidget *buildLeft();
     QWidget *buildCentre();
     QWidget *buildRight();
-    void FillLeftColumn();
+    void buildSteps();
+    void FillLeftColumn(); // all but the counts
     void FillCentre();
     void FillRightGraphs();
     void fillSection(const SectionDef &s);
@@ -105,6 +116,8 @@ private:
     std::vector<QPointer<TfrmStickyNote>> m_notes;
     bool m_notesShown = false;
     bool m_chartsDrawn = false;
+    std::deque<std::function<void()>> m_steps;
+    QTimer *m_stepTimer = nullptr;
 };
 
 // The page inside `parent`; raises (kv::Exception) when the page's data cannot be read.

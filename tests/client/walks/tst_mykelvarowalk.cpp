@@ -81,6 +81,18 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     form->pgMain->setCurrentIndex(form->tabIndex(Page::MyKelvaro));
     auto *page = dynamic_cast<TfrmMainMyKelvaroInternal *>(form->pageForm(Page::MyKelvaro));
     ASSERT_NE(page, nullptr) << "the tab shows the dashboard, not its placeholder";
+    // The page fills one statement at a time from the event loop: typing
+    // elsewhere is served in between.
+    EXPECT_TRUE(page->refreshing());
+    EXPECT_TRUE(page->lblWait->isVisible());
+    int turns = 0;
+    while (page->refreshing() && turns < 2000) {
+        QApplication::processEvents();
+        ++turns;
+    }
+    EXPECT_FALSE(page->refreshing());
+    EXPECT_GT(turns, 10) << "the refresh was split over many turns of the event loop";
+    EXPECT_FALSE(page->lblWait->isVisible());
     EXPECT_TRUE(page->lblGreeting->text().endsWith(page->dashboard().user().opName));
     EXPECT_NE(page->counts.at(QStringLiteral("lblAllCurrent"))->text(), QStringLiteral("0"));
     EXPECT_GT(page->chart1->chart().count(), 0) << "owner chart drawn";
