@@ -284,7 +284,7 @@ bool ClientProgram::start()
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
         });
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
-            return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), *m_mainForm,
+            return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,
                                                   [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); }, container);
         });
         m_mainForm->FormCreate();

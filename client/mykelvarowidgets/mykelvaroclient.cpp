@@ -5,10 +5,14 @@
 #include <maindata/globaldata.h>
 #include <mainform/mainform.h>
 #include <tables/kelvarodminterfaces.h>
+#include <launch/linklist.h>
+#include <prompter/prompter.h>
+
+#include <QAction>
 
 namespace kv::mykelvaro {
 
-QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, client::TMainForm &mainForm,
+QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
                                                std::function<void(const QString &tipId)> openHotTip, QWidget *parent)
 {
     MyKelvaroPageServices s;
@@ -28,6 +32,20 @@ QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &pr
     s.openInquiry = [&mainForm](const QString &inqNo) { mainForm.OpenInquiryByNumber(inqNo); };
     s.openHotTip = std::move(openHotTip);
     s.openBoard = [&mainForm](int bbsId) { mainForm.BulletinBoardClick(bbsId); };
+    if (launcher)
+        s.launch = [launcher, &prompter](const QString &target, const QString &parameters) {
+            if (auto started = launchpad::launchItem(*launcher, target, parameters); !started)
+                prompter.error(QStringLiteral("Quenlix Kelvaro"), started.error());
+        };
+    // The main window's own list editors; they rebuild its Launch menu.
+    auto trigger = [&mainForm](const char *name) {
+        if (auto *action = mainForm.findChild<QAction *>(QString::fromLatin1(name)))
+            action->trigger();
+    };
+    if (mainForm.findChild<QAction *>(QStringLiteral("mnuEditLinks"))) {
+        s.editLinks = [trigger] { trigger("mnuEditLinks"); };
+        s.editLaunchpad = [trigger] { trigger("mnuEditLaunchpad"); };
+    }
     return createMyKelvaroPage(std::move(s), parent);
 }
 

@@ -15,6 +15,9 @@ class TMainData;
 namespace kv::prompt {
 class Prompter;
 }
+namespace kv::launch {
+class Launcher;
+}
 namespace kv::client {
 class TMainForm;
 }
@@ -23,7 +26,7 @@ namespace kv::mykelvaro {
 
 class TfrmMainMyKelvaroInternal;
 
-QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, client::TMainForm &mainForm,
+QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
                                                std::function<void(const QString &tipId)> openHotTip, QWidget *parent);
 
 } // namespace kv::mykelvaro

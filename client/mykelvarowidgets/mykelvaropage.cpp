@@ -5,6 +5,9 @@
 #include "stickynotewindow.h"
 
 #include <boards/boardmenu.h>
+#include <launch/linklist.h>
+#include <launch/linkliststore.h>
+#include <core/exception.h>
 #include <prompter/prompter.h>
 
 #include <QFrame>
@@ -225,6 +228,33 @@ QWidget *TfrmMainMyKelvaroInternal::buildLeft()
     m_boards->setSpacing(0);
     bp->addWidget(boards);
     l->addWidget(m_boardsPanel);
+    auto listPanel = [&](const QString &title, const QString &name, QVBoxLayout *&items, const std::function<void()> &edit) {
+        auto *panel = new QWidget(w);
+        panel->setObjectName(name);
+        auto *pl = new QVBoxLayout(panel);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->setSpacing(0);
+        auto *head = new QHBoxLayout;
+        head->addWidget(banner(title, panel), 1);
+        if (edit) {
+            auto *button = tool(QStringLiteral("edit"), name + QStringLiteral("Edit"), panel);
+            connect(button, &QToolButton::clicked, this, [this, edit] {
+                edit();
+                startRefresh();
+            });
+            head->addWidget(button);
+        }
+        pl->addLayout(head);
+        auto *box = new QWidget(panel);
+        items = new QVBoxLayout(box);
+        items->setContentsMargins(0, 0, 0, 0);
+        items->setSpacing(0);
+        pl->addWidget(box);
+        l->addWidget(panel);
+        return panel;
+    };
+    m_linksPanel = listPanel(QStringLiteral("      My Links"), QStringLiteral("pnlLinks"), m_links, m_services.editLinks);
+    m_launchpadPanel = listPanel(QStringLiteral("      My Launchpad"), QStringLiteral("pnlLaunchpad"), m_launchpad, m_services.editLaunchpad);
     l->addStretch();
     return w;
 }
@@ -453,7 +483,54 @@ void TfrmMainMyKelvaroInternal::FillLeftColumn()
         if (n == 0)
             m_boards->addWidget(new QLabel(QStringLiteral("No Bulletin Boards Available"), m_boardsPanel));
     }
+    m_linksPanel->setVisible(s.on(QStringLiteral("ViewLinks")));
+    if (s.on(QStringLiteral("ViewLinks")))
+        fillLinkPanel(true);
+    m_launchpadPanel->setVisible(s.on(QStringLiteral("ViewLaunchpad")));
+    if (s.on(QStringLiteral("ViewLaunchpad")))
+        fillLinkPanel(false);
     lblStamp->setText(m_dashboard->dataStamp());
+}
+
+void TfrmMainMyKelvaroInternal::fillLinkPanel(bool links)
+{
+    QVBoxLayout *layout = links ? m_links : m_launchpad;
+    QWidget *panel = links ? m_linksPanel : m_launchpadPanel;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QString key = links ? launchpad::kLinksKey : launchpad::kLaunchPadKey;
+    launchpad::LinkListStore store(m_services.dashboard.connection);
+    auto global = store.globalText(key);
+    if (!global)
+        throw Exception(global.error());
+    auto own = store.userText(key, m_services.dashboard.user.usersId);
+    if (!own)
+        throw Exception(own.error());
+    int row = 0;
+    auto addItems = [&](const std::optional<QString> &text, bool isGlobal) {
+        int n = 0;
+        for (const launchpad::LinkItem &item : launchpad::parseLinkList(text.value_or(QString()))) {
+            auto *link = new QToolButton(panel);
+            link->setObjectName((links ? QStringLiteral("links") : QStringLiteral("launch")) + (isGlobal ? QStringLiteral("Global") : QStringLiteral("User"))
+                                + QString::number(n++));
+            link->setText((isGlobal ? QStringLiteral("\u2197 ") : QString()) + item.description);
+            link->setAutoRaise(true);
+            link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            link->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:palette(highlight);text-decoration:underline;text-align:left;}")
+                                    .arg(rowColour(row++)));
+            link->setEnabled(bool(m_services.launch));
+            connect(link, &QToolButton::clicked, this, [this, target = item.target, parameters = links ? QString() : item.parameters] {
+                m_services.launch(target, parameters);
+            });
+            layout->addWidget(link);
+        }
+    };
+    addItems(*global, true);
+    addItems(*own, false);
+    if (row == 0)
+        layout->addWidget(new QLabel(QStringLiteral("Links are currently empty"), panel));
 }
 
 void TfrmMainMyKelvaroInternal::FillCentre()

@@ -39,6 +39,11 @@ struct MyKelvaroPageServices {
     std::function<void(const QString &inqNo)> openInquiry;
     std::function<void(const QString &tipId)> openHotTip;
     std::function<void(int bbsId)> openBoard;
+    // Starts a link or launch-pad item; empty: the items are shown disabled.
+    std::function<void(const QString &target, const QString &parameters)> launch;
+    // The list editor of the links or of the launch pad; empty: no "edit".
+    std::function<void()> editLinks;
+    std::function<void()> editLaunchpad;
     bool supervisor = false;
     bool requireAdminToAssignNotes = true;
 };
@@ -110,6 +115,11 @@ private:
     QWidget *m_allStats = nullptr;
     QLabel *m_notepadLine = nullptr;
     QVBoxLayout *m_boards = nullptr;
+    QVBoxLayout *m_links = nullptr;
+    QVBoxLayout *m_launchpad = nullptr;
+    QWidget *m_linksPanel = nullptr;
+    QWidget *m_launchpadPanel = nullptr;
+    void fillLinkPanel(bool links);
     QWidget *m_boardsPanel = nullptr;
     QLabel *m_chart1Header = nullptr;
     QLabel *m_chart2Header = nullptr;

@@ -52,6 +52,11 @@ protected:
                                     {{QStringLiteral(":d"), QStringLiteral("UseMyKelvaro=True\r\nInqLastStartedCount=5\r\n")}})
                         .ok());
         ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET SEC_TAB_MKV = :t WHERE OPERID = 'TBAKER'"), {{QStringLiteral(":t"), true}}).ok());
+        // A help-desk link for everyone.
+        ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM GLOBALSETTINGS WHERE DataKey = 'MKVLINKS'")).ok());
+        ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO GLOBALSETTINGS (DataKey, Data) VALUES ('MKVLINKS', :d)"),
+                                    {{QStringLiteral(":d"), QStringLiteral("Vendor portal\thttps://vendor.example/portal\t\r\n")}})
+                        .ok());
     }
     int scalarInt(const QString &sql) const
     {
@@ -98,6 +103,15 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     EXPECT_GT(page->chart1->chart().count(), 0) << "owner chart drawn";
     EXPECT_GT(page->chart2->chart().count(), 0) << "priority chart drawn";
     EXPECT_EQ(page->legend1->rowCount(), page->chart1->chart().count());
+
+    // The global link opens in the browser.
+    auto *link = page->findChild<QToolButton *>(QStringLiteral("linksGlobal0"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->text().endsWith(QStringLiteral("Vendor portal")));
+    const auto launchedBefore = client.launcher.records().size();
+    QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_EQ(client.launcher.records().size(), launchedBefore + 1);
+    EXPECT_EQ(client.launcher.records().last().target, QStringLiteral("https://vendor.example/portal"));
 
     // A reminder through the dialog.
     auto added = whenModal<TEditReminderDlg>([](TEditReminderDlg &dlg) {
