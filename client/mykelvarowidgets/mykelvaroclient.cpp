@@ -8,9 +8,25 @@
 #include <launch/linklist.h>
 #include <prompter/prompter.h>
 
+#include <foundation/booltext.h>
+#include <settings/kelvarosettings.h>
+#include <start/programstarter.h>
+
 #include <QAction>
 
 namespace kv::mykelvaro {
+
+namespace {
+// A "STICKYNOTES" switch; true when absent or unreadable.
+bool settingOrTrue(maindata::TMainData &mainData, const QString &name)
+{
+    try {
+        return StrToBoolDef(mainData.Settings().GetSettingDef(QStringLiteral("STICKYNOTES"), name, QStringLiteral("True")), true);
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+} // namespace
 
 QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
                                                std::function<void(const QString &tipId)> openHotTip, QWidget *parent)
@@ -42,6 +58,8 @@ QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &pr
         if (auto *action = mainForm.findChild<QAction *>(QString::fromLatin1(name)))
             action->trigger();
     };
+    s.configure = [&mainForm] { mainForm.programs().startMyKelvaroConfiguration(); };
+    s.requireAdminToAssignNotes = settingOrTrue(mainData, QStringLiteral("RequireAdminToAssign"));
     if (mainForm.findChild<QAction *>(QStringLiteral("mnuEditLinks"))) {
         s.editLinks = [trigger] { trigger("mnuEditLinks"); };
         s.editLaunchpad = [trigger] { trigger("mnuEditLaunchpad"); };

@@ -96,6 +96,12 @@ TfrmMainMyKelvaroInternal::TfrmMainMyKelvaroInternal(MyKelvaroPageServices servi
     hl->addStretch();
     hl->addWidget(lblDate);
     hl->addWidget(btnNewNote);
+    if (m_services.configure) {
+        auto *configure = tool(QStringLiteral("Configure"), QStringLiteral("btnConfigure"), header);
+        configure->setToolTip(QStringLiteral("Configure"));
+        connect(configure, &QToolButton::clicked, this, [this] { m_services.configure(); });
+        hl->addWidget(configure);
+    }
     hl->addWidget(refresh);
     outer->addWidget(header);
     connect(refresh, &QToolButton::clicked, this, &TfrmMainMyKelvaroInternal::startRefresh);

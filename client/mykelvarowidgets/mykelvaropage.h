@@ -44,6 +44,8 @@ struct MyKelvaroPageServices {
     // The list editor of the links or of the launch pad; empty: no "edit".
     std::function<void()> editLinks;
     std::function<void()> editLaunchpad;
+    // Starts the configuration program on the page's settings; empty: no "Configure".
+    std::function<void()> configure;
     bool supervisor = false;
     bool requireAdminToAssignNotes = true;
 };

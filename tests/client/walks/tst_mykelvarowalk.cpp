@@ -113,6 +113,15 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     ASSERT_EQ(client.launcher.records().size(), launchedBefore + 1);
     EXPECT_EQ(client.launcher.records().last().target, QStringLiteral("https://vendor.example/portal"));
 
+    // "Configure" starts the configuration program on the page's settings,
+    // signed in by a ticket rather than the stored password.
+    auto *configure = page->findChild<QToolButton *>(QStringLiteral("btnConfigure"));
+    ASSERT_NE(configure, nullptr);
+    QTest::mouseClick(configure, Qt::LeftButton);
+    ASSERT_EQ(client.launcher.records().size(), launchedBefore + 2) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(client.launcher.records().last().target.contains(QStringLiteral("KvConfig")));
+    EXPECT_TRUE(client.launcher.records().last().arguments.contains(QStringLiteral("/MKV")));
+
     // A reminder through the dialog.
     auto added = whenModal<TEditReminderDlg>([](TEditReminderDlg &dlg) {
         EXPECT_FALSE(dlg.btnOK->isEnabled()) << "no subject yet";
