@@ -94,6 +94,30 @@ ResizeOutcome constrainResize(const QSize &wanted, bool minimized)
     return {QSize(lowW ? 70 : wanted.width(), lowH ? 70 : wanted.height()), true};
 }
 
+std::vector<PickUser> loadPickUsers(db::Connection &connection, int *count)
+{
+    std::vector<PickUser> out;
+    auto rs = connection.query(QStringLiteral("select USERS.USERS_ID, USERS.OPNAME, DEPTS.DEPTNAME from USERS, DEPTS "
+                                              "where USERS.DEPTS_ID = DEPTS.DEPTS_ID order by DEPTS.DEPTNAME, USERS.OPNAME"));
+    if (!rs.ok()) {
+        if (count)
+            *count = -1;
+        return out;
+    }
+    QString previous;
+    bool first = true;
+    for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
+        PickUser u{(*rs)->value(0).toInt(), (*rs)->value(1).toString(), (*rs)->value(2).toString(), false};
+        u.startsDepartment = first || u.deptName != previous;
+        first = false;
+        previous = u.deptName;
+        out.push_back(u);
+    }
+    if (count)
+        *count = int(out.size());
+    return out;
+}
+
 StickyNotes::StickyNotes(std::shared_ptr<db::Connection> connection, StickyUser user, std::function<QDateTime()> clock)
     : m_connection(std::move(connection)), m_user(std::move(user)), m_clock(std::move(clock))
 {

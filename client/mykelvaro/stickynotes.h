@@ -78,6 +78,18 @@ struct ResizeOutcome {
 };
 ResizeOutcome constrainResize(const QSize &wanted, bool minimized);
 
+// One row of the user picker: users under their departments, in the order
+// the database returns them; a department starts a node when its name
+// differs from the previous row's.
+struct PickUser {
+    int usersId = 0;
+    QString opName;
+    QString deptName;
+    bool startsDepartment = false;
+};
+// -1 rows (and an empty list) when the database reports an error.
+std::vector<PickUser> loadPickUsers(db::Connection &connection, int *count = nullptr);
+
 class StickyNotes {
 public:
     StickyNotes(std::shared_ptr<db::Connection> connection, StickyUser user, std::function<QDateTime()> clock);
@@ -95,6 +107,7 @@ public:
     void minimize(StickyNote &note, const QRect &current, const QRect &workArea) const;
     QRect restore(StickyNote &note) const;
     const StickyUser &user() const { return m_user; }
+    db::Connection &connection() const { return *m_connection; }
     QDateTime now() const { return m_clock(); }
 
 private:

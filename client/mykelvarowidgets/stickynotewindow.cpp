@@ -5,6 +5,11 @@
 #include <richtext/rtfwriter.h>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QFontDialog>
@@ -23,6 +28,60 @@ namespace {
 const QString kCaption = QStringLiteral("Quenlix Kelvaro");
 constexpr int kStrip = 22;
 } // namespace
+
+TfrmSelectUsers::TfrmSelectUsers(db::Connection &connection, QWidget *parent) : QDialog(parent), m_connection(connection)
+{
+    setObjectName(QStringLiteral("TfrmSelectUsers"));
+    setWindowTitle(QStringLiteral("Select Users "));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral("Please Select"), this);
+    auto *gl = new QVBoxLayout(group);
+    tvUsers = new QTreeWidget(group);
+    tvUsers->setHeaderHidden(true);
+    gl->addWidget(tvUsers);
+    layout->addWidget(group);
+    auto *buttons = new QDialogButtonBox(this);
+    auto *ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (choose())
+            accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(300, 360);
+    LoadUsers();
+}
+
+int TfrmSelectUsers::LoadUsers()
+{
+    int count = 0;
+    const auto users = loadPickUsers(m_connection, &count);
+    tvUsers->clear();
+    QTreeWidgetItem *dept = nullptr;
+    for (const PickUser &u : users) {
+        if (u.startsDepartment || !dept) {
+            dept = new QTreeWidgetItem(tvUsers, {u.deptName});
+            dept->setData(0, Qt::UserRole, u.usersId);
+            dept->setData(0, Qt::UserRole + 1, u.opName);
+        }
+        auto *item = new QTreeWidgetItem(dept, {u.opName});
+        item->setData(0, Qt::UserRole, u.usersId);
+        item->setData(0, Qt::UserRole + 1, u.opName);
+    }
+    tvUsers->expandAll();
+    return count;
+}
+
+bool TfrmSelectUsers::choose()
+{
+    QTreeWidgetItem *item = tvUsers->currentItem();
+    if (!item || item->data(0, Qt::UserRole + 1).toString().isEmpty())
+        return false;
+    SelectedUserId = item->data(0, Qt::UserRole).toInt();
+    return true;
+}
 
 TfrmStickyNote::TfrmStickyNote(StickyNotes &store, StickyNote note, prompt::Prompter &prompter, QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_store(store), m_note(std::move(note)), m_prompter(prompter)
@@ -62,6 +121,11 @@ void TfrmStickyNote::buildMenu()
     assign->setObjectName(QStringLiteral("mnuAssign"));
     assign->addAction(QStringLiteral("Assign Note To Self"), this, [this] { assignToSelf(m_store.user().usersId); });
     assign->addAction(QStringLiteral("Assign Note To All"), this, [this] { assignToAll(); });
+    assign->addAction(QStringLiteral("Assign Note To Other User"), this, [this] {
+        TfrmSelectUsers picker(m_store.connection(), this);
+        if (picker.exec() == QDialog::Accepted)
+            assignToOther(picker.SelectedUserId);
+    });
     auto *props = pmNote->addMenu(QStringLiteral("Properties"));
     props->addAction(QStringLiteral("Set Font"), this, [this] {
         bool ok = false;
@@ -176,6 +240,19 @@ void TfrmStickyNote::restoreNote()
         return;
     setGeometry(m_store.restore(m_note));
     layoutToDo();
+}
+
+bool TfrmStickyNote::assignToOther(int usersId)
+{
+    m_note.LinkId = usersId;
+    if (!SaveSticky())
+        return false;
+    if (usersId != m_store.user().usersId) {
+        hide();
+        Q_EMIT noteDeleted(this);
+        deleteLater();
+    }
+    return true;
 }
 
 void TfrmStickyNote::closeNote()

@@ -7,6 +7,7 @@
 
 #include <mykelvaro/stickynotes.h>
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QTreeWidget;
 class QTextEdit;
 
 namespace kv::prompt {
@@ -22,6 +24,21 @@ class Prompter;
 }
 
 namespace kv::mykelvaro {
+
+// TfrmSelectUsers: the user picker, users under their departments.
+class TfrmSelectUsers : public QDialog {
+    Q_OBJECT
+public:
+    TfrmSelectUsers(db::Connection &connection, QWidget *parent = nullptr);
+    int LoadUsers();
+    int SelectedUserId = 0;
+    QTreeWidget *tvUsers = nullptr;
+    // OK: a user node (or a department node, standing for its first user) is chosen.
+    bool choose();
+
+private:
+    db::Connection &m_connection;
+};
 
 class TfrmStickyNote : public QWidget {
     Q_OBJECT
@@ -43,6 +60,9 @@ public:
     void restoreNote();
     void assignToSelf(int usersId) { m_note.LinkId = usersId; }
     void assignToAll() { m_note.LinkId = 0; }
+    // "Assign Note To Other User" after the picker's OK: stored at once; a
+    // note given to someone else leaves this user's screen.
+    bool assignToOther(int usersId);
     void closeNote();
     // The answer to the confirmation is asked through the prompter.
     bool deleteNote();
