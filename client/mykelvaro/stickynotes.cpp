@@ -132,7 +132,44 @@ StickyNote StickyNotes::newNote(const QString &kind, int ownerId) const
     n.CreatedById = m_user.usersId;
     n.CreatedOn = m_clock();
     n.bounds = QRect(100, 100, 186, 230);
+    const QString group = stickyDefaultsGroup(kind);
+    if (m_settings.get && !group.isEmpty()) {
+        auto number = [&](const char *name, int fallback) {
+            bool ok = false;
+            const int v = m_settings.get(group, QString::fromLatin1(name)).trimmed().toInt(&ok);
+            return ok ? v : fallback;
+        };
+        n.bounds = QRect(number("Left", 100), number("Top", 100), std::max(70, number("Width", 186)), std::max(70, number("Height", 230)));
+        n.color = number("Color", n.color);
+        n.transparency = number("Transparency", n.transparency);
+        n.fontName = m_settings.get(group, QStringLiteral("FontName")).trimmed();
+        n.fontSize = number("FontSize", 0);
+        n.fontColor = number("FontColor", 0);
+    }
     return n;
+}
+
+void StickyNotes::saveDefaults(const QString &kind, const QRect &bounds, int color, int transparency)
+{
+    const QString group = stickyDefaultsGroup(kind);
+    if (group.isEmpty() || !m_settings.save)
+        return;
+    m_settings.save(group, {{QStringLiteral("Top"), QString::number(bounds.top())},
+                            {QStringLiteral("Left"), QString::number(bounds.left())},
+                            {QStringLiteral("Height"), QString::number(bounds.height())},
+                            {QStringLiteral("Width"), QString::number(bounds.width())},
+                            {QStringLiteral("Color"), QString::number(color)},
+                            {QStringLiteral("Transparency"), QString::number(transparency)}});
+}
+
+void StickyNotes::saveDefaultFont(const QString &kind, const QString &name, int size, int color)
+{
+    const QString group = stickyDefaultsGroup(kind);
+    if (group.isEmpty() || !m_settings.save)
+        return;
+    m_settings.save(group, {{QStringLiteral("FontName"), name},
+                            {QStringLiteral("FontSize"), QString::number(size)},
+                            {QStringLiteral("FontColor"), QString::number(color)}});
 }
 
 std::vector<StickyNote> StickyNotes::load(const QString &kind, int ownerId) const

@@ -30,6 +30,14 @@ struct StickyUser {
     QString opName;
     bool supervisor = false;
     bool requireAdminToAssign = true; // "STICKYNOTES" "RequireAdminToAssign"
+    bool requireAdminToChange = true; // "STICKYNOTES" "RequireAdminToChange"
+};
+
+// The settings groups of the note defaults ("PersonalNote", "InquiryNote",
+// "BulletinNote"): read one value; write values into a group and save it.
+struct StickySettings {
+    std::function<QString(const QString &group, const QString &name)> get;
+    std::function<void(const QString &group, const QList<std::pair<QString, QString>> &values)> save;
 };
 
 struct StickyNote {
@@ -51,6 +59,10 @@ struct StickyNote {
     bool Minimized = false;
     QRect RestoreBounds;
     bool Closed = false;
+    // The kind's default font for a new note (empty name: the window's own).
+    QString fontName;
+    int fontSize = 0;
+    int fontColor = 0;
 };
 
 namespace stickytexts {
@@ -94,7 +106,14 @@ class StickyNotes {
 public:
     StickyNotes(std::shared_ptr<db::Connection> connection, StickyUser user, std::function<QDateTime()> clock);
 
-    // A new note of kind for owner, created by the current user.
+    void setSettings(StickySettings settings) { m_settings = std::move(settings); }
+    // "Save Default" is offered: the switch is off or the user is a supervisor.
+    bool canChangeDefaults() const { return !m_user.requireAdminToChange || m_user.supervisor; }
+    // "Position, Size, Color" and "Set Font" under "Save Default".
+    void saveDefaults(const QString &kind, const QRect &bounds, int color, int transparency);
+    void saveDefaultFont(const QString &kind, const QString &name, int size, int color);
+    // A new note of kind for owner, created by the current user, with the
+    // kind's stored defaults.
     StickyNote newNote(const QString &kind, int ownerId) const;
     // Notes of kind for owner and those for every owner (link_id 0).
     std::vector<StickyNote> load(const QString &kind, int ownerId) const;
@@ -114,6 +133,7 @@ private:
     std::shared_ptr<db::Connection> m_connection;
     StickyUser m_user;
     std::function<QDateTime()> m_clock;
+    StickySettings m_settings;
 };
 
 } // namespace kv::mykelvaro

@@ -60,6 +60,15 @@ QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &pr
     };
     s.configure = [&mainForm] { mainForm.programs().startMyKelvaroConfiguration(); };
     s.requireAdminToAssignNotes = settingOrTrue(mainData, QStringLiteral("RequireAdminToAssign"));
+    s.requireAdminToChangeNotes = settingOrTrue(mainData, QStringLiteral("RequireAdminToChange"));
+    s.noteSettings.get = [&mainData](const QString &group, const QString &name) { return mainData.Settings().GetSetting(group, name); };
+    s.noteSettings.save = [&mainData](const QString &group, const QList<std::pair<QString, QString>> &values) {
+        auto &settings = mainData.Settings();
+        settings.LoadSettings(group);
+        for (const auto &[name, value] : values)
+            settings.SetSetting(group, name, value);
+        settings.SaveSettings(group);
+    };
     if (mainForm.findChild<QAction *>(QStringLiteral("mnuEditLinks"))) {
         s.editLinks = [trigger] { trigger("mnuEditLinks"); };
         s.editLaunchpad = [trigger] { trigger("mnuEditLaunchpad"); };

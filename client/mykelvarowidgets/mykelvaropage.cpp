@@ -66,8 +66,10 @@ TfrmMainMyKelvaroInternal::TfrmMainMyKelvaroInternal(MyKelvaroPageServices servi
     m_dashboard = std::make_unique<Dashboard>(m_services.dashboard);
     m_dashboard->load();
     const DashboardUser &u = m_services.dashboard.user;
-    StickyUser su{u.usersId, u.operId, u.opName, m_services.supervisor, m_services.requireAdminToAssignNotes};
+    StickyUser su{u.usersId, u.operId, u.opName, m_services.supervisor, m_services.requireAdminToAssignNotes,
+                  m_services.requireAdminToChangeNotes};
     m_sticky = std::make_unique<StickyNotes>(m_services.dashboard.connection, su, [this] { return m_dashboard->now(); });
+    m_sticky->setSettings(m_services.noteSettings);
 
     setAutoFillBackground(true);
     QPalette pal = palette();

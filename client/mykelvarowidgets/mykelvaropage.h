@@ -48,6 +48,8 @@ struct MyKelvaroPageServices {
     std::function<void()> configure;
     bool supervisor = false;
     bool requireAdminToAssignNotes = true;
+    bool requireAdminToChangeNotes = true;
+    StickySettings noteSettings;
 };
 
 class TfrmMainMyKelvaroInternal : public QWidget, public client::IPageForm {

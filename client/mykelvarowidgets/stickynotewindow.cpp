@@ -99,6 +99,13 @@ TfrmStickyNote::TfrmStickyNote(StickyNotes &store, StickyNote note, prompt::Prom
     redNote->setFrameShape(QFrame::NoFrame);
     redNote->setTabChangesFocus(false);
     redNote->setContextMenuPolicy(Qt::NoContextMenu);
+    if (!m_note.fontName.isEmpty() && m_note.StickyId == -1) {
+        QFont f(m_note.fontName);
+        if (m_note.fontSize > 0)
+            f.setPointSize(m_note.fontSize);
+        redNote->document()->setDefaultFont(f);
+        redNote->setTextColor(QColor(m_note.fontColor & 0xFF, (m_note.fontColor >> 8) & 0xFF, (m_note.fontColor >> 16) & 0xFF));
+    }
     if (!m_note.message.isEmpty())
         richtext::readRtfOrPlainText(richtext::rtfBytesFromStoredText(m_note.message), *redNote->document());
     setNoteColor(shownColor(m_note.color));
@@ -160,6 +167,23 @@ void TfrmStickyNote::buildMenu()
     pmNote->addSeparator();
     pmNote->addAction(QStringLiteral("Minimize"), this, &TfrmStickyNote::minimizeNote);
     pmNote->addAction(QStringLiteral("Restore"), this, &TfrmStickyNote::restoreNote);
+    pmNote->addSeparator();
+    auto *defaults = pmNote->addMenu(QStringLiteral("Save Default"));
+    defaults->menuAction()->setObjectName(QStringLiteral("mnuSaveDefault"));
+    defaults->addAction(QStringLiteral("Set Font"), this, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, redNote->currentFont(), this);
+        if (!ok)
+            return;
+        const QColor c = redNote->textColor();
+        m_store.saveDefaultFont(m_note.LinkType, f.family(), f.pointSize(), c.red() | (c.green() << 8) | (c.blue() << 16));
+    });
+    defaults->addAction(QStringLiteral("Position, Size, Color"), this, [this] { saveAsDefault(); });
+}
+
+void TfrmStickyNote::saveAsDefault()
+{
+    m_store.saveDefaults(m_note.LinkType, m_note.Minimized ? m_note.RestoreBounds : geometry(), m_note.color, m_alpha);
 }
 
 void TfrmStickyNote::setAlpha(int alpha)
@@ -362,6 +386,8 @@ void TfrmStickyNote::contextMenuEvent(QContextMenuEvent *event)
     // Assigning is for personal notes only.
     pmNote->actions().first()->setVisible(m_note.LinkType == QLatin1String("P")
                                           && (!m_store.user().requireAdminToAssign || m_store.user().supervisor));
+    if (auto *defaults = pmNote->findChild<QAction *>(QStringLiteral("mnuSaveDefault")))
+        defaults->setVisible(m_store.canChangeDefaults());
     pmNote->popup(event->globalPos());
 }
 

@@ -64,6 +64,8 @@ public:
     // note given to someone else leaves this user's screen.
     bool assignToOther(int usersId);
     void closeNote();
+    // "Position, Size, Color" under "Save Default".
+    void saveAsDefault();
     // The answer to the confirmation is asked through the prompter.
     bool deleteNote();
     bool clearNote();

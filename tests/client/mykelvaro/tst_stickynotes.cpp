@@ -6,6 +6,8 @@
 
 #include <mykelvaro/stickynotes.h>
 
+#include <QMap>
+
 using namespace kv::mykelvaro;
 
 namespace kvtest {
@@ -48,6 +50,51 @@ TEST(StickyRules, ShownColourTransparencyAndBounds)
     EXPECT_EQ(stickyDefaultsGroup(QStringLiteral("I")), QStringLiteral("InquiryNote"));
     EXPECT_EQ(stickyDefaultsGroup(QStringLiteral("B")), QStringLiteral("BulletinNote"));
     EXPECT_EQ(stickyDefaultsGroup(QString()), QString());
+}
+
+TEST(StickyRules, NewNotesTakeTheirKindsDefaultsAndSaveDefaultWritesThem)
+{
+    QMap<QString, QString> store{{QStringLiteral("PersonalNote/Left"), QStringLiteral("300")},
+                                 {QStringLiteral("PersonalNote/Top"), QStringLiteral("40")},
+                                 {QStringLiteral("PersonalNote/Width"), QStringLiteral("50")}, // below the least size
+                                 {QStringLiteral("PersonalNote/Color"), QStringLiteral("8454143")},
+                                 {QStringLiteral("PersonalNote/FontName"), QStringLiteral("Verdana")},
+                                 {QStringLiteral("PersonalNote/FontSize"), QStringLiteral("x")}};
+    int saves = 0;
+    StickySettings settings;
+    settings.get = [&](const QString &g, const QString &n) { return store.value(g + QLatin1Char('/') + n); };
+    settings.save = [&](const QString &g, const QList<std::pair<QString, QString>> &values) {
+        ++saves;
+        for (const auto &[n, v] : values)
+            store[g + QLatin1Char('/') + n] = v;
+    };
+    StickyUser plain{1, QStringLiteral("ANNA"), QStringLiteral("anna")};
+    StickyNotes notes(nullptr, plain, [] { return kNow; });
+    notes.setSettings(settings);
+    const StickyNote n = notes.newNote(QStringLiteral("P"), 1);
+    EXPECT_EQ(n.bounds, QRect(300, 40, 70, 230));
+    EXPECT_EQ(n.color, 8454143);
+    EXPECT_EQ(n.transparency, 210);
+    EXPECT_EQ(n.fontName, QStringLiteral("Verdana"));
+    EXPECT_EQ(n.fontSize, 0) << "not a number: none";
+    EXPECT_EQ(notes.newNote(QStringLiteral("I"), 5).bounds, QRect(100, 100, 186, 230)) << "another kind, its own group";
+
+    EXPECT_FALSE(notes.canChangeDefaults());
+    StickyUser boss = plain;
+    boss.supervisor = true;
+    EXPECT_TRUE(StickyNotes(nullptr, boss, [] { return kNow; }).canChangeDefaults());
+    StickyUser free = plain;
+    free.requireAdminToChange = false;
+    EXPECT_TRUE(StickyNotes(nullptr, free, [] { return kNow; }).canChangeDefaults());
+
+    notes.saveDefaults(QStringLiteral("B"), QRect(10, 20, 200, 150), 255, 175);
+    EXPECT_EQ(store.value(QStringLiteral("BulletinNote/Left")), QStringLiteral("10"));
+    EXPECT_EQ(store.value(QStringLiteral("BulletinNote/Height")), QStringLiteral("150"));
+    EXPECT_EQ(store.value(QStringLiteral("BulletinNote/Transparency")), QStringLiteral("175"));
+    notes.saveDefaultFont(QStringLiteral("I"), QStringLiteral("Arial"), 11, 128);
+    EXPECT_EQ(store.value(QStringLiteral("InquiryNote/FontSize")), QStringLiteral("11"));
+    notes.saveDefaults(QString(), QRect(), 0, 0); // no kind: nothing
+    EXPECT_EQ(saves, 2);
 }
 
 class StickyNotesTest : public BoardTest {
