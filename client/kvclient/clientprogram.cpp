@@ -23,6 +23,7 @@
 #include <diagnostics/heapmonitor.h>
 #include <maindata/globaldata.h>
 #include <mykelvarowidgets/mykelvaroclient.h>
+#include <dialogs/dialogservices.h>
 
 #include <foundation/exceptionclasses.h>
 #include <ipc/messageserver.h>
@@ -285,7 +286,8 @@ bool ClientProgram::start()
         });
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
             return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,
-                                                  [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); }, container);
+                                                  [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); },
+                                                  [this] { mykelvaro::showOnlineUsers(m_ruleBook->dialogServices(), m_mainForm.get()); }, container);
         });
         m_mainForm->FormCreate();
     });

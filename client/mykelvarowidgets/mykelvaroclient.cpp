@@ -12,7 +12,11 @@
 #include <settings/kelvarosettings.h>
 #include <start/programstarter.h>
 
+#include <dialogswidgets/referfrm.h>
+
 #include <QAction>
+#include <QPushButton>
+#include <QTreeView>
 
 namespace kv::mykelvaro {
 
@@ -28,8 +32,28 @@ bool settingOrTrue(maindata::TMainData &mainData, const QString &name)
 }
 } // namespace
 
+void showOnlineUsers(const inquiry::DialogServices &services, QWidget *parent)
+{
+    inquiry::ReferModel model(services);
+    model.setCaption(QStringLiteral("User/Department List"));
+    model.setOptionsVisible(false);
+    model.ShowOnlineOnly();
+    inquiry::TReferFrm dialog(model, parent);
+    dialog.setWindowTitle(model.caption());
+    dialog.vstUsers()->expandAll();
+    if (auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOK")))
+        ok->hide();
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("&Cancel")) {
+            b->setText(QStringLiteral("&Close"));
+            b->setDefault(true);
+        }
+    dialog.exec();
+}
+
 QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
-                                               std::function<void(const QString &tipId)> openHotTip, QWidget *parent)
+                                               std::function<void(const QString &tipId)> openHotTip, std::function<void()> showUsers,
+                                               QWidget *parent)
 {
     MyKelvaroPageServices s;
     s.dashboard.connection = mainData.Connection();
@@ -47,6 +71,7 @@ QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &pr
     s.prompter = &prompter;
     s.openInquiry = [&mainForm](const QString &inqNo) { mainForm.OpenInquiryByNumber(inqNo); };
     s.openHotTip = std::move(openHotTip);
+    s.showUsers = std::move(showUsers);
     s.openBoard = [&mainForm](int bbsId) { mainForm.BulletinBoardClick(bbsId); };
     if (launcher)
         s.launch = [launcher, &prompter](const QString &target, const QString &parameters) {
@@ -61,10 +86,21 @@ QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &pr
     s.configure = [&mainForm] { mainForm.programs().startMyKelvaroConfiguration(); };
     s.requireAdminToAssignNotes = settingOrTrue(mainData, QStringLiteral("RequireAdminToAssign"));
     s.requireAdminToChangeNotes = settingOrTrue(mainData, QStringLiteral("RequireAdminToChange"));
-    s.noteSettings.get = [&mainData](const QString &group, const QString &name) { return mainData.Settings().GetSetting(group, name); };
+    // A group that is not stored yet reads as empty: the built-in defaults.
+    s.noteSettings.get = [&mainData](const QString &group, const QString &name) {
+        try {
+            return mainData.Settings().GetSettingDef(group, name, QString());
+        } catch (const std::exception &) {
+            return QString();
+        }
+    };
     s.noteSettings.save = [&mainData](const QString &group, const QList<std::pair<QString, QString>> &values) {
         auto &settings = mainData.Settings();
-        settings.LoadSettings(group);
+        try {
+            settings.LoadSettings(group); // the group as stored now
+        } catch (const std::exception &) {
+            // Not stored yet: saving adds it.
+        }
         for (const auto &[name, value] : values)
             settings.SetSetting(group, name, value);
         settings.SaveSettings(group);

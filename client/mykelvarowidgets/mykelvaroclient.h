@@ -22,11 +22,20 @@ namespace kv::client {
 class TMainForm;
 }
 
+namespace kv::inquiry {
+struct DialogServices;
+}
+
 namespace kv::mykelvaro {
+
+// The refer window as a list of the users on line ("User/Department List").
+void showOnlineUsers(const inquiry::DialogServices &services, QWidget *parent);
+
 
 class TfrmMainMyKelvaroInternal;
 
 QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
-                                               std::function<void(const QString &tipId)> openHotTip, QWidget *parent);
+                                               std::function<void(const QString &tipId)> openHotTip, std::function<void()> showUsers,
+                                               QWidget *parent);
 
 } // namespace kv::mykelvaro

@@ -223,8 +223,16 @@ QWidget *TfrmMainMyKelvaroInternal::buildLeft()
         }
     });
     l->addWidget(separator(w));
-    panel(QStringLiteral("      Users Online"), {{QStringLiteral("In My Department"), QStringLiteral("lblOnlineDept")},
-                                                 {QStringLiteral("Total Online Users"), QStringLiteral("lblOnlineTotal")}});
+    QWidget *online = panel(QStringLiteral("      Users Online"), {{QStringLiteral("In My Department"), QStringLiteral("lblOnlineDept")},
+                                                                    {QStringLiteral("Total Online Users"), QStringLiteral("lblOnlineTotal")}});
+    if (m_services.showUsers) {
+        btnShowUsers = tool(QStringLiteral("list"), QStringLiteral("lnkShowUsers"), online);
+        online->layout()->addWidget(btnShowUsers);
+        connect(btnShowUsers, &QToolButton::clicked, this, [this] {
+            m_services.showUsers();
+            startRefresh();
+        });
+    }
     m_boardsPanel = new QWidget(w);
     auto *bp = new QVBoxLayout(m_boardsPanel);
     bp->setContentsMargins(0, 0, 0, 0);
@@ -458,6 +466,8 @@ void TfrmMainMyKelvaroInternal::FillLeftColumn()
 {
     const PageSettings &s = m_dashboard->settings();
     m_deptStats->setVisible(s.on(QStringLiteral("InqDeptCount")));
+    if (btnShowUsers)
+        btnShowUsers->setVisible(s.on(QStringLiteral("OnlineUsers")));
     m_allStats->setVisible(s.on(QStringLiteral("InqAllUserStats")));
     m_notepadLine->parentWidget()->setVisible(s.on(QStringLiteral("ViewNotepad")));
     m_notepadLine->setText(m_dashboard->notepadLine());

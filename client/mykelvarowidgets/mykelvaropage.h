@@ -44,6 +44,8 @@ struct MyKelvaroPageServices {
     // The list editor of the links or of the launch pad; empty: no "edit".
     std::function<void()> editLinks;
     std::function<void()> editLaunchpad;
+    // The users on line, by department ("list" of Users Online); empty: no "list".
+    std::function<void()> showUsers;
     // Starts the configuration program on the page's settings; empty: no "Configure".
     std::function<void()> configure;
     bool supervisor = false;
@@ -94,6 +96,7 @@ public:
     TGdiPieChartLegendFrame *legend1 = nullptr;
     TGdiPieChartLegendFrame *legend2 = nullptr;
     QToolButton *btnViewSwitch = nullptr;
+    QToolButton *btnShowUsers = nullptr;
     std::map<QString, QLabel *> counts; // by object name ("lblMyCurrent", ...)
     QTableWidget *sectionTable(const QString &frameName) const;
     QToolButton *sectionButton(const QString &frameName) const;

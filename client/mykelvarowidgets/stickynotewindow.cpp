@@ -176,14 +176,22 @@ void TfrmStickyNote::buildMenu()
         if (!ok)
             return;
         const QColor c = redNote->textColor();
-        m_store.saveDefaultFont(m_note.LinkType, f.family(), f.pointSize(), c.red() | (c.green() << 8) | (c.blue() << 16));
+        try {
+            m_store.saveDefaultFont(m_note.LinkType, f.family(), f.pointSize(), c.red() | (c.green() << 8) | (c.blue() << 16));
+        } catch (const std::exception &e) {
+            m_prompter.message(prompt::Kind::Error, kCaption, QString::fromUtf8(e.what()));
+        }
     });
     defaults->addAction(QStringLiteral("Position, Size, Color"), this, [this] { saveAsDefault(); });
 }
 
 void TfrmStickyNote::saveAsDefault()
 {
-    m_store.saveDefaults(m_note.LinkType, m_note.Minimized ? m_note.RestoreBounds : geometry(), m_note.color, m_alpha);
+    try {
+        m_store.saveDefaults(m_note.LinkType, m_note.Minimized ? m_note.RestoreBounds : geometry(), m_note.color, m_alpha);
+    } catch (const std::exception &e) {
+        m_prompter.message(prompt::Kind::Error, kCaption, QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmStickyNote::setAlpha(int alpha)

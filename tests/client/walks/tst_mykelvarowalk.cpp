@@ -14,6 +14,7 @@
 #include <mykelvarowidgets/reminderwidgets.h>
 #include <mykelvarowidgets/stickynotewindow.h>
 #include <windowwidgets/inquiryrecordform.h>
+#include <dialogswidgets/referfrm.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <db/connection.h>
@@ -103,6 +104,23 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     EXPECT_GT(page->chart1->chart().count(), 0) << "owner chart drawn";
     EXPECT_GT(page->chart2->chart().count(), 0) << "priority chart drawn";
     EXPECT_EQ(page->legend1->rowCount(), page->chart1->chart().count());
+
+    // "list" of Users Online shows who is on line, with Close only.
+    ASSERT_NE(page->btnShowUsers, nullptr);
+    QString listCaption;
+    bool okShown = true;
+    auto listed = whenModal<kv::inquiry::TReferFrm>([&](kv::inquiry::TReferFrm &w) {
+        listCaption = w.windowTitle();
+        if (auto *ok = w.findChild<QPushButton *>(QStringLiteral("btnOK")))
+            okShown = ok->isVisible();
+        w.reject();
+    });
+    QTest::mouseClick(page->btnShowUsers, Qt::LeftButton);
+    ASSERT_TRUE(*listed);
+    EXPECT_EQ(listCaption, QStringLiteral("User/Department List"));
+    EXPECT_FALSE(okShown);
+    while (page->refreshing())
+        QApplication::processEvents();
 
     // The global link opens in the browser.
     auto *link = page->findChild<QToolButton *>(QStringLiteral("linksGlobal0"));
