@@ -25,6 +25,8 @@
 #include <diagnostics/debug.h>
 #include <diagnostics/heapmonitor.h>
 #include <maindata/globaldata.h>
+#include <client/mykelvarowidgets/mykelvaroclient.h>
+#include <dialogs/dialogservices.h>
 
 #include <foundation/exceptionclasses.h>
 #include <ipc/messageserver.h>
@@ -315,6 +317,11 @@ bool ClientProgram::start()
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
                                          registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+        });
+        m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
+            return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,
+                                                  [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); },
+                                                  [this] { mykelvaro::showOnlineUsers(m_ruleBook->dialogServices(), m_mainForm.get()); }, container);
         });
         m_mainForm->FormCreate();
     });

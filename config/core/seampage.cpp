@@ -9,7 +9,7 @@ namespace kv::config {
 
 QStringList seamPageNames()
 {
-    return {pages::myKelvaro()};
+    return {};
 }
 
 void registerCorePages(PageRegistry &registry)

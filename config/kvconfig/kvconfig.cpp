@@ -22,6 +22,8 @@
 #include <tickets/ticketledger.h>
 #include <settingspages/settingspages.h>
 #include <settingspageswidgets/settingsviews.h>
+#include <config/mykelvaro/mkvmainform.h>
+#include <config/mykelvarowidgets/mkvmainview.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
@@ -47,12 +49,14 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerRmaPages(pages);
     kv::config::registerWorkflowPages(pages);
     kv::config::registerCMPages(pages);
+    kv::config::registerMyKelvaroPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
     kv::config::registerRmaViews(window);
     kv::config::registerWorkflowPageViews(window);
     kv::config::registerCMPageViews(window);
+    kv::config::registerMyKelvaroViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);

@@ -134,6 +134,8 @@ bool ProgramStarter::startConfiguration() { return startKvConfig(QStringLiteral(
 
 bool ProgramStarter::startBulletinBoardConfiguration() { return startKvConfig(QStringLiteral("/BBSCONFIG")); }
 
+bool ProgramStarter::startMyKelvaroConfiguration() { return startKvConfig(QStringLiteral("/MKV")); }
+
 bool ProgramStarter::startTemplateDesigner(TemplateMode mode)
 {
     if (templateDesignerRunning(mode)) {

@@ -67,6 +67,8 @@ public:
     bool startConfiguration();
     // "Configure Bulletin Boards": KvConfig /BBSCONFIG <OPERID> --ticket <path>.
     bool startBulletinBoardConfiguration();
+    // KvConfig on its "My Kelvaro" settings page.
+    bool startMyKelvaroConfiguration();
     // "Templates" / "Signatures": KvTemplates TEMPLATES|SIGNATURES <USERS_ID> --ticket <path>.
     bool startTemplateDesigner(TemplateMode mode);
     // "Configure" of the Reports menu: KvReports <OPERID> --ticket <path>,

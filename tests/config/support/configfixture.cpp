@@ -4,6 +4,7 @@
 #include <cmpages/cmpages.h>
 #include <demofolder.h>
 #include <settings/kelvarosettings.h>
+#include <config/mykelvaro/mkvmainform.h>
 #include <settingspages/settingspages.h>
 #include <standalone/orvstandalonecmlink.h>
 #include <users/userspages.h>
@@ -43,6 +44,7 @@ ConfigFolders::ConfigFolders(kvtest::Engine engine)
     kv::config::registerUserPages(m_registry);
     kv::config::registerSettingsPages(m_registry);
     kv::config::registerCMPages(m_registry);
+    kv::config::registerMyKelvaroPages(m_registry);
     m_host = std::make_unique<kv::config::WizardHost>(m_registry, kv::config::PageContext{m_data.get(), &m_prompter});
 }
 
