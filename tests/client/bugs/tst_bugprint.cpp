@@ -63,7 +63,7 @@ TEST_P(BugPrintDb, IssueWithThreeInquiriesPrintsToPdf)
     setup.userFilterLine = userFilterLine(QStringLiteral("ANNA"));
     setup.title = QStringLiteral("Printers [today]");
     const QString path = server.filePath(QStringLiteral("bugs.pdf"));
-    auto done = printBugListPdf(db, shown(), setup, kv::FormatSettings{}, path);
+    auto done = printBugListPdf(db, shown(), setup, kv::FormatSettings::us(), path);
     ASSERT_TRUE(done.ok()) << done.failure().message.toStdString();
     const QString text = pdfText(path);
     for (const char *expected : {"Printers (today)", "Including Open issues where Description contains \"jam\"", "Issue Description",
@@ -81,20 +81,20 @@ TEST_P(BugPrintDb, GroupingAndEmptyList)
     BugReportSetup setup;
     setup.grouping = BugReportGrouping::Column;
     setup.groupColumn = QStringLiteral("ISSUETYPE");
-    auto model = bugListReport(db, shown(), setup, kv::FormatSettings{});
+    auto model = bugListReport(db, shown(), setup, kv::FormatSettings::us());
     ASSERT_TRUE(model.ok()) << model.failure().message.toStdString();
     const QString path = server.filePath(QStringLiteral("grouped.pdf"));
-    ASSERT_TRUE(printBugListPdf(db, shown(), setup, kv::FormatSettings{}, path).ok());
+    ASSERT_TRUE(printBugListPdf(db, shown(), setup, kv::FormatSettings::us(), path).ok());
     const QString grouped = pdfText(path);
     for (const char *expected : {"BUG", "ENHANCEMENT", "DOCUMENTATION"})
         EXPECT_TRUE(grouped.contains(QString::fromLatin1(expected))) << expected;
 
     setup.grouping = BugReportGrouping::CategoryProduct;
-    ASSERT_TRUE(printBugListPdf(db, shown(), setup, kv::FormatSettings{}, path).ok());
+    ASSERT_TRUE(printBugListPdf(db, shown(), setup, kv::FormatSettings::us(), path).ok());
     EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Printers / Laser printer")));
 
     BugReportSetup plain;
-    ASSERT_TRUE(printBugListPdf(db, {}, plain, kv::FormatSettings{}, path).ok());
+    ASSERT_TRUE(printBugListPdf(db, {}, plain, kv::FormatSettings::us(), path).ok());
     const QString empty = pdfText(path);
     EXPECT_TRUE(empty.contains(QStringLiteral("Known Issues List")));
     EXPECT_TRUE(empty.contains(QStringLiteral("Issue Description")));
