@@ -40,8 +40,10 @@ bool BugEditLock::take(const QString &serverFolder, const QString &bugName)
         m_reason = path.failure().message;
         return false;
     }
-    // The USERS folder is part of the server folder; it is never made here,
-    // so a server folder without it leaves every issue read-only.
+    // A new server folder may not have its USERS folder yet; it is made then
+    // (inside an existing server folder only).
+    if (QDir(serverFolder).exists())
+        QDir(serverFolder).mkpath(QStringLiteral("USERS"));
     const TFileLockAttempt attempt = NetFileLockTry(*path);
     if (attempt.lock) {
         m_lock = attempt.lock;

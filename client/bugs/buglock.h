@@ -29,8 +29,9 @@ public:
     BugEditLock(const BugEditLock &) = delete;
     BugEditLock &operator=(const BugEditLock &) = delete;
 
-    // Takes the lock of the issue; false (with the reason) when it cannot be
-    // taken: held elsewhere, the USERS folder missing, or a bad number.
+    // Takes the lock of the issue (making the server folder's USERS folder
+    // when it is missing); false (with the reason) when it cannot be taken:
+    // held elsewhere, no server folder, or a bad number.
     bool take(const QString &serverFolder, const QString &bugName);
     void release();
 

@@ -1,8 +1,8 @@
 // The per-issue edit lock on both engines: a second agent (another program)
 // is refused while the first holds it and may take it once it is given up;
 // the same program is refused a second time; a lock file left by a program
-// that died blocks nobody; numbers that would leave the folder are refused,
-// and a server folder without USERS leaves every issue unlockable.
+// that died blocks nobody; numbers that would leave the folder are refused;
+// a missing USERS folder is made, a missing server folder is not.
 #include "bugsfixture.h"
 
 #include <bugs/buglinks.h>
@@ -99,14 +99,20 @@ TEST_P(BugLockDb, LockOfADeadProgramBlocksNobody)
     EXPECT_TRUE(mine.take(server.path(), name)) << mine.reason().toStdString();
 }
 
-TEST_P(BugLockDb, WithoutUsersFolderNothingCanBeLocked)
+TEST_P(BugLockDb, UsersFolderIsMadeButNoServerFolder)
 {
     ASSERT_TRUE(QDir(server.filePath(QStringLiteral("USERS"))).removeRecursively());
+    {
+        BugEditLock mine;
+        EXPECT_TRUE(mine.take(server.path(), QStringLiteral("0000101"))) << mine.reason().toStdString();
+        EXPECT_TRUE(QDir(server.filePath(QStringLiteral("USERS"))).exists());
+    }
+    const QString missing = server.filePath(QStringLiteral("gone"));
     BugEditLock mine;
-    EXPECT_FALSE(mine.take(server.path(), QStringLiteral("0000101")));
+    EXPECT_FALSE(mine.take(missing, QStringLiteral("0000101")));
     EXPECT_FALSE(mine.heldByOther());
     EXPECT_FALSE(mine.reason().isEmpty());
-    EXPECT_FALSE(QDir(server.filePath(QStringLiteral("USERS"))).exists());
+    EXPECT_FALSE(QDir(missing).exists()) << "a missing server folder is never made";
 }
 
 KV_DB_INSTANTIATE(BugLockDb);
