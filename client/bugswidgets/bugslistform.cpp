@@ -211,7 +211,7 @@ BugListFilter TBugsListForm::filter() const
     f.myIssues = BtnUser->isChecked();
     f.operId = m_context.rights.operId;
     f.deptKey = m_context.rights.deptKey;
-    f.quickFilter = BtndbFilter->isVisible() && BtndbFilter->isChecked();
+    f.quickFilter = !BtndbFilter->isHidden() && BtndbFilter->isChecked();
     f.status = cbFilterStatus->currentText();
     f.field = cbFilterField->currentText();
     f.text = edFilterValue->text();

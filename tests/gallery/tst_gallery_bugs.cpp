@@ -1,0 +1,90 @@
+// The known-issue windows in the window gallery, over the demo server folder:
+// the list with its quick filter, the issue window on its notes and on its
+// linked inquiries, the options and the print options.
+#include <bugs/bugdetails.h>
+#include <bugswidgets/bugdetailsform.h>
+#include <bugswidgets/bugreportoptionsdlg.h>
+#include <bugswidgets/bugslistform.h>
+#include <bugswidgets/bugsoptionsform.h>
+#include <dialogswidgets/addnotefrm.h>
+
+#include <clientprogramfixture.h>
+
+#include <db/connection.h>
+#include <prompter/scriptedprompter.h>
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "gallery.h"
+
+namespace kvtest {
+namespace {
+
+using namespace kv::bugs;
+
+TEST(Gallery, KnownIssueWindows)
+{
+    widgetApplication();
+    auto server = DemoServer::create(Engine::SQLite);
+    ASSERT_NE(server, nullptr);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok());
+    kv::prompt::ScriptedPrompter prompter;
+    BugContext context;
+    context.connection = *c;
+    const qint64 mgrace = (*c)->scalar(QStringLiteral("SELECT USERS_ID FROM USERS WHERE OPERID = 'MGRACE'"))->toLongLong();
+    auto rights = BugRights::read(**c, mgrace);
+    ASSERT_TRUE(rights.ok());
+    context.rights = *rights;
+    context.serverFolder = server->serverFolder();
+    context.prompter = &prompter;
+    context.openInquiry = [](const QString &) {};
+    const qint64 bugId = (*c)->scalar(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = 'KI-2'"))->toLongLong();
+    auto inquiries = (*c)->query(QStringLiteral("SELECT INQUIRY_ID FROM INQUIRY ORDER BY INQUIRY_ID"));
+    ASSERT_TRUE(inquiries.ok());
+    for (int n = 0; n < 3 && !(*inquiries)->eof(); ++n, (*inquiries)->next())
+        ASSERT_TRUE(linkInquiry(**c, bugId, (*inquiries)->value(0).toLongLong(), QStringLiteral("MGRACE"), QDateTime::currentDateTime()).ok());
+    ASSERT_TRUE(saveBugNote(**c, bugId, QStringLiteral("ISSUENOTE"),
+                            QStringLiteral("*** MGRACE *** Dec 1, 2026 at 09:12 AM\r\nImport stops at messages over 20 MB."))
+                    .ok());
+    BugSettingsRow settings;
+    settings.settings.quickFilter = true;
+    ASSERT_TRUE(saveBugSettings(**c, settings).ok());
+
+    {
+        TBugsListForm list(context, kv::inquiry::TAddNoteFrm::asker());
+        ASSERT_TRUE(list.actLoadSettings().ok());
+        list.actRefresh();
+        list.BtndbFilter->setChecked(true);
+        list.edFilterValue->setText(QStringLiteral("import"));
+        list.actFilterRecords();
+        list.selectBug(bugId);
+        save(list, QStringLiteral("TBugsListForm"), QSize(1000, 560));
+    }
+    {
+        BugDetailsModel model(context);
+        ASSERT_TRUE(model.open(bugId).ok());
+        TfrmBugDetails issue(model, kv::inquiry::TAddNoteFrm::asker());
+        save(issue, QStringLiteral("TfrmBugDetails"), QSize(760, 560));
+        issue.pgTabs->setCurrentWidget(issue.inquiriesPage());
+        issue.inquiriesPage()->selectRow(0);
+        save(issue, QStringLiteral("TBugInquiriesForm"), QSize(760, 560));
+    }
+    {
+        auto row = loadBugSettings(**c);
+        ASSERT_TRUE(row.ok());
+        TBugsOptionsForm options(**c, *row);
+        save(options, QStringLiteral("TBugsOptionsForm"), options.size());
+    }
+    {
+        TBugReportOptionsDlg print;
+        save(print, QStringLiteral("TBugReportOptionsDlg"), print.size());
+    }
+}
+
+} // namespace
+} // namespace kvtest
