@@ -72,22 +72,39 @@ Result<void> BugDetailsModel::linkInquiryNumber(const QString &inqNo)
     auto id = findInquiryByNumber(*m_context.connection, inqNo);
     if (!id)
         return id.failure();
+    return linkInquiryId(*id);
+}
+
+bool BugDetailsModel::isLinked(qint64 inquiryId) const
+{
     for (const LinkedInquiry &l : m_links)
-        if (l.inquiryId == *id)
-            return makeError(ErrorKind::Conflict, QStringLiteral("Inquiry %1 is linked to this known issue already.").arg(inqNo.trimmed()));
+        if (l.inquiryId == inquiryId)
+            return true;
+    return false;
+}
+
+Result<void> BugDetailsModel::linkInquiryId(qint64 inquiryId)
+{
+    if (!m_context.rights.linkInquiries)
+        return makeError(ErrorKind::Refused, QStringLiteral("You are not allowed to link inquiries to known issues."));
+    if (m_readOnly)
+        return makeError(ErrorKind::Conflict, m_readOnlyReason);
     auto rows = m_context.connection->query(
-        QStringLiteral("SELECT INQNO, CONCOM, CONNAME, DESCR, CONEMAIL FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), *id}});
+        QStringLiteral("SELECT INQNO, CONCOM, CONNAME, DESCR, CONEMAIL FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}});
     if (!rows)
         return rows.failure();
+    if ((*rows)->eof())
+        return makeError(ErrorKind::NotFound, QStringLiteral("Inquiry %1 was not found.").arg(inquiryId));
+    if (isLinked(inquiryId))
+        return makeError(ErrorKind::Conflict,
+                         QStringLiteral("Inquiry %1 is linked to this known issue already.").arg((*rows)->value(0).toString()));
     LinkedInquiry l;
-    l.inquiryId = *id;
-    if (!(*rows)->eof()) {
-        l.inqNo = (*rows)->value(0).toString().left(8);
-        l.company = (*rows)->value(1).toString().left(30);
-        l.contact = (*rows)->value(2).toString().left(30);
-        l.descr = (*rows)->value(3).toString().left(80);
-        l.email = (*rows)->value(4).toString();
-    }
+    l.inquiryId = inquiryId;
+    l.inqNo = (*rows)->value(0).toString().left(8);
+    l.company = (*rows)->value(1).toString().left(30);
+    l.contact = (*rows)->value(2).toString().left(30);
+    l.descr = (*rows)->value(3).toString().left(80);
+    l.email = (*rows)->value(4).toString();
     l.addedOn = m_context.now();
     l.addedBy = m_context.rights.operId;
     m_links << l;

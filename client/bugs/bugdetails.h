@@ -44,6 +44,9 @@ public:
     // for an unknown number, Conflict when it is linked already, Refused
     // without the right to link inquiries.
     [[nodiscard]] Result<void> linkInquiryNumber(const QString &inqNo);
+    // The same by the inquiry's key (the window's own inquiry).
+    [[nodiscard]] Result<void> linkInquiryId(qint64 inquiryId);
+    bool isLinked(qint64 inquiryId) const;
     void unlink(int row);
     void setEmailed(int row, bool emailed);
     bool dirty() const { return m_dirty; }

@@ -130,7 +130,8 @@ void TBugInquiriesForm::Refresh()
         m_rows->appendRow(row);
     }
     m_filling = false;
-    btnLink->setEnabled(!m_model.readOnly() && m_model.context().rights.linkInquiries);
+    btnLink->setEnabled(!m_model.readOnly() && m_model.context().rights.linkInquiries &&
+                        !(m_model.inquiryId() > 0 && m_model.isLinked(m_model.inquiryId())));
     connect(vstInquiries->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBugInquiriesForm::focusChanged,
             Qt::UniqueConnection);
     focusChanged();
@@ -160,12 +161,18 @@ void TBugInquiriesForm::focusChanged()
 void TBugInquiriesForm::btnLinkClick()
 {
     const BugContext &c = m_model.context();
-    if (!c.prompter)
-        return;
-    auto number = c.prompter->askText(QStringLiteral("Link Inquiry"), QStringLiteral("Inquiry #"));
-    if (!number || number->trimmed().isEmpty())
-        return;
-    auto linked = m_model.linkInquiryNumber(*number);
+    Result<void> linked;
+    if (m_model.inquiryId() > 0) {
+        // Opened from an inquiry: that inquiry is linked.
+        linked = m_model.linkInquiryId(m_model.inquiryId());
+    } else {
+        if (!c.prompter)
+            return;
+        auto number = c.prompter->askText(QStringLiteral("Link Inquiry"), QStringLiteral("Inquiry #"));
+        if (!number || number->trimmed().isEmpty())
+            return;
+        linked = m_model.linkInquiryNumber(*number);
+    }
     if (!linked) {
         showError(c, this, linked.failure().message);
         return;

@@ -187,6 +187,12 @@ void TBugsListForm::error(const QString &text)
         m_context.prompter->error(messageCaption(), text);
 }
 
+void TBugsListForm::setInquiry(qint64 inquiryId, const QString &description)
+{
+    m_inquiryId = inquiryId;
+    m_inquiryDescription = description;
+}
+
 Result<void> TBugsListForm::actLoadSettings()
 {
     auto row = loadBugSettings(*m_context.connection);
@@ -200,6 +206,12 @@ Result<void> TBugsListForm::actLoadSettings()
     BtndbFilter->setVisible(m_settings.quickFilter);
     if (!m_settings.quickFilter && BtndbFilter->isChecked())
         BtndbFilter->setChecked(false);
+    if (m_inquiryId > 0 && m_settings.quickFilter) {
+        if (m_settings.inquiryDescription)
+            edFilterValue->setText(m_inquiryDescription);
+        BtndbFilter->setChecked(m_settings.filterInquiry);
+        pnlFilter->setVisible(m_settings.filterInquiry);
+    }
     return {};
 }
 
@@ -296,6 +308,7 @@ void TBugsListForm::focusChanged()
 void TBugsListForm::openBug(qint64 bugsId)
 {
     BugDetailsModel model(m_context);
+    model.setInquiry(m_inquiryId);
     auto opened = model.open(bugsId);
     if (!opened) {
         error(opened.failure().message);
@@ -403,7 +416,14 @@ void TBugsListForm::printList()
 
 void ShowKnownIssues(const BugContext &context, inquiry::NoteAsker asker, QWidget *parent)
 {
+    ShowKnownIssuesForInquiry(context, std::move(asker), 0, QString(), parent);
+}
+
+void ShowKnownIssuesForInquiry(const BugContext &context, inquiry::NoteAsker asker, qint64 inquiryId, const QString &description,
+                               QWidget *parent)
+{
     TBugsListForm window(context, std::move(asker), parent);
+    window.setInquiry(inquiryId, description);
     auto loaded = window.actLoadSettings();
     if (!loaded) {
         if (context.prompter)

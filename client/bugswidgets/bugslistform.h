@@ -28,6 +28,9 @@ class TBugsListForm : public QDialog {
 public:
     TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidget *parent = nullptr);
 
+    // The inquiry the list is opened from: its description may fill the quick
+    // filter, and an opened issue can link it in one step.
+    void setInquiry(qint64 inquiryId, const QString &description);
     // Reads the options; errors are raised (the window does not open).
     [[nodiscard]] Result<void> actLoadSettings();
     void actRefresh();
@@ -78,9 +81,14 @@ private:
     BugList m_list;
     QStandardItemModel *m_grid;
     QPointer<report::ReportPreviewWindow> m_preview;
+    qint64 m_inquiryId = 0;
+    QString m_inquiryDescription;
 };
 
 // The main window's "Known Issues": the list, shown modally. Errors are shown.
 void ShowKnownIssues(const BugContext &context, inquiry::NoteAsker asker, QWidget *parent);
+// The inquiry window's "Known Issues": the list for that inquiry.
+void ShowKnownIssuesForInquiry(const BugContext &context, inquiry::NoteAsker asker, qint64 inquiryId, const QString &description,
+                               QWidget *parent);
 
 } // namespace kv::bugs

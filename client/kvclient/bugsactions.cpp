@@ -47,6 +47,13 @@ void BugsActions::ShowList(QWidget *parent)
     inquiry::RunReportingErrors(&m_prompter, [&] { bugs::ShowKnownIssues(context(), inquiry::TAddNoteFrm::asker(parent), parent); });
 }
 
+void BugsActions::ShowListForInquiry(qint64 inquiryId, const QString &description, QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        bugs::ShowKnownIssuesForInquiry(context(), inquiry::TAddNoteFrm::asker(parent), inquiryId, description, parent);
+    });
+}
+
 void BugsActions::ShowIssue(const QString &bugName, QWidget *parent)
 {
     inquiry::RunReportingErrors(&m_prompter, [&] {

@@ -27,6 +27,10 @@ public:
 
     // The list window. Errors are shown.
     void ShowList(QWidget *parent);
+    // The list opened from an inquiry (for the inquiry window's command): its
+    // description may fill the quick filter, and an opened issue links it in
+    // one step. Errors are shown.
+    void ShowListForInquiry(qint64 inquiryId, const QString &description, QWidget *parent);
     // The issue with that number in its window (read-only when another
     // opener holds it). Errors are shown.
     void ShowIssue(const QString &bugName, QWidget *parent);

@@ -66,6 +66,21 @@ TEST(Gallery, KnownIssueWindows)
         save(list, QStringLiteral("TBugsListForm"), QSize(1000, 560));
     }
     {
+        // Opened from an inquiry whose description fills the quick filter.
+        auto row = loadBugSettings(**c);
+        ASSERT_TRUE(row.ok());
+        row->settings.filterInquiry = row->settings.inquiryDescription = true;
+        ASSERT_TRUE(saveBugSettings(**c, *row).ok());
+        TBugsListForm list(context, kv::inquiry::TAddNoteFrm::asker());
+        list.setInquiry(1, QStringLiteral("Slow customer search"));
+        ASSERT_TRUE(list.actLoadSettings().ok());
+        list.actRefresh();
+        EXPECT_TRUE(list.BtndbFilter->isChecked());
+        EXPECT_EQ(list.edFilterValue->text(), QStringLiteral("Slow customer search"));
+        EXPECT_EQ(list.shown().rows.size(), 1);
+        save(list, QStringLiteral("TBugsListForm-inquiry"), QSize(1000, 560));
+    }
+    {
         BugDetailsModel model(context);
         ASSERT_TRUE(model.open(bugId).ok());
         TfrmBugDetails issue(model, kv::inquiry::TAddNoteFrm::asker());

@@ -88,6 +88,23 @@ TEST_P(BugDetailsDb, NotesAndLinksAreStoredOnSave)
     EXPECT_EQ(dan.linkInquiryNumber(QStringLiteral("1003")).failure().kind, kv::ErrorKind::Refused);
 }
 
+TEST_P(BugDetailsDb, OpenedFromAnInquiryLinksItOnce)
+{
+    BugDetailsModel agent(context(QStringLiteral("ANNA")));
+    agent.setInquiry(3);
+    ASSERT_TRUE(agent.open(2).ok());
+    EXPECT_FALSE(agent.isLinked(3));
+    ASSERT_TRUE(agent.linkInquiryId(agent.inquiryId()).ok());
+    EXPECT_TRUE(agent.isLinked(3));
+    EXPECT_EQ(agent.linkInquiryId(3).failure().kind, kv::ErrorKind::Conflict);
+    EXPECT_EQ(agent.linkInquiryId(404).failure().kind, kv::ErrorKind::NotFound);
+    ASSERT_TRUE(agent.save().ok());
+    auto links = linkedInquiries(*db, 2);
+    ASSERT_TRUE(links.ok());
+    ASSERT_EQ(links->size(), 1);
+    EXPECT_EQ((*links)[0].inqNo, QStringLiteral("1003"));
+}
+
 TEST_P(BugDetailsDb, RightsAreReadFromTheUser)
 {
     const qint64 id = db->scalar(QStringLiteral("SELECT MIN(USERS_ID) FROM USERS"))->toLongLong();
