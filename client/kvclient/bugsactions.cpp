@@ -3,6 +3,7 @@
 #include <bugs/bugdetails.h>
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugslistform.h>
+#include <bugswidgets/infobaseform.h>
 #include <dialogswidgets/addnotefrm.h>
 
 #include <foundation/localesettings.h>
@@ -25,6 +26,7 @@ BugsActions::BugsActions(TMainForm &form, maindata::TMainData &mainData, prompt:
 void BugsActions::attach()
 {
     m_form.actions().onTrigger(QStringLiteral("act_KnownIssues"), [this] { ShowList(&m_form); });
+    m_form.actions().onTrigger(QStringLiteral("act_InfoBase"), [this] { ShowInfoBase(&m_form); });
 }
 
 bugs::BugContext BugsActions::context() const
@@ -64,6 +66,22 @@ void BugsActions::ShowIssue(const QString &bugName, QWidget *parent)
         if (model.readOnly() && !model.holdsLock())
             m_prompter.error(bugs::messageCaption(), model.readOnlyReason());
         bugs::TfrmBugDetails window(model, inquiry::TAddNoteFrm::asker(parent), parent);
+        window.exec();
+    });
+}
+
+} // namespace kv::client
+
+namespace kv::client {
+
+void BugsActions::ShowInfoBase(QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        std::function<void(const QString &)> openTip;
+        if (m_openHotTip)
+            openTip = [this, parent](const QString &tipId) { m_openHotTip(tipId, parent); };
+        bugs::TfrmInfoBase window(context(), inquiry::TAddNoteFrm::asker(parent), openTip, parent);
+        valueOrThrow(window.load());
         window.exec();
     });
 }

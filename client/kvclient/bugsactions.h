@@ -4,6 +4,8 @@
 // known-issue list or one issue.
 #include <bugs/bugcontext.h>
 
+#include <functional>
+
 namespace kv::maindata {
 class TMainData;
 }
@@ -22,6 +24,8 @@ public:
     BugsActions(TMainForm &form, maindata::TMainData &mainData, prompt::Prompter &prompter);
 
     void attach();
+    // How the info base opens a hot tip by its number.
+    void setHotTipOpener(std::function<void(const QString &tipId, QWidget *parent)> opener) { m_openHotTip = std::move(opener); }
     // For the logged-in user; raises when the rights cannot be read.
     bugs::BugContext context() const;
 
@@ -34,11 +38,14 @@ public:
     // The issue with that number in its window (read-only when another
     // opener holds it). Errors are shown.
     void ShowIssue(const QString &bugName, QWidget *parent);
+    // The info base: categories, products, their tips and known issues.
+    void ShowInfoBase(QWidget *parent);
 
 private:
     TMainForm &m_form;
     maindata::TMainData &m_mainData;
     prompt::Prompter &m_prompter;
+    std::function<void(const QString &tipId, QWidget *parent)> m_openHotTip;
 };
 
 } // namespace kv::client

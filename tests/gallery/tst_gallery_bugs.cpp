@@ -1,11 +1,12 @@
 // The known-issue windows in the window gallery, over the demo server folder:
 // the list with its quick filter, the issue window on its notes and on its
-// linked inquiries, the options and the print options.
+// linked inquiries, the options and the print options, and the info base.
 #include <bugs/bugdetails.h>
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugreportoptionsdlg.h>
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/bugsoptionsform.h>
+#include <bugswidgets/infobaseform.h>
 #include <dialogswidgets/addnotefrm.h>
 
 #include <clientprogramfixture.h>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,14 @@ TEST(Gallery, KnownIssueWindows)
         ASSERT_TRUE(row.ok());
         TBugsOptionsForm options(**c, *row);
         save(options, QStringLiteral("TBugsOptionsForm"), options.size());
+    }
+    {
+        // Issues of a product appear in the info base.
+        ASSERT_TRUE((*c)->execute(QStringLiteral("UPDATE BUGS SET PROD_ID = (SELECT MIN(PROD_ID) FROM PROD)")).ok());
+        TfrmInfoBase info(context, kv::inquiry::TAddNoteFrm::asker(), [](const QString &) {});
+        ASSERT_TRUE(info.load().ok());
+        info.tvInfoBase->expandAll();
+        save(info, QStringLiteral("TfrmInfoBase"), QSize(520, 560));
     }
     {
         TBugReportOptionsDlg print;

@@ -3,7 +3,8 @@
 // list, links an inquiry to it on its inquiries page, adds an issue note,
 // and closes it with OK; meanwhile the issue is locked against every other
 // opener. Then she prints the list with the linked inquiries and writes the
-// preview to PDF, which is read back with pdftotext.
+// preview to PDF, which is read back with pdftotext. The Information Base
+// opens an issue filed under a product.
 #include <clientprogramfixture.h>
 #include <testsupport.h>
 
@@ -12,6 +13,7 @@
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugreportoptionsdlg.h>
 #include <bugswidgets/bugslistform.h>
+#include <bugswidgets/infobaseform.h>
 #include <dialogswidgets/addnotefrm.h>
 
 #include <mainform/mainform.h>
@@ -157,6 +159,45 @@ TEST_P(BugsWalk, OpenLinkNoteAndPrint)
     for (const QString &expected : {QStringLiteral("All Known Issues (no"), QStringLiteral("KI-2"), QStringLiteral("Linked Inquiries:"),
                                     inqNo.left(8), QStringLiteral("Issue Notes:"), QStringLiteral("Customer sees it after the upgrade.")})
         EXPECT_TRUE(printedText.contains(expected)) << expected.toStdString() << "\n" << printedText.toStdString();
+}
+
+// The Information Base of the Tools menu: a known issue filed under a
+// product is found in the tree and opens in its window.
+TEST_P(BugsWalk, InfoBaseOpensAKnownIssue)
+{
+    const qint64 prodId = value(QStringLiteral("SELECT MIN(PROD_ID) FROM PROD")).toLongLong();
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE BUGS SET PROD_ID = :p WHERE BUGNAME = 'KI-3'"), {{":p", prodId}}).ok());
+    const QString catName = value(QStringLiteral("SELECT C.CATNAME FROM PROD P JOIN CATEGORY C ON C.CATEGORY_ID = P.CATEGORY_ID "
+                                                 "WHERE P.PROD_ID = :p"),
+                                  {{":p", prodId}})
+                                .toString();
+    const QString product = value(QStringLiteral("SELECT PRODCODE FROM PROD WHERE PROD_ID = :p"), {{":p", prodId}}).toString() +
+                            QStringLiteral(" - ") +
+                            value(QStringLiteral("SELECT PRODDESC FROM PROD WHERE PROD_ID = :p"), {{":p", prodId}}).toString();
+    const QString descr = value(QStringLiteral("SELECT DESCR FROM BUGS WHERE BUGNAME = 'KI-3'")).toString();
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool opened = false;
+    auto shown = whenModal<TfrmInfoBase>([&](TfrmInfoBase &info) {
+        EXPECT_FALSE(info.btnOpen->isEnabled());
+        ASSERT_TRUE(info.selectPath({catName, product, QStringLiteral("Known Issues"), descr}));
+        ASSERT_TRUE(info.btnOpen->isEnabled());
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            opened = true;
+            EXPECT_EQ(issue.lblBugName->text(), "KI-3");
+            EXPECT_FALSE(issue.model().readOnly());
+            QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(info.btnOpen, Qt::LeftButton);
+        QTest::mouseClick(info.btnClose, Qt::LeftButton);
+    });
+    QAction *command = form->actions().action(QStringLiteral("act_InfoBase"));
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BugsWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
