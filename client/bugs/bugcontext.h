@@ -44,6 +44,10 @@ struct BugContext {
     // Opens an inquiry by its number in the program's inquiry window; empty
     // where there is none (the page then offers no "Open Inquiry").
     std::function<void(const QString &inqNo)> openInquiry;
+    // The values windows share until the program ends ("bugs.filtertext", ...);
+    // empty: nothing is kept.
+    std::function<QString(const QString &name)> sessionGet;
+    std::function<void(const QString &name, const QString &value)> sessionSet;
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 };

@@ -181,6 +181,26 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     focusChanged();
 }
 
+TBugsListForm::~TBugsListForm()
+{
+    if (!m_context.sessionSet)
+        return;
+    const bool on = BtndbFilter->isChecked();
+    m_context.sessionSet(QStringLiteral("bugs.filterinquiry"), on ? QStringLiteral("-1") : QStringLiteral("0"));
+    m_context.sessionSet(QStringLiteral("bugs.filtertext"), on ? edFilterValue->text() : QString());
+}
+
+void TBugsListForm::restoreQuickFilter()
+{
+    if (!m_context.sessionGet || BtndbFilter->isHidden())
+        return;
+    const bool on = m_context.sessionGet(QStringLiteral("bugs.filterinquiry")) == QLatin1String("-1");
+    BtndbFilter->setChecked(on);
+    pnlFilter->setVisible(on);
+    if (on)
+        edFilterValue->setText(m_context.sessionGet(QStringLiteral("bugs.filtertext")));
+}
+
 void TBugsListForm::error(const QString &text)
 {
     if (m_context.prompter)
@@ -430,6 +450,7 @@ void ShowKnownIssuesForInquiry(const BugContext &context, inquiry::NoteAsker ask
             context.prompter->error(messageCaption(), loaded.failure().message);
         return;
     }
+    window.restoreQuickFilter();
     window.actRefresh();
     window.exec();
 }

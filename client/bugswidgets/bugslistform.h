@@ -27,6 +27,10 @@ class TBugsListForm : public QDialog {
     Q_OBJECT
 public:
     TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidget *parent = nullptr);
+    // Keeps the quick filter's state for the next list of this program.
+    ~TBugsListForm() override;
+    // Restores the quick filter of the last list of this program.
+    void restoreQuickFilter();
 
     // The inquiry the list is opened from: its description may fill the quick
     // filter, and an opened issue can link it in one step.

@@ -14,6 +14,7 @@
 #include <db/connection.h>
 #include <prompter/scriptedprompter.h>
 
+#include <QHash>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -66,6 +67,25 @@ TEST(Gallery, KnownIssueWindows)
         list.actFilterRecords();
         list.selectBug(bugId);
         save(list, QStringLiteral("TBugsListForm"), QSize(1000, 560));
+    }
+    {
+        // The quick filter of the last list comes back in the next one.
+        QHash<QString, QString> session;
+        BugContext remembering = context;
+        remembering.sessionGet = [&session](const QString &n) { return session.value(n); };
+        remembering.sessionSet = [&session](const QString &n, const QString &v) { session.insert(n, v); };
+        {
+            TBugsListForm first(remembering, kv::inquiry::TAddNoteFrm::asker());
+            ASSERT_TRUE(first.actLoadSettings().ok());
+            first.BtndbFilter->setChecked(true);
+            first.edFilterValue->setText(QStringLiteral("cache"));
+        }
+        EXPECT_EQ(session.value(QStringLiteral("bugs.filterinquiry")), QStringLiteral("-1"));
+        TBugsListForm next(remembering, kv::inquiry::TAddNoteFrm::asker());
+        ASSERT_TRUE(next.actLoadSettings().ok());
+        next.restoreQuickFilter();
+        EXPECT_TRUE(next.BtndbFilter->isChecked());
+        EXPECT_EQ(next.edFilterValue->text(), QStringLiteral("cache"));
     }
     {
         // Opened from an inquiry whose description fills the quick filter.
