@@ -36,6 +36,20 @@ Result<qint64> findBugByName(db::Connection &connection, const QString &bugName)
     return id->toLongLong();
 }
 
+Result<void> setBugFlag(db::Connection &connection, qint64 bugsId, int flag)
+{
+    if (flag < 0 || flag > 7)
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("%1 is not a flag of a known issue.").arg(flag));
+    auto done = connection.execute(QStringLiteral("UPDATE BUGS SET USERFLAG = :flag WHERE BUGS_ID = :id"),
+                                   {{QStringLiteral(":flag"), flag == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(flag)},
+                                    {QStringLiteral(":id"), bugsId}});
+    if (!done)
+        return done.failure();
+    if (*done == 0)
+        return makeError(ErrorKind::NotFound, QStringLiteral("Known issue %1 was not found.").arg(bugsId));
+    return {};
+}
+
 const QList<NoteField> &noteFields()
 {
     static const QList<NoteField> fields{{"ISSUENOTE", "Issue Notes"},

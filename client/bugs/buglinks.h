@@ -21,6 +21,10 @@ namespace kv::bugs {
 // The key of the issue whose number is `bugName`; NotFound when there is none.
 [[nodiscard]] Result<qint64> findBugByName(db::Connection &connection, const QString &bugName);
 
+// Sets the issue's flag (1 Red .. 7 White) or clears it (0: NULL); no lock is
+// consulted. InvalidInput for other values, NotFound when the issue is gone.
+[[nodiscard]] Result<void> setBugFlag(db::Connection &connection, qint64 bugsId, int flag);
+
 // The note columns of an issue, with their tab captions.
 struct NoteField {
     const char *column;

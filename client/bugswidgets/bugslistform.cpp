@@ -5,6 +5,7 @@
 #include "bugsoptionsform.h"
 
 #include <bugs/bugdetails.h>
+#include <bugs/buglinks.h>
 #include <bugs/bugprint.h>
 
 #include <reportpreview/reportpreviewwindow.h>
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -126,6 +128,21 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     for (int i = 0; i < int(std::size(kColumns)); ++i)
         vst->setColumnWidth(i, kColumns[i].width);
     connect(vst->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBugsListForm::focusChanged);
+    vst->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vst, &QTreeView::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (focusedBug() <= 0)
+            return;
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Open"), this, &TBugsListForm::actEdit);
+        if (m_context.rights.remove)
+            menu.addAction(QStringLiteral("Delete"), this, &TBugsListForm::actDelete);
+        QMenu *flags = menu.addMenu(QStringLiteral("Flag"));
+        for (int flag = 1; flag <= 7; ++flag)
+            flags->addAction(flagName(flag), this, [this, flag] { setFlag(flag); });
+        flags->addSeparator();
+        flags->addAction(QStringLiteral("Clear Flag"), this, [this] { setFlag(0); });
+        menu.exec(vst->viewport()->mapToGlobal(at));
+    });
     connect(vst, &QTreeView::doubleClicked, this, [this] {
         if (BtnDbedit->isEnabled())
             actEdit();
@@ -390,6 +407,22 @@ void TBugsListForm::actGotoBug()
     const qint64 id = (*rows)->value(0).toLongLong();
     openBug(id);
     actRefresh();
+}
+
+void TBugsListForm::setFlag(int flag)
+{
+    const qint64 id = focusedBug();
+    if (id <= 0)
+        return;
+    auto done = setBugFlag(*m_context.connection, id, flag);
+    if (!done) {
+        error(done.failure().message);
+        return;
+    }
+    for (BugRow &r : m_rows)
+        if (r.value(QStringLiteral("BUGS_ID")).toLongLong() == id)
+            r.insert(QStringLiteral("USERFLAG"), flag == 0 ? QVariant() : QVariant(flag));
+    actFilterRecords();
 }
 
 void TBugsListForm::actOptions()

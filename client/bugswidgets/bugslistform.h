@@ -44,6 +44,8 @@ public:
     void actGotoBug();
     void actOptions();
     void printList();
+    // The "Flag" menu: 1..7 sets that flag on the focused issue, 0 clears it.
+    void setFlag(int flag);
     // Opens the issue with that key as Edit does.
     void openBug(qint64 bugsId);
     bool selectBug(qint64 bugsId);

@@ -66,6 +66,8 @@ TEST(Gallery, KnownIssueWindows)
         list.edFilterValue->setText(QStringLiteral("import"));
         list.actFilterRecords();
         list.selectBug(bugId);
+        list.setFlag(2);
+        EXPECT_EQ((*c)->scalar(QStringLiteral("SELECT USERFLAG FROM BUGS WHERE BUGS_ID = %1").arg(bugId))->toInt(), 2);
         save(list, QStringLiteral("TBugsListForm"), QSize(1000, 560));
     }
     {

@@ -87,6 +87,18 @@ TEST_P(BugLinksDb, NotesAreStoredAndEmptyMeansNull)
     EXPECT_EQ(*findBugByName(*db, QStringLiteral("0000912")), 3);
 }
 
+TEST_P(BugLinksDb, FlagsAreSetAndCleared)
+{
+    ASSERT_TRUE(setBugFlag(*db, 2, 3).ok());
+    EXPECT_EQ(loadBug(*db, 2)->value(QStringLiteral("USERFLAG")).toInt(), 3);
+    ASSERT_TRUE(setBugFlag(*db, 2, 0).ok());
+    EXPECT_TRUE(loadBug(*db, 2)->value(QStringLiteral("USERFLAG")).isNull());
+    EXPECT_EQ(setBugFlag(*db, 2, 8).failure().kind, kv::ErrorKind::InvalidInput);
+    EXPECT_EQ(setBugFlag(*db, 99, 1).failure().kind, kv::ErrorKind::NotFound);
+    EXPECT_EQ(flagName(3), QStringLiteral("Green"));
+    EXPECT_TRUE(flagName(0).isEmpty());
+}
+
 KV_DB_INSTANTIATE(BugLinksDb);
 
 } // namespace
