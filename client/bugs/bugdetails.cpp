@@ -40,7 +40,7 @@ Result<void> BugDetailsModel::open(qint64 bugsId)
 
 QString BugDetailsModel::caption() const
 {
-    return QStringLiteral("Known Issue ") + bugName() + (m_readOnly ? QStringLiteral(" [Read Only]") : QString());
+    return QStringLiteral("Known Issue # ") + bugName() + (m_readOnly ? QStringLiteral(" [Read Only]") : QString());
 }
 
 QString BugDetailsModel::noteDialogText(const QString &column) const

@@ -260,7 +260,7 @@ TfrmBugDetails::TfrmBugDetails(BugDetailsModel &model, inquiry::NoteAsker asker,
 
 void TfrmBugDetails::updateInquiriesCaption()
 {
-    pgTabs->setTabText(pgTabs->indexOf(m_inquiries), QStringLiteral("Inquiries (%1)").arg(m_model.links().size()));
+    pgTabs->setTabText(pgTabs->indexOf(m_inquiries), QStringLiteral("Linked Inquiries (%1)").arg(m_model.links().size()));
 }
 
 void TfrmBugDetails::done(int result)

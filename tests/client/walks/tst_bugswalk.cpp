@@ -96,7 +96,7 @@ TEST_P(BugsWalk, OpenLinkNoteAndPrint)
             client.prompter.answerText(inqNo);
             QTest::mouseClick(page->btnLink, Qt::LeftButton);
             EXPECT_EQ(issue.model().links().size(), 1);
-            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(page)), "Inquiries (1)");
+            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(page)), "Linked Inquiries (1)");
 
             // Add an issue note.
             TTabNoteFieldForm *notes = issue.notePage(0);
