@@ -2,6 +2,7 @@
 
 #include "cmlinksneighbour.h"
 #include "hottipsactions.h"
+#include "bugsactions.h"
 #include "inquiryactions.h"
 #include "inquiryrulebook.h"
 
@@ -311,6 +312,10 @@ bool ClientProgram::start()
         m_hotTipsActions = std::make_unique<HotTipsActions>(*m_mainForm, *m_mainData, prompter(), launcher());
         m_hotTipsActions->attach();
         m_inquiryActions->setHotTipOpener([this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); });
+        m_bugsActions = std::make_unique<BugsActions>(*m_mainForm, *m_mainData, prompter());
+        m_bugsActions->attach();
+        m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
+        m_inquiryActions->setKnownIssueOpener([this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
         rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
         });

@@ -55,6 +55,7 @@ namespace kv::client {
 class IInstanceGuard;
 class InquiryActions;
 class HotTipsActions;
+class BugsActions;
 class InquiryRuleBook;
 class LoginController;
 class RemoteControlService;
@@ -91,6 +92,7 @@ public:
     TMainForm *mainForm() const { return m_mainForm.get(); }
     // The knowledge-base commands (and the context their windows receive).
     HotTipsActions *hotTipsActions() const { return m_hotTipsActions.get(); }
+    BugsActions *bugsActions() const { return m_bugsActions.get(); }
     maindata::TMainData *mainData() const { return m_mainData.get(); }
     MainFormStartup *startup() const { return m_startup.get(); }
     // The main window's inquiry services over the rule book; null until the
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<InquiryRuleBook> m_ruleBook;
     std::unique_ptr<InquiryActions> m_inquiryActions;
     std::unique_ptr<HotTipsActions> m_hotTipsActions;
+    std::unique_ptr<BugsActions> m_bugsActions;
     std::unique_ptr<RemoteControlService> m_remote;
     std::unique_ptr<inquiry::ScriptAutomationServer> m_scriptAutomation;
     std::unique_ptr<ipc::MessageServer> m_inquiryWindowServer;

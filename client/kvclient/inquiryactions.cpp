@@ -78,8 +78,9 @@ void InquiryActions::Lookup()
 
 void InquiryActions::Search()
 {
-    // Inquiry and hot tip hits open from here; known issues are previewed only.
-    inquiry::TFrmSearch dialog(m_rules.dialogServices(), inquiry::TFrmSearch::Openable{true, bool(m_openHotTip), false}, &m_form);
+    // Inquiry, hot tip and known issue hits open from here.
+    inquiry::TFrmSearch dialog(m_rules.dialogServices(), inquiry::TFrmSearch::Openable{true, bool(m_openHotTip), bool(m_openKnownIssue)},
+                               &m_form);
     while (dialog.exec() == QDialog::Accepted) {
         if (dialog.FoundKey().isEmpty())
             continue;
@@ -87,6 +88,8 @@ void InquiryActions::Search()
             m_form.OpenInquiryByNumber(dialog.FoundKey());
         else if (dialog.FoundKind() == 2 && m_openHotTip)
             m_openHotTip(dialog.FoundKey());
+        else if (dialog.FoundKind() == 3 && m_openKnownIssue)
+            m_openKnownIssue(dialog.FoundKey());
     }
 }
 

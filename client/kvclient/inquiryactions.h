@@ -40,6 +40,7 @@ public:
     // Opens a hot tip by its number (TIPID); none: the search window only
     // previews tip hits.
     void setHotTipOpener(std::function<void(const QString &tipId)> opener) { m_openHotTip = std::move(opener); }
+    void setKnownIssueOpener(std::function<void(const QString &bugName)> opener) { m_openKnownIssue = std::move(opener); }
     // The manager statistics over today.
     void Statistics();
     // Refers the focused inquiry of the current queue under its lock; a
@@ -67,6 +68,7 @@ private:
     maindata::TMainData &m_mainData;
     prompt::Prompter &m_prompter;
     std::function<void(const QString &tipId)> m_openHotTip;
+    std::function<void(const QString &bugName)> m_openKnownIssue;
 };
 
 } // namespace kv::client

@@ -1,0 +1,491 @@
+#include "bugslistform.h"
+
+#include "bugdetailsform.h"
+#include "bugreportoptionsdlg.h"
+#include "bugsoptionsform.h"
+
+#include <bugs/bugdetails.h>
+#include <bugs/buglinks.h>
+#include <bugs/bugprint.h>
+
+#include <reportpreview/reportpreviewwindow.h>
+
+#include <db/connection.h>
+#include <db/recordset.h>
+#include <prompter/prompter.h>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kv::bugs {
+
+namespace {
+constexpr int kKeyRole = Qt::UserRole + 1;
+
+const struct {
+    const char *column;
+    const char *caption;
+    int width;
+} kColumns[] = {{"ISSUETYPE", "Type", 80},      {"USERFLAG", "Flag", 50},       {"BUGNAME", "Issue #", 75},
+                {"ESCDESC", "Priority", 75},    {"DESCR", "Description", 162},  {"LOGBY", "Logged By", 75},
+                {"LOGDATE", "Logged On", 75},   {"OWNER", "Owner", 75},         {"STATUS", "Status", 75},
+                {"CATNAME", "Category", 75},    {"PRODDESC", "Product", 75},    {"EFFORT", "Effort", 75},
+                {"ESTCOMP", "Est.Comp", 75},    {"FIXEDBY", "Fixed By", 75},    {"FIXEDDATE", "Fixed Date", 75},
+                {"LOGVERSION", "LOGVERSION", 75}, {"FIXEDVERSION", "FIXEDVERSION", 75}};
+} // namespace
+
+TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidget *parent)
+    : QDialog(parent), m_context(std::move(context)), m_asker(std::move(asker))
+{
+    setObjectName(QStringLiteral("TBugsListForm"));
+    setWindowTitle(QStringLiteral("Quenlix Kelvaro Known Issues"));
+    auto *toolbar = new QHBoxLayout;
+    const struct {
+        const char *name;
+        const char *hint;
+        const char *label;
+    } types[kIssueTypeCount] = {{"BtnBug", "Toggle filter view Bug items", "Bugs"},
+                                {"BtnWizard", "Toggle filter view Wish items", "Wishes"},
+                                {"BtnHammer", "Toggle filter view Enhancement items", "Enhancements"},
+                                {"BtnBook", "Toggle filter view Documentation items", "Docs"},
+                                {"BtnInfo", "Toggle filter view Information items", "Info"},
+                                {"BtnHelp2", "Toggle filter view Other items", "Other"}};
+    for (int i = 0; i < kIssueTypeCount; ++i) {
+        auto *b = new QToolButton;
+        b->setObjectName(QLatin1String(types[i].name));
+        b->setToolTip(QLatin1String(types[i].hint));
+        b->setText(QLatin1String(types[i].label));
+        b->setCheckable(true);
+        b->setChecked(true);
+        connect(b, &QToolButton::clicked, this, &TBugsListForm::actFilterRecords);
+        typeButtons[i] = b;
+        toolbar->addWidget(b);
+    }
+    BtnUser = new QToolButton;
+    BtnUser->setObjectName(QStringLiteral("BtnUser"));
+    BtnUser->setText(QStringLiteral("My Issues"));
+    BtnUser->setCheckable(true);
+    connect(BtnUser, &QToolButton::clicked, this, &TBugsListForm::actFilterRecords);
+    BtndbFilter = new QToolButton;
+    BtndbFilter->setObjectName(QStringLiteral("BtndbFilter"));
+    BtndbFilter->setText(QStringLiteral("Quick Filter"));
+    BtndbFilter->setCheckable(true);
+    toolbar->addWidget(BtnUser);
+    toolbar->addWidget(BtndbFilter);
+    toolbar->addStretch();
+
+    pnlFilter = new QWidget;
+    pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
+    auto *filterRow = new QHBoxLayout(pnlFilter);
+    cbFilterStatus = new QComboBox;
+    cbFilterStatus->setObjectName(QStringLiteral("cbFilterStatus"));
+    cbFilterStatus->addItems({QStringLiteral("All"), QStringLiteral("Open"), QStringLiteral("Closed")});
+    cbFilterField = new QComboBox;
+    cbFilterField->setObjectName(QStringLiteral("cbFilterField"));
+    cbFilterField->addItems(quickFilterFields());
+    cbFilterField->setCurrentText(QStringLiteral("Description"));
+    edFilterValue = new QLineEdit;
+    edFilterValue->setObjectName(QStringLiteral("edFilterValue"));
+    btnApplyFilter = new QPushButton(QStringLiteral("Apply Filter"));
+    btnApplyFilter->setObjectName(QStringLiteral("btnApplyFilter"));
+    filterRow->addWidget(new QLabel(QStringLiteral("Show:")));
+    filterRow->addWidget(cbFilterStatus);
+    filterRow->addWidget(new QLabel(QStringLiteral("issues where")));
+    filterRow->addWidget(cbFilterField);
+    filterRow->addWidget(new QLabel(QStringLiteral("contains")));
+    filterRow->addWidget(edFilterValue, 1);
+    filterRow->addWidget(btnApplyFilter);
+    pnlFilter->hide();
+    connect(btnApplyFilter, &QPushButton::clicked, this, &TBugsListForm::actFilterRecords);
+    connect(edFilterValue, &QLineEdit::returnPressed, this, &TBugsListForm::actFilterRecords);
+    connect(BtndbFilter, &QToolButton::toggled, this, [this](bool on) {
+        pnlFilter->setVisible(on);
+        if (on)
+            edFilterValue->setFocus();
+        actFilterRecords();
+    });
+
+    vst = new QTreeView;
+    vst->setObjectName(QStringLiteral("vst"));
+    vst->setRootIsDecorated(false);
+    vst->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vst->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid = new QStandardItemModel(0, int(std::size(kColumns)), this);
+    QStringList captions;
+    for (const auto &c : kColumns)
+        captions << QLatin1String(c.caption);
+    m_grid->setHorizontalHeaderLabels(captions);
+    vst->setModel(m_grid);
+    for (int i = 0; i < int(std::size(kColumns)); ++i)
+        vst->setColumnWidth(i, kColumns[i].width);
+    connect(vst->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBugsListForm::focusChanged);
+    vst->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vst, &QTreeView::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (focusedBug() <= 0)
+            return;
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Open"), this, &TBugsListForm::actEdit);
+        if (m_context.rights.remove)
+            menu.addAction(QStringLiteral("Delete"), this, &TBugsListForm::actDelete);
+        QMenu *flags = menu.addMenu(QStringLiteral("Flag"));
+        for (int flag = 1; flag <= 7; ++flag)
+            flags->addAction(flagName(flag), this, [this, flag] { setFlag(flag); });
+        flags->addSeparator();
+        flags->addAction(QStringLiteral("Clear Flag"), this, [this] { setFlag(0); });
+        menu.exec(vst->viewport()->mapToGlobal(at));
+    });
+    connect(vst, &QTreeView::doubleClicked, this, [this] {
+        if (BtnDbedit->isEnabled())
+            actEdit();
+    });
+
+    auto button = [this](QPushButton *&b, const char *name, const char *caption) {
+        b = new QPushButton(QLatin1String(caption));
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+    };
+    button(BtnDbedit, "BtnDbedit", "&Open");
+    button(BtnDbdelete, "BtnDbdelete", "&Delete");
+    button(BtnGoto, "BtnGoto", "&Goto Issue ...");
+    button(BtnPrint, "BtnPrint", "&Print List");
+    button(BtnOptions, "BtnOptions", "Op&tions");
+    button(BtnRefresh, "BtnRefresh", "&Refresh");
+    button(BtnClose, "BtnClose", "&Close");
+    connect(BtnDbedit, &QPushButton::clicked, this, &TBugsListForm::actEdit);
+    connect(BtnDbdelete, &QPushButton::clicked, this, &TBugsListForm::actDelete);
+    connect(BtnGoto, &QPushButton::clicked, this, &TBugsListForm::actGotoBug);
+    connect(BtnPrint, &QPushButton::clicked, this, &TBugsListForm::printList);
+    connect(BtnOptions, &QPushButton::clicked, this, &TBugsListForm::actOptions);
+    connect(BtnRefresh, &QPushButton::clicked, this, &TBugsListForm::actRefresh);
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {BtnDbedit, BtnDbdelete, BtnGoto, BtnPrint, BtnOptions, BtnRefresh})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(BtnClose);
+
+    RzStatusPane1 = new QLabel;
+    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
+    RzStatusPane2 = new QLabel;
+    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
+    RzStatusPane3 = new QLabel;
+    RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
+    auto *status = new QHBoxLayout;
+    status->addWidget(RzStatusPane1);
+    status->addWidget(RzStatusPane2);
+    status->addWidget(RzStatusPane3);
+    status->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar);
+    layout->addWidget(pnlFilter);
+    layout->addWidget(vst, 1);
+    layout->addLayout(buttons);
+    layout->addLayout(status);
+    resize(1000, 600);
+
+    BtnDbdelete->setVisible(m_context.rights.remove);
+    BtnOptions->setVisible(m_context.rights.supervisor);
+    focusChanged();
+}
+
+TBugsListForm::~TBugsListForm()
+{
+    if (!m_context.sessionSet)
+        return;
+    const bool on = BtndbFilter->isChecked();
+    m_context.sessionSet(QStringLiteral("bugs.filterinquiry"), on ? QStringLiteral("-1") : QStringLiteral("0"));
+    m_context.sessionSet(QStringLiteral("bugs.filtertext"), on ? edFilterValue->text() : QString());
+}
+
+void TBugsListForm::restoreQuickFilter()
+{
+    if (!m_context.sessionGet || BtndbFilter->isHidden())
+        return;
+    const bool on = m_context.sessionGet(QStringLiteral("bugs.filterinquiry")) == QLatin1String("-1");
+    BtndbFilter->setChecked(on);
+    pnlFilter->setVisible(on);
+    if (on)
+        edFilterValue->setText(m_context.sessionGet(QStringLiteral("bugs.filtertext")));
+}
+
+void TBugsListForm::error(const QString &text)
+{
+    if (m_context.prompter)
+        m_context.prompter->error(messageCaption(), text);
+}
+
+void TBugsListForm::setInquiry(qint64 inquiryId, const QString &description)
+{
+    m_inquiryId = inquiryId;
+    m_inquiryDescription = description;
+}
+
+Result<void> TBugsListForm::actLoadSettings()
+{
+    auto row = loadBugSettings(*m_context.connection);
+    if (!row)
+        return row.failure();
+    m_settings = row->settings;
+    for (int i = 0; i < kIssueTypeCount; ++i)
+        typeButtons[i]->setChecked(m_settings.typeShown[i]);
+    if (quickFilterFields().contains(m_settings.filterDefaultField))
+        cbFilterField->setCurrentText(m_settings.filterDefaultField);
+    BtndbFilter->setVisible(m_settings.quickFilter);
+    if (!m_settings.quickFilter && BtndbFilter->isChecked())
+        BtndbFilter->setChecked(false);
+    if (m_inquiryId > 0 && m_settings.quickFilter) {
+        if (m_settings.inquiryDescription)
+            edFilterValue->setText(m_inquiryDescription);
+        BtndbFilter->setChecked(m_settings.filterInquiry);
+        pnlFilter->setVisible(m_settings.filterInquiry);
+    }
+    return {};
+}
+
+BugListFilter TBugsListForm::filter() const
+{
+    BugListFilter f;
+    for (int i = 0; i < kIssueTypeCount; ++i)
+        f.typeShown[i] = typeButtons[i]->isChecked();
+    f.myIssues = BtnUser->isChecked();
+    f.operId = m_context.rights.operId;
+    f.deptKey = m_context.rights.deptKey;
+    f.quickFilter = !BtndbFilter->isHidden() && BtndbFilter->isChecked();
+    f.status = cbFilterStatus->currentText();
+    f.field = cbFilterField->currentText();
+    f.text = edFilterValue->text();
+    return f;
+}
+
+void TBugsListForm::actRefresh()
+{
+    auto rows = queryBugRows(*m_context.connection, QString());
+    if (!rows) {
+        error(rows.failure().message);
+        return;
+    }
+    m_rows = *rows;
+    std::sort(m_rows.begin(), m_rows.end(), [](const BugRow &a, const BugRow &b) {
+        return a.value(QStringLiteral("BUGNAME")).toString() > b.value(QStringLiteral("BUGNAME")).toString();
+    });
+    actFilterRecords();
+    RzStatusPane1->setText(displayPaneText(int(m_rows.size()), QStringLiteral("All Known Issues (no filtering)")));
+}
+
+void TBugsListForm::actFilterRecords()
+{
+    const qint64 focused = focusedBug();
+    m_list = filterBugRows(m_rows, filter());
+    fillGrid();
+    RzStatusPane2->setText(shownPaneText(int(m_list.rows.size())));
+    RzStatusPane3->setText(effortPaneText(m_list.effortRemaining));
+    if (focused > 0)
+        selectBug(focused);
+    focusChanged();
+}
+
+void TBugsListForm::fillGrid()
+{
+    m_grid->removeRows(0, m_grid->rowCount());
+    for (const BugRow &r : m_list.rows) {
+        QList<QStandardItem *> items;
+        for (const auto &c : kColumns) {
+            const QString column = QLatin1String(c.column);
+            QVariant v = r.value(column);
+            QString text;
+            if (column == QLatin1String("ISSUETYPE"))
+                text = issueTypeName(v.toInt());
+            else if (column == QLatin1String("USERFLAG"))
+                text = flagName(v.toInt());
+            else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+                text = QLocale().toString(v.toDate(), QLocale::ShortFormat);
+            else
+                text = v.toString();
+            auto *item = new QStandardItem(text);
+            item->setData(r.value(QStringLiteral("BUGS_ID")), kKeyRole);
+            items << item;
+        }
+        m_grid->appendRow(items);
+    }
+}
+
+qint64 TBugsListForm::focusedBug() const
+{
+    const QModelIndex i = vst->currentIndex();
+    return i.isValid() ? m_grid->index(i.row(), 0).data(kKeyRole).toLongLong() : 0;
+}
+
+bool TBugsListForm::selectBug(qint64 bugsId)
+{
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        if (m_grid->index(row, 0).data(kKeyRole).toLongLong() == bugsId) {
+            vst->setCurrentIndex(m_grid->index(row, 2));
+            return true;
+        }
+    return false;
+}
+
+void TBugsListForm::focusChanged()
+{
+    const bool focused = focusedBug() > 0;
+    BtnDbedit->setEnabled(focused);
+    BtnDbdelete->setEnabled(focused && m_context.rights.remove);
+}
+
+void TBugsListForm::openBug(qint64 bugsId)
+{
+    BugDetailsModel model(m_context);
+    model.setInquiry(m_inquiryId);
+    auto opened = model.open(bugsId);
+    if (!opened) {
+        error(opened.failure().message);
+        return;
+    }
+    if (model.readOnly() && !model.holdsLock() && m_context.prompter)
+        m_context.prompter->error(messageCaption(), model.readOnlyReason());
+    TfrmBugDetails window(model, m_asker, this);
+    if (window.exec() == QDialog::Accepted)
+        actRefresh();
+    selectBug(bugsId);
+}
+
+void TBugsListForm::actEdit()
+{
+    const qint64 id = focusedBug();
+    if (id > 0)
+        openBug(id);
+}
+
+void TBugsListForm::actDelete()
+{
+    const qint64 id = focusedBug();
+    if (id <= 0 || !m_context.rights.remove)
+        return;
+    if (m_context.prompter && !m_context.prompter->confirm(messageCaption(), QStringLiteral("Delete known issue(s)?")))
+        return;
+    auto done = m_context.connection->execute(QStringLiteral("DELETE FROM Bugs WHERE Bugs_ID = :Bugs_ID"), {{QStringLiteral(":Bugs_ID"), id}});
+    if (!done) {
+        error(done.failure().message);
+        return;
+    }
+    actRefresh();
+}
+
+void TBugsListForm::actGotoBug()
+{
+    if (!m_context.prompter)
+        return;
+    auto text = m_context.prompter->askText(QStringLiteral("Goto Known Issue"), QStringLiteral("Known Issue #"));
+    if (!text)
+        return;
+    const QString number = text->trimmed();
+    bool whole = false;
+    number.toLongLong(&whole);
+    if (!whole)
+        return;
+    // The greatest number (in text order) that contains the text.
+    auto rows = m_context.connection->query(QStringLiteral("SELECT BUGS_ID FROM Bugs WHERE BUGNAME LIKE :pattern ORDER BY BUGNAME DESC"),
+                                            {{QStringLiteral(":pattern"), QLatin1Char('%') + number + QLatin1Char('%')}});
+    if (!rows) {
+        error(rows.failure().message);
+        return;
+    }
+    if ((*rows)->eof()) {
+        error(QStringLiteral("Unable to locate a known issue containing the number ") + number);
+        return;
+    }
+    const qint64 id = (*rows)->value(0).toLongLong();
+    openBug(id);
+    actRefresh();
+}
+
+void TBugsListForm::setFlag(int flag)
+{
+    const qint64 id = focusedBug();
+    if (id <= 0)
+        return;
+    auto done = setBugFlag(*m_context.connection, id, flag);
+    if (!done) {
+        error(done.failure().message);
+        return;
+    }
+    for (BugRow &r : m_rows)
+        if (r.value(QStringLiteral("BUGS_ID")).toLongLong() == id)
+            r.insert(QStringLiteral("USERFLAG"), flag == 0 ? QVariant() : QVariant(flag));
+    actFilterRecords();
+}
+
+void TBugsListForm::actOptions()
+{
+    if (!m_context.rights.supervisor)
+        return;
+    auto shown = TBugsOptionsForm::Show(*m_context.connection, this);
+    if (!shown) {
+        error(shown.failure().message);
+        return;
+    }
+    auto loaded = actLoadSettings();
+    if (!loaded)
+        error(loaded.failure().message);
+}
+
+void TBugsListForm::printList()
+{
+    TBugReportOptionsDlg options(this);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    BugReportSetup setup;
+    setup.options = options.options();
+    setup.title = QStringLiteral("All Known Issues (no filtering)");
+    setup.quickFilterLine = quickFilterLine(filter());
+    if (BtnUser->isChecked())
+        setup.userFilterLine = userFilterLine(m_context.rights.operId);
+    auto model = bugListReport(m_context.connection, m_list.rows, setup, m_context.formats);
+    if (!model) {
+        error(model.failure().message);
+        return;
+    }
+    if (!m_context.prompter)
+        return;
+    if (m_preview)
+        m_preview->close();
+    m_preview = new report::ReportPreviewWindow(*m_context.prompter, this);
+    m_preview->setAttribute(Qt::WA_DeleteOnClose);
+    report::PdfInfo info;
+    info.title = setup.title;
+    m_preview->setReport(*model, info);
+    m_preview->show();
+}
+
+void ShowKnownIssues(const BugContext &context, inquiry::NoteAsker asker, QWidget *parent)
+{
+    ShowKnownIssuesForInquiry(context, std::move(asker), 0, QString(), parent);
+}
+
+void ShowKnownIssuesForInquiry(const BugContext &context, inquiry::NoteAsker asker, qint64 inquiryId, const QString &description,
+                               QWidget *parent)
+{
+    TBugsListForm window(context, std::move(asker), parent);
+    window.setInquiry(inquiryId, description);
+    auto loaded = window.actLoadSettings();
+    if (!loaded) {
+        if (context.prompter)
+            context.prompter->error(messageCaption(), loaded.failure().message);
+        return;
+    }
+    window.restoreQuickFilter();
+    window.actRefresh();
+    window.exec();
+}
+
+} // namespace kv::bugs

@@ -1,0 +1,100 @@
+#pragma once
+// The known-issue list window: the rows of ViewBugs narrowed by issue type,
+// "My Issues" and the quick filter, with the remaining effort; opens an
+// issue in its window under the edit lock, deletes, goes to an issue by
+// number, prints the list and (for supervisors) edits the options.
+#include <bugs/bugcontext.h>
+#include <bugs/buglist.h>
+
+#include <dialogs/notemodel.h>
+#include <reportpreview/reportpreviewwindow.h>
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QToolButton;
+class QTreeView;
+
+
+namespace kv::bugs {
+
+class TBugsListForm : public QDialog {
+    Q_OBJECT
+public:
+    TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidget *parent = nullptr);
+    // Keeps the quick filter's state for the next list of this program.
+    ~TBugsListForm() override;
+    // Restores the quick filter of the last list of this program.
+    void restoreQuickFilter();
+
+    // The inquiry the list is opened from: its description may fill the quick
+    // filter, and an opened issue can link it in one step.
+    void setInquiry(qint64 inquiryId, const QString &description);
+    // Reads the options; errors are raised (the window does not open).
+    [[nodiscard]] Result<void> actLoadSettings();
+    void actRefresh();
+    void actFilterRecords();
+    void actEdit();
+    void actDelete();
+    void actGotoBug();
+    void actOptions();
+    void printList();
+    // The "Flag" menu: 1..7 sets that flag on the focused issue, 0 clears it.
+    void setFlag(int flag);
+    // Opens the issue with that key as Edit does.
+    void openBug(qint64 bugsId);
+    bool selectBug(qint64 bugsId);
+
+    const BugList &shown() const { return m_list; }
+    report::ReportPreviewWindow *preview() const { return m_preview; }
+
+    QToolButton *typeButtons[kIssueTypeCount];
+    QToolButton *BtnUser;
+    QToolButton *BtndbFilter;
+    QWidget *pnlFilter;
+    QComboBox *cbFilterStatus;
+    QComboBox *cbFilterField;
+    QLineEdit *edFilterValue;
+    QPushButton *btnApplyFilter;
+    QTreeView *vst;
+    QPushButton *BtnDbedit;
+    QPushButton *BtnDbdelete;
+    QPushButton *BtnGoto;
+    QPushButton *BtnPrint;
+    QPushButton *BtnOptions;
+    QPushButton *BtnRefresh;
+    QPushButton *BtnClose;
+    QLabel *RzStatusPane1;
+    QLabel *RzStatusPane2;
+    QLabel *RzStatusPane3;
+
+private:
+    BugListFilter filter() const;
+    void fillGrid();
+    void focusChanged();
+    qint64 focusedBug() const;
+    void error(const QString &text);
+
+    BugContext m_context;
+    inquiry::NoteAsker m_asker;
+    BugSettings m_settings;
+    QList<BugRow> m_rows;
+    BugList m_list;
+    QStandardItemModel *m_grid;
+    QPointer<report::ReportPreviewWindow> m_preview;
+    qint64 m_inquiryId = 0;
+    QString m_inquiryDescription;
+};
+
+// The main window's "Known Issues": the list, shown modally. Errors are shown.
+void ShowKnownIssues(const BugContext &context, inquiry::NoteAsker asker, QWidget *parent);
+// The inquiry window's "Known Issues": the list for that inquiry.
+void ShowKnownIssuesForInquiry(const BugContext &context, inquiry::NoteAsker asker, qint64 inquiryId, const QString &description,
+                               QWidget *parent);
+
+} // namespace kv::bugs

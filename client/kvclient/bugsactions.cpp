@@ -1,0 +1,91 @@
+#include "bugsactions.h"
+
+#include <bugs/bugdetails.h>
+#include <bugswidgets/bugdetailsform.h>
+#include <bugswidgets/bugslistform.h>
+#include <bugswidgets/infobaseform.h>
+#include <dialogswidgets/addnotefrm.h>
+
+#include <foundation/localesettings.h>
+#include <mainform/mainform.h>
+#include <maindata/globaldata.h>
+#include <rules/reporterrors.h>
+
+#include <tables/kelvarodminterfaces.h>
+
+#include <core/exception.h>
+#include <prompter/prompter.h>
+
+namespace kv::client {
+
+BugsActions::BugsActions(TMainForm &form, maindata::TMainData &mainData, prompt::Prompter &prompter)
+    : m_form(form), m_mainData(mainData), m_prompter(prompter)
+{
+}
+
+void BugsActions::attach()
+{
+    m_form.actions().onTrigger(QStringLiteral("act_KnownIssues"), [this] { ShowList(&m_form); });
+    m_form.actions().onTrigger(QStringLiteral("act_InfoBase"), [this] { ShowInfoBase(&m_form); });
+}
+
+bugs::BugContext BugsActions::context() const
+{
+    bugs::BugContext c;
+    c.connection = m_mainData.Connection();
+    const auto user = m_mainData.CurrentUser();
+    if (!user)
+        throw Exception(QStringLiteral("No user is logged in."));
+    c.rights = valueOrThrow(bugs::BugRights::read(*c.connection, user->USERS_ID().AsInteger()));
+    c.serverFolder = m_mainData.Settings().GetServerPath();
+    c.formats = CurrentFormatSettings();
+    c.prompter = &m_prompter;
+    c.openInquiry = [form = &m_form](const QString &inqNo) { form->OpenInquiryByNumber(inqNo); };
+    c.sessionGet = [md = &m_mainData](const QString &name) { return md->Session().get(name); };
+    c.sessionSet = [md = &m_mainData](const QString &name, const QString &value) { md->Session().set(name, value); };
+    return c;
+}
+
+void BugsActions::ShowList(QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] { bugs::ShowKnownIssues(context(), inquiry::TAddNoteFrm::asker(parent), parent); });
+}
+
+void BugsActions::ShowListForInquiry(qint64 inquiryId, const QString &description, QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        bugs::ShowKnownIssuesForInquiry(context(), inquiry::TAddNoteFrm::asker(parent), inquiryId, description, parent);
+    });
+}
+
+void BugsActions::ShowIssue(const QString &bugName, QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        const bugs::BugContext c = context();
+        const qint64 id = valueOrThrow(bugs::findBugByName(*c.connection, bugName));
+        bugs::BugDetailsModel model(c);
+        valueOrThrow(model.open(id));
+        if (model.readOnly() && !model.holdsLock())
+            m_prompter.error(bugs::messageCaption(), model.readOnlyReason());
+        bugs::TfrmBugDetails window(model, inquiry::TAddNoteFrm::asker(parent), parent);
+        window.exec();
+    });
+}
+
+} // namespace kv::client
+
+namespace kv::client {
+
+void BugsActions::ShowInfoBase(QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        std::function<void(const QString &)> openTip;
+        if (m_openHotTip)
+            openTip = [this, parent](const QString &tipId) { m_openHotTip(tipId, parent); };
+        bugs::TfrmInfoBase window(context(), inquiry::TAddNoteFrm::asker(parent), openTip, parent);
+        valueOrThrow(window.load());
+        window.exec();
+    });
+}
+
+} // namespace kv::client

@@ -1,0 +1,51 @@
+#pragma once
+// The main window's "Known Issues" command and what other windows of the
+// client (the search window's hits, the inquiry window) call to show the
+// known-issue list or one issue.
+#include <bugs/bugcontext.h>
+
+#include <functional>
+
+namespace kv::maindata {
+class TMainData;
+}
+namespace kv::prompt {
+class Prompter;
+}
+
+class QWidget;
+
+namespace kv::client {
+
+class TMainForm;
+
+class BugsActions {
+public:
+    BugsActions(TMainForm &form, maindata::TMainData &mainData, prompt::Prompter &prompter);
+
+    void attach();
+    // How the info base opens a hot tip by its number.
+    void setHotTipOpener(std::function<void(const QString &tipId, QWidget *parent)> opener) { m_openHotTip = std::move(opener); }
+    // For the logged-in user; raises when the rights cannot be read.
+    bugs::BugContext context() const;
+
+    // The list window. Errors are shown.
+    void ShowList(QWidget *parent);
+    // The list opened from an inquiry (for the inquiry window's command): its
+    // description may fill the quick filter, and an opened issue links it in
+    // one step. Errors are shown.
+    void ShowListForInquiry(qint64 inquiryId, const QString &description, QWidget *parent);
+    // The issue with that number in its window (read-only when another
+    // opener holds it). Errors are shown.
+    void ShowIssue(const QString &bugName, QWidget *parent);
+    // The info base: categories, products, their tips and known issues.
+    void ShowInfoBase(QWidget *parent);
+
+private:
+    TMainForm &m_form;
+    maindata::TMainData &m_mainData;
+    prompt::Prompter &m_prompter;
+    std::function<void(const QString &tipId, QWidget *parent)> m_openHotTip;
+};
+
+} // namespace kv::client
