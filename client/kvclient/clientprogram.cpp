@@ -14,6 +14,7 @@
 
 #include <queuewidgets/emailpage.h>
 #include <rmawidgets/rmaclient.h>
+#include <timelogwidgets/timelogtabpage.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
@@ -281,6 +282,9 @@ bool ClientProgram::start()
         m_inquiryActions->setHotTipOpener([this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); });
         rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
+        });
+        timelog::registerTimeLogTabs(m_ruleBook->tabPages(), [this] {
+            return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get());
         });
         m_mainForm->FormCreate();
     });
