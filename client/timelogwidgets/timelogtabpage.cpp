@@ -81,6 +81,8 @@ TInqTab_Timelogs::TInqTab_Timelogs(TimeLogServices services, QWidget *parent)
     vstTimeLogs->verticalHeader()->hide();
     vstTimeLogs->horizontalHeader()->setSectionsMovable(true);
     vstTimeLogs->horizontalHeader()->setSortIndicatorShown(true);
+    vstTimeLogs->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    vstTimeLogs->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < ColumnCount; ++c)
         vstTimeLogs->setColumnHidden(c, ColumnHidden(c));
     root->addWidget(vstTimeLogs, 1);

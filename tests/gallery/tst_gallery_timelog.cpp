@@ -1,0 +1,75 @@
+// Gallery pictures of the time-log windows over the demo help desk: the
+// inquiry's time-log tab with work entries and a system event, and the audit
+// reason dialog.
+
+#include "gallery.h"
+
+#include <clientprogramfixture.h>
+#include <rmafixture.h>
+
+#include <timelogwidgets/timelogtabpage.h>
+
+#include <framework/framework.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <picklist/widgets/orvlistedit.h>
+
+#include <gtest/gtest.h>
+
+namespace kvtest {
+namespace {
+
+TEST(GalleryTimeLog, TheTimeLogWindows)
+{
+    widgetApplication();
+    RmaDemo demo(Engine::SQLite);
+    ASSERT_TRUE(demo.ready());
+    kv::timelog::TimeLogServices services;
+    services.dialog.mainData = demo.mainData.get();
+    services.dialog.prompter = &demo.prompter;
+    services.dialog.rules = demo.rules.get();
+    services.dialog.clock = demo.services.clock;
+    services.dialog.formatSettings = kv::FormatSettings::us();
+
+    auto logs = std::make_shared<kv::data::IInterfaceList>();
+    const QDateTime day(QDate(2026, 12, 16), QTime(9, 12, 4));
+    const struct {
+        const char *oper, *action, *type;
+        int minutesIn, logged, billed;
+        bool billable;
+    } rows[] = {{"TBAKER", "Diagnosed paper feed", "", 0, 12, 15, true},
+                {"TBAKER", "Escalated to second line", "E", 20, 0, 0, false},
+                {"JSMITH", "Replaced pickup roller on site", "", 95, 48, 60, true},
+                {"JSMITH", "Follow-up call", "", 210, 4, 0, false}};
+    for (const auto &r : rows) {
+        auto log = demo.rules->NewTimeLog();
+        log->OPERID().SetAsString(QLatin1String(r.oper));
+        log->LOGACTION().SetAsString(QLatin1String(r.action));
+        if (*r.type)
+            log->LOGTYPE().SetAsString(QLatin1String(r.type));
+        const QDateTime start = day.addSecs(60 * r.minutesIn);
+        log->SDATE().SetAsDateTime(kv::data::toTDateTime(start));
+        log->EDATE().SetAsDateTime(kv::data::toTDateTime(start.addSecs(60 * r.logged)));
+        log->LOGMINS().SetAsInteger(r.logged);
+        log->BILLMINS().SetAsInteger(r.billed);
+        log->BILLABLE().SetAsBoolean(r.billable);
+        logs->push_back(log);
+    }
+    {
+        kv::timelog::TInqTab_Timelogs page(services);
+        page.SetInquiry(demo.inquiry);
+        page.SetDeletedTimeLogs(std::make_shared<kv::data::IInterfaceList>());
+        page.SetTimeLogs(logs);
+        save(page, QStringLiteral("TInqTab_Timelogs"), QSize(760, 260));
+    }
+    {
+        auto audit = demo.rules->NewTimeLogAudit(kv::data::As<kv::data::ITIMELOG>(logs->front()), 1, demo.inquiry);
+        kv::timelog::AuditReasonModel model(services.dialog, audit, QStringLiteral("Edit time log entry"));
+        kv::timelog::TfrmTimeLogAuditReason dialog(model);
+        dialog.reasonEdit()->setText(QStringLiteral("Customer call ran longer"));
+        save(dialog, QStringLiteral("TfrmTimeLogAuditReason"), QSize(380, 120));
+    }
+}
+
+} // namespace
+} // namespace kvtest
