@@ -19,6 +19,8 @@
 #include <settingspageswidgets/settingsviews.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
+#include <timetracking/timetracking.h>
+#include <timetrackingwidgets/timetrackingview.h>
 #include <users/userspages.h>
 #include <widgets/mainform.h>
 
@@ -38,10 +40,12 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerSettingsPages(pages);
     kv::config::registerBoardPages(pages);
     kv::config::registerRmaPages(pages);
+    kv::config::registerTimeTrackingPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
     kv::config::registerRmaViews(window);
+    kv::config::registerTimeTrackingViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);
