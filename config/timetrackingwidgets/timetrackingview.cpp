@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kv::config {
@@ -51,6 +52,19 @@ std::optional<QString> editScript(const QString &code, QWidget *parent)
     return memo->toPlainText();
 }
 
+// The page's body inside a scroll box filling the rest of the view.
+QWidget *scrolledBody(QWidget *view, QVBoxLayout *layout)
+{
+    auto *scroll = new QScrollArea(view);
+    scroll->setObjectName(QStringLiteral("ScrollBox"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget(scroll);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+    return body;
+}
+
 } // namespace
 
 QWidget *createTimeTrackingView(TTimeTracking &page, QWidget *parent)
@@ -60,13 +74,12 @@ QWidget *createTimeTrackingView(TTimeTracking &page, QWidget *parent)
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(createPageHeader(page.title(), view));
-    auto *body = new QWidget(view);
+    QWidget *body = scrolledBody(view, layout);
     auto *bodyLayout = new QVBoxLayout(body);
-    layout->addWidget(body, 1);
 
     auto *type = new QGroupBox(QStringLiteral("Time Record Type"), body);
     type->setObjectName(QStringLiteral("rgFullBillingMode"));
-    auto *typeLayout = new QVBoxLayout(type);
+    auto *typeLayout = new QHBoxLayout(type);
     auto *full = new QRadioButton(QStringLiteral("Full Time Record Keeping"), type);
     full->setObjectName(QStringLiteral("rbFull"));
     auto *prompt = new QRadioButton(QStringLiteral("Just the Action Prompt"), type);
@@ -157,9 +170,8 @@ QWidget *createTimeTrackingAdvancedView(TTimeTrackingAdvanced &page, QWidget *pa
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(createPageHeader(page.title(), view));
-    auto *body = new QWidget(view);
+    QWidget *body = scrolledBody(view, layout);
     auto *bodyLayout = new QVBoxLayout(body);
-    layout->addWidget(body, 1);
 
     auto *prompts = new QGroupBox(QStringLiteral("Inquiry Billing Prompts (Displayed in the finish inquiry window)"), body);
     auto *form = new QFormLayout(prompts);
