@@ -1,5 +1,7 @@
 #include "timetracking.h"
 
+#include "billingrates.h"
+
 #include <core/kelvarodata.h>
 #include <core/pagenames.h>
 #include <settingspages/settingsnames.h>
@@ -220,6 +222,7 @@ void TTimeTrackingAdvanced::NextPageEvent()
 
 void registerTimeTrackingPages(PageRegistry &registry)
 {
+    registerBillingRatePages(registry);
     registry.add(pages::timeTracking(), [](const PageContext &c) { return std::make_unique<TTimeTracking>(c); });
     registry.add(pages::timeTrackingAdvanced(), [](const PageContext &c) { return std::make_unique<TTimeTrackingAdvanced>(c); });
 }

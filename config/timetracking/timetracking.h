@@ -104,7 +104,8 @@ private:
     bool m_force = true, m_matchBilling = true, m_matchLogged = false;
 };
 
-// Registers both pages (replacing the placeholder of TTimeTracking).
+// Registers both pages and the billing rate pages (replacing the
+// placeholders of TTimeTracking and TBillingRatesList).
 void registerTimeTrackingPages(PageRegistry &registry);
 
 } // namespace kv::config

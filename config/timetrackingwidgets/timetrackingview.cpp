@@ -1,6 +1,8 @@
 #include "timetrackingview.h"
 
 #include <settingspages/settingsnames.h>
+#include <settingspageswidgets/settingsviews.h>
+#include <timetracking/billingrates.h>
 #include <widgets/mainform.h>
 #include <widgets/pageviews.h>
 
@@ -212,6 +214,11 @@ void registerTimeTrackingViews(TfrmMainForm &window)
     window.registerPageView(pages::timeTrackingAdvanced(), [](WizardPage &page, QWidget *parent) -> QWidget * {
         return createTimeTrackingAdvancedView(static_cast<TTimeTrackingAdvanced &>(page), parent);
     });
+    for (const QString &name : {pages::billingRates(), pages::billingRateDetails()})
+        window.registerPageView(name, [](WizardPage &page, QWidget *parent) -> QWidget * {
+            auto *form = qobject_cast<SettingsFormPage *>(&page);
+            return form ? createSettingsFormView(*form, parent) : nullptr;
+        });
 }
 
 } // namespace kv::config
