@@ -46,6 +46,8 @@ private:
     QString m_caption;
 };
 
+class MaterialEntryModel;
+
 struct TimeLogServices {
     inquiry::DialogServices dialog; // mainData, prompter and rules required
     // TimeAction 1: the time-log description prompt.
@@ -58,6 +60,8 @@ struct TimeLogServices {
         billingInfo;
     // The reason dialog; true on OK (its Accept passed). None: cancelled.
     std::function<bool(AuditReasonModel &model)> reason;
+    // The material dialog; true on OK (its Accept passed). None: cancelled.
+    std::function<bool(MaterialEntryModel &model)> material;
 };
 
 class TimeLogTabModel : public inquiry::ITabPage,
