@@ -1,5 +1,7 @@
 #include "timelogtabpage.h"
 
+#include "billingtabpage.h"
+
 #include <dialogswidgets/billinginfo.h>
 #include <dialogswidgets/billingprompt.h>
 #include <maindata/globaldata.h>
@@ -214,6 +216,10 @@ TimeLogServices clientTimeLogServices(const inquiry::DialogServices &dialog, QWi
         TfrmTimeLogAuditReason window(model, over());
         return window.exec() == QDialog::Accepted;
     };
+    s.material = [over](MaterialEntryModel &model) {
+        TBillingUnitsDlg window(model, over());
+        return window.exec() == QDialog::Accepted;
+    };
     return s;
 }
 
@@ -221,6 +227,9 @@ void registerTimeLogTabs(inquiry::TabPageRegistry &registry, std::function<TimeL
 {
     registry.add(QStringLiteral("timelog"), [services](const inquiry::TabItem &) -> std::unique_ptr<inquiry::ITabPage> {
         return std::make_unique<TInqTab_Timelogs>(services());
+    });
+    registry.add(QStringLiteral("billing"), [services](const inquiry::TabItem &) -> std::unique_ptr<inquiry::ITabPage> {
+        return std::make_unique<TInqTab_Billing>(services());
     });
 }
 

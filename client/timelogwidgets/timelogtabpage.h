@@ -2,7 +2,7 @@
 
 // The time-log windows: TInqTab_Timelogs, the inquiry window's time-log tab
 // page (a thin widget over TimeLogTabModel), TfrmTimeLogAuditReason, and the
-// wiring of the "timelog" tab kind into the client.
+// wiring of the "timelog" and "billing" tab kinds into the client.
 
 #include <timelog/timelogtab.h>
 #include <windowwidgets/inquiryrecordform.h>
@@ -76,8 +76,8 @@ private:
 // front).
 TimeLogServices clientTimeLogServices(const inquiry::DialogServices &dialog, QWidget *parent);
 
-// Adds the "timelog" tab kind (TInqTab_Timelogs); `services` is asked each
-// time a page is made.
+// Adds the "timelog" (TInqTab_Timelogs) and "billing" (TInqTab_Billing) tab
+// kinds; `services` is asked each time a page is made.
 void registerTimeLogTabs(inquiry::TabPageRegistry &registry, std::function<TimeLogServices()> services);
 
 } // namespace kv::timelog

@@ -7,6 +7,7 @@
 #include <clientprogramfixture.h>
 #include <rmafixture.h>
 
+#include <timelogwidgets/billingtabpage.h>
 #include <timelogwidgets/timelogtabpage.h>
 
 #include <framework/framework.h>
@@ -68,6 +69,71 @@ TEST(GalleryTimeLog, TheTimeLogWindows)
         kv::timelog::TfrmTimeLogAuditReason dialog(model);
         dialog.reasonEdit()->setText(QStringLiteral("Customer call ran longer"));
         save(dialog, QStringLiteral("TfrmTimeLogAuditReason"), QSize(380, 120));
+    }
+}
+
+TEST(GalleryTimeLog, TheBillingWindows)
+{
+    widgetApplication();
+    RmaDemo demo(Engine::SQLite);
+    ASSERT_TRUE(demo.ready());
+    kv::timelog::TimeLogServices services;
+    services.dialog.mainData = demo.mainData.get();
+    services.dialog.prompter = &demo.prompter;
+    services.dialog.rules = demo.rules.get();
+    services.dialog.clock = demo.services.clock;
+    services.dialog.formatSettings = kv::FormatSettings::us();
+    auto user = demo.mainData->CurrentUser();
+    for (auto field : {&kv::data::IUSERS::SEC_ADD_TMBILL, &kv::data::IUSERS::SEC_EDIT_TMBILL, &kv::data::IUSERS::SEC_DEL_TMBILL,
+                       &kv::data::IUSERS::SEC_TMBILL_RATESELECT, &kv::data::IUSERS::SEC_TMBILL_RATEVALUE,
+                       &kv::data::IUSERS::SEC_TMBILL_BILLABLE})
+        ((*user).*field)().SetAsBoolean(true);
+    auto rate = [&](const char *name, const char *type, const char *value) {
+        return demo.db
+            ->insert(QStringLiteral("RATES"), QStringLiteral("RATES_ID"),
+                     {{QStringLiteral("RATENAME"), QLatin1String(name)},
+                      {QStringLiteral("RATETYPE"), QLatin1String(type)},
+                      {QStringLiteral("RATEVALUE"), QLatin1String(value)}})
+            .valueOr(-1);
+    };
+    const qint64 remote = rate("Remote support hour", "TIME", "90");
+    const qint64 toner = rate("Toner cartridge", "UNIT", "12.5");
+    const qint64 roller = rate("Pickup roller", "UNIT", "38");
+    auto logs = std::make_shared<kv::data::IInterfaceList>();
+    const QDateTime day(QDate(2026, 12, 16), QTime(9, 12, 4));
+    const struct {
+        const char *action, *quantity, *rateText;
+        qint64 rateId;
+        int billed;
+        bool billable;
+    } rows[] = {{"Diagnosed paper feed", "0.83", "90", remote, 50, true},
+                {"Replaced cartridge", "1", "12.50", toner, 0, true},
+                {"Spare roller (warranty)", "2", "38", roller, 0, false}};
+    int minutes = 0;
+    for (const auto &r : rows) {
+        auto log = demo.rules->NewTimeLog();
+        log->LOGACTION().SetAsString(QLatin1String(r.action));
+        log->BILLAMNT().SetAsString(QLatin1String(r.quantity));
+        log->BILLRATE().SetAsString(QLatin1String(r.rateText));
+        log->RATES_ID().SetValue(r.rateId);
+        if (r.billed)
+            log->BILLMINS().SetAsInteger(r.billed);
+        log->BILLABLE().SetAsBoolean(r.billable);
+        log->SDATE().SetAsDateTime(kv::data::toTDateTime(day.addSecs(60 * (minutes += 40))));
+        logs->push_back(log);
+    }
+    {
+        kv::timelog::TInqTab_Billing page(services);
+        page.SetInquiry(demo.inquiry);
+        page.SetDeletedTimeLogs(std::make_shared<kv::data::IInterfaceList>());
+        page.SetTimeLogs(logs);
+        save(page, QStringLiteral("TInqTab_Billing"), QSize(760, 260));
+    }
+    {
+        kv::timelog::MaterialEntryModel model(services.dialog);
+        model.SetTimeLog(kv::data::As<kv::data::ITIMELOG>(logs->at(1)));
+        kv::timelog::TBillingUnitsDlg dialog(model);
+        save(dialog, QStringLiteral("TBillingUnitsDlg"), QSize(440, 420));
     }
 }
 
