@@ -14,6 +14,7 @@
 
 #include <queuewidgets/emailpage.h>
 #include <rmawidgets/rmaclient.h>
+#include <timelogwidgets/timelogbrowserform.h>
 #include <timelogwidgets/timelogtabpage.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <workflow/scriptautomation.h>
@@ -286,6 +287,7 @@ bool ClientProgram::start()
         timelog::registerTimeLogTabs(m_ruleBook->tabPages(), [this] {
             return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get());
         });
+        timelog::attachTimeLogBrowser(*m_mainForm, [this] { return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get()); });
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {

@@ -60,6 +60,8 @@ struct TimeLogServices {
         billingInfo;
     // The reason dialog; true on OK (its Accept passed). None: cancelled.
     std::function<bool(AuditReasonModel &model)> reason;
+    // An entry shown read-only in the billing dialog (the browser's Properties).
+    std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry, const std::shared_ptr<data::ITIMELOG> &log)> viewEntry;
     // The material dialog; true on OK (its Accept passed). None: cancelled.
     std::function<bool(MaterialEntryModel &model)> material;
 };

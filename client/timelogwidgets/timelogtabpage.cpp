@@ -216,6 +216,15 @@ TimeLogServices clientTimeLogServices(const inquiry::DialogServices &dialog, QWi
         TfrmTimeLogAuditReason window(model, over());
         return window.exec() == QDialog::Accepted;
     };
+    s.viewEntry = [dialog, over](const std::shared_ptr<data::IINQUIRY> &inquiry, const std::shared_ptr<data::ITIMELOG> &log) {
+        inquiry::Tfrm_BillingInfo window(dialog, over());
+        window.SetReadOnly(true);
+        window.SetInquiry(inquiry);
+        window.SetTimeLog(log);
+        window.btnNoTimeEntry()->hide();
+        window.btnOk()->hide();
+        window.exec();
+    };
     s.material = [over](MaterialEntryModel &model) {
         TBillingUnitsDlg window(model, over());
         return window.exec() == QDialog::Accepted;

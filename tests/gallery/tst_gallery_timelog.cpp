@@ -35,19 +35,20 @@ TEST(GalleryTimeLog, TheTimeLogWindows)
     auto logs = std::make_shared<kv::data::IInterfaceList>();
     const QDateTime day(QDate(2026, 12, 16), QTime(9, 12, 4));
     const struct {
-        const char *oper, *action, *type;
+        const char *oper, *action;
+        int type;
         int minutesIn, logged, billed;
         bool billable;
-    } rows[] = {{"TBAKER", "Diagnosed paper feed", "", 0, 12, 15, true},
-                {"TBAKER", "Escalated to second line", "E", 20, 0, 0, false},
-                {"JSMITH", "Replaced pickup roller on site", "", 95, 48, 60, true},
-                {"JSMITH", "Follow-up call", "", 210, 4, 0, false}};
+    } rows[] = {{"TBAKER", "Diagnosed paper feed", 0, 0, 12, 15, true},
+                {"TBAKER", "Escalated to second line", 1, 20, 0, 0, false},
+                {"JSMITH", "Replaced pickup roller on site", 0, 95, 48, 60, true},
+                {"JSMITH", "Follow-up call", 0, 210, 4, 0, false}};
     for (const auto &r : rows) {
         auto log = demo.rules->NewTimeLog();
         log->OPERID().SetAsString(QLatin1String(r.oper));
         log->LOGACTION().SetAsString(QLatin1String(r.action));
-        if (*r.type)
-            log->LOGTYPE().SetAsString(QLatin1String(r.type));
+        if (r.type)
+            log->LOGTYPE().SetAsInteger(r.type);
         const QDateTime start = day.addSecs(60 * r.minutesIn);
         log->SDATE().SetAsDateTime(kv::data::toTDateTime(start));
         log->EDATE().SetAsDateTime(kv::data::toTDateTime(start.addSecs(60 * r.logged)));

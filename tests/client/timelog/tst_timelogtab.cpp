@@ -118,7 +118,7 @@ protected:
         demo->mainData->Settings().SetSetting(QStringLiteral("TIMEFILE"), name, value);
     }
     std::shared_ptr<kv::data::ITIMELOG> addLog(const QString &oper, const QString &action, int logged, int billed, bool billable,
-                                               const QDateTime &start, const QString &logType = {})
+                                               const QDateTime &start, int logType = 0)
     {
         auto log = demo->rules->NewTimeLog();
         log->OPERID().SetAsString(oper);
@@ -128,8 +128,8 @@ protected:
         log->BILLABLE().SetAsBoolean(billable);
         log->SDATE().SetAsDateTime(kv::data::toTDateTime(start));
         log->EDATE().SetAsDateTime(kv::data::toTDateTime(start.addSecs(60 * logged)));
-        if (!logType.isEmpty())
-            log->LOGTYPE().SetAsString(logType);
+        if (logType)
+            log->LOGTYPE().SetAsInteger(logType);
         log->INQUIRY_ID().SetValue(demo->inquiry->INQUIRY_ID().Value());
         logs->push_back(log);
         return log;
@@ -167,7 +167,7 @@ protected:
 TEST_P(TimeLogTab, TheGridShowsEachEntryAndHidesSystemEventsOnRequest)
 {
     addLog(QStringLiteral("ADMIN"), QStringLiteral("Called back"), 20, 30, true, at);
-    addLog(QStringLiteral("SUE"), QStringLiteral("Escalated"), 0, 0, false, at.addSecs(3600), QStringLiteral("E"));
+    addLog(QStringLiteral("SUE"), QStringLiteral("Escalated"), 0, 0, false, at.addSecs(3600), 1);
     auto tab = makeTab();
     ASSERT_EQ(tab->RowCount(), 2);
     EXPECT_EQ(TimeLogTabModel::ColumnTitles().size(), TimeLogTabModel::ColumnCount);
