@@ -8,6 +8,7 @@
 #include <rmafixture.h>
 
 #include <timelogwidgets/billingtabpage.h>
+#include <timelogwidgets/timelogbrowserform.h>
 #include <timelogwidgets/timelogtabpage.h>
 
 #include <framework/framework.h>
@@ -70,6 +71,22 @@ TEST(GalleryTimeLog, TheTimeLogWindows)
         kv::timelog::TfrmTimeLogAuditReason dialog(model);
         dialog.reasonEdit()->setText(QStringLiteral("Customer call ran longer"));
         save(dialog, QStringLiteral("TfrmTimeLogAuditReason"), QSize(380, 120));
+    }
+    {
+        // The browser over the inquiry with these entries stored.
+        for (const auto &item : *logs) {
+            auto log = kv::data::As<kv::data::ITIMELOG>(item);
+            log->INQUIRY_ID().SetValue(demo.inquiry->INQUIRY_ID().Value());
+            kv::data::SaveObject(QStringLiteral("TimeLog"), log);
+        }
+        auto list = std::make_shared<kv::data::IInterfaceList>(kv::data::SelectObjects(
+            QStringLiteral("Inquiry"), QStringLiteral("CATEGORY_ID IS NOT NULL AND PROD_ID IS NOT NULL"), QStringLiteral("INQUIRY_ID"), 3));
+        list->insert(list->begin(), demo.inquiry);
+        kv::timelog::TTimeLogFrm window(services);
+        window.model().SetInquiryList(list);
+        window.model().GotoInquiry(demo.inquiry->INQUIRY_ID().AsInteger());
+        window.refresh();
+        save(window, QStringLiteral("TTimeLogFrm"), QSize(720, 520));
     }
 }
 

@@ -1,6 +1,6 @@
 // The time-log walk: with time tracking on, the full billing dialog and edits
 // audited, TBAKER opens one of his inquiries in the real client and logs his
-// time on OK. He opens it again, corrects the entry on the inquiry's
+// time on OK and finds the entry in the Time Log browser. He opens it again, corrects the entry on the inquiry's
 // "Time Logs" tab through the billing dialog and gives a reason, then
 // deletes the entry with a reason of its own and closes the window with OK
 // and "No Time Entry". The entry is gone from TIMELOG and both audit rows
@@ -17,6 +17,7 @@
 #include <queueswidgets/currentqueueform.h>
 #include <windowwidgets/inquiryrecordform.h>
 
+#include <timelogwidgets/timelogbrowserform.h>
 #include <timelogwidgets/timelogtabpage.h>
 
 #include <picklist/widgets/orvlistedit.h>
@@ -99,6 +100,22 @@ TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
             ->toInt();
     };
     ASSERT_EQ(entryCount(), 1) << client.prompter.texts().join(u'|').toStdString();
+
+    // The Inquiry menu's "Time Log" shows the entry in the browser.
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    settle();
+    QStringList browsed;
+    QString browsedContact;
+    auto browser = whenModal<kv::timelog::TTimeLogFrm>([&](kv::timelog::TTimeLogFrm &b) {
+        browsedContact = b.contactEdit()->text();
+        for (int r = 0; r < b.grid()->rowCount(); ++r)
+            browsed << b.grid()->item(r, kv::timelog::TimeLogBrowserModel::Action)->text();
+        QTest::mouseClick(b.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_TimeLog"))->trigger();
+    ASSERT_TRUE(*browser) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(browsed.contains(action)) << browsed.join(u'|').toStdString();
+    EXPECT_FALSE(browsedContact.isEmpty());
 
     // 2. Edit it on the time-log tab with a reason, delete it with another.
     ASSERT_TRUE(queue->page().grid().SelectId(id));
