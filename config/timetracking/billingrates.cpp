@@ -4,6 +4,7 @@
 #include <core/pagenames.h>
 
 #include <prompter/prompter.h>
+#include <report/reportengine.h>
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -105,6 +106,7 @@ TBillingRatesList::TBillingRatesList(const PageContext &context) : ListPage(QStr
     addAction(QStringLiteral("btnAddRate"), QStringLiteral("Add Rate"));
     addAction(QStringLiteral("BtnEditRecord"), QStringLiteral("Edit Rate"));
     addAction(QStringLiteral("BtnDelete"), QStringLiteral("Delete Rate"));
+    addAction(QStringLiteral("BtnPrintPreview"), QStringLiteral("Print Rates"));
     needsSelection({QStringLiteral("BtnEditRecord"), QStringLiteral("BtnDelete")});
 }
 
@@ -138,6 +140,16 @@ void TBillingRatesList::activated(int row)
 
 void TBillingRatesList::actionTriggered(const QString &name)
 {
+    if (name == QLatin1String("BtnPrintPreview")) {
+        auto pages = RatesReport(data().connection(), FormatSettings::system());
+        if (!pages) {
+            prompter().error(kCaption, pages.error());
+            return;
+        }
+        m_report = std::move(*pages);
+        Q_EMIT previewReady();
+        return;
+    }
     if (name == QLatin1String("btnAddRate")) {
         data().SetSession(sessionName(), QStringLiteral("-1"));
         manager().MarkReturnPoint();
@@ -544,6 +556,103 @@ void TBillingRateDetails::store()
         manager().ReturnToMark();
     else
         manager().BackToPage(QStringLiteral("TBillingRatesList"));
+}
+
+// --- the rates report
+
+namespace {
+
+report::ReportObject reportText(double left, double top, double width, double height, const QString &content, bool bold = false,
+                                double size = 9)
+{
+    report::ReportObject o;
+    o.left = left;
+    o.top = top;
+    o.width = width;
+    o.height = height;
+    o.text = content;
+    o.bold = bold;
+    o.fontSize = size;
+    o.fontFamily = QStringLiteral("DejaVu Sans");
+    o.wordWrap = false;
+    return o;
+}
+
+} // namespace
+
+report::ReportDesign RatesReportDesign()
+{
+    using report::Band;
+    using report::BandKind;
+    report::ReportDesign design;
+    design.name = QStringLiteral("Rates Report");
+    report::Dataset ds;
+    ds.name = QStringLiteral("rates");
+    ds.sql = QStringLiteral(
+        "SELECT RATES.RATENAME, RATES.RATEVALUE, RATES.ACCTCODE, RATES.RATETYPE, PROD.PRODDESC AS PRODNAME, CATEGORY.CATNAME AS CATNAME, "
+        "CASE RATES.RATETYPE WHEN 'TIME' THEN 'Fixed Time Billing Entries' "
+        "WHEN 'VARTIME' THEN 'Fixed Time Billing Entries (Mapped Fields)' "
+        "WHEN 'UNIT' THEN 'Material Billing Entries' "
+        "WHEN 'VARUNIT' THEN 'Material Billing Entries (Mapped Fields)' "
+        "ELSE 'Unknown Rate Type' END AS GROUPTITLE "
+        "FROM (RATES LEFT JOIN PROD ON PROD.PROD_ID = RATES.PROD_ID) LEFT JOIN CATEGORY ON CATEGORY.CATEGORY_ID = RATES.CATEGORY_ID "
+        "ORDER BY RATES.RATETYPE, RATES.RATENAME");
+    design.datasets << ds;
+
+    Band title;
+    title.kind = BandKind::PageHeader;
+    title.name = QStringLiteral("Header");
+    title.height = 16;
+    title.objects << reportText(0, 0, 180, 8, QStringLiteral("Quenlix Kelvaro Rates Report"), true, 14)
+                  << reportText(0, 9, 180, 5, QStringLiteral("Printed [Date] [Time]"));
+    design.bands << title;
+
+    const struct {
+        const char *caption, *column;
+        double width;
+        const char *format;
+    } columns[] = {{"Name", "RATENAME", 55, ""},
+                   {"Rate Value", "RATEVALUE", 25, "%2.2f"},
+                   {"Accounting Code", "ACCTCODE", 30, ""},
+                   {"Category", "CATNAME", 35, ""},
+                   {"Product", "PRODNAME", 35, ""}};
+    Band group;
+    group.kind = BandKind::GroupHeader;
+    group.name = QStringLiteral("TypeHead");
+    group.condition = QStringLiteral("RATETYPE");
+    group.height = 13;
+    group.objects << reportText(0, 1, 180, 6, QStringLiteral("[GROUPTITLE]"), true, 11);
+    double left = 0;
+    for (const auto &c : columns) {
+        group.objects << reportText(left, 8, c.width, 5, QLatin1String(c.caption), true);
+        left += c.width;
+    }
+    design.bands << group;
+
+    Band row;
+    row.kind = BandKind::Master;
+    row.name = QStringLiteral("Row");
+    row.dataset = QStringLiteral("rates");
+    row.height = 5;
+    left = 0;
+    for (const auto &c : columns) {
+        report::ReportObject o = reportText(left, 0, c.width - 1, 5, QLatin1Char('[') + QLatin1String(c.column) + QLatin1Char(']'));
+        o.format = QLatin1String(c.format);
+        row.objects << o;
+        left += c.width;
+    }
+    design.bands << row;
+    return design;
+}
+
+Result<report::PageModel> RatesReport(const std::shared_ptr<db::Connection> &connection, const FormatSettings &fs)
+{
+    report::ReportEngine engine;
+    engine.setDesign(RatesReportDesign());
+    engine.setConnection(connection);
+    engine.setFormatSettings(fs);
+    engine.setTitle(QStringLiteral("Rates Report"));
+    return engine.prepare();
 }
 
 void registerBillingRatePages(PageRegistry &registry)

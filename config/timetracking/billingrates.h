@@ -9,6 +9,13 @@
 
 #include <settingspages/settingsform.h>
 
+#include <report/pagemodel.h>
+#include <report/reportdesign.h>
+
+#include <core/formatsettings.h>
+#include <core/result.h>
+#include <db/connection.h>
+
 #include <QList>
 #include <QString>
 
@@ -27,6 +34,14 @@ public:
     bool hasNextPage() const override { return false; }
     // The session value naming the rate the details page edits ("-1": new).
     static QString sessionName() { return QStringLiteral("RATEID"); }
+    // The rates report "Print Rates" laid out last; the view previews it
+    // when previewReady is emitted.
+    const std::optional<report::PageModel> &report() const { return m_report; }
+    // Answers the preview's export question and shows its errors.
+    prompt::Prompter &reportPrompter() const { return prompter(); }
+
+Q_SIGNALS:
+    void previewReady();
 
 protected:
     void loaded() override;
@@ -36,7 +51,13 @@ protected:
 
 private:
     void fillRows();
+    std::optional<report::PageModel> m_report;
 };
+
+// The rates report: every rate grouped by its type, with its value, account,
+// category and product.
+report::ReportDesign RatesReportDesign();
+[[nodiscard]] Result<report::PageModel> RatesReport(const std::shared_ptr<db::Connection> &connection, const FormatSettings &fs);
 
 // One entry of a mapped rate's table of codes.
 struct RateCode {

@@ -6,6 +6,8 @@
 #include <widgets/mainform.h>
 #include <widgets/pageviews.h>
 
+#include <reportpreview/reportpreviewwindow.h>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -214,11 +216,29 @@ void registerTimeTrackingViews(TfrmMainForm &window)
     window.registerPageView(pages::timeTrackingAdvanced(), [](WizardPage &page, QWidget *parent) -> QWidget * {
         return createTimeTrackingAdvancedView(static_cast<TTimeTrackingAdvanced &>(page), parent);
     });
-    for (const QString &name : {pages::billingRates(), pages::billingRateDetails()})
-        window.registerPageView(name, [](WizardPage &page, QWidget *parent) -> QWidget * {
-            auto *form = qobject_cast<SettingsFormPage *>(&page);
-            return form ? createSettingsFormView(*form, parent) : nullptr;
+    window.registerPageView(pages::billingRateDetails(), [](WizardPage &page, QWidget *parent) -> QWidget * {
+        auto *form = qobject_cast<SettingsFormPage *>(&page);
+        return form ? createSettingsFormView(*form, parent) : nullptr;
+    });
+    window.registerPageView(pages::billingRates(), [](WizardPage &page, QWidget *parent) -> QWidget * {
+        auto *list = qobject_cast<TBillingRatesList *>(&page);
+        if (!list)
+            return nullptr;
+        QWidget *view = createSettingsFormView(*list, parent);
+        // "Print Rates": the report in the preview window.
+        QObject::connect(list, &TBillingRatesList::previewReady, view, [list, view] {
+            if (!list->report())
+                return;
+            auto *preview = new report::ReportPreviewWindow(list->reportPrompter(), view);
+            preview->setObjectName(QStringLiteral("RatesPreview"));
+            preview->setAttribute(Qt::WA_DeleteOnClose);
+            preview->setWindowModality(Qt::ApplicationModal);
+            preview->setWindowTitle(QStringLiteral("Rates Report"));
+            preview->setReport(*list->report(), {QStringLiteral("Rates Report"), QStringLiteral("Kelvaro"), {}});
+            preview->show();
         });
+        return view;
+    });
 }
 
 } // namespace kv::config

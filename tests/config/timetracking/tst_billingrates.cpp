@@ -216,6 +216,39 @@ TEST_P(BillingRatesTest, DeleteAsksFirstAndReloadsTheList)
     EXPECT_TRUE(f->prompter().texts().contains(QStringLiteral("Are you sure you wish to delete the selected rate?")));
 }
 
+TEST_P(BillingRatesTest, PrintRatesGroupsTheRatesByType)
+{
+    auto insert = [&](const char *name, const char *type, QVariant value) {
+        ASSERT_TRUE(f->database()
+                        ->insert(QStringLiteral("RATES"), QStringLiteral("RATES_ID"),
+                                 {{QStringLiteral("RATENAME"), QLatin1String(name)},
+                                  {QStringLiteral("RATETYPE"), QLatin1String(type)},
+                                  {QStringLiteral("RATEVALUE"), value},
+                                  {QStringLiteral("ACCTCODE"), QStringLiteral("4100")}})
+                        .ok());
+    };
+    insert("Onsite hour", "TIME", QStringLiteral("140"));
+    insert("Toner", "UNIT", QStringLiteral("12.5"));
+    insert("Level", "VARTIME", QVariant(QMetaType::fromType<QString>()));
+    insert("Odd", "OTHER", QStringLiteral("1"));
+    TBillingRatesList *l = list();
+    ASSERT_NE(l, nullptr);
+    int ready = 0;
+    QObject::connect(l, &TBillingRatesList::previewReady, [&ready] { ++ready; });
+    l->trigger(QStringLiteral("BtnPrintPreview"));
+    EXPECT_EQ(ready, 1) << f->prompter().texts().join(u'|').toStdString();
+    ASSERT_TRUE(l->report().has_value());
+    QStringList texts;
+    for (const auto &page : l->report()->pages)
+        texts << page.texts();
+    const QString all = texts.join(u'|');
+    for (const char *expected : {"Quenlix Kelvaro Rates Report", "Fixed Time Billing Entries", "Material Billing Entries",
+                                 "Fixed Time Billing Entries (Mapped Fields)", "Unknown Rate Type", "Onsite hour", "140.00", "12.50"})
+        EXPECT_TRUE(texts.contains(QLatin1String(expected))) << expected << " in " << all.toStdString();
+    EXPECT_LT(texts.indexOf(QStringLiteral("Unknown Rate Type")), texts.indexOf(QStringLiteral("Material Billing Entries")))
+        << all.toStdString(); // ordered by type: OTHER, TIME, UNIT, VARTIME
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BillingRatesTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());
 
