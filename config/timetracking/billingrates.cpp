@@ -611,9 +611,9 @@ report::ReportDesign RatesReportDesign()
         const char *caption, *column;
         double width;
         const char *format;
-    } columns[] = {{"Name", "RATENAME", 55, ""},
+    } columns[] = {{"Name", "RATENAME", 50, ""},
                    {"Rate Value", "RATEVALUE", 25, "%2.2f"},
-                   {"Accounting Code", "ACCTCODE", 30, ""},
+                   {"Accounting Code", "ACCTCODE", 36, ""},
                    {"Category", "CATNAME", 35, ""},
                    {"Product", "PRODNAME", 35, ""}};
     Band group;

@@ -71,6 +71,13 @@ TEST(GalleryTimeTracking, TheBillingRatePages)
     folders.host().ShowPage(kv::config::pages::hub(), false);
     folders.host().ShowPage(QStringLiteral("TBillingRatesList"), true);
     save(window, QStringLiteral("TBillingRatesList"), QSize(538, 428));
+    if (auto *list = qobject_cast<kv::config::TBillingRatesList *>(folders.host().currentPage())) {
+        list->trigger(QStringLiteral("BtnPrintPreview"));
+        auto *preview = window.findChild<QWidget *>(QStringLiteral("RatesPreview"));
+        ASSERT_NE(preview, nullptr) << folders.prompter().texts().join(u'|').toStdString();
+        save(*preview, QStringLiteral("TBillingRatesList-Print"), QSize(700, 600));
+        preview->close();
+    }
     folders.data().SetSession(kv::config::TBillingRatesList::sessionName(), QString::number(first));
     folders.host().ShowPage(kv::config::pages::billingRateDetails(), true);
     save(window, QStringLiteral("TBillingRateDetails"), QSize(538, 428));
