@@ -8,16 +8,19 @@
 #include <core/productversion.h>
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
-#include <start/instanceguard.h>
-#include <start/logincontroller.h>
-#include <start/remotecontrol.h>
+#include <client/shell/start/instanceguard.h>
+#include <client/shell/start/logincontroller.h>
+#include <client/shell/start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <linkswidgets/linksclient.h>
 #include <rmawidgets/rmaclient.h>
+#include <tables/kelvarodminterfaces.h>
+#include <tabswidgets/registertabwidgets.h>
 #include <timelogwidgets/timelogbrowserform.h>
 #include <timelogwidgets/timelogtabpage.h>
 #include <windowwidgets/inquiryrecordform.h>
-#include <workflow/scriptautomation.h>
+#include <client/inquiry/workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
 
 #include <diagnostics/codesitemanager.h>
@@ -233,6 +236,30 @@ bool ClientProgram::start()
         if (registry())
             rules.pathMapper = storedPathMapper(*registry());
         m_ruleBook = std::make_unique<InquiryRuleBook>(std::move(rules));
+        inquiry::registerInquiryTabWidgets(m_ruleBook->tabPages(), m_ruleBook->tabServices());
+        m_ruleBook->setWindowCommands({
+            .hotTips =
+                [this](const auto &, const QString &text) {
+                    if (m_hotTipsActions)
+                        m_hotTipsActions->ShowFinderFor(text, QApplication::activeModalWidget());
+                },
+            .categoryProductList =
+                [this] {
+                    if (m_hotTipsActions)
+                        m_hotTipsActions->ShowCategoryProducts(QApplication::activeModalWidget());
+                },
+            .print =
+                [this](int id) {
+                    if (m_mainForm)
+                        m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
+                },
+        });
+        m_ruleBook->setCreateRma([this](const std::shared_ptr<data::IINQUIRY> &inquiry, int productId) -> std::shared_ptr<data::IInterface> {
+            const auto created = rma::CreateRmaForInquiry(
+                rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), QApplication::activeModalWidget()), inquiry,
+                productId);
+            return std::dynamic_pointer_cast<data::IInterface>(created);
+        });
         StartupServices services;
         services.mainData = m_mainData.get();
         services.prompter = &prompter();
@@ -263,6 +290,9 @@ bool ClientProgram::start()
         context.prompter = &prompter();
         context.launcher = launcher();
         context.frameworkEvents = m_ruleBook.get();
+        context.newTask = [this] { return m_ruleBook->newTask(); };
+        context.editTask = [this](int id) { return m_ruleBook->editTask(id); };
+        context.referTask = [this](int id) { return m_ruleBook->referTask(id); };
         context.cmLinks = m_cmLinks.get();
         m_tickets = std::make_unique<ticket::TicketOffice>(
             kv::tickets::databaseLedger(m_mainData->Connection()),
@@ -283,6 +313,10 @@ bool ClientProgram::start()
         m_inquiryActions->setHotTipOpener([this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); });
         rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
+        });
+        links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
+            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
         });
         timelog::registerTimeLogTabs(m_ruleBook->tabPages(), [this] {
             return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get());

@@ -1,5 +1,7 @@
 #include "inquiryrulebook.h"
 
+#include <tabs/tabservices.h>
+
 #include <dialogs/dialogservices.h>
 #include <dialogs/refermodel.h>
 #include <dialogswidgets/addnotefrm.h>
@@ -7,19 +9,34 @@
 #include <dialogswidgets/billingprompt.h>
 #include <dialogswidgets/contractoverridefrm.h>
 #include <dialogswidgets/finishinquiry.h>
+#include <dialogswidgets/inquiryschedule.h>
+#include <dialogswidgets/searchfrm.h>
+#include <dialogswidgets/selectpriority.h>
+#include <launch/linklist.h>
+#include <launch/linkliststore.h>
+#include <launch/listlinkscontroller.h>
+#include <launch/widgets/listlinksdlg.h>
+#include <tabs/taskdetails.h>
+#include <tabswidgets/contactdetailsfrm.h>
+#include <tabswidgets/registertabwidgets.h>
+#include <tabswidgets/userfieldsdlg.h>
 #include <dialogswidgets/referfrm.h>
 #include <newinquiry/newinquirymodel.h>
 #include <newinquirywidgets/newinquiry.h>
 #include <window/inquiryrecord.h>
 #include <windowwidgets/inquiryrecordform.h>
-#include <workflow/logic.h>
+#include <client/inquiry/workflow/logic.h>
+#include <client/inquiry/workflow/templatemailer.h>
 
 #include <backend/emailmapi.h>
 #include <backend/emailpostoffice.h>
 #include <maindata/globaldata.h>
+#include <picklist/picklistdata.h>
+#include <settings/kelvarosettings.h>
 #include <queue/mailfolders.h>
 
 #include <tables/kelvarodminterfaces.h>
+#include <framework/framework.h>
 
 #include <foundation/booltext.h>
 
@@ -35,6 +52,10 @@
 namespace kv::client {
 
 namespace {
+
+// How long a workstation keeps configuration look-ups (categories, products,
+// priorities, field mappings, departments, pick lists) before reading them again.
+constexpr int kLookupRefreshSeconds = 60;
 
 void showHourglass(bool on)
 {
@@ -80,6 +101,11 @@ void InquiryRuleBook::start()
     s.clock = m_parts.clock;
     s.hourglass = showHourglass;
     s.formatSettings = m_formats;
+    // Configuration look-ups and pick lists are read once a minute at most,
+    // however many inquiries the operator opens.
+    s.lookups = std::make_shared<inquiry::LookupCache>(kLookupRefreshSeconds, m_parts.clock);
+    m_pickLists = std::make_shared<picklist::PickListStore>(m_parts.mainData->Connection());
+    m_pickLists->setReadCache(kLookupRefreshSeconds, m_parts.clock);
     // The confirm-open question through the prompter, the contract override
     // in its own dialog (the supervisor's password hidden).
     m_dialogs = std::make_unique<inquiry::WidgetInquiryDialogs>(*m_parts.prompter, [] { return QApplication::activeWindow(); });
@@ -118,6 +144,50 @@ inquiry::DialogServices InquiryRuleBook::dialogServices() const
     return d;
 }
 
+inquiry::TabServices InquiryRuleBook::tabServices() const
+{
+    inquiry::TabServices t;
+    t.dialog = [this] { return dialogServices(); };
+    t.links = m_parts.links;
+    t.launcher = m_parts.launcher;
+    return t;
+}
+
+bool InquiryRuleBook::newTask()
+{
+    const inquiry::TabServices services = inquiry::WithTabDialogs(tabServices());
+    auto task = data::Supports<data::ITASKS>(data::NewObject(QStringLiteral("TASKS")));
+    if (!task)
+        throw kv::Exception(QStringLiteral("Unable to locate ITasks framework interface"));
+    if (!services.tasks.refer(task) || !inquiry::NewTask(task, services))
+        return false;
+    data::SaveObject(QStringLiteral("TASKS"), task);
+    return true;
+}
+
+bool InquiryRuleBook::editTask(int taskId)
+{
+    const inquiry::TabServices services = inquiry::WithTabDialogs(tabServices());
+    auto task = data::Supports<data::ITASKS>(data::LoadObject(QStringLiteral("TASKS"), taskId));
+    if (!task)
+        throw kv::Exception(QStringLiteral("Unable to locate the task to edit"));
+    if (!inquiry::EditTask(task, nullptr, false, true, services))
+        return false;
+    data::SaveObject(QStringLiteral("TASKS"), task);
+    return true;
+}
+
+std::optional<QString> InquiryRuleBook::referTask(int taskId)
+{
+    const inquiry::TabServices services = inquiry::WithTabDialogs(tabServices());
+    auto task = data::Supports<data::ITASKS>(data::LoadObject(QStringLiteral("TASKS"), taskId));
+    if (!task)
+        throw kv::Exception(QStringLiteral("Unable to locate the task to edit"));
+    if (!services.tasks.refer(task))
+        return std::nullopt;
+    return task->NOPERID().AsString();
+}
+
 inquiry::NewInquiryServices InquiryRuleBook::newInquiryServices() const
 {
     inquiry::NewInquiryServices n;
@@ -136,6 +206,7 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
     r.clock = m_parts.clock;
     r.formatSettings = m_formats;
     r.pageFactory = m_tabPages.factory();
+    r.pickLists = m_pickLists;
     r.dialogs.note = [](const inquiry::NoteAsk &ask) -> std::optional<QString> {
         inquiry::NoteRequest request;
         request.caption = ask.caption;
@@ -186,11 +257,15 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         }
     };
     r.dialogs.workflow = [this](inquiry::WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry) {
+        // The scripts' templates leave through the configured mail back end.
+        const std::unique_ptr<mail::IEmailSystem> mail = emailSystem();
+        inquiry::TemplateMailer mailer(*m_parts.mainData->Connection(), mail.get());
         inquiry::ScriptServices scripts;
         scripts.mainData = m_parts.mainData;
         scripts.links = m_parts.links;
         scripts.prompter = m_parts.prompter;
         scripts.clock = m_parts.clock;
+        scripts.sender = &mailer;
         inquiry::TdmLogic logic(scripts);
         logic.SetInquiry(inquiry);
         logic.SetContactId(inquiry->ConID().AsString());
@@ -209,6 +284,59 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
             logic.RunOneCallScript();
             break;
         }
+    };
+    r.launcher = m_parts.launcher;
+    r.commands = m_commands;
+    r.commands.schedule = [this](const std::shared_ptr<data::IINQUIRY> &inquiry, bool) {
+        const inquiry::DialogServices services = dialogServices();
+        inquiry::TfrmInquirySchedule dialog(services, inquiry::TfrmSelectPriority::asker(services, dialogParent()), dialogParent());
+        dialog.SetInquiry(inquiry);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    r.commands.userFields = [this](const std::shared_ptr<data::IINQUIRY> &inquiry, bool readOnly) {
+        inquiry::UserFieldsModel model(tabServices());
+        model.SetInquiry(inquiry);
+        inquiry::TInquiryUserFields dialog(model, dialogParent());
+        dialog.SetReadOnly(readOnly);
+        return dialog.exec() == QDialog::Accepted && model.Apply();
+    };
+    r.commands.companyDetails = [](const std::shared_ptr<data::IINQUIRY> &inquiry, bool readOnly) {
+        inquiry::ContactDetailsModel model;
+        model.SetInquiry(inquiry);
+        model.SetReadOnly(readOnly);
+        inquiry::TfrmContactDetails dialog(model, dialogParent());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        model.Apply();
+        return true;
+    };
+    r.commands.search = [this](const std::shared_ptr<data::IINQUIRY> &) {
+        // Hits are previewed in the search window; opening another inquiry
+        // from inside this one is not offered.
+        inquiry::TFrmSearch dialog(dialogServices(), inquiry::TFrmSearch::Openable{true, false, false}, dialogParent());
+        dialog.exec();
+    };
+    r.commands.configureLaunchPad = [this] {
+        launchpad::LinkListStore store(m_parts.mainData->Connection());
+        auto user = m_parts.mainData->CurrentUser();
+        launchpad::LinkListUser who;
+        who.usersId = user ? user->USERS_ID().AsInteger() : 0;
+        who.operId = m_parts.mainData->User().operId();
+        who.supervisor = user && user->SUPERVISOR().AsBoolean();
+        launchpad::ListLinksController controller(store, who);
+        if (auto loaded = controller.EditInquiryLaunchpad(); !loaded) {
+            m_parts.prompter->error(QStringLiteral("Error"), loaded.error());
+            return false;
+        }
+        launchpad::TListLinksDlg dialog(controller, *m_parts.prompter, dialogParent());
+        dialog.setUp();
+        const bool changed = dialog.exec() == QDialog::Accepted;
+        try {
+            m_parts.mainData->Settings().LoadSettings(launchpad::kInquiryLaunchPadKey);
+        } catch (const std::exception &) {
+            // the menu is rebuilt from what is cached
+        }
+        return changed;
     };
     return r;
 }

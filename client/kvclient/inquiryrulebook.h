@@ -1,9 +1,10 @@
 #pragma once
 
-#include <start/neighbours.h>
+#include <client/shell/start/neighbours.h>
 
 #include <rules/frameworkevents.h>
 #include <window/tabpages.h>
+#include <window/windowseams.h>
 
 #include <fs/storedpath.h>
 
@@ -32,7 +33,12 @@ namespace kv::inquiry {
 struct DialogServices;
 struct InquiryRecordServices;
 struct NewInquiryServices;
+struct TabServices;
 } // namespace kv::inquiry
+
+namespace kv::picklist {
+class PickListStore;
+}
 
 namespace kv::client {
 
@@ -79,6 +85,22 @@ public:
     // The inquiry window's tab pages by kind; each subsystem registers its
     // kinds here when the client is composed.
     inquiry::TabPageRegistry &tabPages() { return m_tabPages; }
+    // What the inquiry window's own tab pages receive (the dialogs' services
+    // asked for when a page needs them, the link client, the launcher).
+    inquiry::TabServices tabServices() const;
+    // The inquiry window's commands that belong to other windows of the
+    // client (print through the main window's reports, ...); the rule book
+    // adds its own (schedule, user fields, search, the launch pad's editor).
+    void setWindowCommands(inquiry::InquiryWindowCommands commands) { m_commands = std::move(commands); }
+    // The inquiry window's Create RMA (the returns subsystem answers it).
+    void setCreateRma(decltype(inquiry::InquiryWindowCommands::createRma) createRma) { m_commands.createRma = std::move(createRma); }
+    // The main window's tasks page: a new task (its owner through the refer
+    // dialog, then the task window), a task without inquiry in the task
+    // window, and a task's new owner; each saves what it accepted except the
+    // owner, which the page writes.
+    bool newTask();
+    bool editTask(int taskId);
+    std::optional<QString> referTask(int taskId);
 
 private:
     inquiry::InquiryRecordServices recordServices() const;
@@ -89,6 +111,9 @@ private:
     std::unique_ptr<inquiry::IInquiryDialogs> m_dialogs;
     std::unique_ptr<inquiry::TdmFrameworkEvents> m_rules;
     inquiry::TabPageRegistry m_tabPages;
+    // The workstation's pick lists, shared by its inquiry windows.
+    std::shared_ptr<picklist::PickListStore> m_pickLists;
+    inquiry::InquiryWindowCommands m_commands;
 };
 
 } // namespace kv::client

@@ -55,7 +55,38 @@ void sortItems(QList<PickListItem> &items)
 
 PickListStore::PickListStore(std::shared_ptr<db::Connection> connection) : m_connection(std::move(connection)) {}
 
+void PickListStore::setReadCache(int refreshSeconds, std::function<QDateTime()> clock)
+{
+    m_refreshSeconds = refreshSeconds;
+    m_clock = std::move(clock);
+    forgetReads();
+}
+
+void PickListStore::forgetReads()
+{
+    m_found.clear();
+    m_items.clear();
+}
+
+QDateTime PickListStore::now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
+bool PickListStore::fresh(const QDateTime &readAt) const
+{
+    return m_refreshSeconds > 0 && readAt.secsTo(now()) < m_refreshSeconds;
+}
+
 Result<std::optional<PickListInfo>> PickListStore::find(const QString &tableName, const QString &fieldName)
+{
+    const QString key = (tableName + QLatin1Char('\n') + fieldName).toUpper();
+    if (auto kept = m_found.constFind(key); kept != m_found.constEnd() && fresh(kept->first))
+        return kept->second;
+    auto found = readFind(tableName, fieldName);
+    if (found && m_refreshSeconds > 0)
+        m_found.insert(key, {now(), *found});
+    return found;
+}
+
+Result<std::optional<PickListInfo>> PickListStore::readFind(const QString &tableName, const QString &fieldName)
 {
     auto rs = m_connection->query(QStringLiteral("select %1 from LISTS where TABLE_NAME = :table and FIELD_NAME = :field order by LISTS_ID")
                                       .arg(kListColumns),
@@ -69,6 +100,7 @@ Result<std::optional<PickListInfo>> PickListStore::find(const QString &tableName
 
 Result<PickListInfo> PickListStore::create(const QString &tableName, const QString &fieldName)
 {
+    forgetReads();
     auto id = m_connection->insert(QStringLiteral("LISTS"), QStringLiteral("LISTS_ID"),
                                    {{QStringLiteral("TABLE_NAME"), tableName}, {QStringLiteral("FIELD_NAME"), fieldName}});
     if (!id)
@@ -89,6 +121,16 @@ Result<PickListInfo> PickListStore::load(int listsId)
 
 Result<QList<PickListItem>> PickListStore::items(int listsId)
 {
+    if (auto kept = m_items.constFind(listsId); kept != m_items.constEnd() && fresh(kept->first))
+        return kept->second;
+    auto read = readItems(listsId);
+    if (read && m_refreshSeconds > 0)
+        m_items.insert(listsId, {now(), *read});
+    return read;
+}
+
+Result<QList<PickListItem>> PickListStore::readItems(int listsId)
+{
     auto rs = m_connection->query(
         QStringLiteral("select LISTITEM_ID, FIELD_VAL, ITEMDESC, ISDEFAULT from LISTITEM where LISTS_ID = :id order by FIELD_VAL, LISTITEM_ID"),
         {{QStringLiteral(":id"), listsId}});
@@ -103,6 +145,7 @@ Result<QList<PickListItem>> PickListStore::items(int listsId)
 
 Result<int> PickListStore::addItem(int listsId, const QString &value, const QString &description)
 {
+    forgetReads();
     auto id = m_connection->insert(QStringLiteral("LISTITEM"), QStringLiteral("LISTITEM_ID"),
                                    {{QStringLiteral("LISTS_ID"), listsId},
                                     {QStringLiteral("FIELD_VAL"), nullWhenEmpty(value)},
@@ -114,6 +157,7 @@ Result<int> PickListStore::addItem(int listsId, const QString &value, const QStr
 
 Result<void> PickListStore::updateItem(int itemId, const QString &value, const QString &description)
 {
+    forgetReads();
     auto rows = m_connection->execute(QStringLiteral("update LISTITEM set FIELD_VAL = :value, ITEMDESC = :descr where LISTITEM_ID = :id"),
                                       {{QStringLiteral(":value"), value.isNull() ? QString(QLatin1String("")) : value},
                                        {QStringLiteral(":descr"), nullWhenEmpty(description)},
@@ -127,6 +171,7 @@ Result<void> PickListStore::updateItem(int itemId, const QString &value, const Q
 
 Result<void> PickListStore::deleteItem(int itemId)
 {
+    forgetReads();
     auto rows = m_connection->execute(QStringLiteral("delete from LISTITEM where LISTITEM_ID = :id"), {{QStringLiteral(":id"), itemId}});
     if (!rows)
         return rows.failure();
@@ -135,6 +180,7 @@ Result<void> PickListStore::deleteItem(int itemId)
 
 Result<void> PickListStore::setDefault(int listsId, int itemId, bool isDefault)
 {
+    forgetReads();
     db::Transaction transaction(*m_connection);
     if (auto begun = transaction.begin(); !begun)
         return begun;
@@ -151,6 +197,7 @@ Result<void> PickListStore::setDefault(int listsId, int itemId, bool isDefault)
 
 Result<void> PickListStore::saveOptions(int listsId, const QString &title, bool allowBlank, bool validEntry)
 {
+    forgetReads();
     auto rows = m_connection->execute(
         QStringLiteral("update LISTS set TITLE = :title, ALLOW_BLANK = :blank, VALID_ENTRY = :valid where LISTS_ID = :id"),
         {{QStringLiteral(":title"), title},

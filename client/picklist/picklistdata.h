@@ -8,9 +8,12 @@
 
 #include <core/result.h>
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +60,13 @@ class PickListStore {
 public:
     explicit PickListStore(std::shared_ptr<db::Connection> connection);
 
+    // Keeps what find() and items() read for `refreshSeconds` (by `clock`;
+    // none: the current time), so the windows of a workstation that share
+    // this store read a list once in that time; every change made through
+    // the store forgets what it kept. 0 (the default): every call reads.
+    void setReadCache(int refreshSeconds, std::function<QDateTime()> clock = {});
+    void forgetReads();
+
     // The first LISTS row whose table and field names equal the given ones;
     // nullopt when there is none.
     Result<std::optional<PickListInfo>> find(const QString &tableName, const QString &fieldName);
@@ -79,7 +89,16 @@ public:
     Result<void> saveOptions(int listsId, const QString &title, bool allowBlank, bool validEntry);
 
 private:
+    bool fresh(const QDateTime &readAt) const;
+    Result<std::optional<PickListInfo>> readFind(const QString &tableName, const QString &fieldName);
+    Result<QList<PickListItem>> readItems(int listsId);
+    QDateTime now() const;
+
     std::shared_ptr<db::Connection> m_connection;
+    int m_refreshSeconds = 0;
+    std::function<QDateTime()> m_clock;
+    QHash<QString, std::pair<QDateTime, std::optional<PickListInfo>>> m_found; // "TABLE\nFIELD" in upper case
+    QHash<int, std::pair<QDateTime, QList<PickListItem>>> m_items;
 };
 
 // Case-insensitive order of values, as lists are shown and completed.

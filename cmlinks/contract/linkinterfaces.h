@@ -141,6 +141,18 @@ public:
     virtual Result<QString> AddToContactField(const QString &contactId, const QString &fieldId, int delta) = 0;
 };
 
+// Optional: several fields of one contact in one read, where the manager
+// can give them so (the built-in manager: one SELECT per table instead of one
+// per field). Callers fall back to LoadContact per field without it.
+class IOrvContactFields {
+public:
+    static QUuid iid() { return QUuid::fromString(u"{6FA3543D-5472-402D-B172-5843F31747E8}"); }
+    virtual ~IOrvContactFields() = default;
+    // The values of `fieldIds`, in that order, as LoadContact gives each
+    // ('' for a field without a value, for every field of a missing contact).
+    virtual Result<QStringList> LoadContactFields(const QString &contactId, const QStringList &fieldIds) = 0;
+};
+
 // Optional.
 class IOrvContactFieldPrompt {
 public:

@@ -303,6 +303,51 @@ QString TCMLinks::GetMappedField(const QString &contactId, const QString &altCon
     }
 }
 
+QStringList TCMLinks::GetMappedFields(const QString &contactId, const QString &altContactId, const QStringList &fieldNames)
+{
+    QStringList values(fieldNames.size());
+    auto *batch = queryInterface<IOrvContactFields>(m_link);
+    if (!batch || contactId.isEmpty() || contactId == m_ignoredContactId) {
+        for (qsizetype i = 0; i < fieldNames.size(); ++i)
+            values[i] = GetMappedField(contactId, altContactId, fieldNames.at(i));
+        return values;
+    }
+    QStringList own;
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+        if (fieldNames.at(i).isEmpty())
+            continue;
+        if (isAlternateMapping(fieldNames.at(i))) {
+            values[i] = GetMappedField(contactId, altContactId, fieldNames.at(i));
+            continue;
+        }
+        own << fieldNames.at(i);
+        positions << i;
+    }
+    if (own.isEmpty())
+        return values;
+    try {
+        const QStringList read = valueOrRaise(batch->LoadContactFields(contactId, own));
+        for (qsizetype k = 0; k < positions.size() && k < read.size(); ++k)
+            values[positions.at(k)] = read.at(k);
+    } catch (const std::exception &e) {
+        const QString message = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).message()
+                                                                     : QString::fromUtf8(e.what());
+        throw EContactManagerException(QStringLiteral("Unable to retrieve value for field %1 from contact manager.\r\n%2")
+                                           .arg(own.join(QStringLiteral(", ")), message));
+    }
+    return values;
+}
+
+QStringList TCMLinks::ReadContactFields(const QString &contactId, const QString &altContactId, const QStringList &fieldNames)
+{
+    const QStringList values = GetMappedFields(contactId, altContactId, fieldNames);
+    if (TContactTransaction *t = contactId == m_ignoredContactId ? nullptr : findTransaction(contactId))
+        for (qsizetype i = 0; i < fieldNames.size() && i < values.size(); ++i)
+            t->KeepReadValue(fieldNames.at(i), values.at(i));
+    return values;
+}
+
 TContactTransaction *TCMLinks::findTransaction(const QString &contactId) const
 {
     for (const auto &t : m_transactions) {

@@ -102,6 +102,13 @@ public:
     bool UseAltContacts();
 
     QString GetMappedField(const QString &contactId, const QString &altContactId, const QString &fieldName);
+    // GetMappedField of each name, in that order; a link that reads several
+    // fields of a contact at once (IOrvContactFields) is asked once for all
+    // the contact's own fields.
+    QStringList GetMappedFields(const QString &contactId, const QString &altContactId, const QStringList &fieldNames);
+    // GetMappedFields that also keeps each value in the contact's open
+    // transaction (if any), so a later GetContactField of it reads nothing.
+    QStringList ReadContactFields(const QString &contactId, const QString &altContactId, const QStringList &fieldNames);
     QString GetContactField(const QString &contactId, const QString &altContactId, const QString &fieldName);
     void PutContactField(const QString &contactId, const QString &altContactId, const QString &fieldName,
                          const QString &value);

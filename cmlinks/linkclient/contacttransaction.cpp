@@ -22,6 +22,12 @@ bool TContactTransaction::isAlternateMapping(const QString &fieldName)
     return alt && valueOrRaise(alt->IsAlternateMapping(fieldName));
 }
 
+void TContactTransaction::KeepReadValue(const QString &fieldName, const QString &value)
+{
+    if (!fieldName.isEmpty() && !m_cache.contains(fieldName.toLower()))
+        m_cache.insert(fieldName.toLower(), value);
+}
+
 QString TContactTransaction::GetContactField(const QString &fieldName)
 {
     if (fieldName.isEmpty())

@@ -24,6 +24,9 @@ public:
     bool isCached(const QString &fieldName) const { return m_cache.contains(fieldName.toLower()); }
 
     QString GetContactField(const QString &fieldName);
+    // A value of the contact read together with others, kept as if
+    // GetContactField had read it (a field already read or written stays).
+    void KeepReadValue(const QString &fieldName, const QString &value);
     void PutContactField(const QString &fieldName, const QString &value);
     // Writes every modified field; a refused write raises and leaves the
     // list of modified fields as it was.

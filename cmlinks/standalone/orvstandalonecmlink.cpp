@@ -345,6 +345,56 @@ Result<QString> TOrvStandAloneCMLink::LoadContact(const QString &contactId, cons
     return valueText((*rs)->value(0), field->column.fieldType);
 }
 
+Result<QStringList> TOrvStandAloneCMLink::LoadContactFields(const QString &contactId, const QStringList &fieldIds)
+{
+    if (contactId.isEmpty())
+        return makeError(QStringLiteral("ContactID is an empty string"));
+    auto id = contactIdColumn();
+    if (!id)
+        return id.failure();
+    QStringList values(fieldIds.size());
+    // The fields by table, in the order their tables first appear.
+    QStringList tables;
+    using Wanted = QList<std::pair<qsizetype, FieldRef>>;
+    QList<Wanted> byTable;
+    for (qsizetype i = 0; i < fieldIds.size(); ++i) {
+        if (fieldIds.at(i).isEmpty())
+            return makeError(QStringLiteral("FieldID is an empty string"));
+        auto field = resolve(fieldIds.at(i));
+        if (!field)
+            return field.failure();
+        qsizetype t = tables.indexOf(field->table);
+        if (t < 0) {
+            tables << field->table;
+            byTable.append(Wanted());
+            t = tables.size() - 1;
+        }
+        byTable[t].append({i, *field});
+    }
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        auto idInTable = m_columns.column(tables.at(t), id->column.name);
+        if (!idInTable)
+            return idInTable.failure();
+        const auto key = idValue(contactId, idInTable->fieldType);
+        if (!key)
+            continue; // no contact has that id: every value stays ''
+        QStringList columns;
+        for (const auto &[index, field] : byTable.at(t))
+            columns << field.column.name;
+        auto rs = m_connection->query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ContactID")
+                                          .arg(columns.join(QStringLiteral(", ")), tables.at(t), idInTable->name),
+                                      {{QStringLiteral(":ContactID"), *key}});
+        if (!rs)
+            return rs.failure();
+        if ((*rs)->isEmpty())
+            continue;
+        int k = 0;
+        for (const auto &[index, field] : byTable.at(t))
+            values[index] = valueText((*rs)->value(k++), field.column.fieldType);
+    }
+    return values;
+}
+
 Result<bool> TOrvStandAloneCMLink::UpdateContact(const QString &contactId, const QString &fieldId, const QString &value)
 {
     auto field = resolve(fieldId);

@@ -28,7 +28,7 @@ namespace kv::cmlinks {
 // take) are false results with the reason in ErrorResultString.
 class TOrvStandAloneCMLink final
     : public LinkObject<IOrvContactEditing, IOrvEditedContact, IOrvModuleInfo, IOrvModuleConfiguration,
-                        IOrvContactManager, IOrvContactEmailSearch, IOrvContactCounters> {
+                        IOrvContactManager, IOrvContactEmailSearch, IOrvContactCounters, IOrvContactFields> {
 public:
     // Opens the contact edit dialog for a new contact (no id) or for `contactId`;
     // returns the saved contact's CONTACTS_ID, or an empty optional when the
@@ -76,6 +76,9 @@ public:
 
     // IOrvContactEmailSearch
     Result<StringsRef> SearchEmailAddress(const QString &address) override;
+
+    // IOrvContactFields: one SELECT of the named columns per table.
+    Result<QStringList> LoadContactFields(const QString &contactId, const QStringList &fieldIds) override;
 
     // IOrvContactCounters: one UPDATE col = col + delta, so concurrent
     // charges add up (the row stays locked until the caller's transaction ends).

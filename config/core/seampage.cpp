@@ -9,8 +9,7 @@ namespace kv::config {
 
 QStringList seamPageNames()
 {
-    return {pages::cmLinkSelect(),   pages::cmLinkMenu(), pages::cmLinkVerify(),
-            pages::myKelvaro(),      pages::salespersonDetails(), pages::workflowMenu()};
+    return {pages::myKelvaro()};
 }
 
 void registerCorePages(PageRegistry &registry)

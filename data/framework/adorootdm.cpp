@@ -375,6 +375,11 @@ IInterfaceList TAdoRootDM::selectRows(const QString &sql, const db::Params &para
     return list;
 }
 
+IInterfaceList TAdoRootDM::SelectStatement(const QString &sql, const db::Params &params)
+{
+    return selectRows(m_dialect.rewrite(sql), params);
+}
+
 IInterfacePtr TAdoRootDM::CreateRecord(std::span<TPDField> &fields)
 {
     fields = {};

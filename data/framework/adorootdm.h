@@ -76,6 +76,10 @@ public:
                                     const QString &fields = QStringLiteral("*")) override;
     int CountWithParams(const QString &where, const db::Params &params, const QString &expr = QStringLiteral("*")) override;
     IInterfacePtr Load(int key) override;
+    // Runs a statement of the program's own that returns whole rows of this
+    // module's table (a SELECT, or an UPDATE ... RETURNING * that changes and
+    // reads a row in one round trip) and makes them records, read as loaded.
+    IInterfaceList SelectStatement(const QString &sql, const db::Params &params);
     void Save(const IInterfacePtr &obj) override;
     bool Validate(const IInterfacePtr &obj) override;
 

@@ -79,6 +79,22 @@ QStringList Connection::serverMessages() const
     return m_pg ? m_pg->serverMessages() : QStringList();
 }
 
+void Connection::setStatementLog(bool on)
+{
+    m_logStatements = on;
+    m_statementLog.clear();
+}
+
+void Connection::sent(const QString &sql)
+{
+    ++m_statementsSent;
+    if (!m_logStatements)
+        return;
+    if (m_statementLog.size() >= 1000)
+        m_statementLog.removeFirst();
+    m_statementLog.append(sql.simplified());
+}
+
 Result<std::shared_ptr<Connection>> Connection::openUdl(const QString &udlPath)
 {
     Result<DataLink> link = readDataLink(udlPath);
@@ -177,6 +193,7 @@ QString Connection::failure(const QString &sql, const QString &driverText) const
 
 Result<int> Connection::execute(const QString &sql, const Params &params)
 {
+    sent(sql);
     Result<int> done = m_sqlite ? m_sqlite->execute(sql, params) : m_pg->execute(detail::unbracketNames(sql), params);
     if (!done)
         return done.failure().reworded(failure(sql, done.error()));
@@ -185,6 +202,7 @@ Result<int> Connection::execute(const QString &sql, const Params &params)
 
 Result<void> Connection::read(const QString &sql, const Params &params, RowSink &sink)
 {
+    sent(sql);
     Result<void> done = m_sqlite ? m_sqlite->read(sql, params, sink) : m_pg->read(detail::unbracketNames(sql), params, sink);
     if (!done)
         return done.failure().reworded(failure(sql, done.error()));
@@ -193,6 +211,7 @@ Result<void> Connection::read(const QString &sql, const Params &params, RowSink 
 
 Result<std::unique_ptr<RecordSet>> Connection::query(const QString &sql, const Params &params)
 {
+    sent(sql);
     Result<std::unique_ptr<RecordSet>> rs = m_sqlite ? m_sqlite->query(sql, params)
                                                      : m_pg->query(detail::unbracketNames(sql), params);
     if (!rs)
@@ -378,6 +397,7 @@ Result<std::unique_ptr<RecordSet>> Connection::queryReadOnly(const QString &sql,
 {
     if (m_readOnlyDepth == 0 || m_depth != m_readOnlyDepth)
         return makeError(failure(sql, QStringLiteral("it may run only inside a read-only scope")));
+    sent(sql);
     detail::RecordSetSink sink;
     Result<void> done = m_sqlite ? m_sqlite->read(sql, params, sink, detail::StatementMode::OneReading)
                                  : m_pg->read(detail::unbracketNames(sql), params, sink, detail::StatementMode::OneReading);

@@ -78,8 +78,17 @@ public:
     // The name of that Qt Sql connection.
     QString connectionName() const { return m_name; }
     // Notices and log lines the PostgreSQL server sent on this connection
-    // (the last hundred); empty on SQLite.
+    // (the last thousand); empty on SQLite.
     QStringList serverMessages() const;
+    // How many statements this connection has sent to the engine (each
+    // execute, query, read, scalar, insert, and each BEGIN, COMMIT or
+    // ROLLBACK counts one): what a test or benchmark of a user's action
+    // measures its cost by on either engine.
+    quint64 statementsSent() const { return m_statementsSent; }
+    // While on, the texts of the statements sent are kept (the last thousand)
+    // for a test that names what an action sent.
+    void setStatementLog(bool on);
+    QStringList statementLog() const { return m_statementLog; }
 
     // Runs a statement without result set; returns the rows affected (-1 when
     // the driver does not tell).
@@ -138,6 +147,10 @@ private:
     std::unique_ptr<detail::SqliteSession> m_sqlite;
     std::unique_ptr<detail::PgSession> m_pg;
     mutable bool m_qtOpened = false;
+    quint64 m_statementsSent = 0;
+    bool m_logStatements = false;
+    QStringList m_statementLog;
+    void sent(const QString &sql);
 };
 
 // Rolls back unless commit() was called. begin() starts the transaction (or

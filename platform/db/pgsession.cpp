@@ -30,7 +30,7 @@ enum : Oid {
     kNumericOid = 1700,
 };
 
-constexpr qsizetype kKeptServerMessages = 100;
+constexpr qsizetype kKeptServerMessages = 1000;
 // Statement texts (and their prepared statements) kept per connection.
 constexpr qsizetype kKeptStatements = 200;
 

@@ -169,6 +169,25 @@ Result<void> IniFile::change(const std::function<bool(IniDocument &)> &edit)
     return changeFile(fileName(), [&](IniDocument &doc) { return edit(doc); });
 }
 
+Result<void> IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    if (section.trimmed().isEmpty())
+        return makeError(QStringLiteral("Cannot write to %1: section and key names must not be empty").arg(fileName()));
+    for (const auto &[key, value] : values)
+        if (key.trimmed().isEmpty())
+            return makeError(QStringLiteral("Cannot write to %1: section and key names must not be empty").arg(fileName()));
+    return change([&](IniDocument &doc) {
+        bool changed = false;
+        for (const auto &[key, value] : values) {
+            if (doc.value(section, key) == std::optional<QString>(value))
+                continue;
+            doc.setValue(section, key, value);
+            changed = true;
+        }
+        return changed;
+    });
+}
+
 // --- MemIniFile
 
 MemIniFile::MemIniFile(QString fileName) : CustomIniFile(std::move(fileName)), m_doc(loadIniDocument(this->fileName()))

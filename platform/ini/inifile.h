@@ -66,6 +66,9 @@ public:
     // other programs see all of them or none. `edit` returns whether it
     // changed anything; when it did not, nothing is written.
     Result<void> change(const std::function<bool(IniDocument &)> &edit);
+    // Several keys of one section in one such change: the file is written
+    // once, and not at all when it already holds every value.
+    Result<void> writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 };
 
 // Reads the file once when made and keeps changes in memory until

@@ -154,7 +154,7 @@ QStringList &TConfigureKelvaroSettings::EnsureGroup(const QString &SettingsGroup
 {
     if (QStringList *lines = FindGroup(SettingsGroup))
         return *lines;
-    LoadSettings(SettingsGroup);
+    LoadMissingGroup(SettingsGroup);
     QStringList *lines = FindGroup(SettingsGroup);
     if (!KV_CHECK(lines != nullptr)) {
         // A LoadSettings that neither cached the group nor raised: keep an
@@ -177,6 +177,8 @@ void TConfigureKelvaroSettings::DropGroup(const QString &SettingsGroup)
         return entry.first.compare(SettingsGroup, Qt::CaseInsensitive) == 0;
     });
 }
+
+void TConfigureKelvaroSettings::LoadMissingGroup(const QString &SettingsGroup) { LoadSettings(SettingsGroup); }
 
 void TConfigureKelvaroSettings::LoadSettings(const QString &SettingsGroup)
 {
@@ -312,14 +314,39 @@ void TConfigureKelvaroSettings::SetCurrentUser(const QString &userId) { m_curUse
 void TConfigureKelvaroSettings::SetClock(Clock clock) { m_clock = std::move(clock); }
 void TConfigureKelvaroSettings::SetProgramName(const QString &name) { m_programName = name; }
 
+void TKelvaroSettings::raiseAbsent(const QString &SettingsGroup)
+{
+    throw EFatalConfigurationError::createFmt(QStringLiteral("Unable to locate the %s settings group"), {SettingsGroup});
+}
+
+bool TKelvaroSettings::IsGroupAbsent(const QString &SettingsGroup) const
+{
+    return m_absent.contains(SettingsGroup, Qt::CaseInsensitive);
+}
+
+void TKelvaroSettings::LoadMissingGroup(const QString &SettingsGroup)
+{
+    if (IsGroupAbsent(SettingsGroup))
+        raiseAbsent(SettingsGroup);
+    LoadSettings(SettingsGroup);
+}
+
 void TKelvaroSettings::LoadSettings(const QString &SettingsGroup)
 {
     DropGroup(SettingsGroup);
+    m_absent.removeIf([&](const QString &name) { return name.compare(SettingsGroup, Qt::CaseInsensitive) == 0; });
     const auto row = ReadGroupRow(SettingsGroup);
-    if (!row)
-        throw EFatalConfigurationError::createFmt(QStringLiteral("Unable to locate the %s settings group"),
-                                                  {SettingsGroup});
+    if (!row) {
+        m_absent.append(SettingsGroup);
+        raiseAbsent(SettingsGroup);
+    }
     CacheGroup(SettingsGroup, SplitSettingsText(row->data));
+}
+
+void TKelvaroSettings::LoadAllSettings()
+{
+    m_absent.clear();
+    TConfigureKelvaroSettings::LoadAllSettings();
 }
 
 void TKelvaroSettings::SetSetting(const QString &SettingsGroup, const QString &SettingName, const QString &NewValue)

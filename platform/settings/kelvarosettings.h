@@ -88,8 +88,10 @@ protected:
     // The first row of the group (lowest key), if any.
     std::optional<GroupRow> ReadGroupRow(const QString &SettingsGroup);
     QStringList *FindGroup(const QString &SettingsGroup);
-    // The cached group, loading it (through the overridable LoadSettings) when needed.
+    // The cached group, loading it (through the overridable LoadMissingGroup) when needed.
     QStringList &EnsureGroup(const QString &SettingsGroup);
+    // Called by EnsureGroup for a group memory does not hold: LoadSettings.
+    virtual void LoadMissingGroup(const QString &SettingsGroup);
     void CacheGroup(const QString &SettingsGroup, QStringList lines);
     void DropGroup(const QString &SettingsGroup);
     // Index of the first line whose name (text before its first "=") is
@@ -115,12 +117,28 @@ private:
 // The desktop client's store: a group without a row is a fatal configuration
 // fault ("Unable to locate the %s settings group"), and setting an empty value
 // removes the line.
+//
+// A group found without a row is remembered as absent, like a group read is
+// remembered with its lines: later look-ups raise the same fault (and
+// GetSettingDef answers its default) from memory instead of asking the
+// database again on every look-up. The usual refresh applies to both:
+// LoadSettings reads the group again, LoadAllSettings forgets every group.
 class TKelvaroSettings : public TConfigureKelvaroSettings {
 public:
     using TConfigureKelvaroSettings::TConfigureKelvaroSettings;
 
     void LoadSettings(const QString &SettingsGroup) override;
+    void LoadAllSettings() override;
     void SetSetting(const QString &SettingsGroup, const QString &SettingName, const QString &NewValue) override;
+    // True once a read found no row for the group (until the next refresh).
+    bool IsGroupAbsent(const QString &SettingsGroup) const;
+
+protected:
+    void LoadMissingGroup(const QString &SettingsGroup) override;
+
+private:
+    [[noreturn]] static void raiseAbsent(const QString &SettingsGroup);
+    QStringList m_absent; // groups without a row, as first asked for
 };
 
 } // namespace kv

@@ -2,52 +2,31 @@
 
 #include <foundation/localesettings.h>
 
-#include <atomic>
-
 namespace kv {
 
-namespace {
-
-std::atomic<int> g_sqlMode{int(db::SqlMode::Undefined)};
-
-} // namespace
-
-void SetSQLMode(db::SqlMode mode) { g_sqlMode.store(int(mode)); }
-void SetSQLModeAccess() { SetSQLMode(db::SqlMode::Access); }
-void SetSQLModeServer() { SetSQLMode(db::SqlMode::SqlServer); }
-void SetSQLModeSQLite() { SetSQLMode(db::SqlMode::SQLite); }
-void SetSQLModePostgreSQL() { SetSQLMode(db::SqlMode::PostgreSQL); }
-void SetSQLModeFor(const db::DataLink &link) { SetSQLMode(db::sqlModeFor(link)); }
-int GetSQLMode() { return g_sqlMode.load(); }
-
-db::SqlDialect CurrentSqlDialect()
+QString DateToSQL(db::SqlMode mode, const QDate &Date)
 {
-    return db::SqlDialect(db::SqlMode(GetSQLMode()), CurrentFormatSettings());
+    return DateToSQL(mode, QDateTime(Date, QTime(0, 0)), CurrentFormatSettings());
 }
 
-QString DateToSQL(const QDate &Date)
+QString DateToSQL(db::SqlMode mode, const QDateTime &Date)
 {
-    return DateToSQL(QDateTime(Date, QTime(0, 0)), CurrentFormatSettings());
+    return DateToSQL(mode, Date, CurrentFormatSettings());
 }
 
-QString DateToSQL(const QDateTime &Date)
+QString DateTimeToSQL(db::SqlMode mode, const QDateTime &DateTime)
 {
-    return DateToSQL(Date, CurrentFormatSettings());
+    return DateTimeToSQL(mode, DateTime, CurrentFormatSettings());
 }
 
-QString DateTimeToSQL(const QDateTime &DateTime)
+QString DateToSQL(db::SqlMode mode, const QDateTime &Date, const FormatSettings &fs)
 {
-    return DateTimeToSQL(DateTime, CurrentFormatSettings());
+    return db::SqlDialect(mode, fs).dateLiteral(Date);
 }
 
-QString DateToSQL(const QDateTime &Date, const FormatSettings &fs)
+QString DateTimeToSQL(db::SqlMode mode, const QDateTime &DateTime, const FormatSettings &fs)
 {
-    return db::SqlDialect(db::SqlMode(GetSQLMode()), fs).dateLiteral(Date);
-}
-
-QString DateTimeToSQL(const QDateTime &DateTime, const FormatSettings &fs)
-{
-    return db::SqlDialect(db::SqlMode(GetSQLMode()), fs).dateTimeLiteral(DateTime);
+    return db::SqlDialect(mode, fs).dateTimeLiteral(DateTime);
 }
 
 } // namespace kv

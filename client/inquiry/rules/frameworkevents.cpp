@@ -38,6 +38,23 @@ int lockHolder(IINQUIRY &inquiry)
     return inquiry.USERLOCKED().IsNull() || inquiry.USERLOCKED().IsUnassigned() ? 0 : inquiry.USERLOCKED().AsInteger();
 }
 
+// Copies every column `from` changed and did not save onto `to`.
+void carryChanges(IINQUIRY &from, IINQUIRY &to)
+{
+    auto *source = dynamic_cast<data::IMetaData *>(&from);
+    auto *target = dynamic_cast<data::IMetaData *>(&to);
+    if (!source || !target || source == target)
+        return;
+    for (int i = 0; i < source->FieldCount(); ++i) {
+        const data::TPDField &field = source->FieldByIndex(i);
+        if (!field.Modified())
+            continue;
+        const int index = target->IndexOfField(source->FieldName(i));
+        if (index >= 0)
+            target->FieldByIndex(index).SetValue(field.Value());
+    }
+}
+
 } // namespace
 
 class TdmFrameworkEvents::Hourglass {
@@ -74,6 +91,8 @@ TdmFrameworkEvents::TdmFrameworkEvents(FrameworkEventsServices services) : m_ser
 {
     if (!m_services.mainData || !m_services.prompter)
         throw EFrameworkAssertion(QStringLiteral("The inquiry rules need the main data module and a prompter."));
+    if (!m_services.lookups)
+        m_services.lookups = std::make_shared<LookupCache>();
     if (m_services.dialogs) {
         m_dialogs = m_services.dialogs;
     } else {
@@ -138,12 +157,13 @@ std::shared_ptr<IINQUIRY> TdmFrameworkEvents::NewInquiry(const QString &contactI
     inquiry->NOPER().SetAsString(operId());
     inquiry->SDATE().SetAsDateTime(toTDateTime(now()));
     inquiry->OPENID().SetAsString(QStringLiteral("PENDING"));
-    inquiry->STATUS().SetAsString(GetDefaultListValue(QStringLiteral("INQUIRY"), QStringLiteral("STATUS")));
-    for (auto [field, column] : {std::pair{QStringLiteral("DESCR"), &IINQUIRY::DESCR}, std::pair{QStringLiteral("LINE"), &IINQUIRY::LINE}}) {
-        const QString value = GetDefaultListValue(QStringLiteral("INQUIRY"), field);
-        if (!value.isEmpty())
-            ((*inquiry).*column)().SetAsString(value);
-    }
+    const QStringList defaults = GetDefaultListValues(QStringLiteral("INQUIRY"),
+                                                     {QStringLiteral("STATUS"), QStringLiteral("DESCR"), QStringLiteral("LINE")});
+    inquiry->STATUS().SetAsString(defaults.at(0));
+    if (!defaults.at(1).isEmpty())
+        inquiry->DESCR().SetAsString(defaults.at(1));
+    if (!defaults.at(2).isEmpty())
+        inquiry->LINE().SetAsString(defaults.at(2));
     if (m_services.defaultsLogic) {
         if (std::unique_ptr<IDefaultsLogic> logic = m_services.defaultsLogic()) {
             logic->SetContactId(contactId);
@@ -169,9 +189,14 @@ std::shared_ptr<IINQUIRY> TdmFrameworkEvents::NewInquiry(const QString &contactI
         {"MAP_conPhone", &IINQUIRY::CONPHONE},   {"MAP_conFax", &IINQUIRY::CONFAX},       {"MAP_conUsrFld1", &IINQUIRY::CONUSRFLD1},
         {"MAP_conUsrFld2", &IINQUIRY::CONUSRFLD2},
     };
+    // The contact's thirteen fields in one read where the link can give them so.
+    QStringList fieldNames;
+    for (const auto &[mapping, column] : mappings)
+        fieldNames << m_services.links->GetSetting(QLatin1String(mapping));
+    const QStringList values = m_services.links->GetMappedFields(contactId, altContactId, fieldNames);
+    int n = 0;
     for (const auto &[mapping, column] : mappings) {
-        const QString value = m_services.links->GetMappedField(contactId, altContactId,
-                                                               m_services.links->GetSetting(QLatin1String(mapping)));
+        const QString value = values.value(n++);
         data::TPDField &field = ((*inquiry).*column)();
         if (value.isEmpty())
             field.Clear();
@@ -186,10 +211,15 @@ bool TdmFrameworkEvents::contactFound(const std::shared_ptr<IINQUIRY> &inquiry)
     const QString conId = inquiry->ConID().AsString();
     const QString altId = inquiry->CONALTID().AsString();
     try {
-        for (const QString &mapping : {QStringLiteral("MAP_ConName"), QStringLiteral("MAP_ConCompany")}) {
-            if (!m_services.links->GetMappedField(conId, altId, m_services.links->GetSetting(mapping)).isEmpty())
-                return true;
-        }
+        // Name and company tell whether the contact exists; the notes the
+        // inquiry window shows come in the same read (kept in the contact's
+        // transaction for the window).
+        const QStringList values = m_services.links->ReadContactFields(
+            conId, altId,
+            {m_services.links->GetSetting(QStringLiteral("MAP_ConName")), m_services.links->GetSetting(QStringLiteral("MAP_ConCompany")),
+             m_services.links->GetContactMapping(QStringLiteral("MAP_conNotepad"))});
+        if (!values.value(0).isEmpty() || !values.value(1).isEmpty())
+            return true;
     } catch (const std::exception &) {
         // A failed read counts as a contact that was not found.
     }
@@ -317,11 +347,13 @@ int TdmFrameworkEvents::openInquiry(std::shared_ptr<IINQUIRY> &inquiry, const In
     if (!readOnly) {
         // 9 (first half). An inquiry that exists is locked before anything is
         // written: two workstations that passed the checks together cannot both
-        // go on, and the loser writes nothing.
+        // go on, and the loser writes nothing. The one conditional UPDATE that
+        // takes the lock also sets OPENID and hands back the locked row.
         const bool existing = inquiry->INQUIRY_ID().AsInteger() > 0;
         if (existing) {
+            std::shared_ptr<IINQUIRY> locked;
             try {
-                LockInquiry(inquiry->INQUIRY_ID().AsInteger());
+                locked = LockInquiry(inquiry->INQUIRY_ID().AsInteger());
             } catch (const EInquiryLocked &e) {
                 busy.restore();
                 m_services.prompter->error(QStringLiteral("Error"), e.message());
@@ -331,6 +363,10 @@ int TdmFrameworkEvents::openInquiry(std::shared_ptr<IINQUIRY> &inquiry, const In
                 m_services.prompter->error(QStringLiteral("Error"), e.message());
                 return 0;
             }
+            // What the caller changed in its copy and did not save yet goes
+            // onto the locked row, to be saved with it below.
+            carryChanges(*inquiry, *locked);
+            inquiry = locked;
         }
         // 8. Re-open.
         if (inquiry->FINISHED().AsBoolean()) {
@@ -341,10 +377,14 @@ int TdmFrameworkEvents::openInquiry(std::shared_ptr<IINQUIRY> &inquiry, const In
             savedOwner = inquiry->NOPER().AsString();
             inquiry->NOPER().SetAsString(operId());
         }
-        // 9. Save (a new inquiry gets its key here), lock and take the locked record.
-        inquiry->OPENID().SetAsString(operId());
+        // 9. Save: a new inquiry gets its key here, inserted already locked
+        // (OPENID and USERLOCKED in the same INSERT); an existing one writes
+        // only what changed since the lock read it (a re-open), else nothing.
+        if (!existing) {
+            inquiry->OPENID().SetAsString(operId());
+            inquiry->USERLOCKED().SetAsInteger(usersId());
+        }
         data::SaveObject(QStringLiteral("INQUIRY"), inquiry);
-        inquiry = LockInquiry(inquiry->INQUIRY_ID().AsInteger());
         if (inquiry->STATE().AsString() == QLatin1String("R")) {
             inquiry->SDATE().SetAsDateTime(toTDateTime(now()));
             inquiry->SOPER().SetAsString(operId());
@@ -404,13 +444,14 @@ int TdmFrameworkEvents::openInquiry(std::shared_ptr<IINQUIRY> &inquiry, const In
 void TdmFrameworkEvents::writeStatus(const QString &inqNo, bool readOnly, const QString &inquiryId, const QString &contactId)
 {
     // The status file only informs other programs on this machine; a failed
-    // write must not stop the inquiry.
+    // write must not stop the inquiry. Its four keys change together, in one
+    // read-change-write of the file, and a file that already says the same
+    // is left as it is: one write per change of state.
     ini::IniFile state(m_services.mainData->LocalDataFolder() + QStringLiteral("QNKV4.INI"));
-    const QString section = QStringLiteral("SYSTEM");
-    (void)state.writeString(section, QStringLiteral("INQUIRY"), inqNo);
-    (void)state.writeBool(section, QStringLiteral("INQREADONLY"), readOnly);
-    (void)state.writeString(section, QStringLiteral("INQUIRY_ID"), inquiryId);
-    (void)state.writeString(section, QStringLiteral("CONTACT_ID"), contactId);
+    (void)state.writeStrings(QStringLiteral("SYSTEM"), {{QStringLiteral("INQUIRY"), inqNo},
+                                                        {QStringLiteral("INQREADONLY"), readOnly ? QStringLiteral("1") : QStringLiteral("0")},
+                                                        {QStringLiteral("INQUIRY_ID"), inquiryId},
+                                                        {QStringLiteral("CONTACT_ID"), contactId}});
 }
 
 std::shared_ptr<IINQUIRY> TdmFrameworkEvents::LockInquiry(int inquiryId)
@@ -418,17 +459,25 @@ std::shared_ptr<IINQUIRY> TdmFrameworkEvents::LockInquiry(int inquiryId)
     auto load = [inquiryId] {
         return std::dynamic_pointer_cast<IINQUIRY>(data::LoadObject(QStringLiteral("Inquiry"), inquiryId));
     };
-    // One conditional UPDATE takes the lock when it is free or already ours.
-    if (!m_services.mainData->LockInquiry(inquiryId)) {
-        auto current = load();
-        if (!current)
-            throw EInquiryMissing(QStringLiteral("This inquiry no longer exists; it may have been deleted by another user."));
-        throw EInquiryLocked(QStringLiteral("User %1 has this inquiry locked.").arg(current->OPENID().AsString()));
+    // One conditional UPDATE takes the lock when it is free or already ours,
+    // sets OPENID and, through the inquiry's table module, hands back the
+    // locked row: one statement where a lock, a save and a reload were.
+    std::shared_ptr<IINQUIRY> locked;
+    if (auto dm = std::dynamic_pointer_cast<data::TAdoRootDM>(data::GetObjectType(QStringLiteral("Inquiry")))) {
+        const auto statement = m_services.mainData->Locks().lockStatement(inquiryId, maindata::InquiryLocks::ReturnRow::Yes);
+        const data::IInterfaceList rows = dm->SelectStatement(statement.sql, statement.params);
+        if (!rows.empty())
+            locked = std::dynamic_pointer_cast<IINQUIRY>(rows.front());
+    } else if (m_services.mainData->LockInquiry(inquiryId)) {
+        locked = load();
     }
-    auto locked = load();
-    if (!locked)
+    if (locked)
+        return locked;
+    // Refused (or gone): one read tells which, and who holds it.
+    auto current = load();
+    if (!current)
         throw EInquiryMissing(QStringLiteral("This inquiry no longer exists; it may have been deleted by another user."));
-    return locked;
+    throw EInquiryLocked(QStringLiteral("User %1 has this inquiry locked.").arg(current->OPENID().AsString()));
 }
 
 void TdmFrameworkEvents::UnlockInquiry(const std::shared_ptr<IINQUIRY> &inquiry)

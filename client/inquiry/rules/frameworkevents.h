@@ -19,6 +19,7 @@
 // raised as EFrameworkAssertion naming the broken expectation.
 
 #include "inquiryseams.h"
+#include "lookupcache.h"
 
 #include <linkclient/contract.h>
 
@@ -27,6 +28,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -87,6 +89,9 @@ struct FrameworkEventsServices {
     FormatSettings formatSettings = FormatSettings::system();
     // Shows (true) and restores (false) the hourglass cursor; none: nothing.
     std::function<void(bool)> hourglass;
+    // The workstation's configuration look-ups, shared with its inquiry
+    // windows; none: a cache that keeps nothing (every look-up reads).
+    std::shared_ptr<LookupCache> lookups;
 };
 
 // The links an opened window is to show: none, one record or a list.
@@ -118,6 +123,9 @@ public:
     // The next free inquiry number (drawn again while an inquiry already has it).
     QString DrawInquiryNumber();
 
+    // The workstation's configuration look-ups (never null).
+    LookupCache &Lookups() { return *m_services.lookups; }
+
     int PendingTaskId() const { return m_pendingTaskId; }
     void SetPendingTaskId(int taskId) { m_pendingTaskId = taskId; }
     // The window of the inquiry being opened (frmInqRec), or nullptr.
@@ -126,6 +134,8 @@ public:
 
     // --- factories and look-ups
     QString GetDefaultListValue(const QString &tableName, const QString &fieldName);
+    // GetDefaultListValue of several fields of one table, read in one statement.
+    QStringList GetDefaultListValues(const QString &tableName, const QStringList &fieldNames);
     QString GetProductCategoryName(int prodId);
     QString GetProductDescription(int prodId);
     QString GetPriorityDescription(int priorityId);
@@ -147,6 +157,8 @@ private:
     int usersId() const;
     bool isSupervisor() const;
     QString setting(const QString &group, const QString &name, const QString &defaultValue);
+    QString readDefaultListValue(const QString &tableName, const QString &fieldName);
+    QStringList readDefaultListValues(const QString &tableName, const QStringList &fieldNames);
     bool contactFound(const std::shared_ptr<data::IINQUIRY> &inquiry);
     bool overrideContract(const QString &caption, const QString &question);
     void writeStatus(const QString &inqNo, bool readOnly, const QString &inquiryId, const QString &contactId);

@@ -10,6 +10,7 @@
 
 #include <db/connection.h>
 #include <db/recordset.h>
+#include <framework/adorootdm.h>
 #include <framework/framework.h>
 
 #include <QDomDocument>
@@ -20,6 +21,12 @@ using data::As;
 using data::toTDateTime;
 
 QString TdmFrameworkEvents::GetDefaultListValue(const QString &tableName, const QString &fieldName)
+{
+    return Lookups().get<QString>(QStringLiteral("listdefault:%1.%2").arg(tableName, fieldName).toUpper(),
+                                  [&] { return readDefaultListValue(tableName, fieldName); });
+}
+
+QString TdmFrameworkEvents::readDefaultListValue(const QString &tableName, const QString &fieldName)
 {
     auto lists = data::GetObjectType(QStringLiteral("LISTS"))
                      ->SelectWithParams(QStringLiteral("(Table_Name = :TableName) and (Field_Name = :FieldName)"),
@@ -32,6 +39,44 @@ QString TdmFrameworkEvents::GetDefaultListValue(const QString &tableName, const 
                                         {{QStringLiteral(":ListsId"), As<data::ILISTS>(lists.front())->LISTS_ID().AsInteger()}},
                                         QStringLiteral("LISTITEM_ID"), 1);
     return items.empty() ? QString() : As<data::ILISTITEM>(items.front())->FIELD_VAL().AsString();
+}
+
+QStringList TdmFrameworkEvents::GetDefaultListValues(const QString &tableName, const QStringList &fieldNames)
+{
+    return Lookups().get<QStringList>(QStringLiteral("listdefaults:%1.%2").arg(tableName, fieldNames.join(QLatin1Char(','))).toUpper(),
+                                      [&] { return readDefaultListValues(tableName, fieldNames); });
+}
+
+QStringList TdmFrameworkEvents::readDefaultListValues(const QString &tableName, const QStringList &fieldNames)
+{
+    // GetDefaultListValue of each field in one statement: per field its first
+    // list (lowest LISTS_ID) and that list's first default item.
+    QStringList values(fieldNames.size());
+    if (fieldNames.isEmpty())
+        return values;
+    db::Params params{{QStringLiteral(":TableName"), tableName}};
+    QStringList markers;
+    for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+        markers << QStringLiteral(":f%1").arg(i);
+        params.append({markers.last(), fieldNames.at(i)});
+    }
+    const QString sql = QStringLiteral(
+        "SELECT L.FIELD_NAME, I.FIELD_VAL FROM LISTS L JOIN LISTITEM I ON I.LISTS_ID = L.LISTS_ID "
+        "WHERE L.TABLE_NAME = :TableName AND L.FIELD_NAME IN (%1) AND I.ISDEFAULT <> 0 "
+        "AND L.LISTS_ID = (SELECT MIN(F.LISTS_ID) FROM LISTS F WHERE F.TABLE_NAME = L.TABLE_NAME AND F.FIELD_NAME = L.FIELD_NAME) "
+        "ORDER BY I.LISTITEM_ID DESC").arg(markers.join(QStringLiteral(", ")));
+    auto dm = std::dynamic_pointer_cast<data::TAdoRootDM>(data::GetObjectType(QStringLiteral("LISTS")));
+    auto rows = (dm ? *dm->Connection() : *m_services.mainData->Connection()).query(sql, params);
+    if (!rows)
+        throw Exception(rows.error());
+    // Rows come last item first, so the first default item of a list is the last one kept.
+    for (auto &r = *rows.value(); !r.eof(); r.next()) {
+        const QString field = r.value(0).toString();
+        for (qsizetype i = 0; i < fieldNames.size(); ++i)
+            if (fieldNames.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                values[i] = r.value(1).toString();
+    }
+    return values;
 }
 
 QString TdmFrameworkEvents::GetProductCategoryName(int prodId)

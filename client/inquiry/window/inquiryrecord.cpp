@@ -34,20 +34,92 @@ namespace {
 
 const QString errorCaption = QStringLiteral("Error");
 
+// The header's setters change a field only when its value differs: a set
+// field counts as changed, and a save writes changed columns only, so a
+// column this window did not change never overwrites another save's value.
+// A field never read or set (unassigned) is NULL in the row already.
+bool holdsNull(const data::TPDField &field) { return field.IsNull() || field.IsUnassigned(); }
+
 void setText(data::TPDField &field, const QString &text)
 {
-    if (text.isEmpty())
-        field.SetValue(data::nullVariant());
-    else
+    if (text.isEmpty()) {
+        if (!holdsNull(field))
+            field.SetValue(data::nullVariant());
+    } else if (field.IsNull() || field.IsUnassigned() || field.AsString() != text) {
         field.SetAsString(text);
+    }
 }
 
 void setId(data::TPDField &field, int id)
 {
-    if (id < 0)
-        field.SetValue(data::nullVariant());
-    else
+    if (id < 0) {
+        if (!holdsNull(field))
+            field.SetValue(data::nullVariant());
+    } else if (field.IsNull() || field.IsUnassigned() || field.AsInteger() != id) {
         field.SetAsInteger(id);
+    }
+}
+
+void setBool(data::TPDField &field, bool on)
+{
+    // Yes/no columns default to no: an unassigned one is no in the row.
+    if (field.IsUnassigned() ? on : (field.IsNull() || field.AsBoolean() != on))
+        field.SetAsBoolean(on);
+}
+
+void clearField(data::TPDField &field)
+{
+    if (!holdsNull(field))
+        field.SetValue(data::nullVariant());
+}
+
+// Two values of one column, as read or as set, mean the same: both NULL (or
+// unassigned), or equal once compared by kind (a date-time to the second,
+// numbers as numbers, texts exactly).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = data::isNullOrUnassigned(a), bNull = data::isNullOrUnassigned(b);
+    if (aNull || bNull)
+        return aNull == bNull;
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x.isValid() && y.isValid() && x.toSecsSinceEpoch() == y.toSecsSinceEpoch();
+    }
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    if (okA && okB)
+        return x == y;
+    return a == b;
+}
+
+// What the window calls a column of the inquiry, for messages.
+QString columnCaption(const QString &column)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("CONNAME"), QStringLiteral("contact")},         {QStringLiteral("CONCOM"), QStringLiteral("company")},
+        {QStringLiteral("CONPHONE"), QStringLiteral("phone")},          {QStringLiteral("EXTENSION"), QStringLiteral("extension")},
+        {QStringLiteral("CONEMAIL"), QStringLiteral("e-mail")},         {QStringLiteral("CATEGORY_ID"), QStringLiteral("category")},
+        {QStringLiteral("PROD_ID"), QStringLiteral("product")},         {QStringLiteral("PRIORITY_ID"), QStringLiteral("priority")},
+        {QStringLiteral("DESCR"), QStringLiteral("description")},       {QStringLiteral("STATUS"), QStringLiteral("status")},
+        {QStringLiteral("DDATE"), QStringLiteral("due date")},          {QStringLiteral("LINE"), QStringLiteral("line")},
+        {QStringLiteral("BILLABLE"), QStringLiteral("billable flag")},  {QStringLiteral("ORIGPROB"), QStringLiteral("original problem notes")},
+        {QStringLiteral("NOTES"), QStringLiteral("resolution notes")},  {QStringLiteral("NOPER"), QStringLiteral("owner")},
+        {QStringLiteral("STATE"), QStringLiteral("state")},             {QStringLiteral("FINISHED"), QStringLiteral("finished flag")},
+    };
+    return captions.value(column.toUpper(), column);
+}
+
+// Columns every save stamps (the lock, the last save's operator and time, a
+// re-open's start) or works out from the priority: the last save's value
+// stands, and they never count as a conflicting change of the inquiry.
+bool stampColumn(const QString &column)
+{
+    static const QStringList stamps = {QStringLiteral("USERLOCKED"), QStringLiteral("OPENID"), QStringLiteral("LOPER"),
+                                       QStringLiteral("LDATE"),      QStringLiteral("SDATE"),  QStringLiteral("SOPER"),
+                                       QStringLiteral("ESCPRI"),     QStringLiteral("ESCOPER"), QStringLiteral("ESCDATE")};
+    return stamps.contains(column, Qt::CaseInsensitive);
 }
 
 int idOf(data::TPDField &field) { return field.IsNull() || field.IsUnassigned() ? -1 : field.AsInteger(); }
@@ -114,7 +186,8 @@ TInquiryRecordModel::TInquiryRecordModel(InquiryRecordServices services) : m_ser
     }
     m_layout.Load(layoutText);
 
-    m_pickLists = std::make_unique<picklist::PickListStore>(m_services.mainData->Connection());
+    m_pickLists = m_services.pickLists ? m_services.pickLists
+                                       : std::make_shared<picklist::PickListStore>(m_services.mainData->Connection());
     auto makeList = [this](const QString &field, bool autoCreate) {
         auto edit = std::make_unique<picklist::ListEditController>(*m_pickLists, *m_services.prompter);
         edit->setListTable(QStringLiteral("INQUIRY"));
@@ -185,6 +258,7 @@ struct TInquiryRecordModel::SaveCommand {
     {
         model.m_collecting = true;
         model.m_saveWrites.clear();
+        model.m_departments.clear();
     }
     ~SaveCommand()
     {
@@ -224,13 +298,23 @@ RecordList TInquiryRecordModel::selectList(const QString &objectType, const QStr
 
 void TInquiryRecordModel::loadCombos()
 {
-    m_categories.clear();
-    for (auto &row : data::SelectObjects(QStringLiteral("Category"), QString(), QStringLiteral("CatName"), 0)) {
-        auto c = As<data::ICATEGORY>(row);
-        m_categories.push_back({c->CATEGORY_ID().AsInteger(), c->CATNAME().AsString()});
-    }
+    // Read through the workstation's look-ups: windows opened within the
+    // refresh age share one read.
+    LookupCache &lookups = m_services.rules->Lookups();
+    m_categories = lookups.get<std::vector<ComboItem>>(QStringLiteral("categories"), [] {
+        std::vector<ComboItem> items;
+        for (auto &row : data::SelectObjects(QStringLiteral("Category"), QString(), QStringLiteral("CatName"), 0)) {
+            auto c = As<data::ICATEGORY>(row);
+            items.push_back({c->CATEGORY_ID().AsInteger(), c->CATNAME().AsString()});
+        }
+        return items;
+    });
+    // The priorities' records stay at hand for the escalation fields of a save.
+    m_priorityRecords = lookups.get<data::IInterfaceList>(QStringLiteral("priorities"), [] {
+        return data::SelectObjects(QStringLiteral("Priority"), QString(), QStringLiteral("Importance"), 0);
+    });
     m_priorities.clear();
-    for (auto &row : data::SelectObjects(QStringLiteral("Priority"), QString(), QStringLiteral("Importance"), 0)) {
+    for (auto &row : m_priorityRecords) {
         auto p = As<data::IPRIORITY>(row);
         m_priorities.push_back({p->PRIORITY_ID().AsInteger(), p->ESCDESC().AsString()});
     }
@@ -241,12 +325,16 @@ void TInquiryRecordModel::loadProducts(int categoryId)
     m_products.clear();
     if (categoryId < 0)
         return;
-    auto rows = data::GetObjectType(QStringLiteral("Prod"))
-                    ->SelectWithParams(QStringLiteral("Category_ID = :c"), {{QStringLiteral(":c"), categoryId}}, QStringLiteral("ProdDesc"));
-    for (auto &row : rows) {
-        auto p = As<data::IPROD>(row);
-        m_products.push_back({p->PROD_ID().AsInteger(), p->PRODDESC().AsString()});
-    }
+    m_products = m_services.rules->Lookups().get<std::vector<ComboItem>>(QStringLiteral("products:%1").arg(categoryId), [categoryId] {
+        std::vector<ComboItem> items;
+        auto rows = data::GetObjectType(QStringLiteral("Prod"))
+                        ->SelectWithParams(QStringLiteral("Category_ID = :c"), {{QStringLiteral(":c"), categoryId}}, QStringLiteral("ProdDesc"));
+        for (auto &row : rows) {
+            auto p = As<data::IPROD>(row);
+            items.push_back({p->PROD_ID().AsInteger(), p->PRODDESC().AsString()});
+        }
+        return items;
+    });
 }
 
 static bool hasItem(const std::vector<ComboItem> &items, int id)
@@ -309,16 +397,14 @@ void TInquiryRecordModel::LoadInquiry(const std::shared_ptr<IINQUIRY> &inquiry)
     *m_tasks = *selectList(QStringLiteral("Tasks"), QStringLiteral("INQUIRY_ID"), QString());
     m_deletedTasks->clear();
     m_resaveTasks->clear();
+    timeWorkedFromList();
     for (auto &page : m_pages) {
         if (auto *h = dynamic_cast<IInquiryHolder *>(page.get()))
             h->SetInquiry(m_inquiry);
         if (auto *h = dynamic_cast<IInqDataHolder *>(page.get()))
             h->SetInqData(m_inqData);
     }
-    for (int n = 1; n <= 3; ++n)
-        m_fieldMapRows[n - 1] = data::GetObjectType(QStringLiteral("FieldMap"))
-                                    ->CountWithParams(QStringLiteral("(ViewID = :n) AND ((TableName <> '') AND (FieldName <> ''))"),
-                                                      {{QStringLiteral(":n"), n}});
+    countFieldMappings();
 
     if (settingBool(QStringLiteral("TIMEFILE"), QStringLiteral("TimeTracking"), false)
         && settingBool(QStringLiteral("CONTRACKING"), QStringLiteral("UseContractTracking"), false))
@@ -358,6 +444,10 @@ void TInquiryRecordModel::LoadInquiry(const std::shared_ptr<IINQUIRY> &inquiry)
         SelectTab(0);
     UpdateStateInfo();
     m_openedAt = now();
+    // What the row held when this window read it (a record never saved: nothing yet).
+    m_stored.clear();
+    if (m_inquiry->INQUIRY_ID().AsInteger() > 0)
+        rememberStored();
     bool anyUserField = false;
     for (int i = 1; i <= 7; ++i)
         anyUserField = anyUserField || !links->GetSettingDef(QStringLiteral("MAP_conUsrFld%1").arg(i), QString()).isEmpty();
@@ -551,15 +641,64 @@ QString TInquiryRecordModel::TimeOpenText()
     return FormatElapsedTime(double(start.msecsTo(now())) / 86400000.0);
 }
 
-QString TInquiryRecordModel::TimeWorkedText()
+QString TInquiryRecordModel::TimeWorkedText() const
 {
-    if (!m_inquiry)
-        return QStringLiteral("00:00:00");
+    return m_inquiry ? m_timeWorkedText : QStringLiteral("00:00:00");
+}
+
+void TInquiryRecordModel::UpdateTimeWorked()
+{
+    if (!m_inquiry) {
+        m_timeWorkedText = QStringLiteral("00:00:00");
+        return;
+    }
     auto sum = m_services.mainData->Connection()->scalar(QStringLiteral("SELECT SUM(LOGMINS) AS LOGSUM FROM TIMELOG WHERE Inquiry_ID = :id"),
                                                         {{QStringLiteral(":id"), m_inquiry->INQUIRY_ID().AsInteger()}});
     if (!sum.ok())
         throw Exception(sum.error());
-    return FormatElapsedTime(sum.value().toDouble() / 1440.0);
+    m_timeWorkedText = FormatElapsedTime(sum.value().toDouble() / 1440.0);
+}
+
+void TInquiryRecordModel::timeWorkedFromList()
+{
+    // The time logs were just read from the database, all of the inquiry's
+    // rows: their sum is what the SUM statement would give, without asking.
+    double minutes = 0;
+    for (const auto &obj : *m_timeLogs)
+        if (auto log = data::Supports<data::ITIMELOG>(obj))
+            minutes += log->LOGMINS().AsFloat();
+    m_timeWorkedText = FormatElapsedTime(minutes / 1440.0);
+}
+
+void TInquiryRecordModel::countFieldMappings()
+{
+    using Counts = std::array<int, 6>;
+    const Counts counts = m_services.rules->Lookups().get<Counts>(QStringLiteral("fieldmap"), [this] { return readFieldMappings(); });
+    for (int n = 0; n < 3; ++n) {
+        m_fieldMapRows[n] = counts[size_t(n)];
+        m_fieldMapNamed[n] = counts[size_t(n + 3)];
+    }
+}
+
+std::array<int, 6> TInquiryRecordModel::readFieldMappings()
+{
+    // The three view tabs' FIELDMAP rows, counted once per window in one
+    // statement: the rows that map a table and a field, and the rows that
+    // name a table at all (which decide whether a view tab is shown).
+    std::array<int, 6> counts{};
+    auto rows = m_services.mainData->Connection()->query(
+        QStringLiteral("SELECT VIEWID, SUM(CASE WHEN TABLENAME <> '' AND FIELDNAME <> '' THEN 1 ELSE 0 END), COUNT(TABLENAME) "
+                       "FROM FIELDMAP WHERE VIEWID IN (1, 2, 3) GROUP BY VIEWID"));
+    if (!rows)
+        throw Exception(rows.error());
+    for (auto &r = *rows.value(); !r.eof(); r.next()) {
+        const int n = r.value(0).toInt();
+        if (n < 1 || n > 3)
+            continue;
+        counts[size_t(n - 1)] = r.value(1).toInt();
+        counts[size_t(n + 2)] = r.value(2).toInt();
+    }
+    return counts;
 }
 
 // ---------------------------------------------------------------- tabs
@@ -570,11 +709,7 @@ void TInquiryRecordModel::buildTabs()
     m_tabs.clear();
     m_skippedTabs.clear();
     TabContext c;
-    c.viewHasMappings = [this](int n) {
-        auto count = m_services.mainData->Connection()->scalar(
-            QStringLiteral("SELECT Count(*) FROM FIELDMAP WHERE VIEWID = :n AND TABLENAME IS NOT NULL"), {{QStringLiteral(":n"), n}});
-        return count.ok() && count.value().toInt() > 0;
-    };
+    c.viewHasMappings = [this](int n) { return n >= 1 && n <= 3 && m_fieldMapNamed[n - 1] > 0; };
     c.userInqFields = settingBool(QStringLiteral("Options"), QStringLiteral("UserInqFields"), false);
     c.inquiryUserTabCaption = setting(QStringLiteral("PROMPTS"), QStringLiteral("InquiryUserTab"));
     c.useIntake = settingBool(QStringLiteral("INTAKEFORMS"), QStringLiteral("UseIntake"), false);
@@ -619,6 +754,8 @@ void TInquiryRecordModel::handOver(ITabPage *page, const TabItem &item)
         p->SetAltContactId(m_inquiry->CONALTID().AsString());
         p->SetContactId(m_contactId);
     }
+    if (auto *p = dynamic_cast<INotesNoticeUser *>(page))
+        p->SetNotesNotice(this);
     if (custom) {
         if (auto *p = dynamic_cast<ICustomTabLayout *>(page))
             p->SetLayout(item.element);
@@ -665,6 +802,8 @@ ITabPage *TInquiryRecordModel::SelectTab(int index)
         handOver(page.get(), m_tabs[index]);
         m_pages[index] = std::move(page);
     }
+    if (auto *p = dynamic_cast<IQuickSaveUser *>(m_pages[index].get()))
+        p->SetQuickSave(this);
     return m_pages[index].get();
 }
 
@@ -703,6 +842,12 @@ QString TInquiryRecordModel::GetMappedValue(const QString &mapping)
         return index < 0 ? QString() : record->FieldByIndex(index).AsString();
     }
     return m_services.links->GetMappedField(m_contactId, m_inquiry->CONALTID().AsString(), mapping);
+}
+
+void TInquiryRecordModel::ReloadNotes()
+{
+    if (m_notesReload)
+        m_notesReload();
 }
 
 // ---------------------------------------------------------------- timer
@@ -761,9 +906,17 @@ bool TInquiryRecordModel::checkList(picklist::ListEditController &edit, const QS
 {
     // An edit that may not create its list and has none is a plain edit:
     // there are no list flags to refuse the text with.
+    // Whether it has one is read once per window.
     if (!edit.autoCreate()) {
-        auto found = m_pickLists->find(edit.listTable(), edit.listField());
-        if (found.ok() && !found.value().has_value())
+        const QString key = edit.listTable() + QLatin1Char('.') + edit.listField();
+        auto known = m_listMissing.constFind(key);
+        if (known == m_listMissing.constEnd()) {
+            auto found = m_pickLists->find(edit.listTable(), edit.listField());
+            if (!found.ok())
+                return edit.checkField(text, caption);
+            known = m_listMissing.insert(key, !found.value().has_value());
+        }
+        if (*known)
             return true;
     }
     return edit.checkField(text, caption);
@@ -836,17 +989,20 @@ void TInquiryRecordModel::copyHeader(bool clearLock)
     setId(q.PRIORITY_ID(), m_header.priorityId);
     setText(q.STATUS(), m_header.status);
     const QDate due = readDueDate(m_header.dueDate);
-    if (due.isValid())
-        q.DDATE().SetAsDateTime(toTDateTime(due.startOfDay()));
-    else
-        q.DDATE().SetValue(data::nullVariant());
+    if (due.isValid()) {
+        const QVariant stored = q.DDATE().Value();
+        if (data::isNullOrUnassigned(stored) || stored.toDateTime().date() != due || stored.toDateTime().time() != QTime(0, 0))
+            q.DDATE().SetAsDateTime(toTDateTime(due.startOfDay()));
+    } else {
+        clearField(q.DDATE());
+    }
     setText(q.LINE(), m_header.line);
     setText(q.ORIGPROB(), m_header.origProb);
     if (clearLock) {
-        q.USERLOCKED().SetValue(data::nullVariant());
-        q.OPENID().SetValue(data::nullVariant());
+        clearField(q.USERLOCKED());
+        clearField(q.OPENID());
     }
-    q.BILLABLE().SetAsBoolean(m_header.billable);
+    setBool(q.BILLABLE(), m_header.billable);
 }
 
 void TInquiryRecordModel::ApplyWindowToRecord()
@@ -865,7 +1021,12 @@ void TInquiryRecordModel::ApplyWindowToRecord()
 
 void TInquiryRecordModel::applyPriorityEscalation()
 {
-    auto priority = data::Supports<data::IPRIORITY>(data::LoadObject(QStringLiteral("Priority"), m_header.priorityId));
+    std::shared_ptr<data::IPRIORITY> priority;
+    for (const auto &row : m_priorityRecords)
+        if (auto p = data::Supports<data::IPRIORITY>(row); p && p->PRIORITY_ID().AsInteger() == m_header.priorityId)
+            priority = p;
+    if (!priority)
+        priority = data::Supports<data::IPRIORITY>(data::LoadObject(QStringLiteral("Priority"), m_header.priorityId));
     if (!priority)
         throw EFrameworkAssertion(QStringLiteral("Priority does not support IPriority"));
     bool ok = false;
@@ -884,34 +1045,45 @@ void TInquiryRecordModel::applyPriorityEscalation()
     }
 }
 
-bool TInquiryRecordModel::ownedByDepartment()
+std::optional<int> TInquiryRecordModel::departmentOf(const QString &owner)
 {
-    auto count = m_services.mainData->Connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM DEPTS WHERE DEPTID = :noper"),
-                                                          {{QStringLiteral(":noper"), m_inquiry->NOPER().AsString()}});
-    if (!count.ok())
-        throw Exception(count.error());
-    return count.value().toInt() > 0;
+    // Asked twice by OK (the ownership question, the system flag), read once
+    // per command: the answer is kept until the command ends.
+    if (auto known = m_departments.constFind(owner); known != m_departments.constEnd())
+        return *known;
+    const std::optional<int> id = m_services.rules->Lookups().get<std::optional<int>>(
+        QStringLiteral("department:") + owner.toUpper(), [&owner]() -> std::optional<int> {
+            auto depts = data::GetObjectType(QStringLiteral("Depts"))
+                             ->SelectWithParams(QStringLiteral("DeptID = :d"), {{QStringLiteral(":d"), owner}}, QString(), 1);
+            if (depts.empty())
+                return std::nullopt;
+            return As<data::IDEPTS>(depts.front())->DEPTS_ID().AsInteger();
+        });
+    m_departments.insert(owner, id);
+    return id;
 }
+
+bool TInquiryRecordModel::ownedByDepartment() { return departmentOf(m_inquiry->NOPER().AsString()).has_value(); }
 
 void TInquiryRecordModel::assignSysFlag()
 {
-    auto depts = data::GetObjectType(QStringLiteral("Depts"))
-                     ->SelectWithParams(QStringLiteral("DeptID = :d"), {{QStringLiteral(":d"), m_inquiry->NOPER().AsString()}});
+    const std::optional<int> dept = departmentOf(m_inquiry->NOPER().AsString());
     bool owner = false;
-    if (depts.empty()) {
+    if (!dept) {
         owner = m_inquiry->NOPER().AsString() == operId();
     } else {
-        auto dept = As<data::IDEPTS>(depts.front());
         auto user = m_services.mainData->CurrentUser();
-        owner = user && dept->DEPTS_ID().AsInteger() == user->DEPTS_ID().AsInteger();
+        owner = user && *dept == user->DEPTS_ID().AsInteger();
     }
     if (owner) {
-        m_inquiry->SYSFLAG().SetValue(data::nullVariant());
+        clearField(m_inquiry->SYSFLAG());
         return;
     }
     for (auto &l : *m_links)
         if (As<data::ILINKS>(l)->LINKS_ID().AsInteger() < 1) {
-            m_inquiry->SYSFLAG().SetAsInteger(m_inquiry->SYSFLAG().AsInteger() | 0x2000);
+            const int flag = m_inquiry->SYSFLAG().AsInteger() | 0x2000;
+            if (m_inquiry->SYSFLAG().IsNull() || m_inquiry->SYSFLAG().IsUnassigned() || m_inquiry->SYSFLAG().AsInteger() != flag)
+                m_inquiry->SYSFLAG().SetAsInteger(flag);
             return;
         }
 }
@@ -980,6 +1152,41 @@ bool TInquiryRecordModel::customEnhancement(const QString &number) const
     return StrToBoolDef(ini::IniFile(*file).readString(QStringLiteral("ENHANCEMENTS"), number, QStringLiteral("0")).trimmed(), false);
 }
 
+void TInquiryRecordModel::setInquiryId(data::TPDField &field, int id)
+{
+    // Set only when it differs: setting a field marks it changed, and a
+    // changed field makes its row written again.
+    if (field.IsUnassigned() || field.IsNull() || field.AsInteger() != id)
+        field.SetAsInteger(id);
+}
+
+bool TInquiryRecordModel::needsWrite(IMetaData &record)
+{
+    // New (no key yet) or holding a change made since it was read or last written.
+    auto &key = record.FieldByName(record.KeyFieldName());
+    if (key.IsUnassigned() || key.IsNull() || key.AsInteger() < 1)
+        return true;
+    for (int i = 0; i < record.FieldCount(); ++i)
+        if (record.FieldByIndex(i).Modified())
+            return true;
+    return false;
+}
+
+bool TInquiryRecordModel::emptyNewRecord(IMetaData &record)
+{
+    auto &key = record.FieldByName(record.KeyFieldName());
+    if (!(key.IsUnassigned() || key.IsNull() || key.AsInteger() < 1))
+        return false;
+    for (int i = 0; i < record.FieldCount(); ++i) {
+        const QString name = record.FieldName(i);
+        if (name.compare(record.KeyFieldName(), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("INQUIRY_ID"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!data::isNullOrUnassigned(record.FieldByIndex(i).Value()))
+            return false;
+    }
+    return true;
+}
+
 void TInquiryRecordModel::writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn)
 {
     const int id = m_inquiry->INQUIRY_ID().AsInteger();
@@ -988,7 +1195,11 @@ void TInquiryRecordModel::writeList(const RecordList &list, const RecordList &de
         auto &key = record->FieldByName(keyColumn);
         if (!key.IsUnassigned() && !key.IsNull() && key.AsInteger() < 0)
             key.InitValue(QVariant(), false);
-        record->FieldByName(QStringLiteral("INQUIRY_ID")).SetAsInteger(id);
+        setInquiryId(record->FieldByName(QStringLiteral("INQUIRY_ID")), id);
+        // A stored row nothing changed is not written at all: a save costs
+        // the rows it adds or changes, not the inquiry's whole history.
+        if (!needsWrite(*record))
+            continue;
         data::SaveObject(objectType, obj);
         step(objectType);
     }
@@ -999,8 +1210,103 @@ void TInquiryRecordModel::writeList(const RecordList &list, const RecordList &de
     deleted->clear();
 }
 
+void TInquiryRecordModel::rememberStored()
+{
+    m_stored.clear();
+    m_pendingStored.clear();
+    auto record = data::Supports<IMetaData>(IInterfacePtr(m_inquiry));
+    if (!record)
+        return;
+    m_stored.reserve(size_t(record->FieldCount()));
+    for (int i = 0; i < record->FieldCount(); ++i)
+        m_stored.push_back(record->FieldByIndex(i).Value());
+}
+
+void TInquiryRecordModel::savedOrRefused(bool saved)
+{
+    if (saved) {
+        // What this save wrote is now what the row holds; a first save (an
+        // insert) wrote the whole record.
+        if (m_stored.empty())
+            rememberStored();
+        for (const auto &[index, value] : m_pendingStored)
+            if (index < int(m_stored.size()))
+                m_stored[size_t(index)] = value;
+    } else {
+        // A refused conflict: the other save's values count as read, so
+        // that a second OK writes this window's values over them on purpose.
+        for (const auto &[index, value] : m_conflictStored)
+            if (index < int(m_stored.size()))
+                m_stored[size_t(index)] = value;
+    }
+    m_pendingStored.clear();
+    m_conflictStored.clear();
+}
+
+void TInquiryRecordModel::checkConcurrentChanges()
+{
+    // The same operator may hold the lock on two workstations at once (a
+    // lock of one's own is taken again), so another save may have changed
+    // the row since this window read it. The save writes only the columns
+    // this window changed, which merges with changes of other columns; a
+    // column both changed, to different values, is refused here, inside the
+    // save's transaction with the row locked, and names the other save.
+    m_pendingStored.clear();
+    auto record = data::Supports<IMetaData>(IInterfacePtr(m_inquiry));
+    const int id = m_inquiry->INQUIRY_ID().AsInteger();
+    if (!record || id < 1 || int(m_stored.size()) != record->FieldCount())
+        return;
+    QList<int> changed;
+    for (int i = 0; i < record->FieldCount(); ++i) {
+        if (!record->FieldByIndex(i).Modified())
+            continue;
+        m_pendingStored.push_back({i, record->FieldByIndex(i).Value()});
+        if (!stampColumn(record->FieldName(i)))
+            changed << i;
+    }
+    if (changed.isEmpty())
+        return;
+    QStringList columns = {QStringLiteral("LOPER"), QStringLiteral("LDATE")};
+    for (int i : std::as_const(changed))
+        columns << record->FieldName(i);
+    db::Connection &connection = dataConnection(*m_services.mainData);
+    QString sql = QStringLiteral("SELECT %1 FROM INQUIRY WHERE INQUIRY_ID = :id").arg(columns.join(QStringLiteral(", ")));
+    if (connection.sqlMode() == db::SqlMode::PostgreSQL)
+        sql += QStringLiteral(" FOR UPDATE");
+    auto rows = connection.query(sql, {{QStringLiteral(":id"), id}});
+    if (!rows)
+        throw Exception(rows.error());
+    auto &row = *rows.value();
+    if (row.eof())
+        throw Exception(QStringLiteral("This inquiry no longer exists; it may have been deleted by another user."));
+    QStringList conflicts;
+    for (int k = 0; k < changed.size(); ++k) {
+        const int i = changed.at(k);
+        const QVariant theirs = data::valueForColumnType(row.value(k + 2), record->FieldType(i));
+        const QVariant mine = record->FieldByIndex(i).Value();
+        if (sameValue(theirs, m_stored[size_t(i)]) || sameValue(theirs, mine))
+            continue;
+        conflicts << columnCaption(record->FieldName(i));
+        m_conflictStored.push_back({i, theirs});
+    }
+    if (conflicts.isEmpty())
+        return;
+    const QString who = row.value(0).toString();
+    const QDateTime when = data::valueForColumnType(row.value(1), data::TFieldType::ftDateTime).toDateTime();
+    const FormatSettings &fs = m_services.formatSettings;
+    const QString at = when.isValid() ? fs.formatDateTime(fs.shortDateFormat, when) + QLatin1Char(' ')
+                                            + fs.formatDateTime(fs.longTimeFormat, when)
+                                      : QStringLiteral("an unknown time");
+    throw EInquiryConflict(QStringLiteral("While this window was open, the inquiry was saved by %1 at %2 (from another window or "
+                                          "workstation), with a different %3 than yours. Your save was refused so that it does not "
+                                          "overwrite that change.\r\nPress OK again to save your values over it, or Cancel to keep "
+                                          "the other save.")
+                               .arg(who.isEmpty() ? QStringLiteral("another user") : who, at, conflicts.join(QStringLiteral(", "))));
+}
+
 void TInquiryRecordModel::writeAll(bool full)
 {
+    checkConcurrentChanges();
     data::SaveObject(QStringLiteral("Inquiry"), m_inquiry);
     step(QStringLiteral("Inquiry"));
     for (auto &page : m_pages)
@@ -1017,9 +1323,11 @@ void TInquiryRecordModel::writeAll(bool full)
         auto task = As<data::ITASKS>(obj);
         if (!task->TASKS_ID().IsUnassigned() && !task->TASKS_ID().IsNull() && task->TASKS_ID().AsInteger() < 0)
             task->TASKS_ID().InitValue(QVariant(), false);
-        if (finished)
+        if (finished && !task->COMPLETE().AsBoolean())
             task->COMPLETE().SetAsBoolean(true);
-        task->INQUIRY_ID().SetAsInteger(id);
+        setInquiryId(task->INQUIRY_ID(), id);
+        if (!needsWrite(*As<IMetaData>(obj)))
+            continue;
         data::SaveObject(QStringLiteral("TASKS"), obj);
         step(QStringLiteral("TASKS"));
     }
@@ -1032,9 +1340,13 @@ void TInquiryRecordModel::writeAll(bool full)
     if (m_contract)
         m_contract->Update();
     if (m_inqData) {
-        As<data::IINQDATA>(m_inqData)->INQUIRY_ID().SetAsInteger(id);
-        data::SaveObject(QStringLiteral("InqData"), m_inqData);
-        step(QStringLiteral("InqData"));
+        setInquiryId(As<data::IINQDATA>(m_inqData)->INQUIRY_ID(), id);
+        // A new user-field record that holds no value is not stored: the
+        // next window makes the same empty record again.
+        if (needsWrite(*As<IMetaData>(m_inqData)) && !emptyNewRecord(*As<IMetaData>(m_inqData))) {
+            data::SaveObject(QStringLiteral("InqData"), m_inqData);
+            step(QStringLiteral("InqData"));
+        }
     }
 }
 
@@ -1114,11 +1426,13 @@ bool TInquiryRecordModel::saveRoutine()
         m_createFlag = createFlag;
         m_reopenFlag = reopenFlag;
         m_saveWrites.clear();
+        savedOrRefused(false);
         m_lastSaveError = QString::fromUtf8(e.what());
         m_services.prompter->error(errorCaption, QStringLiteral("The inquiry could not be saved; nothing was written.\r\n%1").arg(m_lastSaveError));
         m_modalResult = mrKeepOpen;
         return false;
     }
+    savedOrRefused(true);
     m_lastSaveError.clear();
     m_contactNotesLoaded = m_contactNotes;
     // The contact manager is written after the database is, so a failed
@@ -1217,13 +1531,16 @@ bool TInquiryRecordModel::QuickSave()
         for (auto &s : snapshots)
             s.restore();
         m_appliedPriorityId = appliedBefore;
+        savedOrRefused(false);
         m_lastSaveError = QString::fromUtf8(e.what());
         m_services.prompter->error(errorCaption, QStringLiteral("The inquiry could not be saved; nothing was written.\r\n%1").arg(m_lastSaveError));
         return false;
     }
+    savedOrRefused(true);
     *m_links = *selectList(QStringLiteral("Links"), QStringLiteral("Inquiry_ID"), QStringLiteral("LinkDate"));
     *m_rmas = *selectList(QStringLiteral("RMA"), QStringLiteral("Inquiry_ID"), QStringLiteral("RMAID"));
     *m_timeLogs = *selectList(QStringLiteral("TimeLog"), QStringLiteral("Inquiry_ID"), QStringLiteral("SDate"));
+    timeWorkedFromList();
     for (auto &page : m_pages) {
         if (auto *h = dynamic_cast<ILinkListHolder *>(page.get())) {
             h->SetDeletedLinks(m_deletedLinks);
@@ -1246,6 +1563,8 @@ int TInquiryRecordModel::Refer()
 {
     if (m_readOnly || !m_enables.refer)
         return m_modalResult;
+    if (!confirmSuspendedEmail())
+        return m_modalResult = mrNone;
     SaveCommand command(*this);
     const RecordSnapshot before(m_inquiry);
     const int appliedBefore = m_appliedPriorityId;
@@ -1311,6 +1630,8 @@ int TInquiryRecordModel::Finish()
 {
     if (m_readOnly || !m_enables.finish)
         return m_modalResult;
+    if (!confirmSuspendedEmail())
+        return m_modalResult = mrNone;
     SaveCommand command(*this);
     const RecordSnapshot before(m_inquiry);
     const QDateTime when = now();

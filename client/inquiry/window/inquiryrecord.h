@@ -20,6 +20,7 @@
 // Main thread only; one instance per opened inquiry.
 
 #include "calltimer.h"
+#include "launchparams.h"
 #include "tablayout.h"
 #include "tabpages.h"
 #include "timearithmetic.h"
@@ -27,17 +28,24 @@
 
 #include <rules/inquiryseams.h>
 
+#include <core/exception.h>
 #include <core/formatsettings.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kv::data {
+class IInterface;
+class IMetaData;
+class TPDField;
 class IINQUIRY;
 class IINQDATA;
 class ILINKS;
@@ -53,6 +61,9 @@ class IContract;
 namespace kv::prompt {
 class Prompter;
 }
+namespace kv::launch {
+class Launcher;
+}
 namespace kv::picklist {
 class PickListStore;
 class ListEditController;
@@ -61,6 +72,12 @@ class ListEditController;
 namespace kv::inquiry {
 
 class TdmFrameworkEvents;
+
+// A save refused because another save changed a column this window changed too.
+class EInquiryConflict : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Modal results as the window's buttons set them.
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6, mrKeepOpen = -1 };
@@ -71,7 +88,12 @@ struct InquiryRecordServices {
     prompt::Prompter *prompter = nullptr;    // required
     TdmFrameworkEvents *rules = nullptr;     // required: new time logs, started count, pending task
     InquiryWindowDialogs dialogs;
+    InquiryWindowCommands commands;
+    launch::Launcher *launcher = nullptr;    // the launch pad; none: its items report that nothing starts
     TabPageFactory pageFactory;              // none: no tab gets a page
+    // The workstation's pick lists, shared by its windows (a store that keeps
+    // its reads for a while); none: the window reads its own.
+    std::shared_ptr<picklist::PickListStore> pickLists;
     std::function<QDateTime()> clock;        // none: the current time
     // The operator's date and time forms: the due date, the state panel, the note stamp.
     FormatSettings formatSettings = FormatSettings::system();
@@ -109,7 +131,8 @@ struct WindowEnables {
     bool userFields = false;
 };
 
-class TInquiryRecordModel : public IFieldMappingProvider, public IGetCurrentCategoryProduct {
+class TInquiryRecordModel : public IFieldMappingProvider, public IGetCurrentCategoryProduct, public IInquiryQuickSave,
+                            public IInquiryNotesNotice {
 public:
     explicit TInquiryRecordModel(InquiryRecordServices services);
     ~TInquiryRecordModel() override;
@@ -164,7 +187,11 @@ public:
     QString FormatDate(const QDate &date) const;
     // "TimeOpenEdit" and "TimeWrkEdit".
     QString TimeOpenText();
-    QString TimeWorkedText();
+    // The time worked as the window last worked it out: at load and after a
+    // quick save from the time logs it read, by UpdateTimeWorked (a tab page
+    // after a change) from the stored rows.
+    QString TimeWorkedText() const;
+    void UpdateTimeWorked();
 
     // --- tabs
     const std::vector<TabItem> &Tabs() const { return m_tabs; }
@@ -188,7 +215,7 @@ public:
     void SetModalResult(int result) { m_modalResult = result; }
     int Ok();       // OK button (modal result mrOk first)
     int SaveShortcut(); // Ctrl+S
-    bool QuickSave();
+    bool QuickSave() override;
     int Refer();    // Refer button (mrRetry first) or toolbar (mrNone)
     int Finish();   // Finish button (mrYes first) or toolbar (mrNone)
     void Cancel();  // drops buffered contact writes
@@ -210,12 +237,62 @@ public:
     std::shared_ptr<cmlinks::IContract> Contract() const { return m_contract; }
     QDateTime OpenedAt() const { return m_openedAt; }
 
+    // --- the window's other commands (menus, toolbar, side buttons)
+    // Which of the commands behind InquiryWindowCommands can run here.
+    enum class Command { HotTips, KnownIssues, Search, Email, StickyNote, CreateRma, CategoryProductList, CompanyDetails,
+                         UserFields, Schedule, Print, Copy, Flag, Launch };
+    bool CommandEnabled(Command command) const;
+    // Copy: the contact's lines, and with `withInquiry` the inquiry's and both notes.
+    QString CopyText(bool withInquiry) const;
+    // Asks whether to include the inquiry information; the clipboard's text.
+    QString Copy();
+    // The flag menu: "Set Flag &1 (Red)" .. "Set Flag &7 (White)" (or their
+    // prompts) and "&Clear Flag"; choosing item 1..7 stores its image number
+    // in USERFLAG, item 0 clears it.
+    QStringList FlagItems() const;
+    void SetFlag(int item);
+    static int FlagImage(int item); // item 1..7 -> 7, 1, 2, 3, 4, 5, 6
+    bool UserFields();
+    bool Schedule();
+    // E-mail: the composer for the inquiry; a suspended message is kept and
+    // shown again by the next E-mail. OK, Refer and Finish first ask whether
+    // to give a suspended message up.
+    EmailOutcome Email();
+    bool EmailSuspended() const { return m_emailSuspended; }
+    // The subject from Options/InquiryEmailSubject: %INQNO%, %DESCR% and
+    // %CONCOM% replaced by the inquiry's values.
+    QString EmailSubject() const;
+    bool CompanyDetails();
+    bool CreateRma();
+    void Print();
+    struct LaunchItem {
+        QString caption, command, params;
+    };
+    // The launch pad's items (settings group INQLAUNCHPAD); `found` false
+    // when the group is missing (the Launch button is then hidden).
+    QList<LaunchItem> LaunchPadItems(bool *found = nullptr) const;
+    bool LaunchPadConfigurable() const;
+    // Categories and products read again (after the tree editor), keeping the selection.
+    void ReloadCategories();
+    const InquiryRecordServices &Services() const { return m_services; }
+    // The pick lists behind the description, status and line edits.
+    picklist::PickListStore &PickLists() { return *m_pickLists; }
+    bool ConfigureLaunchPad();
+    // Expands the item's markers, quick-saves and starts it; errors are shown.
+    bool RunLaunchItem(const LaunchItem &item);
+    // The values the launch markers stand for.
+    LaunchValues LaunchMarkerValues() const;
+
     // IFieldMappingProvider
     QString GetMappedValue(const QString &mapping) override;
     // IGetCurrentCategoryProduct: the header as the window last handed it over.
     int GetCurrentCategory() const override { return m_header.categoryId; }
     int GetCurrentProduct() const override { return m_header.productId; }
     QString GetCurrentContactName() const override { return m_header.contactName; }
+    // IInquiryNotesNotice: a page changed the inquiry's notes in memory; the
+    // handler (the window) shows them again.
+    void ReloadNotes() override;
+    void SetNotesReloadHandler(std::function<void()> handler) { m_notesReload = std::move(handler); }
 
     // Captures the call as a time log (OK, refer, finish run it).
     void CreateTimeLog();
@@ -231,6 +308,9 @@ private:
     void loadCombos();
     void loadProducts(int categoryId);
     RecordList selectList(const QString &objectType, const QString &keyColumn, const QString &orderBy);
+    void timeWorkedFromList();
+    void countFieldMappings();
+    std::array<int, 6> readFieldMappings();
     void buildTabs();
     void applyRights();
     void handOver(ITabPage *page, const TabItem &item);
@@ -238,10 +318,17 @@ private:
     void applyPriorityEscalation();
     void assignSysFlag();
     bool ownedByDepartment();
+    std::optional<int> departmentOf(const QString &owner);
     void recordContactActivity(bool finished);
     bool customEnhancement(const QString &number) const;
     bool saveRoutine();
     void writeAll(bool full);
+    static void setInquiryId(data::TPDField &field, int id);
+    void rememberStored();
+    void checkConcurrentChanges();
+    void savedOrRefused(bool saved);
+    static bool needsWrite(data::IMetaData &record);
+    static bool emptyNewRecord(data::IMetaData &record);
     void writeList(const RecordList &list, const RecordList &deleted, const QString &objectType, const QString &keyColumn);
     void step(const QString &name);
     // A time-line event: written now, or during a save command queued for
@@ -249,12 +336,12 @@ private:
     void timeline(int kind, const QString &text, const QDateTime &when);
     void runSaveWrites();
     struct SaveCommand;
-    bool confirmSuspendedEmail() { return true; }
+    bool confirmSuspendedEmail();
     bool checkList(picklist::ListEditController &edit, const QString &text, const QString &caption);
     QDate readDueDate(const QString &text) const;
 
     InquiryRecordServices m_services;
-    std::unique_ptr<picklist::PickListStore> m_pickLists;
+    std::shared_ptr<picklist::PickListStore> m_pickLists;
     std::unique_ptr<picklist::ListEditController> m_descrList, m_statusList, m_lineList;
 
     QDateTime m_openedAt;
@@ -272,7 +359,15 @@ private:
     data::IInterfacePtr m_inqData;
     RecordList m_links, m_deletedLinks, m_timeLogs, m_deletedTimeLogs, m_tasks, m_deletedTasks, m_resaveTasks, m_rmas,
         m_deletedRmas;
-    int m_fieldMapRows[3] = {0, 0, 0};
+    // The inquiry's values as this window last knew the row to hold them
+    // (read at load, written by its saves), by field index; what a save is
+    // about to write, and the other save's values of a refused conflict.
+    std::vector<QVariant> m_stored;
+    std::vector<std::pair<int, QVariant>> m_pendingStored, m_conflictStored;
+    QHash<QString, bool> m_listMissing;
+    QHash<QString, std::optional<int>> m_departments; // owner -> DEPTS_ID of that department, during one command // "TABLE.FIELD" of a list edit -> it has no list
+    int m_fieldMapRows[3] = {0, 0, 0};  // FIELDMAP rows of views 1-3 mapping a table and a field
+    int m_fieldMapNamed[3] = {0, 0, 0}; // rows of views 1-3 naming a table
     bool m_readOnly = false;
     int m_appliedPriorityId = 0;
     int m_nextTempId = -1;
@@ -282,9 +377,11 @@ private:
     bool m_reopenFlag = false;
     int m_modalResult = mrNone;
     QString m_lastSaveError;
+    QString m_timeWorkedText = QStringLiteral("00:00:00");
 
     HeaderFields m_header;
     std::vector<ComboItem> m_categories, m_products, m_priorities;
+    std::vector<std::shared_ptr<data::IInterface>> m_priorityRecords;
     WindowEnables m_enables;
     StatePanel m_stateInfo;
     CallTimer m_timer;
@@ -295,6 +392,8 @@ private:
     QStringList m_skippedTabs;
     int m_currentTab = -1;
     bool m_pendingTask = false;
+    std::function<void()> m_notesReload;
+    bool m_emailSuspended = false;
 };
 
 } // namespace kv::inquiry

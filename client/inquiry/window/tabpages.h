@@ -130,6 +130,33 @@ public:
     virtual void RefreshList() = 0;
 };
 
+// What the window offers a page besides records: its quick save (a launch
+// button saves before it starts a program) and the notice that the page
+// changed the inquiry's notes in memory (a task note appended to them), so
+// the window shows them again.
+class IInquiryQuickSave {
+public:
+    virtual ~IInquiryQuickSave() = default;
+    virtual bool QuickSave() = 0;
+};
+class IQuickSaveUser {
+public:
+    virtual ~IQuickSaveUser() = default;
+    // Handed each time the page is shown; the window outlives its pages.
+    virtual void SetQuickSave(IInquiryQuickSave *window) = 0;
+};
+class IInquiryNotesNotice {
+public:
+    virtual ~IInquiryNotesNotice() = default;
+    virtual void ReloadNotes() = 0;
+};
+class INotesNoticeUser {
+public:
+    virtual ~INotesNoticeUser() = default;
+    // Handed at creation; the window outlives its pages.
+    virtual void SetNotesNotice(IInquiryNotesNotice *window) = 0;
+};
+
 // Makes the page of a tab item; nullptr for a kind no page class serves (the
 // window then tells the user the type text and leaves the tab empty).
 using TabPageFactory = std::function<std::unique_ptr<ITabPage>(const TabItem &item)>;

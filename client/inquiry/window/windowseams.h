@@ -14,6 +14,7 @@
 namespace kv::data {
 class IINQUIRY;
 class ITIMELOG;
+class IInterface;
 } // namespace kv::data
 namespace kv::cmlinks {
 class IContract;
@@ -61,6 +62,41 @@ struct InquiryWindowDialogs {
     std::function<std::optional<QString>(const NoteAsk &ask)> note;
     // Runs one workflow script for the inquiry (none: scripts are not run).
     std::function<void(WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry)> workflow;
+};
+
+enum class EmailOutcome { Sent, Suspended, Closed };
+
+// The inquiry window's commands whose windows belong to other parts of the
+// client (hot tips, known issues, the e-mail composer, sticky notes, returns,
+// the category tree, company details, reports). A command whose seam is
+// empty stays disabled in the window, so no button leads nowhere.
+struct InquiryWindowCommands {
+    // The hot-tip search, already searched for `description`.
+    std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &description)> hotTips;
+    std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry)> knownIssues;
+    // The search window; it may open what the user picks.
+    std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry)> search;
+    // The e-mail composer for the inquiry, addressed to `to` with `subject`;
+    // `resume` shows the message the user suspended earlier again. How the
+    // composer closed: sent, suspended (kept for later) or anything else.
+    std::function<EmailOutcome(const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &to, const QString &subject, bool resume)> email;
+    // Gives a suspended message up (it is never sent).
+    std::function<void()> discardEmail;
+    std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry)> addStickyNote;
+    // A new RMA of the product, stored at once; the RMA record, or null when none was made.
+    std::function<std::shared_ptr<data::IInterface>(const std::shared_ptr<data::IINQUIRY> &inquiry, int productId)> createRma;
+    // The category and product tree editor.
+    std::function<void()> categoryProductList;
+    // The company details dialog over the inquiry's address columns: true after OK.
+    std::function<bool(const std::shared_ptr<data::IINQUIRY> &inquiry, bool readOnly)> companyDetails;
+    // The "User Defined Fields" dialog: true after OK with a change.
+    std::function<bool(const std::shared_ptr<data::IINQUIRY> &inquiry, bool readOnly)> userFields;
+    // The schedule dialog (it writes STATE, WHENSCHED and the priority into the record).
+    std::function<bool(const std::shared_ptr<data::IINQUIRY> &inquiry, bool readOnly)> schedule;
+    // Prints the inquiry (the report catalogue's single-inquiry reports).
+    std::function<void(int inquiryId)> print;
+    // The inquiry launch pad's list editor (supervisors): true after a change.
+    std::function<bool()> configureLaunchPad;
 };
 
 } // namespace kv::inquiry

@@ -2,6 +2,10 @@
 
 #include <rules/reporterrors.h>
 
+#include <maindata/globaldata.h>
+#include <picklist/picklistdata.h>
+#include <picklist/widgets/orvlistedit.h>
+
 #include <tables/kelvarodminterfaces.h>
 
 #include <QAction>
@@ -19,7 +23,13 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QApplication>
+#include <QClipboard>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv::inquiry {
@@ -44,6 +54,11 @@ TfrmInqRec::TfrmInqRec(InquiryRecordServices services, QWidget *parent)
     setObjectName(QStringLiteral("frmInqRec"));
     setWindowTitle(QStringLiteral("New Inquiry Record"));
     buildUi();
+    // A tab page changed the inquiry's notes (a task note appended to them).
+    m_model->SetNotesReloadHandler([this] {
+        readHeader();
+        showModel();
+    });
     m_tick = new QTimer(this);
     m_tick->setInterval(1000);
     connect(m_tick, &QTimer::timeout, this, &TfrmInqRec::Timer1Timer);
@@ -69,6 +84,7 @@ void TfrmInqRec::buildUi()
     actTimerStop->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     actTimerReset = tools->addAction(QStringLiteral("Reset Ti&mer"), this, &TfrmInqRec::actTimerResetExecute);
     actTimerReset->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    buildCommands(tools);
     root->addWidget(tools);
 
     auto *header = new QGridLayout;
@@ -82,9 +98,23 @@ void TfrmInqRec::buildUi()
     edtPhone = edit("edtPhone");
     edtExtension = edit("edtExtension");
     edtEmail = edit("edtEmail");
-    orvledDescription = edit("orvledDescription");
-    ORVledStatus = edit("ORVledStatus");
-    ORVledLine = edit("ORVledLine");
+    // Description, status and line are pick-list edits over the lists the
+    // model checks them against (their look-up on F2 or the button).
+    const auto rights = m_model->Services().mainData->ListEditRightsOfCurrentUser();
+    const int permissions = picklist::permissionFlags({rights.add, rights.edit, rights.remove});
+    auto listEdit = [this, permissions](const char *name, const QString &field, bool autoCreate) {
+        auto *e = new picklist::TorvListEdit(m_model->PickLists(), *m_prompter, this);
+        e->setObjectName(QLatin1String(name));
+        e->setListTable(QStringLiteral("INQUIRY"));
+        e->setListField(field);
+        e->setAutoCreate(autoCreate);
+        e->setLookupOnRightClick(false);
+        e->SetPermissions(permissions);
+        return e;
+    };
+    orvledDescription = listEdit("orvledDescription", QStringLiteral("DESCR"), true);
+    ORVledStatus = listEdit("ORVledStatus", QStringLiteral("STATUS"), false);
+    ORVledLine = listEdit("ORVledLine", QStringLiteral("LINE"), true);
     rzdteDueDate = edit("rzdteDueDate");
     cbxCategory = new QComboBox(this);
     cbxCategory->setObjectName(QStringLiteral("cbxCategory"));
@@ -114,6 +144,20 @@ void TfrmInqRec::buildUi()
     checks->addWidget(chkBillable);
     checks->addWidget(cbWorkflow);
     checks->addStretch();
+    RzmbnFlags = new QPushButton(QStringLiteral("F&lag"), this);
+    RzmbnFlags->setObjectName(QStringLiteral("RzmbnFlags"));
+    m_flagMenu = new QMenu(RzmbnFlags);
+    RzmbnFlags->setMenu(m_flagMenu);
+    checks->addWidget(RzmbnFlags);
+    btnUserFields = new QPushButton(QStringLiteral("User Fields"), this);
+    btnUserFields->setObjectName(QStringLiteral("btnUserFields"));
+    connect(btnUserFields, &QPushButton::clicked, this, &TfrmInqRec::btnUserFieldsClick);
+    checks->addWidget(btnUserFields);
+    auto *expand = new QToolButton(this);
+    expand->setDefaultAction(actInquiryExpandNotes);
+    expand->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    checks->addWidget(expand);
+    RzbedCompany->addAction(actCompanyDetails, QLineEdit::TrailingPosition);
     header->addLayout(checks, row++, 1, 1, 3);
     root->addLayout(header);
 
@@ -177,10 +221,30 @@ void TfrmInqRec::buildUi()
         showModel();
     });
 
-    tabStrip = new QTabWidget(this);
+    m_tabArea = new QWidget(this);
+    auto *tabRow = new QHBoxLayout(m_tabArea);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabStrip = new QTabWidget(m_tabArea);
     tabStrip->setObjectName(QStringLiteral("tabStrip"));
     connect(tabStrip, &QTabWidget::currentChanged, this, &TfrmInqRec::tabChanged);
-    root->addWidget(tabStrip, 1);
+    tabRow->addWidget(tabStrip, 1);
+    // The side panel: hot tips, known issues, search, e-mail, print and Launch.
+    auto *side = new QVBoxLayout;
+    for (QAction *a : {actInquiryHotTips, actInquiryIssues, actInquirySearch, actInquiryEmail, actInquiryPrint}) {
+        auto *b = new QToolButton(m_tabArea);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        side->addWidget(b);
+    }
+    rzmubInquiryLaunch = new QPushButton(QStringLiteral("La&unch"), m_tabArea);
+    rzmubInquiryLaunch->setObjectName(QStringLiteral("rzmubInquiryLaunch"));
+    m_launchMenu = new QMenu(rzmubInquiryLaunch);
+    rzmubInquiryLaunch->setMenu(m_launchMenu);
+    side->addWidget(rzmubInquiryLaunch);
+    side->addStretch();
+    tabRow->addLayout(side);
+    root->addWidget(m_tabArea, 1);
 
     auto *status = new QHBoxLayout;
     status->addWidget(new QLabel(QStringLiteral("Inquiry belongs to:"), this));
@@ -253,8 +317,11 @@ void TfrmInqRec::SetReadOnly(bool readOnly)
 void TfrmInqRec::LoadInquiry(const std::shared_ptr<data::IINQUIRY> &inquiry)
 {
     m_model->LoadInquiry(inquiry);
+    actInquiryExpandNotes->setChecked(false);
+    m_tabArea->setVisible(true);
     showModel();
     showTabs();
+    buildLaunchMenu();
     if (m_model->Timer().Running())
         m_tick->start();
     if (m_model->HasPendingTask())
@@ -330,6 +397,7 @@ void TfrmInqRec::showModel()
         TimeWrkEdit->setText(m_model->TimeWorkedText());
     }
     lbl_Timer->setText(m_model->Timer().PaneText());
+    updateCommands();
     m_filling = false;
 }
 
@@ -393,8 +461,12 @@ void TfrmInqRec::focusInvalidField()
 {
     // A refused save names the field in its message and puts the caret there.
     const QString name = m_model->FocusControl();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // A tab page refused the save: its tab is shown.
+        if (m_model->CurrentTab() >= 0 && m_model->CurrentTab() != tabStrip->currentIndex())
+            tabStrip->setCurrentIndex(m_model->CurrentTab());
         return;
+    }
     if (auto *w = findChild<QWidget *>(name)) {
         w->setFocus(Qt::OtherFocusReason);
         if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -515,6 +587,141 @@ void TfrmInqRec::Timer1Timer()
     m_model->Timer().Tick();
     lbl_Timer->setText(m_model->Timer().PaneText());
 }
+
+void TfrmInqRec::runCommand(const std::function<void()> &command)
+{
+    RunReportingErrors(m_prompter, [this, &command] {
+        readHeader();
+        command();
+    });
+    showModel();
+}
+
+void TfrmInqRec::buildCommands(QToolBar *tools)
+{
+    auto action = [this, tools](const QString &caption, const QString &hint, const char *name, const char *shortcut,
+                                std::function<void()> run) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        if (!hint.isEmpty())
+            a->setToolTip(hint);
+        if (shortcut)
+            a->setShortcut(QKeySequence(QLatin1String(shortcut)));
+        connect(a, &QAction::triggered, this, [this, run = std::move(run)] { runCommand(run); });
+        addAction(a);
+        tools->addAction(a);
+        return a;
+    };
+    tools->addSeparator();
+    actInquiryHotTips = action(QStringLiteral("&Hot Tips"), {}, "actInquiryHotTips", "Ctrl+H", [this] {
+        m_model->Services().commands.hotTips(m_model->Inquiry(), m_model->Header().description);
+    });
+    actInquiryEmail = action(QStringLiteral("&E-mail"), {}, "actInquiryEmail", "Ctrl+E", [this] { m_model->Email(); });
+    actInquirySearch = action(QStringLiteral("&Search"), {}, "actInquirySearch", "Ctrl+Alt+S",
+                              [this] { m_model->Services().commands.search(m_model->Inquiry()); });
+    actInquiryIssues = action(QStringLiteral("Known &Issues"), {}, "actInquiryIssues", "Ctrl+K",
+                              [this] { m_model->Services().commands.knownIssues(m_model->Inquiry()); });
+    actInquiryPrint = action(QStringLiteral("&Print"), QStringLiteral("Print Inquiry"), "actInquiryPrint", "Ctrl+P", [this] { m_model->Print(); });
+    actInquirySchedule =
+        action(QStringLiteral("&Schedule"), QStringLiteral("Schedule Inquiry"), "actInquirySchedule", "Ctrl+U", [this] { m_model->Schedule(); });
+    actShowCatProdList = action(QStringLiteral("Category/Product List"), {}, "actShowCatProdList", "Ctrl+L", [this] {
+        m_model->Services().commands.categoryProductList();
+        m_model->ReloadCategories();
+    });
+    actInquiryCreateRMA =
+        action(QStringLiteral("Create RM&A"), QStringLiteral("Create RMA"), "actInquiryCreateRMA", "Ctrl+A", [this] { m_model->CreateRma(); });
+    actInquiryCopy = action(QStringLiteral("Cop&y"), QStringLiteral("Copy Inquiry to Clipboard"), "actInquiryCopy", "Ctrl+Alt+C", [this] {
+        const QString text = m_model->Copy();
+        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(text);
+    });
+    act_AddStickyNote = action(QStringLiteral("Add Sticky Note"), {}, "act_AddStickyNote", nullptr,
+                               [this] { m_model->Services().commands.addStickyNote(m_model->Inquiry()); });
+    actInquiryExpandNotes = new QAction(QStringLiteral("E&xpand Notes"), this);
+    actInquiryExpandNotes->setObjectName(QStringLiteral("actInquiryExpandNotes"));
+    actInquiryExpandNotes->setToolTip(QStringLiteral("Expand Note Area"));
+    actInquiryExpandNotes->setCheckable(true);
+    connect(actInquiryExpandNotes, &QAction::triggered, this, &TfrmInqRec::actInquiryExpandNotesExecute);
+    actCompanyDetails = new QAction(QStringLiteral("..."), this);
+    actCompanyDetails->setObjectName(QStringLiteral("actCompanyDetails"));
+    actCompanyDetails->setToolTip(QStringLiteral("Extended Company Information"));
+    connect(actCompanyDetails, &QAction::triggered, this, [this] { runCommand([this] { m_model->CompanyDetails(); }); });
+}
+
+void TfrmInqRec::buildLaunchMenu()
+{
+    m_launchMenu->clear();
+    bool found = false;
+    const auto items = m_model->LaunchPadItems(&found);
+    for (const auto &item : items) {
+        QAction *a = m_launchMenu->addAction(item.caption);
+        connect(a, &QAction::triggered, this, [this, item] { runCommand([this, &item] { m_model->RunLaunchItem(item); }); });
+    }
+    if (m_model->LaunchPadConfigurable()) {
+        m_launchMenu->addSeparator();
+        m_launchMenu->addAction(QStringLiteral("Configure Launch Pad"), this, [this] {
+            runCommand([this] { m_model->ConfigureLaunchPad(); });
+            buildLaunchMenu();
+        });
+    }
+    rzmubInquiryLaunch->setVisible(found && !m_launchMenu->actions().isEmpty());
+}
+
+void TfrmInqRec::updateCommands()
+{
+    using Command = TInquiryRecordModel::Command;
+    const struct {
+        QAction *action;
+        Command command;
+    } actions[] = {{actInquiryHotTips, Command::HotTips},     {actInquiryEmail, Command::Email},
+                   {actInquirySearch, Command::Search},       {actInquiryIssues, Command::KnownIssues},
+                   {actInquiryPrint, Command::Print},         {actInquirySchedule, Command::Schedule},
+                   {actShowCatProdList, Command::CategoryProductList}, {actInquiryCreateRMA, Command::CreateRma},
+                   {actInquiryCopy, Command::Copy},           {act_AddStickyNote, Command::StickyNote},
+                   {actCompanyDetails, Command::CompanyDetails}};
+    for (const auto &a : actions)
+        a.action->setEnabled(m_model->CommandEnabled(a.command));
+    actInquiryExpandNotes->setEnabled(m_model->Inquiry() != nullptr);
+    // A suspended message shows as the e-mail command in bold.
+    QFont font = actInquiryEmail->font();
+    font.setBold(m_model->EmailSuspended());
+    actInquiryEmail->setFont(font);
+    btnUserFields->setEnabled(m_model->CommandEnabled(Command::UserFields));
+    RzmbnFlags->setEnabled(m_model->CommandEnabled(Command::Flag));
+    // The flag button shows the inquiry's flag in its colour.
+    static const Qt::GlobalColor flagColours[] = {Qt::transparent, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::gray, Qt::white, Qt::red};
+    const int flag = m_model->Inquiry() ? m_model->Inquiry()->USERFLAG().AsInteger() : 0;
+    if (flag >= 1 && flag <= 7) {
+        QPixmap swatch(12, 12);
+        swatch.fill(flagColours[flag]);
+        RzmbnFlags->setIcon(QIcon(swatch));
+    } else {
+        RzmbnFlags->setIcon(QIcon());
+    }
+    if (m_flagMenu->isEmpty() && m_model->Inquiry()) {
+        const QStringList items = m_model->FlagItems();
+        for (int i = 0; i < items.size(); ++i) {
+            const int item = i + 1 < items.size() ? i + 1 : 0;
+            QAction *a = m_flagMenu->addAction(items[i]);
+            a->setObjectName(QStringLiteral("actFlag%1").arg(item));
+            connect(a, &QAction::triggered, this, [this, item] { runCommand([this, item] { m_model->SetFlag(item); }); });
+        }
+    }
+}
+
+void TfrmInqRec::actInquiryCopyExecute() { actInquiryCopy->trigger(); }
+
+void TfrmInqRec::actInquiryScheduleExecute() { actInquirySchedule->trigger(); }
+
+void TfrmInqRec::actInquiryPrintExecute() { actInquiryPrint->trigger(); }
+
+void TfrmInqRec::actInquiryExpandNotesExecute()
+{
+    // The notes fill the window while the tab area is hidden.
+    m_tabArea->setVisible(!actInquiryExpandNotes->isChecked());
+}
+
+void TfrmInqRec::btnUserFieldsClick() { runCommand([this] { m_model->UserFields(); }); }
 
 std::function<std::unique_ptr<IInquiryWindow>()> MakeInquiryWindowFactory(std::function<InquiryRecordServices()> services)
 {

@@ -19,11 +19,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 
 namespace kv::prompt {
 class Prompter;
@@ -66,6 +68,11 @@ public Q_SLOTS:
     void Timer1Timer();
     void actInquiryAddProbNoteExecute();
     void actInquiryAddResNoteExecute();
+    void actInquiryCopyExecute();
+    void actInquiryExpandNotesExecute();
+    void actInquiryScheduleExecute();
+    void actInquiryPrintExecute();
+    void btnUserFieldsClick();
 
     // Escape ends as Cancel does: the model drops its changes and the rule
     // book is told Cancel (a plain reject would read as a close after a save).
@@ -83,6 +90,10 @@ private:
     void tabChanged(int index);
     void endWith(int result);
     void focusInvalidField();
+    void buildCommands(QToolBar *tools);
+    void buildLaunchMenu();
+    void updateCommands();
+    void runCommand(const std::function<void()> &command);
 
     prompt::Prompter *m_prompter; // the model's; declared first, filled before the services move on
     std::unique_ptr<TInquiryRecordModel> m_model;
@@ -102,6 +113,11 @@ private:
     QTabWidget *tabStrip;
     QPushButton *btnOk, *btnCancel, *btnRefer, *btnFinish;
     QAction *actInquirySave, *actRefer, *actFinish, *actTimerStart, *actTimerStop, *actTimerReset;
+    QAction *actInquiryHotTips, *actInquiryEmail, *actInquirySearch, *actInquiryIssues, *actInquiryPrint, *actInquirySchedule,
+        *actShowCatProdList, *actInquiryCreateRMA, *actInquiryCopy, *act_AddStickyNote, *actInquiryExpandNotes, *actCompanyDetails;
+    QPushButton *RzmbnFlags, *btnUserFields, *rzmubInquiryLaunch;
+    QMenu *m_flagMenu, *m_launchMenu;
+    QWidget *m_tabArea;
     QTimer *m_tick;
 };
 

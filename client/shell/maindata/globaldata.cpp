@@ -64,7 +64,6 @@ TMainData::TMainData(std::shared_ptr<db::Connection> connection, const MainDataO
       // Settings saved after the login name the operator as their last user.
       m_user([this](const QString &operId) { m_settings->SetCurrentUser(operId); })
 {
-    SetSQLMode(m_connection->sqlMode());
     m_settings = std::make_unique<TKelvaroSettings>(m_connection, options.registry);
     const auto clock = [this] { return now(); };
     m_numbers = std::make_unique<AtomicNumbers>(*m_connection, [this] { return m_settings->GetServerPath(); }, options.lockAttempts,
@@ -93,13 +92,15 @@ void TMainData::writeLaunchState()
     const QDateTime at = now();
     const QString launched = locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                              locale.toString(at.time(), QLocale::LongFormat);
-    // The per-user state file is informative only: a failure to write it is traced, not fatal.
-    for (const auto &[key, value] : {std::pair{QStringLiteral("LAUNCHED"), launched}, std::pair{QStringLiteral("USER"), QString()},
-                                     std::pair{QStringLiteral("DEPT"), QString()}, std::pair{QStringLiteral("INQUIRY"), QString()},
-                                     std::pair{QStringLiteral("INQREADONLY"), QString()}}) {
-        if (auto written = state.writeString(section, key, value); !written)
-            diagnostics::DebugTrace(QStringLiteral("QNKV4.INI: ") + written.error());
-    }
+    // The per-user state file is informative only: a failure to write it is
+    // traced, not fatal. Its keys go in one write of the file.
+    if (auto written = state.writeStrings(section, {{QStringLiteral("LAUNCHED"), launched},
+                                                    {QStringLiteral("USER"), QString()},
+                                                    {QStringLiteral("DEPT"), QString()},
+                                                    {QStringLiteral("INQUIRY"), QString()},
+                                                    {QStringLiteral("INQREADONLY"), QString()}});
+        !written)
+        diagnostics::DebugTrace(QStringLiteral("QNKV4.INI: ") + written.error());
 }
 
 void TMainData::ExecSql(const QString &sql)

@@ -5,17 +5,25 @@
 
 namespace kv::maindata {
 
-bool InquiryLocks::lock(int inquiryId)
+InquiryLocks::Statement InquiryLocks::lockStatement(int inquiryId, ReturnRow returnRow) const
 {
     const int me = m_user.usersId();
-    const int rows = detail::execute(m_connection,
-                                     QStringLiteral("UPDATE INQUIRY SET USERLOCKED = :me, OPENID = :oper WHERE INQUIRY_ID = :id "
-                                                    "AND (USERLOCKED IS NULL OR USERLOCKED = 0 OR USERLOCKED = :me2)"),
-                                     {{QStringLiteral(":me"), me},
-                                      {QStringLiteral(":oper"), m_user.operId()},
-                                      {QStringLiteral(":id"), inquiryId},
-                                      {QStringLiteral(":me2"), me}});
-    return rows == 1;
+    Statement s;
+    s.sql = QStringLiteral("UPDATE INQUIRY SET USERLOCKED = :me, OPENID = :oper WHERE INQUIRY_ID = :id "
+                           "AND (USERLOCKED IS NULL OR USERLOCKED = 0 OR USERLOCKED = :me2)");
+    if (returnRow == ReturnRow::Yes)
+        s.sql += QStringLiteral(" RETURNING *");
+    s.params = {{QStringLiteral(":me"), me},
+                {QStringLiteral(":oper"), m_user.operId()},
+                {QStringLiteral(":id"), inquiryId},
+                {QStringLiteral(":me2"), me}};
+    return s;
+}
+
+bool InquiryLocks::lock(int inquiryId)
+{
+    const Statement s = lockStatement(inquiryId, ReturnRow::No);
+    return detail::execute(m_connection, s.sql, s.params) == 1;
 }
 
 void InquiryLocks::unlock(int inquiryId)

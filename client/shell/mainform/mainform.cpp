@@ -2,7 +2,7 @@
 
 #include <launcher/eventsound.h>
 
-#include <boards/boardmenu.h>
+#include <client/boards/boardmenu.h>
 
 #include "about.h"
 #include "alarmdialog.h"
@@ -14,14 +14,14 @@
 #include <tables/kelvarodm.h>
 #include <tables/kelvarodminterfaces.h>
 
-#include <start/actionrules.h>
+#include <client/shell/start/actionrules.h>
 
 #include <diagnostics/debug.h>
 #include <queueswidgets/currentqueueform.h>
 #include <queueswidgets/historyqueueform.h>
 #include <queueswidgets/tasksform.h>
-#include <reports/kvreportsdm.h>
-#include <reports/reportsmenu.h>
+#include <client/reports/kvreportsdm.h>
+#include <client/reports/reportsmenu.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -155,6 +155,11 @@ QString TMainForm::operId() const
     return user ? user->OPERID().AsString() : QString();
 }
 
+db::SqlMode TMainForm::sqlMode() const
+{
+    return m_mainData.Connection()->sqlMode();
+}
+
 void TMainForm::guarded(const std::function<void()> &body)
 {
     try {
@@ -263,6 +268,9 @@ QWidget *TMainForm::queuePage(Page page, QWidget *container)
     host.refreshTasksCount = [this] { RefreshTasksCount(); };
     host.bulletinBoardState = [this] { return RefreshBulletinBoards(); };
     host.openTaskInquiry = [this](int id) { OpenTask(id); };
+    host.newTask = m_context.newTask;
+    host.editTask = m_context.editTask;
+    host.referTask = m_context.referTask;
     const queues::QueueUser queueUser = queues::QueueUser::fromRecord(*m_mainData.Connection(), *user);
     if (page == Page::Current) {
         queues::CurrentQueueContext c;
@@ -361,14 +369,14 @@ void TMainForm::RefreshCurrentCount()
 {
     if (!isTabVisible(Page::Current))
         return;
-    pgMain->setTabText(tabIndex(Page::Current), TabCounter(operId(), m_context.clock).currentCaption());
+    pgMain->setTabText(tabIndex(Page::Current), TabCounter(operId(), sqlMode(), m_context.clock).currentCaption());
 }
 
 void TMainForm::RefreshEmailCount()
 {
     if (!isTabVisible(Page::Email))
         return;
-    pgMain->setTabText(tabIndex(Page::Email), TabCounter(operId(), m_context.clock).emailCaption());
+    pgMain->setTabText(tabIndex(Page::Email), TabCounter(operId(), sqlMode(), m_context.clock).emailCaption());
 }
 
 void TMainForm::RefreshTasksCount()
@@ -377,7 +385,7 @@ void TMainForm::RefreshTasksCount()
         return;
     const int index = tabIndex(Page::Tasks);
     pgMain->pageTabBar()->setTabColour(index, QColor());
-    const TasksCaption caption = TabCounter(operId(), m_context.clock).tasksCaption();
+    const TasksCaption caption = TabCounter(operId(), sqlMode(), m_context.clock).tasksCaption();
     pgMain->setTabText(index, caption.caption);
     if (caption.overdue)
         pgMain->pageTabBar()->setTabColour(index, QColor::fromRgb(TabCounter::kOverdueColour));

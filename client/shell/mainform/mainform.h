@@ -11,11 +11,11 @@
 #include "mainformactions.h"
 #include "pagetabbar.h"
 
-#include <start/alerts.h>
-#include <start/mainformstartup.h>
-#include <start/mainservices.h>
-#include <start/programstarter.h>
-#include <start/techsupport.h>
+#include <client/shell/start/alerts.h>
+#include <client/shell/start/mainformstartup.h>
+#include <client/shell/start/mainservices.h>
+#include <client/shell/start/programstarter.h>
+#include <client/shell/start/techsupport.h>
 
 #include <fs/storedpath.h>
 #include <launcher/launcher.h>
@@ -73,6 +73,12 @@ struct MainWindowContext {
     std::function<QDateTime()> clock; // empty: now
     // The problem description of the support report; empty: the "Problem Details" dialog.
     std::function<std::optional<QString>()> askProblem;
+    // The tasks page's task window: a new task (assignee, then the task
+    // window; true when saved), a task without inquiry (true when saved), and
+    // the assignee picker (the NOPERID chosen). None: the commands stay off.
+    std::function<bool()> newTask;
+    std::function<bool(int taskId)> editTask;
+    std::function<std::optional<QString>(int taskId)> referTask;
 };
 
 class TMainForm : public QMainWindow, public IInquiryRelink, public IMainTabCounts, public IBulletinBoardState {
@@ -175,6 +181,8 @@ private:
     void showAlertState();
     void blink();
     QString operId() const;
+    // The SQL mode of the main data's connection.
+    db::SqlMode sqlMode() const;
     // Runs a step; an error is shown as the application's exception reporting would.
     void guarded(const std::function<void()> &body);
     MainFormServices services();

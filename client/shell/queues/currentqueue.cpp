@@ -89,7 +89,7 @@ int CurrentQueuePage::refreshIntervalMs() const
 
 QString CurrentQueuePage::BuildDisplayFilter() const
 {
-    return buildDisplayFilter({m_filters.condition(m_display), hideWaiting, lineOnly, now()});
+    return buildDisplayFilter({m_filters.condition(m_display), hideWaiting, lineOnly, now(), m_context.connection->sqlMode()});
 }
 
 QString CurrentQueuePage::displayChanged(const QString &name)
@@ -143,7 +143,7 @@ void CurrentQueuePage::setViewAsDefault() { m_views->setViewAsDefault(m_view); }
 
 void CurrentQueuePage::refresh()
 {
-    const int mode = GetSQLMode();
+    const int mode = int(m_context.connection->sqlMode());
     if (mode == 0)
         return;
     const QString sql = currentQueueSql(BuildDisplayFilter(), mode, now().date(),

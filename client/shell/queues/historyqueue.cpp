@@ -69,7 +69,8 @@ void HistoryQueuePage::refresh()
             throw kv::Exception(QStringLiteral("cboHistDisplay does not have a valid item index"));
         displayIndex = 0;
     }
-    const QString sql = historyQueueSql(historyConditions(m_filters.conditionAt(displayIndex), fromDate, toDate), GetSQLMode());
+    const db::SqlMode mode = m_context.connection->sqlMode();
+    const QString sql = historyQueueSql(historyConditions(m_filters.conditionAt(displayIndex), fromDate, toDate, mode), int(mode));
     m_lastSql = sql;
     auto rows = valueOrThrow(m_context.connection->query(sql));
     std::unique_ptr<db::RecordSet> previous = std::move(m_rows);

@@ -142,7 +142,7 @@ QString GetCurrentQueueFilters(db::Connection &connection, const QueueUser &user
         lines << line(QStringLiteral("My Inquiries"), mine(QStringLiteral("NOper"), user));
         lines << line(usersSeparator(), QString());
         lines << line(QStringLiteral("Scheduled"), QStringLiteral("((State = 'S') OR ((State = 'W') AND (WhenSched >= %1)) )")
-                                                       .arg(DateToSQL(now)));
+                                                       .arg(DateToSQL(connection.sqlMode(), now)));
         for (const ListedUser &u : usersWithDepartment(connection)) {
             if (u.active)
                 lines << line(u.operId, QStringLiteral("Users_ID = %1").arg(u.usersId));

@@ -75,7 +75,7 @@ QString buildDisplayFilter(const DisplayFilterInput &input)
     QString filter = input.condition;
     if (input.hideWaiting) {
         filter += filter.isEmpty() ? QStringLiteral("((STATE <> 'W') ") : QStringLiteral(" AND ((STATE <> 'W') ");
-        filter += QStringLiteral("OR (STATE = 'W' AND WhenSched < ") + DateTimeToSQL(input.now) + QStringLiteral("))");
+        filter += QStringLiteral("OR (STATE = 'W' AND WhenSched < ") + DateTimeToSQL(input.mode, input.now) + QStringLiteral("))");
     }
     if (input.lineOnly)
         filter += filter.isEmpty() ? QStringLiteral("(LINE <> '') AND NOT (Line IS NULL)")
@@ -116,16 +116,16 @@ QString currentQueueOwner(const QString &name, const QString &condition)
     return userLine.match(condition).hasMatch() ? name : QString();
 }
 
-QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to)
+QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to, db::SqlMode mode)
 {
     QString cond = displayCondition == QLatin1String("()") ? QString() : displayCondition;
     if (!cond.isEmpty())
         cond += QStringLiteral(" AND ");
     // SQLite compares date-times as text, where a bare date sorts before the
     // same day's midnight: the upper bound is written with its time there.
-    const QString upper = GetSQLMode() == int(db::SqlMode::SQLite) ? DateTimeToSQL(to.addDays(1).startOfDay())
-                                                                   : DateToSQL(to.addDays(1));
-    cond += QStringLiteral("((LDate >= ") + DateToSQL(from) + QStringLiteral(") AND (LDate <= ") + upper +
+    const QString upper = mode == db::SqlMode::SQLite ? DateTimeToSQL(mode, to.addDays(1).startOfDay())
+                                                      : DateToSQL(mode, to.addDays(1));
+    cond += QStringLiteral("((LDate >= ") + DateToSQL(mode, from) + QStringLiteral(") AND (LDate <= ") + upper +
             QStringLiteral("))") + QStringLiteral(" AND ") + QStringLiteral("(FINISHED <> 0)");
     return cond;
 }
@@ -139,8 +139,8 @@ QString tasksConditions(const TasksInput &input)
     if (input.completed) {
         const QString c = input.byCompletion ? QStringLiteral("LASTDATE") : QStringLiteral("CREATEDDATE");
         const QDateTime endOfDay(input.end, QTime(23, 59, 59, 99));
-        w += QStringLiteral(" AND ((") + c + QStringLiteral(" >= ") + DateToSQL(input.start) + QStringLiteral(") and ") +
-             QStringLiteral("(") + c + QStringLiteral(" <= ") + DateTimeToSQL(endOfDay) + QStringLiteral("))");
+        w += QStringLiteral(" AND ((") + c + QStringLiteral(" >= ") + DateToSQL(input.mode, input.start) + QStringLiteral(") and ") +
+             QStringLiteral("(") + c + QStringLiteral(" <= ") + DateTimeToSQL(input.mode, endOfDay) + QStringLiteral("))");
         if (input.alsoPending)
             w += r.isEmpty() ? QStringLiteral(" OR (COMPLETE=0)") : QStringLiteral(" OR ((COMPLETE=0) and (") + r + QStringLiteral("))");
     }

@@ -7,6 +7,8 @@
 // statements in the SQLite and PostgreSQL forms, whose joins let the engines
 // read only the inquiries a page shows.
 
+#include <db/sqldialect.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -40,9 +42,10 @@ struct DisplayFilterInput {
     bool hideWaiting = false; // "Hide Waiting"
     bool lineOnly = false;    // "Line Only"
     QDateTime now;            // waiting inquiries due before now stay shown
+    db::SqlMode mode = db::SqlMode::Undefined; // of the connection the statement goes to
 };
 // BuildDisplayFilter: the condition, narrowed by Hide Waiting and Line Only;
-// "()" becomes empty. Dates through DateTimeToSQL of the process's mode.
+// "()" becomes empty. Dates through DateTimeToSQL of the input's mode.
 QString buildDisplayFilter(const DisplayFilterInput &input);
 
 // The current queue's whole statement for a filter (empty: none): the nested
@@ -68,7 +71,7 @@ QString currentQueueFilteredSql(const QString &filter, int mode, const QDate &to
 // The history's conditions after the base text: the Display condition
 // (unless empty or "()"), the finished-on range from the start of `from` up to
 // the start of the day after `to`, and finished rows only.
-QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to);
+QString historyConditions(const QString &displayCondition, const QDate &from, const QDate &to, db::SqlMode mode);
 
 struct TasksInput {
     QString condition;       // R, of the name shown in the Display box
@@ -77,6 +80,7 @@ struct TasksInput {
     QDate start;
     QDate end;
     bool alsoPending = false; // "List Pending Tasks"
+    db::SqlMode mode = db::SqlMode::Undefined; // of the connection the statement goes to
 };
 // W of the tasks page (the text after tasksQueueBase()).
 QString tasksConditions(const TasksInput &input);

@@ -42,6 +42,7 @@ void TasksQueuePage::load()
     input.start = startDate;
     input.end = endDate;
     input.alsoPending = alsoPending;
+    input.mode = m_context.connection->sqlMode();
     m_lastSql = tasksQueueBase() + tasksConditions(input);
     valueOrThrow(m_grid->LoadQuery(m_context.connection, m_lastSql, {}, kKey));
     if (m_context.host.refreshTasksCount)

@@ -262,10 +262,11 @@ void MainFormStartup::applyRights()
 void MainFormStartup::writeUserState()
 {
     ini::IniFile state(m_services.mainData->LocalDataFolder() + QStringLiteral("QNKV4.INI"));
-    // The per-user state file is informative: a failure to write it is traced only.
-    if (auto r = state.writeString(QStringLiteral("SYSTEM"), QStringLiteral("USER"), m_user->OPERID().AsString()); !r)
-        trace(r.error());
-    if (auto r = state.writeString(QStringLiteral("SYSTEM"), QStringLiteral("DEPT"), m_user->DEPTS_ID().AsString()); !r)
+    // The per-user state file is informative: a failure to write it is traced
+    // only. Both keys go in one write of the file.
+    if (auto r = state.writeStrings(QStringLiteral("SYSTEM"), {{QStringLiteral("USER"), m_user->OPERID().AsString()},
+                                                               {QStringLiteral("DEPT"), m_user->DEPTS_ID().AsString()}});
+        !r)
         trace(r.error());
 }
 

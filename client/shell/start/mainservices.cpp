@@ -19,7 +19,10 @@ QString quoted(const QString &text) { return db::SqlDialect::quoteString(text); 
 
 } // namespace
 
-TabCounter::TabCounter(QString operId, Clock clock) : m_operId(std::move(operId)), m_clock(std::move(clock)) {}
+TabCounter::TabCounter(QString operId, db::SqlMode mode, Clock clock)
+    : m_operId(std::move(operId)), m_mode(mode), m_clock(std::move(clock))
+{
+}
 
 QString TabCounter::currentCaption() const
 {
@@ -49,7 +52,7 @@ TasksCaption TabCounter::tasksCaption() const
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     const int m = data::CountObjects(
         QStringLiteral("TASKS"),
-        mine + QStringLiteral(" AND (NOT DUEDATE IS NULL) AND (DUEDATE < %1)").arg(DateTimeToSQL(now)), QStringLiteral("*"));
+        mine + QStringLiteral(" AND (NOT DUEDATE IS NULL) AND (DUEDATE < %1)").arg(DateTimeToSQL(m_mode, now)), QStringLiteral("*"));
     if (m > 0) {
         result.caption += QStringLiteral("/%1").arg(m);
         result.overdue = true;

@@ -11,6 +11,8 @@
 
 #include <prompter/prompter.h>
 
+#include <db/sqldialect.h>
+
 #include <QDateTime>
 #include <QString>
 
@@ -59,8 +61,8 @@ struct TasksCaption {
 class TabCounter {
 public:
     using Clock = std::function<QDateTime()>;
-    // `clock` empty: the current time.
-    TabCounter(QString operId, Clock clock = {});
+    // Over a connection of SQL mode `mode`; `clock` empty: the current time.
+    TabCounter(QString operId, db::SqlMode mode, Clock clock = {});
 
     QString currentCaption() const;
     QString emailCaption() const;
@@ -71,6 +73,7 @@ public:
 
 private:
     QString m_operId;
+    db::SqlMode m_mode;
     Clock m_clock;
 };
 

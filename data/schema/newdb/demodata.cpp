@@ -408,6 +408,44 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     if (auto r = GlobalSettingsTable(c).replaceGroupData(QStringLiteral("TASKS"), QStringLiteral("USETASKS=True\r\n"));
         !r && failure.isEmpty())
         failure = QStringLiteral("Writing demo data failed: %1").arg(r.error());
+    // The inquiry window's first field view and its customer-status page, as
+    // an administrator sets them up: site details kept with each inquiry.
+    const struct {
+        int position;
+        const char *caption, *table, *field, *validator;
+        bool canModify;
+    } fieldViews[] = {{1, "Serial number", "Inquiry", "USERFLD_TEXT01", "STRING", true},
+                      {2, "Purchased", "Inquiry", "USERFLD_DATE01", "DATE", true},
+                      {8, "Units", "Inquiry", "USERFLD_NUM01", "INTEGER", true},
+                      {9, "Phone", "CONTACTS", "PHONE", "", false}};
+    for (const auto &f : fieldViews)
+        insert("FIELDMAP", "FIELDMAP_ID",
+               {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), f.position}, {QStringLiteral("CAPTION"), QLatin1String(f.caption)},
+                {QStringLiteral("TableName"), QLatin1String(f.table)}, {QStringLiteral("FieldName"), QLatin1String(f.field)},
+                {QStringLiteral("FIELDVALIDATOR"), QLatin1String(f.validator)}, {QStringLiteral("CANMODIFY"), f.canModify}});
+    {
+        GlobalSettingsTable settings(c);
+        auto appendGroup = [&](const QString &group, const QString &lines) {
+            if (!failure.isEmpty())
+                return;
+            auto old = settings.groupData(group);
+            Result<void> written;
+            if (!old)
+                written = old.failure();
+            else if (*old) {
+                const QString text = (*old)->isEmpty() || (*old)->endsWith(QLatin1Char('\n')) ? **old : **old + QStringLiteral("\r\n");
+                if (auto r = settings.replaceGroupData(group, text + lines); !r)
+                    written = r.failure();
+            } else if (auto r = settings.addGroup(group, lines); !r) {
+                written = r.failure();
+            }
+            if (!written)
+                failure = QStringLiteral("Writing demo data failed: %1").arg(written.error());
+        };
+        appendGroup(QStringLiteral("Options"), QStringLiteral("UserInqFields=True\r\n"));
+        appendGroup(QStringLiteral("PROMPTS"), QStringLiteral("InquiryUserTab=Customer Status\r\nInquiryUserMemo=Status notes\r\n"
+                                                              "InquiryUserString1=Vendor ticket\r\nInquiryUserString2=Courier\r\n"));
+    }
     if (!failure.isEmpty())
         return makeError(failure);
     if (auto r = tx.commit(); !r)

@@ -450,6 +450,38 @@ TEST_P(PickListRegistryTest, OptionsAndItemsThroughTheRegistry)
               QStringLiteral("Your current Kelvaro settings prevent the \"Nations\" field from accepting entries that are not in the list"));
 }
 
+// A store shared by a workstation's windows keeps what it read for its
+// refresh age: a second window's look-up reads nothing; a change made through
+// the store, or the age passing, reads again.
+TEST_P(ListEditTest, SharedStoreKeepsItsReadsUntilAChangeOrTheAge)
+{
+    QDateTime now(QDate(2026, 12, 17), QTime(10, 0));
+    store->setReadCache(60, [&now] { return now; });
+    const int list = addList(QStringLiteral("INQUIRY"), QStringLiteral("STATUS"), QStringLiteral("Status"), false, true);
+    addItem(list, QStringLiteral("Open"));
+    auto window = [this] {
+        auto edit = std::make_unique<ListEditController>(*store, prompter);
+        edit->setListTable(QStringLiteral("INQUIRY"));
+        edit->setListField(QStringLiteral("STATUS"));
+        edit->setAutoCreate(false);
+        return edit;
+    };
+    EXPECT_TRUE(window()->checkField(QStringLiteral("Open"), QStringLiteral("Status")));
+    const quint64 read = db->statementsSent();
+    EXPECT_TRUE(window()->checkField(QStringLiteral("open"), QStringLiteral("Status")));
+    EXPECT_EQ(db->statementsSent(), read) << "a second window read the list again";
+
+    // Another program adds an item: seen once the age has passed.
+    addItem(list, QStringLiteral("Closed"));
+    EXPECT_FALSE(window()->checkField(QStringLiteral("Closed"), QStringLiteral("Status")));
+    now = now.addSecs(61);
+    EXPECT_TRUE(window()->checkField(QStringLiteral("Closed"), QStringLiteral("Status")));
+
+    // This workstation adds one: seen at once.
+    ASSERT_TRUE(store->addItem(list, QStringLiteral("Waiting"), QString()).ok());
+    EXPECT_TRUE(window()->checkField(QStringLiteral("Waiting"), QStringLiteral("Status")));
+}
+
 KV_DB_INSTANTIATE(ListEditTest);
 KV_DB_INSTANTIATE(PickListRegistryTest);
 

@@ -38,6 +38,20 @@ LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, 
     program = std::make_unique<kv::client::ClientProgram>(options);
 }
 
+QModelIndex userNamed(const QAbstractItemModel *tree, const QString &name)
+{
+    QModelIndex found;
+    for (int d = 0; d < tree->rowCount(); ++d) {
+        const QModelIndex dept = tree->index(d, 0);
+        if (dept.data().toString().contains(name))
+            found = dept;
+        for (int u = 0; u < tree->rowCount(dept); ++u)
+            if (tree->index(u, 0, dept).data().toString().contains(name))
+                found = tree->index(u, 0, dept);
+    }
+    return found;
+}
+
 int runWhileServing(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment, QString *errors,
                     int ms)
 {

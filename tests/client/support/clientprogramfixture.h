@@ -9,6 +9,7 @@
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -57,6 +58,9 @@ std::shared_ptr<bool> whenModal(std::function<void(T &)> answer, int ms = 30000)
     timer->start(20);
     return ran;
 }
+
+// The refer tree's user whose name contains `name` (the last such row).
+QModelIndex userNamed(const QAbstractItemModel *tree, const QString &name);
 
 // Runs a program to its end while this process's events go on (the client
 // under test answers it); returns its exit code, -1 when it did not end

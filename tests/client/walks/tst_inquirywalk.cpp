@@ -23,7 +23,7 @@
 #include <inquiryactions.h>
 #include <dialogswidgets/referfrm.h>
 #include <dialogswidgets/searchfrm.h>
-#include <hottips/hottiproles.h>
+#include <client/hottips/hottiproles.h>
 #include <hottipswidgets/frmhottipsfind.h>
 #include <statswidgets/managerspanel.h>
 #include <mainform/mainform.h>
@@ -70,21 +70,6 @@ using kv::inquiry::TfrmNewInquiry;
 
 namespace kvtest {
 namespace {
-
-// The refer tree's user whose name contains `name` (the last such row).
-QModelIndex userNamed(const QAbstractItemModel *tree, const QString &name)
-{
-    QModelIndex found;
-    for (int d = 0; d < tree->rowCount(); ++d) {
-        const QModelIndex dept = tree->index(d, 0);
-        if (dept.data().toString().contains(name))
-            found = dept;
-        for (int u = 0; u < tree->rowCount(dept); ++u)
-            if (tree->index(u, 0, dept).data().toString().contains(name))
-                found = tree->index(u, 0, dept);
-    }
-    return found;
-}
 
 // Another workstation: its own connection and main data, logged in as one
 // operator, with the client's rule book and real windows over them.

@@ -191,6 +191,32 @@ TEST_P(StandAloneTest, MappingToAnotherTableIsWrittenThereOrRefused)
     EXPECT_FALSE(link->LoadContact(contactId, toUsers).ok()) << "USERS cannot be read by a contact id";
 }
 
+// Several fields of one contact in one read: one statement per table, the
+// values as LoadContact gives each; a missing contact reads all empty; a
+// field id that is no column refuses the whole read before any SQL.
+TEST_P(StandAloneTest, SeveralFieldsOfAContactInOneRead)
+{
+    const qint64 id = addContact({{"CONTACT", "Dee Doe"}, {"COMPANY", "Acme Ltd"}, {"CITY", "Leeds"}});
+    const QString contactId = QString::number(id);
+    auto *fields = queryInterface<IOrvContactFields>(static_cast<IOrvUnknown *>(link.get()));
+    ASSERT_NE(fields, nullptr);
+    const QStringList wanted = {QStringLiteral("CONTACT"), QStringLiteral("Contacts.CITY"), QStringLiteral("PHONE"),
+                                QStringLiteral("COMPANY")};
+    ASSERT_TRUE(fields->LoadContactFields(contactId, wanted).ok()); // the link learns the table's columns once
+    const quint64 before = db->statementsSent();
+    auto read = fields->LoadContactFields(contactId, wanted);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(db->statementsSent() - before, 1u);
+    EXPECT_EQ(*read, QStringList({QStringLiteral("Dee Doe"), QStringLiteral("Leeds"), QString(), QStringLiteral("Acme Ltd")}));
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        EXPECT_EQ(read->at(i), link->LoadContact(contactId, wanted.at(i)).valueOr(QStringLiteral("<failed>")));
+
+    EXPECT_EQ(fields->LoadContactFields(QStringLiteral("999999"), wanted).valueOr({}), QStringList(4));
+    EXPECT_EQ(fields->LoadContactFields(QStringLiteral("abc"), wanted).valueOr({}), QStringList(4));
+    EXPECT_FALSE(fields->LoadContactFields(contactId, {QStringLiteral("CONTACT"), QStringLiteral("x; DROP TABLE CONTACTS")}).ok());
+    EXPECT_EQ(contactColumn(id, QStringLiteral("CONTACT")).toString(), QStringLiteral("Dee Doe"));
+}
+
 TEST_P(StandAloneTest, FieldListsDescribeTheColumns)
 {
     const QStringList fields = list(link->GetFieldList());

@@ -141,6 +141,49 @@ TEST_P(SettingsStore, ClientStoreRefusesAMissingGroup)
     EXPECT_TRUE(base->IsGroupLoaded(QStringLiteral("POSTOFFICE")));
 }
 
+// A group without a row is read once: every later look-up (the client asks
+// for WORKFLOW, PROMPTS, ADVTIME ... on every open and save) is answered from
+// memory, default included, until the store's usual refresh reads it again.
+TEST_P(SettingsStore, ClientStoreRemembersAnAbsentGroupUntilRefreshed)
+{
+    auto store = makeStore<TKelvaroSettings>();
+    const quint64 before = db->statementsSent();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(store->GetSettingDef(QStringLiteral("WORKFLOW"), QStringLiteral("USEWORKFLOW"), QStringLiteral("-1")),
+                  QStringLiteral("-1"));
+        EXPECT_THROW(store->GetSetting(QStringLiteral("workflow"), QStringLiteral("DEFAULT")), EFatalConfigurationError);
+        EXPECT_THROW(store->GetSettingGroup(QStringLiteral("WORKFLOW")), EFatalConfigurationError);
+    }
+    EXPECT_EQ(db->statementsSent() - before, 1u) << "the absent group was asked for again";
+    EXPECT_TRUE(store->IsGroupAbsent(QStringLiteral("Workflow")));
+    EXPECT_FALSE(store->IsGroupLoaded(QStringLiteral("WORKFLOW")));
+
+    // Another program creates the group: seen after LoadSettings ...
+    addRow(QStringLiteral("WORKFLOW"), QStringLiteral("USEWORKFLOW=0\r\n"));
+    EXPECT_EQ(store->GetSettingDef(QStringLiteral("WORKFLOW"), QStringLiteral("USEWORKFLOW"), QStringLiteral("-1")),
+              QStringLiteral("-1"));
+    store->LoadSettings(QStringLiteral("WORKFLOW"));
+    EXPECT_FALSE(store->IsGroupAbsent(QStringLiteral("WORKFLOW")));
+    EXPECT_EQ(store->GetSetting(QStringLiteral("WORKFLOW"), QStringLiteral("USEWORKFLOW")), QStringLiteral("0"));
+
+    // ... or LoadAllSettings, which forgets every absent group.
+    EXPECT_EQ(store->GetSettingDef(QStringLiteral("PROMPTS"), QStringLiteral("Flag1Prompt"), QStringLiteral("Red")),
+              QStringLiteral("Red"));
+    EXPECT_TRUE(store->IsGroupAbsent(QStringLiteral("PROMPTS")));
+    addRow(QStringLiteral("PROMPTS"), QStringLiteral("Flag1Prompt=Urgent\r\n"));
+    store->LoadAllSettings();
+    EXPECT_FALSE(store->IsGroupAbsent(QStringLiteral("PROMPTS")));
+    EXPECT_EQ(store->GetSettingDef(QStringLiteral("PROMPTS"), QStringLiteral("Flag1Prompt"), QStringLiteral("Red")),
+              QStringLiteral("Urgent"));
+
+    // A refresh that still finds no row keeps the fault and remembers it again.
+    EXPECT_THROW(store->LoadSettings(QStringLiteral("ADVTIME")), EFatalConfigurationError);
+    const quint64 afterRefresh = db->statementsSent();
+    EXPECT_THROW(store->SetSetting(QStringLiteral("ADVTIME"), QStringLiteral("X"), QStringLiteral("1")), EFatalConfigurationError);
+    EXPECT_EQ(db->statementsSent(), afterRefresh);
+    EXPECT_EQ(rowCount(QStringLiteral("ADVTIME")), 0);
+}
+
 TEST_P(SettingsStore, SaveInsertsAMissingRowWithStamp)
 {
     auto store = makeStore<TConfigureKelvaroSettings>();

@@ -1,4 +1,4 @@
-// The process-wide SQL mode and its date literals.
+// The date literals of each SQL mode, and the mode a data link names.
 #include "foundationfixture.h"
 
 #include <foundation/localesettings.h>
@@ -13,10 +13,7 @@ using fixture::at;
 
 namespace {
 
-class SqlToolsTest : public ::testing::Test {
-protected:
-    void TearDown() override { SetSQLMode(db::SqlMode::Undefined); }
-};
+class SqlToolsTest : public ::testing::Test {};
 
 } // namespace
 
@@ -46,33 +43,28 @@ TEST_F(SqlToolsTest, LiteralsPerModeAndLocale)
          "TIMESTAMP '2024-03-05 14:07:09'"},
     };
     for (const Row &r : rows) {
-        SetSQLMode(r.mode);
-        EXPECT_EQ(DateToSQL(moment, r.fs), QString::fromUtf8(r.date)) << r.name;
-        EXPECT_EQ(DateTimeToSQL(moment, r.fs), QString::fromUtf8(r.dateTime)) << r.name;
+        EXPECT_EQ(DateToSQL(r.mode, moment, r.fs), QString::fromUtf8(r.date)) << r.name;
+        EXPECT_EQ(DateTimeToSQL(r.mode, moment, r.fs), QString::fromUtf8(r.dateTime)) << r.name;
     }
 }
 
 TEST_F(SqlToolsTest, ProcessLocaleIsTheDefault)
 {
-    SetSQLModeAccess();
     const FormatSettings saved = CurrentFormatSettings();
     SetCurrentFormatSettings(FormatSettings::us());
-    EXPECT_EQ(DateToSQL(QDate(2024, 12, 31)), QStringLiteral("DateValue('12/31/2024')"));
-    EXPECT_EQ(DateTimeToSQL(at(2024, 12, 31, 0, 0, 1)), QStringLiteral("DateValue('12/31/2024')+TimeValue('12:00:01 AM')"));
+    EXPECT_EQ(DateToSQL(db::SqlMode::Access, QDate(2024, 12, 31)), QStringLiteral("DateValue('12/31/2024')"));
+    EXPECT_EQ(DateTimeToSQL(db::SqlMode::Access, at(2024, 12, 31, 0, 0, 1)),
+              QStringLiteral("DateValue('12/31/2024')+TimeValue('12:00:01 AM')"));
     SetCurrentFormatSettings(saved);
 }
 
-TEST_F(SqlToolsTest, SettersAndModeNumbers)
+TEST_F(SqlToolsTest, ModeNumbers)
 {
-    EXPECT_EQ(GetSQLMode(), 0);
-    SetSQLModeAccess();
-    EXPECT_EQ(GetSQLMode(), 1);
-    SetSQLModeServer();
-    EXPECT_EQ(GetSQLMode(), 2);
-    SetSQLModeSQLite();
-    EXPECT_EQ(GetSQLMode(), 3);
-    SetSQLModePostgreSQL();
-    EXPECT_EQ(GetSQLMode(), 4);
+    EXPECT_EQ(int(db::SqlMode::Undefined), 0);
+    EXPECT_EQ(int(db::SqlMode::Access), 1);
+    EXPECT_EQ(int(db::SqlMode::SqlServer), 2);
+    EXPECT_EQ(int(db::SqlMode::SQLite), 3);
+    EXPECT_EQ(int(db::SqlMode::PostgreSQL), 4);
 }
 
 TEST_F(SqlToolsTest, ModeFromTheConnectionsProvider)
@@ -87,16 +79,15 @@ TEST_F(SqlToolsTest, ModeFromTheConnectionsProvider)
         auto link = db::parseInitString(QStringLiteral("Provider=%1;Data Source=x;Initial Catalog=y").arg(QLatin1String(r.provider)),
                                         QStringLiteral("/tmp"));
         ASSERT_TRUE(link.ok()) << r.provider << ": " << link.error().toStdString();
-        SetSQLModeFor(*link);
-        EXPECT_EQ(GetSQLMode(), r.mode) << r.provider;
+        EXPECT_EQ(int(db::sqlModeFor(*link)), r.mode) << r.provider;
     }
 }
 
 TEST_F(SqlToolsTest, UndefinedModeFails)
 {
-    // Before the connection was opened no builder may guess a dialect.
-    for (auto build : {+[] { return DateToSQL(QDate(2024, 1, 1)); },
-                       +[] { return DateTimeToSQL(QDateTime(QDate(2024, 1, 1), QTime(1, 2))); }}) {
+    // Without a connection's mode no builder may guess a dialect.
+    for (auto build : {+[] { return DateToSQL(db::SqlMode::Undefined, QDate(2024, 1, 1)); },
+                       +[] { return DateTimeToSQL(db::SqlMode::Undefined, QDateTime(QDate(2024, 1, 1), QTime(1, 2))); }}) {
         try {
             build();
             FAIL() << "a literal without a mode";

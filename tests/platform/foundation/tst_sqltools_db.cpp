@@ -12,14 +12,7 @@ using fixture::at;
 
 namespace {
 
-class SqlToolsOnEngine : public kvtest::DbTest {
-protected:
-    void TearDown() override
-    {
-        SetSQLMode(db::SqlMode::Undefined);
-        kvtest::DbTest::TearDown();
-    }
-};
+class SqlToolsOnEngine : public kvtest::DbTest {};
 
 } // namespace
 
@@ -33,16 +26,16 @@ TEST_P(SqlToolsOnEngine, LiteralsSelectTheRightRows)
     for (const QDateTime &m : moments)
         exec(QStringLiteral("INSERT INTO T (ID, WHEN_AT) VALUES (:id, :w)"),
              {{QStringLiteral(":id"), ++id}, {QStringLiteral(":w"), m}});
-    SetSQLMode(sqlMode());
+    const db::SqlMode mode = db->sqlMode();
     const FormatSettings fs = FormatSettings::us();
     auto count = [&](const QString &where) {
         auto n = db->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE ") + where);
         EXPECT_TRUE(n.ok()) << n.error().toStdString();
         return n ? n->toInt() : -1;
     };
-    EXPECT_EQ(count(QStringLiteral("WHEN_AT >= ") + DateToSQL(at(2024, 3, 5, 12), fs)), 3);
-    EXPECT_EQ(count(QStringLiteral("WHEN_AT >= ") + DateTimeToSQL(at(2024, 3, 5, 14, 7, 9), fs)), 2);
-    EXPECT_EQ(count(QStringLiteral("WHEN_AT < ") + DateTimeToSQL(at(2024, 3, 5, 0, 0, 0), fs)), 1);
+    EXPECT_EQ(count(QStringLiteral("WHEN_AT >= ") + DateToSQL(mode, at(2024, 3, 5, 12), fs)), 3);
+    EXPECT_EQ(count(QStringLiteral("WHEN_AT >= ") + DateTimeToSQL(mode, at(2024, 3, 5, 14, 7, 9), fs)), 2);
+    EXPECT_EQ(count(QStringLiteral("WHEN_AT < ") + DateTimeToSQL(mode, at(2024, 3, 5, 0, 0, 0), fs)), 1);
 }
 
 KV_DB_INSTANTIATE(SqlToolsOnEngine);

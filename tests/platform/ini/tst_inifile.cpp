@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,39 @@ TEST(IniFile, ImmediateWritesAreSeenByOtherReaders)
     ASSERT_TRUE(writer.deleteKey(QStringLiteral("JobInfo"), QStringLiteral("Type")).ok());
     EXPECT_FALSE(writer.sectionExists(QStringLiteral("jobinfo")));
     EXPECT_TRUE(writer.readSections().contains(QStringLiteral("jobinfo")));
+}
+
+// Several keys in one write: other readers see all of them or none, the
+// file is replaced once (one new inode), and a file that already holds every
+// value is not written at all (keeps its inode).
+TEST(IniFile, SeveralKeysInOneWriteAndNoneWhenUnchanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QNKV4.INI"));
+    auto inode = [&path] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeString(QStringLiteral("SYSTEM"), QStringLiteral("USER"), QStringLiteral("ADMIN")).ok());
+    const qint64 first = inode();
+    const QList<std::pair<QString, QString>> open = {{QStringLiteral("INQUIRY"), QStringLiteral("1-0042")},
+                                                     {QStringLiteral("INQREADONLY"), QStringLiteral("0")},
+                                                     {QStringLiteral("INQUIRY_ID"), QStringLiteral("42")},
+                                                     {QStringLiteral("CONTACT_ID"), QStringLiteral("7")}};
+    ASSERT_TRUE(ini.writeStrings(QStringLiteral("SYSTEM"), open).ok());
+    const qint64 second = inode();
+    EXPECT_NE(second, first);
+    for (const auto &[key, value] : open)
+        EXPECT_EQ(ini.readString(QStringLiteral("SYSTEM"), key, QString()), value);
+    EXPECT_EQ(ini.readString(QStringLiteral("SYSTEM"), QStringLiteral("USER"), QString()), QStringLiteral("ADMIN"));
+
+    ASSERT_TRUE(ini.writeStrings(QStringLiteral("SYSTEM"), open).ok());
+    EXPECT_EQ(inode(), second) << "an unchanged file was written again";
+
+    EXPECT_FALSE(ini.writeStrings(QStringLiteral("SYSTEM"), {{QString(), QStringLiteral("x")}}).ok());
+    EXPECT_FALSE(ini.writeStrings(QString(), {{QStringLiteral("A"), QStringLiteral("x")}}).ok());
+    EXPECT_EQ(inode(), second);
 }
 
 TEST(MemIniFile, ChangesReachTheFileOnlyOnUpdate)

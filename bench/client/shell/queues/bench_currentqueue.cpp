@@ -221,7 +221,6 @@ struct Fixture {
 
     void prepare(Engine &e)
     {
-        kv::SetSQLModeFor(e.connection->dataLink());
         kv::maindata::MainDataOptions options;
         options.localDataFolder = e.local.path();
         e.mainData = std::make_unique<kv::maindata::TMainData>(e.connection, options);
@@ -239,7 +238,6 @@ struct Fixture {
 
     kv::queues::CurrentQueueContext context(Engine &e)
     {
-        kv::SetSQLModeFor(e.connection->dataLink());
         kv::queues::CurrentQueueContext c;
         c.connection = e.connection;
         c.settings = &e.mainData->Settings();

@@ -263,6 +263,45 @@ TEST_P(InquiryForm, DatesTakeTheOperatorsForm)
     EXPECT_EQ(kv::db::toDateTime(inquiryColumn(id, QStringLiteral("DDATE"))).date(), QDate(2027, 1, 5));
 }
 
+// The window's commands whose windows belong to other parts stay disabled
+// while nothing answers them, and run their seam once one does; Expand Notes
+// hides the tab area and a new load shows it again.
+TEST_P(InquiryForm, CommandsWithoutTheirWindowsStayDisabled)
+{
+    const int id = storedInquiry();
+    auto rules = makeRules(*mainData);
+    auto s = services(*mainData, *rules);
+    TfrmInqRec bare(s);
+    bare.LoadInquiry(load(id));
+    for (const char *name : {"actInquiryHotTips", "actInquiryEmail", "actInquirySearch", "actInquiryIssues", "actInquiryPrint",
+                             "actInquirySchedule", "actShowCatProdList", "actInquiryCreateRMA", "act_AddStickyNote", "actCompanyDetails"}) {
+        auto *action = bare.findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name;
+    }
+    EXPECT_TRUE(bare.findChild<QAction *>(QStringLiteral("actInquiryCopy"))->isEnabled());
+    QString searched;
+    int issues = 0;
+    s.commands.hotTips = [&](const std::shared_ptr<kv::data::IINQUIRY> &, const QString &text) { searched = text; };
+    s.commands.knownIssues = [&](const std::shared_ptr<kv::data::IINQUIRY> &) { ++issues; };
+    TfrmInqRec form(s);
+    form.LoadInquiry(load(id));
+    form.show();
+    auto *hotTips = form.findChild<QAction *>(QStringLiteral("actInquiryHotTips"));
+    ASSERT_TRUE(hotTips->isEnabled());
+    hotTips->trigger();
+    EXPECT_EQ(searched, QStringLiteral("Paper jam"));
+    form.findChild<QAction *>(QStringLiteral("actInquiryIssues"))->trigger();
+    EXPECT_EQ(issues, 1);
+    auto *expand = form.findChild<QAction *>(QStringLiteral("actInquiryExpandNotes"));
+    auto *strip = form.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
+    expand->trigger();
+    EXPECT_FALSE(strip->isVisible());
+    form.LoadInquiry(load(id));
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_FALSE(expand->isChecked());
+}
+
 KV_DB_INSTANTIATE(InquiryForm);
 
 } // namespace

@@ -284,7 +284,7 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
         EXPECT_FALSE(form->actions().answered(QLatin1String(name))) << name;
     }
     for (const char *name : {"act_NewInquiry", "act_Goto", "act_Lookup", "act_Search", "actStats", "act_Exit", "act_About",
-                             "Configuration Utility", "act_HotTips", "act_HotTipsAdmin", "Hot Tips Maintenance"}) {
+                             "Configuration Utility", "act_HotTips", "act_HotTipsAdmin", "Hot Tips Maintenance", "act_Links"}) {
         EXPECT_TRUE(enabled(name)) << name;
         EXPECT_TRUE(form->actions().answered(QLatin1String(name))) << name;
     }
@@ -305,7 +305,7 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
     ASSERT_GT(queue->page().grid().RecordCount(), 0);
     queue->vstCurrent->setCurrentIndex(queue->vstCurrent->model()->index(0, 0));
     queue->pop_CurrentInquiriesPopup();
-    EXPECT_FALSE(queue->menuItem(QStringLiteral("Links1"))->isEnabled()) << "nothing answers the links command yet";
+    EXPECT_TRUE(queue->menuItem(QStringLiteral("Links1"))->isEnabled()) << "the links command is answered";
     EXPECT_TRUE(queue->menuItem(QStringLiteral("Pr1"))->isEnabled());
     EXPECT_TRUE(queue->menuItem(QStringLiteral("GotoInquiry1"))->isEnabled());
 

@@ -28,7 +28,6 @@ void QueueTest::SetUp()
     ASSERT_TRUE(filled.ok()) << filled.error().toStdString();
     kv::data::ClearRegistries();
     kv::data::RegisterKelvaroTypes(db);
-    kv::SetSQLModeFor(db->dataLink());
 }
 
 void QueueTest::TearDown()

@@ -138,7 +138,7 @@ protected:
     // Returns how many choices showed at least one row.
     int compareEveryChoice(const QString &operId)
     {
-        const int mode = kv::GetSQLMode();
+        const int mode = int(db->sqlMode());
         int nonEmpty = 0;
         QueueUser user = queueUser(operId);
         for (bool right : {true, false}) {
@@ -147,7 +147,7 @@ protected:
             for (int i = 0; i < filters.size(); ++i) {
                 for (int flags = 0; flags < 4; ++flags) {
                     const bool hide = flags & 1, line = flags & 2;
-                    const QString filter = buildDisplayFilter({filters.conditionAt(i), hide, line, clockNow});
+                    const QString filter = buildDisplayFilter({filters.conditionAt(i), hide, line, clockNow, db->sqlMode()});
                     const std::string what = operId.toStdString() + (right ? " (view all) " : " ") +
                                              filters.names().at(i).toStdString() + (hide ? " +hide waiting" : "") +
                                              (line ? " +line only" : "");
@@ -173,7 +173,7 @@ protected:
     // over a short and a long range of finishing days.
     int compareHistory(const QString &operId)
     {
-        const int mode = kv::GetSQLMode();
+        const int mode = int(db->sqlMode());
         int nonEmpty = 0;
         QueueUser user = queueUser(operId);
         for (bool right : {true, false}) {
@@ -181,7 +181,7 @@ protected:
             const FilterList filters(GetHistoryQueueFilters(*db, user));
             for (int i = 0; i < filters.size(); ++i) {
                 for (int days : {3, 400}) {
-                    const QString conditions = historyConditions(filters.conditionAt(i), clockNow.date().addDays(-days), clockNow.date());
+                    const QString conditions = historyConditions(filters.conditionAt(i), clockNow.date().addDays(-days), clockNow.date(), db->sqlMode());
                     const std::string what = "history " + operId.toStdString() + (right ? " (view all) " : " ") +
                                              filters.names().at(i).toStdString() + " " + std::to_string(days) + " days";
                     const Answer nested = run(*db, historyQueueBase() + conditions);
@@ -204,7 +204,7 @@ protected:
 
 TEST_P(QueueEquivalenceTest, TheEnginesRunTheFilteredStatement)
 {
-    const int mode = kv::GetSQLMode();
+    const int mode = int(db->sqlMode());
     const QString filter = QStringLiteral("Users_ID = 3");
     EXPECT_EQ(currentQueueSql(filter, mode, clockNow.date()), currentQueueFilteredSql(filter, mode, clockNow.date()));
     EXPECT_FALSE(currentQueueSql(filter, mode, clockNow.date()).contains(QLatin1String("RIGHT JOIN")));
@@ -218,14 +218,14 @@ TEST_P(QueueEquivalenceTest, TheEnginesRunTheFilteredStatement)
 // a name answers the bare name (INQUIRY's PROD_ID, CATEGORY_ID).
 TEST_P(QueueEquivalenceTest, RepeatedColumnsAreNamedByTheirTable)
 {
-    const Answer a = run(*db, currentQueueSql(QString(), kv::GetSQLMode(), clockNow.date()));
+    const Answer a = run(*db, currentQueueSql(QString(), int(db->sqlMode()), clockNow.date()));
     ASSERT_TRUE(a.error.isEmpty()) << a.error.toStdString();
     for (const char *name : {"INQUIRY.PROD_ID", "PROD.PROD_ID", "INQUIRY.CATEGORY_ID", "PROD.CATEGORY_ID", "CATEGORY.CATEGORY_ID",
                              "INQUIRY.TEMPID", "DEPTS.TEMPID", "PRIORITY.IMPORTANCE", "INQUIRY.IMPORTANCE", "INQUIRY_ID", "OPERID"})
         EXPECT_TRUE(a.columns.contains(QLatin1String(name), Qt::CaseInsensitive)) << name;
     for (const QString &c : a.columns)
         EXPECT_FALSE(c.contains(QLatin1Char(':'))) << c.toStdString();
-    auto rs = db->query(currentQueueSql(QString(), kv::GetSQLMode(), clockNow.date()));
+    auto rs = db->query(currentQueueSql(QString(), int(db->sqlMode()), clockNow.date()));
     ASSERT_TRUE(rs.ok());
     EXPECT_EQ((*rs)->indexOf(QStringLiteral("PROD_ID")), (*rs)->indexOf(QStringLiteral("INQUIRY.PROD_ID")));
     EXPECT_EQ((*rs)->indexOf(QStringLiteral("CATEGORY_ID")), (*rs)->indexOf(QStringLiteral("INQUIRY.CATEGORY_ID")));
@@ -325,7 +325,7 @@ TEST_P(QueueEquivalenceTest, SameAnswerOverAwkwardRows)
         compareEveryChoice(QLatin1String(oper));
         compareHistory(QLatin1String(oper));
     }
-    const Answer all = run(*db, currentQueueFilteredSql(QString(), kv::GetSQLMode(), clockNow.date()));
+    const Answer all = run(*db, currentQueueFilteredSql(QString(), int(db->sqlMode()), clockNow.date()));
     EXPECT_EQ(all.rows.size(), rows.size() - 1); // every open one, once
 }
 
@@ -344,8 +344,8 @@ TEST_P(QueueEquivalenceTest, NarrowingChoicesUseAnIndexOnSQLite)
                                 QStringLiteral("Scheduled")}) {
         ASSERT_GE(filters.indexOf(name), 0) << name.toStdString();
         for (bool hide : {false, true}) {
-            const QString filter = buildDisplayFilter({filters.condition(name), hide, hide, clockNow});
-            auto plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + currentQueueSql(filter, kv::GetSQLMode(), clockNow.date()));
+            const QString filter = buildDisplayFilter({filters.condition(name), hide, hide, clockNow, db->sqlMode()});
+            auto plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + currentQueueSql(filter, int(db->sqlMode()), clockNow.date()));
             ASSERT_TRUE(plan.ok()) << plan.error().toStdString();
             QStringList steps;
             for ((*plan)->first(); !(*plan)->eof(); (*plan)->next())
@@ -362,8 +362,8 @@ TEST_P(QueueEquivalenceTest, TheHistoryRangeUsesItsIndexOnSQLite)
 {
     if (isPg())
         GTEST_SKIP() << "PostgreSQL plans by its statistics";
-    const QString conditions = historyConditions(QStringLiteral("()"), clockNow.date().addDays(-7), clockNow.date());
-    auto plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + historyQueueSql(conditions, kv::GetSQLMode()));
+    const QString conditions = historyConditions(QStringLiteral("()"), clockNow.date().addDays(-7), clockNow.date(), db->sqlMode());
+    auto plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + historyQueueSql(conditions, int(db->sqlMode())));
     ASSERT_TRUE(plan.ok()) << plan.error().toStdString();
     QStringList steps;
     for ((*plan)->first(); !(*plan)->eof(); (*plan)->next())

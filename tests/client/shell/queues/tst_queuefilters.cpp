@@ -20,16 +20,6 @@ using namespace kv::queues;
 namespace kvtest {
 namespace {
 
-// Runs the builders in another SQL mode and puts the engine's back.
-class ModeScope {
-public:
-    ModeScope(kv::db::SqlMode mode, const kv::db::DataLink &link) : m_link(link) { kv::SetSQLMode(mode); }
-    ~ModeScope() { kv::SetSQLModeFor(m_link); }
-
-private:
-    kv::db::DataLink m_link;
-};
-
 QStringList lines(const QString &text) { return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
 
 class QueueFiltersTest : public QueueTest {
@@ -60,15 +50,15 @@ TEST_P(QueueFiltersTest, CurrentQueueWithViewAllListsEveryActiveUserAndEveryDepa
 {
     const int former = usersId(QStringLiteral("FORMER"));
     ASSERT_GT(former, 0);
-    for (kv::db::SqlMode mode : {kv::db::SqlMode::Access, kv::db::SqlMode::SqlServer}) {
-        ModeScope scope(mode, db->dataLink());
+    {
+        // The scheduled line's date is written in the connection's own form.
         const QStringList got = lines(GetCurrentQueueFilters(*db, queueUser(QStringLiteral("TBAKER")), clockNow));
         ASSERT_GE(got.size(), 6);
         EXPECT_EQ(got.at(0), QStringLiteral("All Inquiries="));
         EXPECT_EQ(got.at(1), QStringLiteral("My Inquiries=((NOper = 'TBAKER') OR (NOper = 'SUPPORT'))"));
         EXPECT_EQ(got.at(2), QStringLiteral("--users--="));
         EXPECT_EQ(got.at(3), QStringLiteral("Scheduled=((State = 'S') OR ((State = 'W') AND (WhenSched >= %1)) )")
-                                 .arg(kv::DateToSQL(clockNow)));
+                                 .arg(kv::DateToSQL(db->sqlMode(), clockNow)));
         EXPECT_TRUE(got.contains(QStringLiteral("TBAKER=Users_ID = %1").arg(usersId(QStringLiteral("TBAKER")))));
         EXPECT_FALSE(got.contains(QStringLiteral("FORMER=Users_ID = %1").arg(former))) << "inactive users are not offered";
         const qsizetype depts = got.indexOf(QStringLiteral("--departments--="));
@@ -99,7 +89,6 @@ TEST_P(QueueFiltersTest, TableOfRightsQuotesAndEmptyDepartments)
     ASSERT_TRUE(empty.ok());
     const int oneil = addUser(QStringLiteral("O'NEIL"), QStringLiteral("QA'S"));
     exec(QStringLiteral("UPDATE USERS SET SEC_VIEW_ALL = 0, SEC_VIEW_TASKS = 0 WHERE OPERID = 'O''NEIL'"));
-    ModeScope scope(kv::db::SqlMode::SqlServer, db->dataLink());
     const QueueUser all = queueUser(QStringLiteral("TBAKER"));
     const QueueUser own = queueUser(QStringLiteral("O'NEIL"));
     ASSERT_TRUE(all.viewAll && all.viewTasks);
@@ -176,7 +165,7 @@ TEST_P(QueueFiltersTest, UserWithoutDepartment)
 TEST_P(QueueFiltersTest, EveryConditionRunsOnTheEngine)
 {
     addUser(QStringLiteral("O'NEIL"), QStringLiteral("SUPPORT"));
-    const int mode = kv::GetSQLMode();
+    const int mode = int(db->sqlMode());
     ASSERT_TRUE(mode == 3 || mode == 4);
     for (const char *oper : {"TBAKER", "O'NEIL"}) {
         QueueUser user = queueUser(QLatin1String(oper));
@@ -185,20 +174,20 @@ TEST_P(QueueFiltersTest, EveryConditionRunsOnTheEngine)
             const FilterList current(GetCurrentQueueFilters(*db, user, clockNow));
             for (int i = 0; i < current.size(); ++i) {
                 for (bool hide : {false, true}) {
-                    const QString filter = buildDisplayFilter({current.conditionAt(i), hide, hide, clockNow});
+                    const QString filter = buildDisplayFilter({current.conditionAt(i), hide, hide, clockNow, db->sqlMode()});
                     auto rs = db->query(currentQueueSql(filter, mode, clockNow.date()));
                     EXPECT_TRUE(rs.ok()) << current.names().at(i).toStdString() << ": " << rs.error().toStdString();
                 }
             }
             const FilterList history(GetHistoryQueueFilters(*db, user));
             for (int i = 0; i < history.size(); ++i) {
-                auto rs = db->query(historyQueueBase() + historyConditions(history.conditionAt(i), clockNow.date().addDays(-30), clockNow.date()));
+                auto rs = db->query(historyQueueBase() + historyConditions(history.conditionAt(i), clockNow.date().addDays(-30), clockNow.date(), db->sqlMode()));
                 EXPECT_TRUE(rs.ok()) << history.names().at(i).toStdString() << ": " << rs.error().toStdString();
             }
             const FilterList tasks(GetTaskQueueFilters(*db, user));
             for (int i = 0; i < tasks.size(); ++i) {
                 for (bool completed : {false, true}) {
-                    TasksInput input{tasks.conditionAt(i), completed, true, clockNow.date().addDays(-7), clockNow.date(), completed};
+                    TasksInput input{tasks.conditionAt(i), completed, true, clockNow.date().addDays(-7), clockNow.date(), completed, db->sqlMode()};
                     auto rs = db->query(tasksQueueBase() + tasksConditions(input));
                     EXPECT_TRUE(rs.ok()) << tasks.names().at(i).toStdString() << ": " << rs.error().toStdString();
                 }

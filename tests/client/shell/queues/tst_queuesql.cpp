@@ -20,8 +20,7 @@ namespace {
 
 class QueueSqlTest : public ::testing::Test {
 protected:
-    void SetUp() override { kv::SetSQLMode(kv::db::SqlMode::SqlServer); }
-    void TearDown() override { kv::SetSQLMode(kv::db::SqlMode::Undefined); }
+    static constexpr kv::db::SqlMode server = kv::db::SqlMode::SqlServer; // the texts below are SQL Server's
     const QDateTime now{QDate(2026, 12, 17), QTime(10, 30, 15)};
 };
 
@@ -91,14 +90,14 @@ TEST_F(QueueSqlTest, DisplayFilterTable)
         QString expected;
     };
     const QList<Case> cases = {
-        {"nothing", {QString(), false, false, now}, QString()},
-        {"all inquiries of the history's kind", {QStringLiteral("()"), false, false, now}, QString()},
-        {"condition alone", {QStringLiteral("Users_ID = 3"), false, false, now}, QStringLiteral("Users_ID = 3")},
-        {"hide waiting alone", {QString(), true, false, now}, QStringLiteral("((STATE <> 'W') ") + waiting},
-        {"hide waiting after a condition", {QStringLiteral("Users_ID = 3"), true, false, now},
+        {"nothing", {QString(), false, false, now, server}, QString()},
+        {"all inquiries of the history's kind", {QStringLiteral("()"), false, false, now, server}, QString()},
+        {"condition alone", {QStringLiteral("Users_ID = 3"), false, false, now, server}, QStringLiteral("Users_ID = 3")},
+        {"hide waiting alone", {QString(), true, false, now, server}, QStringLiteral("((STATE <> 'W') ") + waiting},
+        {"hide waiting after a condition", {QStringLiteral("Users_ID = 3"), true, false, now, server},
          QStringLiteral("Users_ID = 3 AND ((STATE <> 'W') ") + waiting},
-        {"line only alone", {QString(), false, true, now}, QStringLiteral("(LINE <> '') AND NOT (Line IS NULL)")},
-        {"both after a condition", {QStringLiteral("Users_ID = 3"), true, true, now},
+        {"line only alone", {QString(), false, true, now, server}, QStringLiteral("(LINE <> '') AND NOT (Line IS NULL)")},
+        {"both after a condition", {QStringLiteral("Users_ID = 3"), true, true, now, server},
          QStringLiteral("Users_ID = 3 AND ((STATE <> 'W') ") + waiting + QStringLiteral(" AND (LINE <> '') AND NOT (Line IS NULL)")},
     };
     for (const Case &c : cases)
@@ -108,10 +107,10 @@ TEST_F(QueueSqlTest, DisplayFilterTable)
 TEST_F(QueueSqlTest, HistoryRangeReachesTheStartOfTheDayAfterTo)
 {
     const QDate day(2026, 12, 17);
-    EXPECT_EQ(historyConditions(QStringLiteral("()"), day, day),
+    EXPECT_EQ(historyConditions(QStringLiteral("()"), day, day, server),
               QStringLiteral("((LDate >= Convert(DateTime,'12/17/2026',101)) AND (LDate <= Convert(DateTime,'12/18/2026',101))) "
                              "AND (FINISHED <> 0)"));
-    EXPECT_EQ(historyConditions(QStringLiteral("(Finished <> 0) AND Users_ID = 2"), day.addDays(-7), day),
+    EXPECT_EQ(historyConditions(QStringLiteral("(Finished <> 0) AND Users_ID = 2"), day.addDays(-7), day, server),
               QStringLiteral("(Finished <> 0) AND Users_ID = 2 AND ((LDate >= Convert(DateTime,'12/10/2026',101)) AND "
                              "(LDate <= Convert(DateTime,'12/18/2026',101))) AND (FINISHED <> 0)"));
     EXPECT_TRUE(historyQueueBase().endsWith(QStringLiteral("ON PRIORITY.PRIORITY_ID = INQUIRY.PRIORITY_ID) WHERE ")));
@@ -129,15 +128,15 @@ TEST_F(QueueSqlTest, TasksConditionsTable)
         QString expected;
     };
     const QList<Case> cases = {
-        {"pending, all tasks", {QString(), false, true, start, end, false}, QStringLiteral("((COMPLETE = 0) )")},
-        {"pending, a user", {QStringLiteral(" NOPERID = 'TB'"), false, true, start, end, false},
+        {"pending, all tasks", {QString(), false, true, start, end, false, server}, QStringLiteral("((COMPLETE = 0) )")},
+        {"pending, a user", {QStringLiteral(" NOPERID = 'TB'"), false, true, start, end, false, server},
          QStringLiteral("((COMPLETE = 0)  AND  NOPERID = 'TB')")},
-        {"completed by completion date", {QString(), true, true, start, end, false}, QStringLiteral("((COMPLETE <> 0) )") + range},
+        {"completed by completion date", {QString(), true, true, start, end, false, server}, QStringLiteral("((COMPLETE <> 0) )") + range},
         {"completed, created, also pending of the condition",
-         {QStringLiteral("(SOperId = 'TB')"), true, false, start, end, true},
+         {QStringLiteral("(SOperId = 'TB')"), true, false, start, end, true, server},
          QStringLiteral("((COMPLETE <> 0)  AND (SOperId = 'TB')) AND ((CREATEDDATE >= Convert(DateTime,'12/10/2026',101)) and "
                         "(CREATEDDATE <= Convert(DateTime,'2026-12-17 23:59:59',120))) OR ((COMPLETE=0) and ((SOperId = 'TB')))")},
-        {"completed, also every pending", {QString(), true, true, start, end, true},
+        {"completed, also every pending", {QString(), true, true, start, end, true, server},
          QStringLiteral("((COMPLETE <> 0) )") + range + QStringLiteral(" OR (COMPLETE=0)")},
     };
     for (const Case &c : cases)

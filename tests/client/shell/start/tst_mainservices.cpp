@@ -5,8 +5,8 @@
 #include "recordingframeworkevents.h"
 #include "startfixture.h"
 
-#include <start/actionrules.h>
-#include <start/mainservices.h>
+#include <client/shell/start/actionrules.h>
+#include <client/shell/start/mainservices.h>
 
 #include <framework/framework.h>
 #include <tables/kelvarodm.h>
@@ -98,7 +98,7 @@ protected:
 
 TEST_P(MainServicesTest, CurrentCountsOnlyTheOperatorsOpenInquiries)
 {
-    const TabCounter counter(QStringLiteral("AGNES"), [this] { return now; });
+    const TabCounter counter(QStringLiteral("AGNES"), db->sqlMode(), [this] { return now; });
     EXPECT_EQ(counter.currentCaption(), QStringLiteral("Current"));
     inquiry(QStringLiteral("1001"), QStringLiteral("AGNES"), false);
     inquiry(QStringLiteral("1002"), QStringLiteral("AGNES"), false);
@@ -107,13 +107,13 @@ TEST_P(MainServicesTest, CurrentCountsOnlyTheOperatorsOpenInquiries)
     // A user id with an apostrophe is compared as text, not spliced into the statement.
     inquiry(QStringLiteral("1005"), QStringLiteral("O'HARA"), false);
     EXPECT_EQ(counter.currentCaption(), QStringLiteral("Current (2)"));
-    EXPECT_EQ(TabCounter(QStringLiteral("O'HARA")).currentCaption(), QStringLiteral("Current (1)"));
-    EXPECT_EQ(TabCounter(QStringLiteral("X' OR '1'='1")).currentCaption(), QStringLiteral("Current"));
+    EXPECT_EQ(TabCounter(QStringLiteral("O'HARA"), db->sqlMode()).currentCaption(), QStringLiteral("Current (1)"));
+    EXPECT_EQ(TabCounter(QStringLiteral("X' OR '1'='1"), db->sqlMode()).currentCaption(), QStringLiteral("Current"));
 }
 
 TEST_P(MainServicesTest, EmailCountsEveryInboxRow)
 {
-    const TabCounter counter(QStringLiteral("AGNES"));
+    const TabCounter counter(QStringLiteral("AGNES"), db->sqlMode());
     EXPECT_EQ(counter.emailCaption(), QStringLiteral("E-Mail"));
     mail(QStringLiteral("one"));
     mail(QStringLiteral("two"));
@@ -123,7 +123,7 @@ TEST_P(MainServicesTest, EmailCountsEveryInboxRow)
 
 TEST_P(MainServicesTest, TasksShowTheOverdueOnesAndTurnRedWhenOneFallsDue)
 {
-    const TabCounter counter(QStringLiteral("AGNES"), [this] { return now; });
+    const TabCounter counter(QStringLiteral("AGNES"), db->sqlMode(), [this] { return now; });
     EXPECT_EQ(counter.tasksCaption().caption, QStringLiteral("Tasks"));
     task(QStringLiteral("AGNES"), false, QDateTime(QDate(2026, 3, 2), QTime(11, 30)));
     task(QStringLiteral("AGNES"), false, QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
