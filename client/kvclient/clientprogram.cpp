@@ -18,6 +18,8 @@
 #include <rmawidgets/rmaclient.h>
 #include <tables/kelvarodminterfaces.h>
 #include <tabswidgets/registertabwidgets.h>
+#include <timelogwidgets/timelogbrowserform.h>
+#include <timelogwidgets/timelogtabpage.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <client/inquiry/workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
@@ -328,6 +330,10 @@ bool ClientProgram::start()
                                                   [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); },
                                                   [this] { mykelvaro::showOnlineUsers(m_ruleBook->dialogServices(), m_mainForm.get()); }, container);
         });
+        timelog::registerTimeLogTabs(m_ruleBook->tabPages(), [this] {
+            return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get());
+        });
+        timelog::attachTimeLogBrowser(*m_mainForm, [this] { return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get()); });
         m_mainForm->FormCreate();
     });
     step(QStringLiteral("TdmFrameworkEvents"), [this] {

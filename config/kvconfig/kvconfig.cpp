@@ -26,6 +26,8 @@
 #include <config/mykelvarowidgets/mkvmainview.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
+#include <timetracking/timetracking.h>
+#include <timetrackingwidgets/timetrackingview.h>
 #include <users/userspages.h>
 #include <config/workflow/workflowpages.h>
 #include <workflowwidgets/workflowviews.h>
@@ -50,6 +52,7 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerWorkflowPages(pages);
     kv::config::registerCMPages(pages);
     kv::config::registerMyKelvaroPages(pages);
+    kv::config::registerTimeTrackingPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
@@ -57,6 +60,7 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerWorkflowPageViews(window);
     kv::config::registerCMPageViews(window);
     kv::config::registerMyKelvaroViews(window);
+    kv::config::registerTimeTrackingViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);

@@ -1,0 +1,20 @@
+#pragma once
+
+// The views of the time record keeping pages: TTimeTracking (record type,
+// minutes, action prompt, billable status with its script function) and
+// TTimeTrackingAdvanced (finish prompts and correction rules).
+
+#include <timetracking/timetracking.h>
+
+class QWidget;
+
+namespace kv::config {
+
+class TfrmMainForm;
+
+QWidget *createTimeTrackingView(TTimeTracking &page, QWidget *parent);
+QWidget *createTimeTrackingAdvancedView(TTimeTrackingAdvanced &page, QWidget *parent);
+// Adds both views to the window's table of views.
+void registerTimeTrackingViews(TfrmMainForm &window);
+
+} // namespace kv::config

@@ -1,0 +1,182 @@
+// The billing-rate walk: the administrator adds a time rate in KvConfig's
+// billing rates (list, details, Save; real views, offscreen) and makes it
+// TBAKER's default. TBAKER then logs time on an inquiry in the real client:
+// the billing dialog offers the new rate, already chosen, and the time log
+// is stored with it. On SQLite and PostgreSQL.
+
+#include <clientprogram.h>
+#include <clientprogramfixture.h>
+#include <testsupport.h>
+
+#include <dialogswidgets/billinginfo.h>
+#include <mainform/mainform.h>
+#include <mainform/mainformactions.h>
+#include <queueswidgets/currentqueueform.h>
+#include <windowwidgets/inquiryrecordform.h>
+
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/wizardhost.h>
+#include <settingspages/settingspages.h>
+#include <timetracking/billingrates.h>
+#include <timetracking/timetracking.h>
+#include <timetrackingwidgets/timetrackingview.h>
+#include <users/userspages.h>
+#include <config/widgets/mainform.h>
+
+#include <picklist/widgets/orvlistedit.h>
+#include <prompter/scriptedprompter.h>
+
+#include <db/connection.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kvtest {
+namespace {
+
+void pause(int ms = 50)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class BillingRateWalk : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto connected = server->connect();
+    ASSERT_TRUE(connected.ok()) << connected.error().toStdString();
+    auto second = *connected;
+    const QString rateName = QStringLiteral("Remote support hour");
+
+    // The administrator's workstation.
+    {
+        kv::config::TKelvaroData::Options options;
+        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
+        auto data = kv::config::TKelvaroData::create(options, second);
+        ASSERT_TRUE(data.ok()) << data.error().toStdString();
+        kv::config::PageRegistry registry;
+        kv::config::registerCorePages(registry);
+        kv::config::registerUserPages(registry);
+        kv::config::registerSettingsPages(registry);
+        kv::config::registerTimeTrackingPages(registry);
+        kv::prompt::ScriptedPrompter prompter;
+        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
+        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
+        kv::config::registerTimeTrackingViews(window);
+        window.show();
+        auto type = [](QLineEdit *edit, const QString &text) {
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        host.ShowPage(kv::config::pages::login(), false);
+        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edOperId")), QStringLiteral("admin"));
+        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edPassword")), server->password());
+        QTest::mouseClick(window.nextButton(), Qt::LeftButton);
+        ASSERT_EQ(host.currentClassName(), kv::config::pages::hub()) << prompter.texts().join(u'|').toStdString();
+        // The optional features page's "Configure" of time and materials opens the list.
+        host.MarkReturnPoint();
+        host.ShowPage(QStringLiteral("TBillingRatesList"), true);
+        ASSERT_EQ(host.currentClassName(), QStringLiteral("TBillingRatesList"));
+        auto *add = window.pageView()->findChild<QPushButton *>(QStringLiteral("btnAddRate"));
+        ASSERT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_EQ(host.currentClassName(), kv::config::pages::billingRateDetails());
+        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edRateName")), rateName);
+        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edRate")), QStringLiteral("95"));
+        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edAcctCode")), QStringLiteral("4200"));
+        // "User Defaults": TBAKER's line.
+        auto *page = qobject_cast<kv::config::TBillingRateDetails *>(host.currentPage());
+        ASSERT_NE(page, nullptr);
+        const int line = int(page->items(QStringLiteral("clbUsers")).indexOf(
+            QRegularExpression(QStringLiteral("^TBAKER \\(.*\\)$"))));
+        ASSERT_GE(line, 0);
+        QVariantList checks = page->value(QStringLiteral("clbUsers")).toList();
+        checks[line] = true;
+        page->setValue(QStringLiteral("clbUsers"), checks);
+        QTest::mouseClick(window.nextButton(), Qt::LeftButton); // "Save"
+        EXPECT_EQ(host.currentClassName(), QStringLiteral("TBillingRatesList")) << prompter.texts().join(u'|').toStdString();
+    }
+    const qint64 rateId =
+        second->scalar(QStringLiteral("SELECT RATES_ID FROM RATES WHERE RATENAME = :n"), {{QStringLiteral(":n"), rateName}})->toLongLong();
+    ASSERT_GT(rateId, 0);
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT DEFAULT_RATE_ID FROM USERS WHERE OPERID = 'TBAKER'"))->toLongLong(), rateId);
+
+    // TBAKER's workstation: time and materials on, the full billing dialog.
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'TIMEFILE'"),
+                                {{QStringLiteral(":d"), QStringLiteral("TimelineEvents=False\r\nTimeTracking=-1\r\nTimeAction=0\r\n")}})
+                    .ok());
+    second->execute(QStringLiteral("DELETE FROM GLOBALSETTINGS WHERE DataKey = 'ADVTIME'"));
+    ASSERT_TRUE(second->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+                               {{QStringLiteral("DataKey"), QStringLiteral("ADVTIME")}, {QStringLiteral("Data"), QStringLiteral("USETIMEANDBILLING=-1\r\n")}})
+                    .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET SEC_OPTION_TIME = 1, SEC_EDIT_TIME = 1, SEC_TMBILL_RATESELECT = 1, "
+                                               "SEC_VIEW_BILLING = 1 WHERE OPERID = 'TBAKER'"))
+                    .ok());
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    pause();
+    QStringList offered;
+    QString chosen;
+    auto logged = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+        whenModal<kv::inquiry::Tfrm_BillingInfo>([&](kv::inquiry::Tfrm_BillingInfo &d) {
+            for (int i = 0; i < d.edBillingAction()->count(); ++i)
+                offered << d.edBillingAction()->itemText(i);
+            chosen = d.edBillingAction()->currentText();
+            d.ORVledAction()->clear();
+            QTest::keyClicks(d.ORVledAction(), QStringLiteral("Remote session"));
+            d.edtLogMins()->setFocus();
+            d.edtLogMins()->selectAll();
+            QTest::keyClicks(d.edtLogMins(), QStringLiteral("30"));
+            QTest::mouseClick(d.btnOk(), Qt::LeftButton);
+            if (d.isVisible())
+                d.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*logged) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(chosen.startsWith(rateName)) << offered.join(u'|').toStdString();
+    EXPECT_TRUE(chosen.endsWith(QLatin1String("95.00"))) << chosen.toStdString();
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT RATES_ID FROM TIMELOG WHERE INQUIRY_ID = :i AND LOGACTION = 'Remote session'"),
+                             {{QStringLiteral(":i"), id}})
+                  ->toLongLong(),
+              rateId)
+        << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BillingRateWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
+
+} // namespace
+} // namespace kvtest
