@@ -29,6 +29,8 @@
 #include <diagnostics/heapmonitor.h>
 #include <maindata/globaldata.h>
 #include <client/mykelvarowidgets/mykelvaroclient.h>
+#include <client/mykelvarowidgets/stickynotewindow.h>
+#include <client/mykelvaro/stickynotes.h>
 #include <dialogs/dialogservices.h>
 
 #include <foundation/exceptionclasses.h>
@@ -318,6 +320,16 @@ bool ClientProgram::start()
         m_bugsActions->attach();
         m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
         m_inquiryActions->setKnownIssueOpener([this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
+        m_ruleBook->setAddStickyNote([this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
+            if (!m_stickyNotes)
+                m_stickyNotes = mykelvaro::clientStickyNotes(*m_mainData);
+            mykelvaro::newStickyNote(*m_stickyNotes, QStringLiteral("I"), inquiry->INQUIRY_ID().AsInteger(), prompter(),
+                                     QApplication::activeModalWidget());
+        });
+        m_ruleBook->setKnownIssues([this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
+            m_bugsActions->ShowListForInquiry(inquiry->INQUIRY_ID().AsInteger(), inquiry->DESCR().AsString(),
+                                              QApplication::activeModalWidget());
+        });
         rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
         });

@@ -46,6 +46,9 @@ class MessageServer;
 struct Message;
 } // namespace kv::ipc
 
+namespace kv::mykelvaro {
+class StickyNotes;
+}
 namespace kv::program {
 class ProgramContext;
 }
@@ -139,6 +142,8 @@ private:
     std::unique_ptr<InquiryActions> m_inquiryActions;
     std::unique_ptr<HotTipsActions> m_hotTipsActions;
     std::unique_ptr<BugsActions> m_bugsActions;
+    // The inquiry windows' sticky notes, made at the first one.
+    std::unique_ptr<mykelvaro::StickyNotes> m_stickyNotes;
     std::unique_ptr<RemoteControlService> m_remote;
     std::unique_ptr<inquiry::ScriptAutomationServer> m_scriptAutomation;
     std::unique_ptr<ipc::MessageServer> m_inquiryWindowServer;

@@ -94,6 +94,16 @@ public:
     void setWindowCommands(inquiry::InquiryWindowCommands commands) { m_commands = std::move(commands); }
     // The inquiry window's Create RMA (the returns subsystem answers it).
     void setCreateRma(decltype(inquiry::InquiryWindowCommands::createRma) createRma) { m_commands.createRma = std::move(createRma); }
+    // The inquiry window's Add Sticky Note (My Kelvaro's sticky notes answer it).
+    void setAddStickyNote(decltype(inquiry::InquiryWindowCommands::addStickyNote) addStickyNote)
+    {
+        m_commands.addStickyNote = std::move(addStickyNote);
+    }
+    // The inquiry window's Known Issues (the known-issue tracker answers it).
+    void setKnownIssues(decltype(inquiry::InquiryWindowCommands::knownIssues) knownIssues)
+    {
+        m_commands.knownIssues = std::move(knownIssues);
+    }
     // The main window's tasks page: a new task (its owner through the refer
     // dialog, then the task window), a task without inquiry in the task
     // window, and a task's new owner; each saves what it accepted except the

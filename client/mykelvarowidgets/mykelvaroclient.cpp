@@ -30,7 +30,44 @@ bool settingOrTrue(maindata::TMainData &mainData, const QString &name)
         return true;
     }
 }
+// The sticky notes' defaults in the settings store. A group that is not
+// stored yet reads as empty: the built-in defaults.
+StickySettings noteSettings(maindata::TMainData &mainData)
+{
+    StickySettings n;
+    n.get = [&mainData](const QString &group, const QString &name) {
+        try {
+            return mainData.Settings().GetSettingDef(group, name, QString());
+        } catch (const std::exception &) {
+            return QString();
+        }
+    };
+    n.save = [&mainData](const QString &group, const QList<std::pair<QString, QString>> &values) {
+        auto &settings = mainData.Settings();
+        try {
+            settings.LoadSettings(group); // the group as stored now
+        } catch (const std::exception &) {
+            // Not stored yet: saving adds it.
+        }
+        for (const auto &[name, value] : values)
+            settings.SetSetting(group, name, value);
+        settings.SaveSettings(group);
+    };
+    return n;
+}
 } // namespace
+
+std::unique_ptr<StickyNotes> clientStickyNotes(maindata::TMainData &mainData)
+{
+    StickyUser user;
+    if (auto u = mainData.CurrentUser())
+        user = StickyUser{u->USERS_ID().AsInteger(), u->OPERID().AsString(), u->OPNAME().AsString(), u->SUPERVISOR().AsBoolean(),
+                          settingOrTrue(mainData, QStringLiteral("RequireAdminToAssign")),
+                          settingOrTrue(mainData, QStringLiteral("RequireAdminToChange"))};
+    auto notes = std::make_unique<StickyNotes>(mainData.Connection(), user, [] { return QDateTime::currentDateTime(); });
+    notes->setSettings(noteSettings(mainData));
+    return notes;
+}
 
 void showOnlineUsers(const inquiry::DialogServices &services, QWidget *parent)
 {
@@ -86,25 +123,7 @@ QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &pr
     s.configure = [&mainForm] { mainForm.programs().startMyKelvaroConfiguration(); };
     s.requireAdminToAssignNotes = settingOrTrue(mainData, QStringLiteral("RequireAdminToAssign"));
     s.requireAdminToChangeNotes = settingOrTrue(mainData, QStringLiteral("RequireAdminToChange"));
-    // A group that is not stored yet reads as empty: the built-in defaults.
-    s.noteSettings.get = [&mainData](const QString &group, const QString &name) {
-        try {
-            return mainData.Settings().GetSettingDef(group, name, QString());
-        } catch (const std::exception &) {
-            return QString();
-        }
-    };
-    s.noteSettings.save = [&mainData](const QString &group, const QList<std::pair<QString, QString>> &values) {
-        auto &settings = mainData.Settings();
-        try {
-            settings.LoadSettings(group); // the group as stored now
-        } catch (const std::exception &) {
-            // Not stored yet: saving adds it.
-        }
-        for (const auto &[name, value] : values)
-            settings.SetSetting(group, name, value);
-        settings.SaveSettings(group);
-    };
+    s.noteSettings = noteSettings(mainData);
     if (mainForm.findChild<QAction *>(QStringLiteral("mnuEditLinks"))) {
         s.editLinks = [trigger] { trigger("mnuEditLinks"); };
         s.editLaunchpad = [trigger] { trigger("mnuEditLaunchpad"); };

@@ -4,6 +4,7 @@
 // from the client's data module and the main window.
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 
@@ -33,6 +34,11 @@ void showOnlineUsers(const inquiry::DialogServices &services, QWidget *parent);
 
 
 class TfrmMainMyKelvaroInternal;
+class StickyNotes;
+
+// The sticky-note store of the logged-in operator, with the defaults kept in
+// the settings store (what the inquiry window's notes are made in).
+std::unique_ptr<StickyNotes> clientStickyNotes(maindata::TMainData &mainData);
 
 QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
                                                std::function<void(const QString &tipId)> openHotTip, std::function<void()> showUsers,

@@ -19,6 +19,7 @@
 
 #include <db/connection.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,13 +167,28 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     ASSERT_GE(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), inqNo);
     QString openedNo;
+    int inquiryId = 0;
+    bool inquiryNoteShown = false;
     auto opened = whenModal<TfrmInqRec>([&](TfrmInqRec &inquiry) {
         openedNo = inquiry.model().Inquiry()->INQNO().AsString();
+        inquiryId = inquiry.model().Inquiry()->INQUIRY_ID().AsInteger();
+        // A sticky note on the inquiry, from the window's own command.
+        auto *sticky = inquiry.findChild<QAction *>(QStringLiteral("act_AddStickyNote"));
+        ASSERT_NE(sticky, nullptr);
+        ASSERT_TRUE(sticky->isEnabled());
+        sticky->trigger();
+        const auto notes = inquiry.findChildren<TfrmStickyNote *>();
+        ASSERT_EQ(notes.size(), 1);
+        inquiryNoteShown = notes.first()->isVisible();
+        QTest::keyClicks(notes.first()->redNote, QStringLiteral("Waiting for the new toner"));
+        notes.first()->SaveSticky();
         QTest::keyClick(&inquiry, Qt::Key_Escape);
     });
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
     ASSERT_TRUE(*opened) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(openedNo, inqNo);
+    EXPECT_TRUE(inquiryNoteShown);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM stickynotes WHERE link_type = 'I' AND link_id = %1").arg(inquiryId)), 1);
 
     // A personal sticky note, stored when it loses the focus.
     TfrmStickyNote *note = page->addStickyNote();
@@ -186,7 +202,7 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     if (note->note().StickyId == -1)
         note->SaveSticky(); // the offscreen platform may not move the focus
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM stickynotes WHERE link_type = 'P'")), 1);
-    auto text = second->scalar(QStringLiteral("SELECT message FROM stickynotes"));
+    auto text = second->scalar(QStringLiteral("SELECT message FROM stickynotes WHERE link_type = 'P'"));
     ASSERT_TRUE(text.ok());
     EXPECT_TRUE(text->toString().contains(QStringLiteral("Ask Acme for the serial"))) << text->toString().toStdString();
 
