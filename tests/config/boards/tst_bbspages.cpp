@@ -401,7 +401,8 @@ TEST_P(BoardPagesTest, ThePostListModelShowsThePagesPostsByRole)
     posts.reload();
     const int marked = page->findRow(QStringLiteral("never"));
     EXPECT_TRUE(posts.index(marked, 0).data(int(PostListRole::DeleteMark)).toBool());
-    EXPECT_TRUE(posts.index(marked, 0).data(int(PostListRole::Modified)).toBool() || page->entries()[size_t(marked)].deleteMark);
+    EXPECT_TRUE(posts.index(marked, 0).data(int(PostListRole::Modified)).toBool());
+    EXPECT_EQ(posts.index(marked, TBBSPostMaintForm::Status).data(int(PostListRole::StatusImage)).toInt(), int(TBBSPostMaintForm::Deleted));
 
     // The sorted column, ascending then not.
     page->sortBy(TBBSPostMaintForm::PostName);
