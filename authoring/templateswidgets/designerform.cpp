@@ -35,7 +35,7 @@
 #include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::authoring {
@@ -59,13 +59,16 @@ TfrmDesigner::TfrmDesigner(Tdm &store, DocumentKind kind, prompt::Prompter &prom
     auto *splitter = new QSplitter(this);
     m_treePanel = new QGroupBox(tr("Merge Fields"), splitter);
     auto *treeLayout = new QVBoxLayout(m_treePanel);
-    m_tree = new QTreeWidget(m_treePanel);
+    m_tree = new QTreeView(m_treePanel);
+    m_mergeFields = new MergeTreeModel(m_tree);
+    m_tree->setModel(m_mergeFields);
     m_tree->setHeaderHidden(true);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setToolTip(tr("Double-Click to Insert a Merge Field"));
     treeLayout->addWidget(m_tree);
     m_treePanel->setMinimumWidth(51);
     m_treePanel->hide();
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmDesigner::tvMergeFieldsDblClick);
+    connect(m_tree, &QTreeView::doubleClicked, this, &TfrmDesigner::tvMergeFieldsDblClick);
 
     m_pages = new QTabWidget(splitter);
     m_pages->setTabPosition(QTabWidget::South);
@@ -343,11 +346,7 @@ Result<void> TfrmDesigner::load(std::optional<qint64> id)
         if (!tree) {
             m_prompter.error(kCaption, tr("Error listing \"Merge Fields\"!") + kCrLf + tree.error());
         } else {
-            for (const MergeGroup &group : *tree) {
-                auto *node = new QTreeWidgetItem(m_tree, {group.group});
-                for (const MergeKeyword &k : group.keywords)
-                    new QTreeWidgetItem(node, {QStringLiteral("[%1]").arg(k.keyword)});
-            }
+            m_mergeFields->setGroups(*tree);
             m_tree->expandAll();
         }
     } else {
@@ -438,11 +437,11 @@ void TfrmDesigner::LoadPicturesClick()
         m_prompter.error(kCaption, tr("Unable to load image ") + failed);
 }
 
-void TfrmDesigner::tvMergeFieldsDblClick(QTreeWidgetItem *item)
+void TfrmDesigner::tvMergeFieldsDblClick(const QModelIndex &index)
 {
-    if (!item || !item->parent() || m_pages->currentIndex() != 0)
+    if (!index.isValid() || index.data(int(MergeTreeRole::IsGroup)).toBool() || m_pages->currentIndex() != 0)
         return;
-    m_editor->textCursor().insertText(item->text(0));
+    m_editor->textCursor().insertText(index.data(int(MergeTreeRole::InsertText)).toString());
 }
 
 void TfrmDesigner::insertHtml(const QString &html) { m_editor->textCursor().insertHtml(html); }

@@ -4,6 +4,7 @@
 // text box, the Preview page a QTextBrowser; page changes, saving, merging
 // and pictures are the model's.
 #include <templates/designermodel.h>
+#include <templates/mergetreemodel.h>
 #include <templates/editcommands.h>
 
 #include <prompter/prompter.h>
@@ -19,8 +20,8 @@ class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace kv::authoring {
 
@@ -53,7 +54,8 @@ public:
     QTextEdit *editor() const { return m_editor; }
     QPlainTextEdit *source() const { return m_source; }
     QTextBrowser *preview() const { return m_preview; }
-    QTreeWidget *mergeTree() const { return m_tree; }
+    QTreeView *mergeTree() const { return m_tree; }
+    MergeTreeModel &mergeFields() { return *m_mergeFields; }
     QComboBox *inquiries() const { return m_inquiries; }
 
 public Q_SLOTS:
@@ -61,7 +63,7 @@ public Q_SLOTS:
     void ToggleMergeFieldsClick();
     void InsertImageClick();
     void LoadPicturesClick();
-    void tvMergeFieldsDblClick(QTreeWidgetItem *item);
+    void tvMergeFieldsDblClick(const QModelIndex &index);
     void PrintClick();
     void CheckSpellingClick();
     void SpellSetupClick();
@@ -91,7 +93,8 @@ private:
     QTextEdit *m_editor = nullptr;
     QPlainTextEdit *m_source = nullptr;
     QTextBrowser *m_preview = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    QTreeView *m_tree = nullptr;
+    MergeTreeModel *m_mergeFields = nullptr;
     QWidget *m_treePanel = nullptr;
     QComboBox *m_inquiries = nullptr;
     QAction *m_mergeMenu = nullptr;

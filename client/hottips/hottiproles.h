@@ -1,6 +1,6 @@
 #pragma once
 // The roles of the knowledge-base models (finder results, attachment lists,
-// category and product tree); one enum for the family.
+// choice lists, category and product tree); one enum for the family.
 #include <Qt>
 
 namespace kv::hottips {
@@ -19,6 +19,7 @@ enum HotTipRole : int {
     NodeKindRole,                     // int: 0 category, 1 product
     RecordIdRole,                     // qint64: CATEGORY_ID or PROD_ID
     ProtectedRole,                    // bool: the "<None>" product (no delete, no drag)
+    ChoiceValueRole,                  // QVariant: the key behind a listed choice (a template's id)
 };
 
 } // namespace kv::hottips

@@ -17,7 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::hottips {
@@ -135,9 +135,12 @@ bool ShowAttachmentProps(const HotTipContext &context, TKVAttachment &attachment
 TFrmAttachmentBrowser::TFrmAttachmentBrowser(const HotTipContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("TFrmAttachmentBrowser"));
-    lvwAttachments = new QTreeWidget(this);
+    lvwAttachments = new QTreeView(this);
     lvwAttachments->setObjectName(QStringLiteral("lvwAttachments"));
-    lvwAttachments->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Filename")});
+    m_rows = new AttachmentListModel({QStringLiteral("Title"), QStringLiteral("Filename")}, this);
+    lvwAttachments->setModel(new AttachmentIcons([this](const QString &location) { return IconIndexFor(location); }, this));
+    static_cast<AttachmentIcons *>(lvwAttachments->model())->setSourceModel(m_rows);
+    lvwAttachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwAttachments->setRootIsDecorated(false);
     lvwAttachments->setWordWrap(true);
     lvwAttachments->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -173,7 +176,7 @@ TFrmAttachmentBrowser::TFrmAttachmentBrowser(const HotTipContext &context, QWidg
     auto *wrap = new QAction(QStringLiteral("Wrap Title"), this);
     wrap->setCheckable(true);
     wrap->setChecked(true);
-    connect(wrap, &QAction::toggled, lvwAttachments, &QTreeWidget::setWordWrap);
+    connect(wrap, &QAction::toggled, lvwAttachments, &QTreeView::setWordWrap);
     auto *props = new QAction(QStringLiteral("&Properties"), this);
     props->setObjectName(QStringLiteral("btnProps"));
     connect(props, &QAction::triggered, this, &TFrmAttachmentBrowser::btnPropsClick);
@@ -183,44 +186,35 @@ TFrmAttachmentBrowser::TFrmAttachmentBrowser(const HotTipContext &context, QWidg
     lvwAttachments->addAction(wrap);
     lvwAttachments->addAction(props);
 
-    connect(lvwAttachments, &QTreeWidget::itemDoubleClicked, this, [this] { btnPropsClick(); });
-    connect(lvwAttachments, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (m_filling || column != 0 || !m_checkBoxes)
+    connect(lvwAttachments, &QTreeView::doubleClicked, this, [this] { btnPropsClick(); });
+    connect(m_rows, &AttachmentListModel::checkChanged, this, [this](int row, bool checked) {
+        if (m_filling || !m_checkBoxes)
             return;
-        Q_EMIT itemChecked(lvwAttachments->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+        Q_EMIT itemChecked(row, checked);
     });
 }
 
 TFrmAttachmentBrowser::~TFrmAttachmentBrowser() = default;
 
-QIcon TFrmAttachmentBrowser::IconIndexFor(const QString &location)
+QIcon TFrmAttachmentBrowser::IconIndexFor(const QString &location) { return m_icons.iconFor(location); }
+
+AttachmentRow TFrmAttachmentBrowser::rowOf(const TKVAttachment &attachment) const
 {
-    const QString ext = QFileInfo(location).suffix().toUpper();
-    const QString key = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
-    auto it = m_icons.find(key);
-    if (it != m_icons.end())
-        return *it;
-    QFileIconProvider provider;
-    const QIcon icon = isWebLocation(location) ? provider.icon(QFileIconProvider::Network) : provider.icon(QFileInfo(location));
-    m_icons.insert(key, icon);
-    return icon;
+    return {attachment.Title, attachment.Location, attachment.Tagged};
 }
 
-void TFrmAttachmentBrowser::ShowItem(QTreeWidgetItem *item, TKVAttachment &attachment)
+void TFrmAttachmentBrowser::showItems()
 {
-    item->setText(0, attachment.Title);
-    item->setText(1, attachment.Location);
-    item->setIcon(0, IconIndexFor(attachment.Location));
-    if (m_checkBoxes)
-        item->setCheckState(0, attachment.Tagged ? Qt::Checked : Qt::Unchecked);
-    else
-        item->setData(0, Qt::CheckStateRole, QVariant());
+    QList<AttachmentRow> rows;
+    for (const auto &a : std::as_const(m_items))
+        rows << rowOf(*a);
+    m_rows->setCheckable(m_checkBoxes);
+    m_rows->setRows(rows);
 }
 
 void TFrmAttachmentBrowser::AddItem(const std::shared_ptr<TKVAttachment> &attachment)
 {
     m_items << attachment;
-    ShowItem(new QTreeWidgetItem(lvwAttachments), *attachment);
 }
 
 void TFrmAttachmentBrowser::sortItems()
@@ -229,9 +223,7 @@ void TFrmAttachmentBrowser::sortItems()
     std::stable_sort(m_items.begin(), m_items.end(), [this](const auto &a, const auto &b) {
         return m_byTitle ? a->Title.compare(b->Title, Qt::CaseInsensitive) < 0 : a->Location < b->Location;
     });
-    lvwAttachments->clear();
-    for (const auto &a : std::as_const(m_items))
-        ShowItem(new QTreeWidgetItem(lvwAttachments), *a);
+    showItems();
     m_filling = false;
 }
 
@@ -251,7 +243,6 @@ void TFrmAttachmentBrowser::LoadFromList(const QList<std::shared_ptr<TKVAttachme
     m_owning = false;
     m_filling = true;
     m_items.clear();
-    lvwAttachments->clear();
     for (const auto &a : list)
         AddItem(a);
     m_filling = false;
@@ -262,7 +253,7 @@ void TFrmAttachmentBrowser::ClearItems()
 {
     m_filling = true;
     m_items.clear();
-    lvwAttachments->clear();
+    showItems();
     m_filling = false;
 }
 
@@ -270,8 +261,7 @@ void TFrmAttachmentBrowser::setCheckBoxes(bool on)
 {
     m_checkBoxes = on;
     m_filling = true;
-    for (int i = 0; i < m_items.size(); ++i)
-        ShowItem(lvwAttachments->topLevelItem(i), *m_items.at(i));
+    showItems();
     m_filling = false;
 }
 
@@ -294,9 +284,14 @@ int TFrmAttachmentBrowser::count() const { return int(m_items.size()); }
 
 TKVAttachment *TFrmAttachmentBrowser::attachmentAt(int row) const { return m_items.value(row).get(); }
 
+int TFrmAttachmentBrowser::currentRow() const
+{
+    return lvwAttachments->currentIndex().isValid() ? lvwAttachments->currentIndex().row() : -1;
+}
+
 void TFrmAttachmentBrowser::OpenItemExecute()
 {
-    const int row = lvwAttachments->indexOfTopLevelItem(lvwAttachments->currentItem());
+    const int row = currentRow();
     TKVAttachment *a = attachmentAt(row);
     if (!a || !m_context.launcher)
         return;
@@ -306,13 +301,13 @@ void TFrmAttachmentBrowser::OpenItemExecute()
 
 void TFrmAttachmentBrowser::btnPropsClick()
 {
-    QTreeWidgetItem *item = lvwAttachments->currentItem();
-    TKVAttachment *a = attachmentAt(lvwAttachments->indexOfTopLevelItem(item));
+    const int row = currentRow();
+    TKVAttachment *a = attachmentAt(row);
     if (!a)
         return;
     if (ShowAttachmentProps(m_context, *a, false, m_readOnly, this)) {
         m_filling = true;
-        ShowItem(item, *a);
+        m_rows->setRow(row, rowOf(*a));
         m_filling = false;
     }
 }

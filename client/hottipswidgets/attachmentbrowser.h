@@ -6,6 +6,9 @@
 // (TFrmHotTipAttachProps), which checks a location as it is typed.
 #include <data/hottips/hottip.h>
 #include <client/hottips/hottipcontext.h>
+#include <client/hottips/hottiplists.h>
+
+#include "attachmenticons.h"
 
 #include <QDialog>
 #include <QHash>
@@ -18,8 +21,7 @@
 class QLineEdit;
 class QPushButton;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class QAction;
 
 namespace kv::hottips {
@@ -76,7 +78,8 @@ public:
     void setArrangeByTitle(bool byTitle);
     int count() const;
     TKVAttachment *attachmentAt(int row) const;
-    QTreeWidget *list() const { return lvwAttachments; }
+    QTreeView *list() const { return lvwAttachments; }
+    AttachmentListModel &rows() { return *m_rows; }
 
     QIcon IconIndexFor(const QString &location);
 
@@ -90,18 +93,21 @@ Q_SIGNALS:
 
 private:
     void AddItem(const std::shared_ptr<TKVAttachment> &attachment);
-    void ShowItem(QTreeWidgetItem *item, TKVAttachment &attachment);
+    AttachmentRow rowOf(const TKVAttachment &attachment) const;
+    void showItems();
+    int currentRow() const;
     void sortItems();
 
     const HotTipContext &m_context;
-    QTreeWidget *lvwAttachments;
+    QTreeView *lvwAttachments;
+    AttachmentListModel *m_rows;
     QList<std::shared_ptr<TKVAttachment>> m_items;
     bool m_owning = false;
     bool m_checkBoxes = false;
     bool m_readOnly = false;
     bool m_byTitle = false;
     bool m_filling = false;
-    QHash<QString, QIcon> m_icons; // upper-case extension -> icon
+    LocationIconCache m_icons;
     QAction *m_byTitleAction = nullptr;
     QAction *m_byLocationAction = nullptr;
 };

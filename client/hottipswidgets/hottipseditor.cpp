@@ -17,7 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -25,7 +25,7 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::hottips {
@@ -34,8 +34,11 @@ THotTipsTemplateSelector::THotTipsTemplateSelector(HotTipEditorModel &model, QWi
 {
     setObjectName(QStringLiteral("THotTipsTemplateSelector"));
     setWindowTitle(QStringLiteral("Select Hot-Tip Template"));
-    lstTemplates = new QListWidget(this);
+    lstTemplates = new QListView(this);
     lstTemplates->setObjectName(QStringLiteral("lstTemplates"));
+    lstTemplates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    templateRows = new ChoiceListModel(this);
+    lstTemplates->setModel(templateRows);
     auto *buttons = new QDialogButtonBox(this);
     btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -45,12 +48,10 @@ THotTipsTemplateSelector::THotTipsTemplateSelector(HotTipEditorModel &model, QWi
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(lstTemplates, &QListWidget::itemSelectionChanged, this, [this] { btnOK->setEnabled(lstTemplates->currentItem()); });
+    connect(lstTemplates->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { btnOK->setEnabled(lstTemplates->currentIndex().isValid()); });
     if (auto list = m_model.templates()) {
-        for (const Choice &c : *list) {
-            auto *item = new QListWidgetItem(c.text, lstTemplates);
-            item->setData(Qt::UserRole, c.value);
-        }
+        templateRows->setRows(*list);
     } else if (m_model.context().prompter) {
         m_model.context().prompter->error(messageCaption(), list.error());
     }
@@ -59,10 +60,10 @@ THotTipsTemplateSelector::THotTipsTemplateSelector(HotTipEditorModel &model, QWi
 
 void THotTipsTemplateSelector::accept()
 {
-    QListWidgetItem *item = lstTemplates->currentItem();
-    if (!item)
+    const QModelIndex item = lstTemplates->currentIndex();
+    if (!item.isValid())
         return;
-    auto loaded = m_model.loadTemplate(item->data(Qt::UserRole).toLongLong());
+    auto loaded = m_model.loadTemplate(item.data(ChoiceValueRole).toLongLong());
     if (!loaded) {
         if (m_model.context().prompter)
             m_model.context().prompter->error(messageCaption(), loaded.error());
@@ -187,9 +188,12 @@ THotTipsEditor::THotTipsEditor(HotTipContext context, QWidget *parent)
     tbKeywords->addAction(QStringLiteral("Add Keyword"), this, &THotTipsEditor::btnAddKeywordClick)->setObjectName(QStringLiteral("btnAddKeyword"));
     tbKeywords->addAction(QStringLiteral("Delete Keyword"), this, &THotTipsEditor::btnDeleteKeywordClick)->setObjectName(QStringLiteral("btnDeleteKeyword"));
     tbKeywords->addAction(QStringLiteral("Edit Keyword"), this, &THotTipsEditor::btnEditKeywordClick)->setObjectName(QStringLiteral("btnEditKeyword"));
-    lvKeywords = new QListWidget(keywordsPage);
+    lvKeywords = new QListView(keywordsPage);
     lvKeywords->setObjectName(QStringLiteral("lvKeywords"));
-    connect(lvKeywords, &QListWidget::itemDoubleClicked, this, &THotTipsEditor::btnEditKeywordClick);
+    lvKeywords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keywordRows = new ChoiceListModel(this);
+    lvKeywords->setModel(keywordRows);
+    connect(lvKeywords, &QListView::doubleClicked, this, &THotTipsEditor::btnEditKeywordClick);
     // Insert adds a keyword, Delete removes the chosen one (lvKeywordsKeyUp).
     auto *insertKey = new QShortcut(QKeySequence(Qt::Key_Insert), lvKeywords, nullptr, nullptr, Qt::WidgetShortcut);
     connect(insertKey, &QShortcut::activated, this, &THotTipsEditor::btnAddKeywordClick);
@@ -207,14 +211,16 @@ THotTipsEditor::THotTipsEditor(HotTipContext context, QWidget *parent)
     tbAttachments->addAction(QStringLiteral("Add Attachment"), this, &THotTipsEditor::btnInsertAttachmentClick)->setObjectName(QStringLiteral("btnInsertAttachment"));
     tbAttachments->addAction(QStringLiteral("Delete Attachment"), this, &THotTipsEditor::btnDeleteAttachmentClick)->setObjectName(QStringLiteral("btnDeleteAttachment"));
     tbAttachments->addAction(QStringLiteral("Edit Attachment"), this, &THotTipsEditor::btnEditAttachmentClick)->setObjectName(QStringLiteral("btnEditAttachment"));
-    lvAttachments = new QTreeWidget(attachPage);
+    lvAttachments = new QTreeView(attachPage);
     lvAttachments->setObjectName(QStringLiteral("lvAttachments"));
-    lvAttachments->setHeaderLabels({QStringLiteral("Caption"), QStringLiteral("File name")});
+    lvAttachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    attachmentRows = new AttachmentListModel({QStringLiteral("Caption"), QStringLiteral("File name")}, this);
+    lvAttachments->setModel(attachmentRows);
     lvAttachments->setColumnWidth(0, 218);
     lvAttachments->setColumnWidth(1, 420);
     lvAttachments->setRootIsDecorated(false);
     lvAttachments->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(lvAttachments, &QTreeWidget::itemDoubleClicked, this, &THotTipsEditor::btnEditAttachmentClick);
+    connect(lvAttachments, &QTreeView::doubleClicked, this, &THotTipsEditor::btnEditAttachmentClick);
     auto *atLayout = new QVBoxLayout(attachPage);
     atLayout->addWidget(tbAttachments);
     atLayout->addWidget(lvAttachments);
@@ -400,16 +406,16 @@ bool THotTipsEditor::EditHotTip(qint64 hotTipsId, HotTipEditorModel::LockPolicy 
 
 void THotTipsEditor::refreshKeywords()
 {
-    lvKeywords->clear();
-    lvKeywords->addItems(m_model.keywordCaptions());
-    RzPageControl1->setTabText(2, QStringLiteral("Keywords (%1)").arg(lvKeywords->count()));
+    keywordRows->setTexts(m_model.keywordCaptions());
+    RzPageControl1->setTabText(2, QStringLiteral("Keywords (%1)").arg(keywordRows->rowCount()));
 }
 
 void THotTipsEditor::refreshAttachments()
 {
-    lvAttachments->clear();
+    QList<AttachmentRow> rows;
     for (const auto &a : m_model.attachments)
-        new QTreeWidgetItem(lvAttachments, {a.title, a.location});
+        rows.append({a.title, a.location});
+    attachmentRows->setRows(rows);
     RzPageControl1->setTabText(3, QStringLiteral("Attachments (%1)").arg(m_model.attachments.size()));
 }
 
@@ -427,22 +433,23 @@ void THotTipsEditor::btnAddKeywordClick()
 
 void THotTipsEditor::btnDeleteKeywordClick()
 {
-    QListWidgetItem *item = lvKeywords->currentItem();
-    if (!item)
+    const QModelIndex item = lvKeywords->currentIndex();
+    if (!item.isValid())
         return;
-    m_model.deleteKeyword(item->text());
+    m_model.deleteKeyword(item.data().toString());
     refreshKeywords();
 }
 
 void THotTipsEditor::btnEditKeywordClick()
 {
-    QListWidgetItem *item = lvKeywords->currentItem();
-    if (!item || !m_context.prompter)
+    const QModelIndex item = lvKeywords->currentIndex();
+    if (!item.isValid() || !m_context.prompter)
         return;
-    auto text = m_context.prompter->askText(QStringLiteral("Edit Keyword"), QStringLiteral("Keyword:"), item->text());
+    const QString old = item.data().toString();
+    auto text = m_context.prompter->askText(QStringLiteral("Edit Keyword"), QStringLiteral("Keyword:"), old);
     if (!text)
         return;
-    if (auto r = m_model.editKeyword(item->text(), *text); !r)
+    if (auto r = m_model.editKeyword(old, *text); !r)
         error(r.error());
     refreshKeywords();
 }
@@ -466,8 +473,8 @@ void THotTipsEditor::btnInsertAttachmentClick()
 void THotTipsEditor::btnDeleteAttachmentClick()
 {
     QList<int> rows;
-    for (QTreeWidgetItem *item : lvAttachments->selectedItems())
-        rows << lvAttachments->indexOfTopLevelItem(item);
+    for (const QModelIndex &item : lvAttachments->selectionModel()->selectedRows())
+        rows << item.row();
     std::sort(rows.begin(), rows.end(), std::greater<>());
     for (int row : rows)
         m_model.attachments.removeAt(row);
@@ -476,7 +483,7 @@ void THotTipsEditor::btnDeleteAttachmentClick()
 
 void THotTipsEditor::btnEditAttachmentClick()
 {
-    const int row = lvAttachments->indexOfTopLevelItem(lvAttachments->currentItem());
+    const int row = lvAttachments->currentIndex().isValid() ? lvAttachments->currentIndex().row() : -1;
     if (row < 0 || row >= m_model.attachments.size())
         return;
     TFrmHotTipAttachProps dialog(m_context, this);

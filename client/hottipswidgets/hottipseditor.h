@@ -3,6 +3,7 @@
 // template picker (THotTipsTemplateSelector). The caller prepares it with
 // NewHotTip or EditHotTip and shows it modally; OK saves once.
 #include <client/hottips/hottipeditor.h>
+#include <client/hottips/hottiplists.h>
 
 #include <QDialog>
 
@@ -10,12 +11,12 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::hottips {
 
@@ -24,7 +25,8 @@ class THotTipsTemplateSelector : public QDialog {
 public:
     THotTipsTemplateSelector(HotTipEditorModel &model, QWidget *parent = nullptr);
     TemplateContent content;
-    QListWidget *lstTemplates;
+    QListView *lstTemplates;
+    ChoiceListModel *templateRows;
     QPushButton *btnOK;
 
 protected:
@@ -55,8 +57,10 @@ public:
     QCheckBox *chkPrint, *chkEmail, *chkPublish;
     QLabel *lblModifiedOn, *lblModifiedBy;
     QTextEdit *rve;
-    QListWidget *lvKeywords;
-    QTreeWidget *lvAttachments;
+    QListView *lvKeywords;
+    QTreeView *lvAttachments;
+    ChoiceListModel *keywordRows;
+    AttachmentListModel *attachmentRows;
     QPushButton *btnOk, *btnCancel;
     QToolBar *tbEditor, *tbKeywords, *tbAttachments;
 

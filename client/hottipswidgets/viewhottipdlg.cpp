@@ -17,7 +17,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+
+#include "attachmenticons.h"
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -49,13 +51,19 @@ TViewHotTipDlg::TViewHotTipDlg(HotTipContext context, QWidget *parent) : QDialog
     edTipBody->setObjectName(QStringLiteral("edTipBody"));
     edTipBody->setOpenLinks(false);
     grpAttachments = new QGroupBox(QStringLiteral("Attachments"), this);
-    RzListView1 = new QListWidget(grpAttachments);
+    RzListView1 = new QListView(grpAttachments);
     RzListView1->setObjectName(QStringLiteral("RzListView1"));
+    RzListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    attachmentRows = new AttachmentListModel({QStringLiteral("Title"), QStringLiteral("Filename")}, this);
+    auto icons = std::make_shared<LocationIconCache>();
+    auto *withIcons = new AttachmentIcons([icons](const QString &location) { return icons->iconFor(location); }, this);
+    withIcons->setSourceModel(attachmentRows);
+    RzListView1->setModel(withIcons);
     RzListView1->setViewMode(QListView::IconMode);
     RzListView1->setIconSize(QSize(32, 32));
     RzListView1->setResizeMode(QListView::Adjust);
     (new QVBoxLayout(grpAttachments))->addWidget(RzListView1);
-    connect(RzListView1, &QListWidget::itemDoubleClicked, this, &TViewHotTipDlg::RzListView1DblClick);
+    connect(RzListView1, &QListView::doubleClicked, this, &TViewHotTipDlg::RzListView1DblClick);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(edTipBody);
     split->addWidget(grpAttachments);
@@ -82,18 +90,11 @@ bool TViewHotTipDlg::LoadHotTip(qint64 hotTipsId)
     m_tip = *tip;
     lblTipName->setText(m_tip.description);
     showTipDocument(m_tip, *edTipBody->document());
-    RzListView1->clear();
     grpAttachments->setVisible(!m_tip.attachments.isEmpty());
-    QFileIconProvider icons;
-    QHash<QString, QIcon> cache;
-    for (const AttachmentPieces &a : std::as_const(m_tip.attachments)) {
-        const QString ext = QFileInfo(a.location).suffix().toUpper();
-        if (!cache.contains(ext))
-            cache.insert(ext, isWebLocation(a.location) ? icons.icon(QFileIconProvider::Network) : icons.icon(QFileInfo(a.location)));
-        auto *item = new QListWidgetItem(cache.value(ext), a.title, RzListView1);
-        item->setData(Qt::UserRole, a.location);
-        item->setToolTip(a.location);
-    }
+    QList<AttachmentRow> rows;
+    for (const AttachmentPieces &a : std::as_const(m_tip.attachments))
+        rows.append({a.title, a.location});
+    attachmentRows->setRows(rows);
     btnEditHotTip->setVisible(canEditFromViewer(m_context.rights, m_tip.status, m_tip.manager));
     edTipBody->moveCursor(QTextCursor::Start);
     return true;
@@ -107,11 +108,11 @@ void TViewHotTipDlg::ShowHotTip(qint64 hotTipsId)
 
 void TViewHotTipDlg::RzListView1DblClick()
 {
-    QListWidgetItem *item = RzListView1->currentItem();
-    if (!item || !m_context.launcher)
+    const QModelIndex item = RzListView1->currentIndex();
+    if (!item.isValid() || !m_context.launcher)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto opened = openAttachment(*m_context.launcher, m_context.serverFolder, item->data(Qt::UserRole).toString());
+    auto opened = openAttachment(*m_context.launcher, m_context.serverFolder, item.data(AttachmentLocationRole).toString());
     QApplication::restoreOverrideCursor();
     if (!opened && m_context.prompter)
         m_context.prompter->error(messageCaption(), opened.error());

@@ -2,6 +2,7 @@
 // The viewer (TViewHotTipDlg): one tip read-only with its keywords and
 // attachments and, for users who may, the link into the editor; and the print
 // dialog (TfrmHotTipReports) that prints or previews one tip or a range.
+#include <client/hottips/hottiplists.h>
 #include <client/hottips/hottipviewer.h>
 
 #include <QDialog>
@@ -10,7 +11,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QRadioButton;
 class QTextBrowser;
@@ -33,7 +34,8 @@ public:
     QLabel *btnEditHotTip;
     QTextBrowser *edTipBody;
     QGroupBox *grpAttachments;
-    QListWidget *RzListView1;
+    QListView *RzListView1;
+    AttachmentListModel *attachmentRows;
 
 public Q_SLOTS:
     void RzListView1DblClick();

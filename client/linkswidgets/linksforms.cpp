@@ -68,7 +68,7 @@ TfrmLinks::TfrmLinks(const LinkServices &services, QWidget *parent) : QDialog(pa
     });
     connect(btnProperties, &QPushButton::clicked, this, &TfrmLinks::btnPropertiesClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(lvLinks, &QTableWidget::cellDoubleClicked, this, &TfrmLinks::btnPropertiesClick);
+    connect(lvLinks, &TLinksTable::rowDoubleClicked, this, &TfrmLinks::btnPropertiesClick);
     connect(lvLinks->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         m_model.TitleClick(column);
         fill();
@@ -128,8 +128,8 @@ TInqTab_Links::TInqTab_Links(const LinkServices &services, QWidget *parent) : QW
     connect(btnNew, &QPushButton::clicked, this, &TInqTab_Links::btnNewClick);
     connect(btnProperties, &QPushButton::clicked, this, &TInqTab_Links::btnPropertiesClick);
     connect(btnDelete, &QPushButton::clicked, this, &TInqTab_Links::btnDeleteClick);
-    connect(lvLinks, &QTableWidget::cellDoubleClicked, this, &TInqTab_Links::btnLaunchClick);
-    connect(lvLinks, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(lvLinks, &TLinksTable::rowDoubleClicked, this, &TInqTab_Links::btnLaunchClick);
+    connect(lvLinks, &TLinksTable::currentRowChanged, this, [this](int row) {
         SetFocusedRow(row);
         showButtons();
     });
@@ -285,11 +285,11 @@ TContactTabLinks::TContactTabLinks(const LinkServices &services, QWidget *parent
         if (Delete(row))
             fill(std::min(row, RowCount() - 1));
     });
-    connect(grdLinks, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+    connect(grdLinks, &TLinksTable::rowDoubleClicked, this, [this](int row) {
         if (LaunchEnabled())
             Launch(row);
     });
-    connect(grdLinks, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(grdLinks, &TLinksTable::currentRowChanged, this, [this](int row) {
         SetFocusedRow(row);
         btnLaunch->setEnabled(LaunchEnabled());
         btnProperties->setEnabled(PropertiesEnabled());

@@ -8,27 +8,38 @@
 
 namespace kv::links {
 
-TLinksTable::TLinksTable(const QStringList &titles, QWidget *parent) : QTableWidget(0, int(titles.size()), parent)
+TLinksTable::TLinksTable(const QStringList &titles, QWidget *parent)
+    : QTableView(parent), m_rows(new LinkRowsModel(titles, this))
 {
-    setHorizontalHeaderLabels(titles);
+    setModel(m_rows);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        Q_EMIT rowDoubleClicked(index.row());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (!m_filling)
+            Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
+    });
+}
+
+int TLinksTable::currentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
 }
 
 void TLinksTable::fill(const LinkRowList &rows, int current)
 {
-    const QSignalBlocker block(this);
-    setRowCount(rows.RowCount());
-    for (int r = 0; r < rows.RowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            setItem(r, c, new QTableWidgetItem(rows.Cell(r, c)));
+    m_filling = true;
+    m_rows->reload(&rows);
     if (!m_fixedWidths)
         resizeColumnsToContents();
     if (current >= 0 && current < rows.RowCount())
-        setCurrentCell(current, 0);
+        setCurrentIndex(m_rows->index(current, 0));
+    m_filling = false;
 }
 
 void TLinksTable::setDropHandler(std::function<void(const QList<TKVDragNDropLink> &)> handler)

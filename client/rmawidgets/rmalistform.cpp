@@ -2,6 +2,8 @@
 
 #include "rmalistingform.h"
 
+#include "rmagridlook.h"
+
 #include <prompter/prompter.h>
 
 #include <QButtonGroup>
@@ -13,7 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::rma {
@@ -56,7 +58,10 @@ TfrmRMAList::TfrmRMAList(const RmaServices &services, QWidget *parent) : QDialog
     rbType[int(RmaType::All)]->setChecked(true);
     root->addWidget(typeBox);
 
-    grdRma = new QTableWidget(0, int(m_model->Columns().size()), this);
+    grdRma = new QTableView(this);
+    m_grid = new RmaListGridModel(*m_model, this);
+    grdRma->setModel(sortedHeadersBold(m_grid, this));
+    connect(m_grid, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_lastRow = qMax(0, currentRow()); });
     grdRma->setObjectName(QStringLiteral("grdRma"));
     grdRma->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdRma->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,18 +92,19 @@ TfrmRMAList::TfrmRMAList(const RmaServices &services, QWidget *parent) : QDialog
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { m_model->SetType(RmaType(id)); });
     connect(grdRma->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { run([this, column] { m_model->TitleClick(column); }); });
-    connect(grdRma, &QTableWidget::cellDoubleClicked, this, &TfrmRMAList::btnPropertiesClick);
+    connect(grdRma, &QTableView::doubleClicked, this, &TfrmRMAList::btnPropertiesClick);
     connect(btnProperties, &QPushButton::clicked, this, &TfrmRMAList::btnPropertiesClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmRMAList::btnDeleteClick);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmRMAList::btnPrintClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_model.get(), &RmaListModel::refreshed, this, &TfrmRMAList::fill);
     m_model->showListing = [this](const RmaListModel::ListingPreset &preset) {
         RmaListingModel listing(m_services);
         listing.Preset(preset.column, preset.text, preset.type);
         TfrmRMAListingConfig dialog(listing, *m_services.prompter, this);
         dialog.exec();
     };
+    // After the grid model has taken the new rows (it was connected first).
+    connect(m_model.get(), &RmaListModel::refreshed, this, &TfrmRMAList::fill);
     fill();
 }
 
@@ -113,37 +119,28 @@ void TfrmRMAList::run(const std::function<void()> &command)
     }
 }
 
+int TfrmRMAList::currentRow() const
+{
+    return grdRma->currentIndex().isValid() ? grdRma->currentIndex().row() : -1;
+}
+
 void TfrmRMAList::fill()
 {
     if (!grdRma)
         return;
-    const int current = grdRma->currentRow();
-    const auto &columns = m_model->Columns();
-    const int sorted = m_model->SortedGridColumn();
-    for (int c = 0; c < columns.size(); ++c) {
-        auto *item = new QTableWidgetItem(columns[c].title);
-        QFont font = item->font();
-        font.setBold(c == sorted);
-        item->setFont(font);
-        grdRma->setHorizontalHeaderItem(c, item);
-    }
-    grdRma->setRowCount(m_model->RowCount());
-    for (int r = 0; r < m_model->RowCount(); ++r)
-        for (int c = 0; c < columns.size(); ++c)
-            grdRma->setItem(r, c, new QTableWidgetItem(m_model->Cell(r, c)));
     grdRma->resizeColumnsToContents();
     if (m_model->RowCount() > 0)
-        grdRma->selectRow(qBound(0, current, m_model->RowCount() - 1));
+        grdRma->selectRow(qBound(0, m_lastRow, m_model->RowCount() - 1));
 }
 
 void TfrmRMAList::btnPropertiesClick()
 {
-    run([this] { m_model->Properties(grdRma->currentRow()); });
+    run([this] { m_model->Properties(currentRow()); });
 }
 
 void TfrmRMAList::btnDeleteClick()
 {
-    run([this] { m_model->Delete(grdRma->currentRow()); });
+    run([this] { m_model->Delete(currentRow()); });
 }
 
 void TfrmRMAList::btnPrintClick()

@@ -4,6 +4,7 @@
 // search column, text and RMA type, the grid with its sortable titles, and
 // the Properties, Delete, Print and Close buttons.
 
+#include <rma/rmagridmodels.h>
 #include <rma/rmalist.h>
 
 #include <QDialog>
@@ -12,7 +13,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace kv::rma {
 
@@ -26,7 +27,8 @@ public:
     QComboBox *searchColumnBox() const { return cbxWhere; }
     QLineEdit *searchEdit() const { return edSearch; }
     QRadioButton *typeButton(RmaType type) const { return rbType[int(type)]; }
-    QTableWidget *grid() const { return grdRma; }
+    QTableView *grid() const { return grdRma; }
+    RmaListGridModel &gridModel() { return *m_grid; }
     QPushButton *propertiesButton() const { return btnProperties; }
     QPushButton *deleteButton() const { return btnDelete; }
     QPushButton *printButton() const { return btnPrint; }
@@ -38,6 +40,7 @@ public Q_SLOTS:
 
 private:
     void fill();
+    int currentRow() const;
     void run(const std::function<void()> &command);
 
     RmaServices m_services;
@@ -45,7 +48,9 @@ private:
     QComboBox *cbxWhere;
     QLineEdit *edSearch;
     QRadioButton *rbType[3];
-    QTableWidget *grdRma = nullptr;
+    QTableView *grdRma = nullptr;
+    RmaListGridModel *m_grid = nullptr;
+    int m_lastRow = 0; // the current row before the rows were read again
     QPushButton *btnProperties, *btnDelete, *btnPrint, *btnClose;
 };
 

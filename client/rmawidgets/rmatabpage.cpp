@@ -1,11 +1,13 @@
 #include "rmatabpage.h"
 
+#include "rmagridlook.h"
+
 #include <prompter/prompter.h>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::rma {
@@ -15,9 +17,10 @@ TInqTab_Rma::TInqTab_Rma(const RmaServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("InqTab_Rma"));
     auto *root = new QVBoxLayout(this);
-    lvRma = new QTableWidget(0, int(ColumnTitles().size()), this);
+    lvRma = new QTableView(this);
     lvRma->setObjectName(QStringLiteral("lvRma"));
-    lvRma->setHorizontalHeaderLabels(ColumnTitles());
+    m_grid = new RmaTabGridModel(*this, this);
+    lvRma->setModel(sortedHeadersBold(m_grid, this));
     lvRma->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvRma->setSelectionMode(QAbstractItemView::SingleSelection);
     lvRma->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -38,7 +41,7 @@ TInqTab_Rma::TInqTab_Rma(const RmaServices &services, QWidget *parent)
     connect(btnNew, &QPushButton::clicked, this, &TInqTab_Rma::btnNewClick);
     connect(btnProperties, &QPushButton::clicked, this, &TInqTab_Rma::btnPropertiesClick);
     connect(btnDelete, &QPushButton::clicked, this, &TInqTab_Rma::btnDeleteClick);
-    connect(lvRma, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(lvRma, &QTableView::doubleClicked, this, [this] {
         if (DoubleClickOpens())
             btnPropertiesClick();
     });
@@ -58,12 +61,17 @@ void TInqTab_Rma::run(const std::function<void()> &command)
     }
 }
 
+int TInqTab_Rma::currentRow() const
+{
+    return lvRma->currentIndex().isValid() ? lvRma->currentIndex().row() : -1;
+}
+
 void TInqTab_Rma::fill(int current)
 {
-    lvRma->setRowCount(RowCount());
-    for (int r = 0; r < RowCount(); ++r)
-        for (int c = 0; c < lvRma->columnCount(); ++c)
-            lvRma->setItem(r, c, new QTableWidgetItem(Cell(r, c)));
+    // The reset drops the current row; without a new one the old one stays.
+    if (current < 0)
+        current = currentRow();
+    m_grid->reload();
     lvRma->resizeColumnsToContents();
     if (current >= 0 && current < RowCount())
         lvRma->selectRow(current);
@@ -113,7 +121,7 @@ void TInqTab_Rma::btnNewClick()
 
 void TInqTab_Rma::btnPropertiesClick()
 {
-    const int row = lvRma->currentRow();
+    const int row = currentRow();
     if (row < 0)
         return;
     run([this, row] { Properties(row); });
@@ -122,7 +130,7 @@ void TInqTab_Rma::btnPropertiesClick()
 
 void TInqTab_Rma::btnDeleteClick()
 {
-    const int row = lvRma->currentRow();
+    const int row = currentRow();
     if (row < 0)
         return;
     run([this, row] {

@@ -4,13 +4,14 @@
 // RmaTabModel (the grid of the inquiry's returns and the New, Properties and
 // Delete buttons).
 
+#include <rma/rmagridmodels.h>
 #include <rma/rmatab.h>
 #include <windowwidgets/inquiryrecordform.h>
 
 #include <QWidget>
 
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace kv::rma {
 
@@ -26,7 +27,8 @@ public:
     void SetReadOnly(bool value) override;
     void RefreshList() override;
 
-    QTableWidget *grid() const { return lvRma; }
+    QTableView *grid() const { return lvRma; }
+    RmaTabGridModel &gridModel() { return *m_grid; }
     QPushButton *newButton() const { return btnNew; }
     QPushButton *propertiesButton() const { return btnProperties; }
     QPushButton *deleteButton() const { return btnDelete; }
@@ -38,10 +40,12 @@ public Q_SLOTS:
 
 private:
     void fill(int current = -1);
+    int currentRow() const;
     void run(const std::function<void()> &command);
 
     prompt::Prompter *m_prompter;
-    QTableWidget *lvRma = nullptr;
+    QTableView *lvRma = nullptr;
+    RmaTabGridModel *m_grid = nullptr;
     QPushButton *btnNew, *btnProperties, *btnDelete;
 };
 

@@ -4,7 +4,9 @@
 
 #include <config/boards/bbspages.h>
 #include <config/boards/bbspostmaint.h>
+#include <config/boards/boardmodels.h>
 #include <config/widgets/mainform.h>
+#include <itemviews/roledelegate.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,13 +16,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QIdentityProxyModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace kv::config {
 
@@ -140,18 +147,18 @@ QWidget *mainEditView(TBBSMainEditForm &page, QWidget *parent)
     return view;
 }
 
-void fillList(QListWidget *list, const MemberList &entries)
+// Shows the entries and selects the rows the page has selected, without
+// telling the page back.
+void fillList(QListView *list, MemberListModel *model, const MemberList &entries, bool &filling)
 {
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const MemberEntry &e : entries) {
-        auto *item = new QListWidgetItem(e.isHeader() ? e.text.mid(2) : QStringLiteral("    ") + QString(e.text).replace(QLatin1Char('\t'), QStringLiteral("  ")),
-                                         list);
-        QFont font = item->font();
-        font.setBold(e.isHeader());
-        item->setFont(font);
-        item->setSelected(e.selected);
-    }
+    filling = true;
+    model->reload(entries);
+    QItemSelection selection;
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->index(i, 0).data(int(MemberListRole::Selected)).toBool())
+            selection.select(model->index(i, 0), model->index(i, 0));
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    filling = false;
 }
 
 QWidget *userEditView(TBBSUserEditForm &page, QWidget *parent)
@@ -161,12 +168,22 @@ QWidget *userEditView(TBBSUserEditForm &page, QWidget *parent)
     QWidget *view = frame(page, parent, layout);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 8);
-    auto *available = new QListWidget(view);
+    auto *available = new QListView(view);
     available->setObjectName(QStringLiteral("lbAvailable"));
-    auto *subscribed = new QListWidget(view);
+    auto *subscribed = new QListView(view);
     subscribed->setObjectName(QStringLiteral("lbSubscribed"));
-    for (QListWidget *l : {available, subscribed})
+    auto *availableRows = new MemberListModel(available);
+    auto *subscribedRows = new MemberListModel(subscribed);
+    models::RoleDelegate::Look look;
+    look.boldRole = int(MemberListRole::IsHeader);
+    for (QListView *l : {available, subscribed}) {
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->setItemDelegate(new models::RoleDelegate(look, l));
+    }
+    available->setModel(availableRows);
+    subscribed->setModel(subscribedRows);
+    auto filling = std::make_shared<bool>(false);
     grid->addWidget(new QLabel(QStringLiteral("Available Users / Departments:"), view), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Subscribed Users:"), view), 0, 2);
     grid->addWidget(available, 1, 0);
@@ -191,14 +208,16 @@ QWidget *userEditView(TBBSUserEditForm &page, QWidget *parent)
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 1);
     layout->addLayout(grid, 1);
-    auto refresh = [&page, available, subscribed] {
-        fillList(available, page.available());
-        fillList(subscribed, page.subscribed());
+    auto refresh = [&page, available, subscribed, availableRows, subscribedRows, filling] {
+        fillList(available, availableRows, page.available(), *filling);
+        fillList(subscribed, subscribedRows, page.subscribed(), *filling);
     };
-    auto follow = [&page](QListWidget *l, Side side) {
-        QObject::connect(l, &QListWidget::itemSelectionChanged, &page, [&page, l, side] {
-            for (int i = 0; i < l->count(); ++i)
-                page.select(side, i, l->item(i)->isSelected());
+    auto follow = [&page, filling](QListView *l, Side side) {
+        QObject::connect(l->selectionModel(), &QItemSelectionModel::selectionChanged, &page, [&page, l, side, filling] {
+            if (*filling)
+                return;
+            for (int i = 0; i < l->model()->rowCount(); ++i)
+                page.select(side, i, l->selectionModel()->isRowSelected(i, QModelIndex()));
         });
     };
     follow(available, Side::Available);
@@ -212,26 +231,30 @@ QWidget *selectView(TBBSSelectBoardForm &page, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *view = frame(page, parent, layout);
-    auto *tree = new QTreeWidget(view);
+    auto *tree = new QTreeView(view);
     tree->setObjectName(QStringLiteral("lvBoards"));
     tree->setRootIsDecorated(false);
-    tree->setHeaderLabels({QStringLiteral("Bulletin Board Name"), QStringLiteral("# Posts"), QStringLiteral("Last Post On"),
-                           QStringLiteral("Last Post By")});
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *boards = new BoardListModel(tree);
+    tree->setModel(boards);
     tree->setColumnWidth(0, 200);
     layout->addWidget(tree, 1);
-    auto refresh = [&page, tree] {
-        const QSignalBlocker block(tree);
-        tree->clear();
-        for (const auto &r : page.rows())
-            new QTreeWidgetItem(tree, {r.name, QString::number(r.posts), r.lastPostOn, r.lastPostBy});
+    auto filling = std::make_shared<bool>(false);
+    auto refresh = [&page, tree, boards, filling] {
+        *filling = true;
+        boards->reload(page);
         if (page.selected() >= 0)
-            tree->setCurrentItem(tree->topLevelItem(page.selected()));
+            tree->setCurrentIndex(boards->index(page.selected(), 0));
+        *filling = false;
     };
     QObject::connect(&page, &WizardPage::changed, view, refresh);
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, &page,
-                     [&page, tree](QTreeWidgetItem *item) { page.select(item ? tree->indexOfTopLevelItem(item) : -1); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &page,
-                     [&page, tree](QTreeWidgetItem *item) { page.activate(tree->indexOfTopLevelItem(item)); });
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, &page,
+                     [&page, filling](const QModelIndex &current) {
+                         if (!*filling)
+                             page.select(current.isValid() ? current.row() : -1);
+                     });
+    QObject::connect(tree, &QAbstractItemView::doubleClicked, &page,
+                     [&page](const QModelIndex &index) { page.activate(index.row()); });
     refresh();
     tree->setFocus();
     return view;
@@ -255,21 +278,40 @@ QWidget *confirmDeleteView(TBBSConfirmDeleteForm &page, QWidget *parent)
     return view;
 }
 
+int currentRow(const QAbstractItemView *view)
+{
+    return view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+}
+
+// The status column of the post list coloured by the post's status.
+class PostStatusColours : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::ForegroundRole || index.column() != TBBSPostMaintForm::Status)
+            return QIdentityProxyModel::data(index, role);
+        static const QColor status[] = {QColor(0, 120, 0), QColor(160, 0, 0), QColor(110, 110, 110), QColor(0, 0, 0)};
+        const int image = QIdentityProxyModel::data(index, int(PostListRole::StatusImage)).toInt();
+        return status[std::clamp(image - TBBSPostMaintForm::WillExpire, 0, 3)];
+    }
+};
+
 // The Delete key of the post list marks the focused post deleted.
 class PostListKeys : public QObject {
 public:
-    PostListKeys(QTreeWidget *tree, TBBSPostMaintForm &page) : QObject(tree), m_tree(tree), m_page(page) {}
+    PostListKeys(QTreeView *tree, TBBSPostMaintForm &page) : QObject(tree), m_tree(tree), m_page(page) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-            m_page.markDeleted(m_tree->indexOfTopLevelItem(m_tree->currentItem()));
+            m_page.markDeleted(currentRow(m_tree));
             return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QTreeWidget *m_tree;
+    QTreeView *m_tree;
     TBBSPostMaintForm &m_page;
 };
 
@@ -287,10 +329,14 @@ QWidget *postMaintView(TBBSPostMaintForm &page, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *view = frame(page, parent, layout);
-    auto *tree = new QTreeWidget(view);
+    auto *tree = new QTreeView(view);
     tree->setObjectName(QStringLiteral("lvPosts"));
     tree->setRootIsDecorated(false);
-    tree->setHeaderLabels(TBBSPostMaintForm::columns());
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *posts = new PostListModel(page, tree);
+    auto *coloured = new PostStatusColours(tree);
+    coloured->setSourceModel(posts);
+    tree->setModel(coloured);
     tree->setColumnWidth(0, 150);
     tree->setColumnWidth(1, 70);
     tree->setColumnWidth(2, 95);
@@ -305,31 +351,22 @@ QWidget *postMaintView(TBBSPostMaintForm &page, QWidget *parent)
     row->addStretch(1);
     row->addWidget(purge);
     layout->addLayout(row);
-    auto refresh = [&page, tree] {
-        const int current = tree->indexOfTopLevelItem(tree->currentItem());
-        const QSignalBlocker block(tree);
-        tree->clear();
-        static const QColor status[] = {QColor(0, 120, 0), QColor(160, 0, 0), QColor(110, 110, 110), QColor(0, 0, 0)};
-        for (int i = 0; i < int(page.entries().size()); ++i) {
-            QStringList texts;
-            for (int c = 0; c < 5; ++c)
-                texts << page.text(i, c);
-            auto *item = new QTreeWidgetItem(tree, texts);
-            item->setForeground(TBBSPostMaintForm::Status, status[std::clamp(page.statusImage(i) - 4, 0, 3)]);
-        }
-        if (current >= 0 && current < tree->topLevelItemCount())
-            tree->setCurrentItem(tree->topLevelItem(current));
+    auto refresh = [tree, posts, coloured] {
+        const int current = currentRow(tree);
+        posts->reload();
+        if (current >= 0 && current < posts->rowCount())
+            tree->setCurrentIndex(coloured->index(current, 0));
     };
     QObject::connect(&page, &WizardPage::changed, view, refresh);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, &page, [&page](int column) { page.sortBy(column); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, view,
-                     [&page, tree, view](QTreeWidgetItem *item) { editPost(page, tree->indexOfTopLevelItem(item), view); });
+    QObject::connect(tree, &QAbstractItemView::doubleClicked, view,
+                     [&page, view](const QModelIndex &index) { editPost(page, index.row(), view); });
     auto *menu = new QMenu(tree);
     QAction *edit = menu->addAction(QStringLiteral("Edit Post"));
     QAction *remove = menu->addAction(QStringLiteral("Delete Post"));
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
-    QObject::connect(edit, &QAction::triggered, view, [&page, tree, view] { editPost(page, tree->indexOfTopLevelItem(tree->currentItem()), view); });
-    QObject::connect(remove, &QAction::triggered, view, [&page, tree] { page.markDeleted(tree->indexOfTopLevelItem(tree->currentItem())); });
+    QObject::connect(edit, &QAction::triggered, view, [&page, tree, view] { editPost(page, currentRow(tree), view); });
+    QObject::connect(remove, &QAction::triggered, view, [&page, tree] { page.markDeleted(currentRow(tree)); });
     QObject::connect(tree, &QWidget::customContextMenuRequested, view, [menu, tree](const QPoint &at) { menu->popup(tree->viewport()->mapToGlobal(at)); });
     QObject::connect(purge, &QPushButton::clicked, view, [&page, view] {
         TBBSPostPurgeDlg dialog(view);

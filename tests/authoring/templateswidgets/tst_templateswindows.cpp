@@ -34,7 +34,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace kv::authoring;
 using kv::prompt::Answer;
@@ -81,7 +81,17 @@ TEST_P(TemplateWindowsTest, EditorSavesTheSourcePageAndPreviewsTheMerge)
     designer.setOperatorId(902);
     EXPECT_EQ(designer.windowTitle(), "Email Template Designer - Welcome");
     EXPECT_EQ(designer.inquiries()->count(), 2);
-    EXPECT_EQ(designer.mergeTree()->topLevelItemCount(), 3);
+    EXPECT_EQ(designer.mergeTree()->model()->rowCount(), 3);
+    // A keyword's double click inserts it on the Edit page; a group's inserts nothing.
+    const QModelIndex general = designer.mergeTree()->model()->index(0, 0);
+    ASSERT_GT(designer.mergeTree()->model()->rowCount(general), 0);
+    const QModelIndex keyword = designer.mergeTree()->model()->index(0, 0, general);
+    const QString before = designer.editor()->toPlainText();
+    designer.tvMergeFieldsDblClick(general);
+    EXPECT_EQ(designer.editor()->toPlainText(), before);
+    designer.tvMergeFieldsDblClick(keyword);
+    EXPECT_TRUE(designer.editor()->toPlainText().contains(keyword.data().toString())) << designer.editor()->toPlainText().toStdString();
+    designer.editor()->undo();
 
     designer.inquiries()->setCurrentText("Q100");
     designer.pages()->setCurrentIndex(2);

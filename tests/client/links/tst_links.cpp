@@ -2,7 +2,7 @@
 // PostgreSQL: how a link is launched (a document, a program given its
 // arguments as a list, a stored e-mail found in the Links or the inbox
 // folder), "Link Properties" (rights, fixed types, missing files, Browse,
-// OK), the Links dialog's list, the inquiry and contact tabs, and files
+// OK), the Links dialog's list and the lists' item model, the inquiry and contact tabs, and files
 // stored from drops under names nobody else has, also when several
 // workstation processes store the same name at once.
 
@@ -14,6 +14,7 @@
 #include <links/droppedlinks.h>
 #include <links/linklists.h>
 #include <links/linkprop.h>
+#include <links/linkrowsmodel.h>
 #include <links/linkservices.h>
 
 #include <framework/framework.h>
@@ -21,6 +22,7 @@
 
 #include <launcher/recordinglauncher.h>
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -629,6 +631,57 @@ TEST_P(Links, ADropOfThreeFilesWithTheSecondCancelledLeavesTwoLinksAndThreeCopie
     for (const char *name : {"Message.eml", "one.pdf", "two.txt", "three.bin"})
         EXPECT_TRUE(QFileInfo::exists(folders.links + QLatin1String(name))) << name;
     EXPECT_EQ(readFile(folders.links + QStringLiteral("one.pdf")), "one.pdf");
+}
+
+// The list's rows as an item model by role: texts as the list holds them,
+// the missing type, the sorted column, and an empty list.
+TEST_P(Links, TheRowsModelShowsTheListsRowsByRole)
+{
+    LinkRowsModel rows(InqLinksTabModel::ColumnTitles());
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(rows.rowCount(), 0) << "no list, no rows";
+    ASSERT_EQ(rows.columnCount(), 4);
+    EXPECT_EQ(rows.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Description"));
+    EXPECT_EQ(rows.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Date"));
+
+    auto list = std::make_shared<kv::data::IInterfaceList>();
+    for (int type : {documentType, 0})
+        list->push_back(link(QStringLiteral("f.txt"), type));
+    InqLinksTabModel tab(services);
+    tab.SetInquiry(demo->inquiry);
+    tab.SetLinks(list);
+    rows.reload(&tab);
+    ASSERT_EQ(rows.rowCount(), 2);
+    struct Expect {
+        int row;
+        bool hasType;
+    };
+    for (const Expect &e : {Expect{0, true}, Expect{1, false}}) {
+        SCOPED_TRACE(e.row);
+        for (int c = 0; c < rows.columnCount(); ++c)
+            EXPECT_EQ(rows.index(e.row, c).data().toString(), tab.Cell(e.row, c));
+        EXPECT_EQ(rows.index(e.row, 2).data(int(LinkRowRole::HasType)).toBool(), e.hasType);
+        EXPECT_EQ(rows.index(e.row, 0).data(int(LinkRowRole::Date)).toDateTime(), tab.RowAt(e.row)->date);
+        EXPECT_FALSE(rows.index(e.row, 1).data(int(LinkRowRole::Sorted)).toBool());
+    }
+
+    // Sorted by type (links without one first), then reversed.
+    tab.TitleClick(1);
+    rows.reload();
+    EXPECT_EQ(rows.index(0, 1).data().toString(), QStringLiteral("Unknown External Link"));
+    EXPECT_FALSE(rows.index(0, 1).data(int(LinkRowRole::HasType)).toBool());
+    EXPECT_TRUE(rows.headerData(1, Qt::Horizontal, int(LinkRowRole::Sorted)).toBool());
+    EXPECT_FALSE(rows.headerData(0, Qt::Horizontal, int(LinkRowRole::Sorted)).toBool());
+    EXPECT_FALSE(rows.index(0, 1).data(int(LinkRowRole::Descending)).toBool());
+    tab.TitleClick(1);
+    rows.reload();
+    EXPECT_EQ(rows.index(0, 1).data().toString(), QStringLiteral("Document"));
+    EXPECT_TRUE(rows.index(1, 1).data(int(LinkRowRole::Descending)).toBool());
+    EXPECT_FALSE(rows.index(1, 0).data(int(LinkRowRole::Descending)).toBool());
+
+    rows.reload(nullptr);
+    EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_FALSE(rows.index(0, 0).isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Links, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

@@ -135,7 +135,7 @@ TEST_P(LinksWidgets, FilesAndAMessageDroppedOnTheTabBecomeLinksAfterTheirPropert
     idle();
     EXPECT_EQ(files, QStringList({QStringLiteral("Message.eml"), QStringLiteral("invoice.pdf"), QStringLiteral("screenshot.png")}));
     EXPECT_EQ(list->size(), 2u);
-    EXPECT_EQ(tab.list()->rowCount(), 2);
+    EXPECT_EQ(tab.list()->model()->rowCount(), 2);
     for (const char *name : {"Message.eml", "invoice.pdf", "screenshot.png"})
         EXPECT_TRUE(QFile::exists(folders.links + QLatin1String(name))) << name;
     delete mime;
@@ -202,7 +202,7 @@ TEST_P(LinksWidgets, AStoredEMailLinkOpensInTheClientsMessageWindow)
     tab.SetInquiry(demo->inquiry);
     tab.SetLinks(list);
     tab.show();
-    ASSERT_EQ(tab.list()->rowCount(), 1);
+    ASSERT_EQ(tab.list()->model()->rowCount(), 1);
     QString subject;
     auto shown = whenModal<kv::mailview::TfrmEmailView>([&](kv::mailview::TfrmEmailView &viewer) {
         subject = viewer.viewer().subject();

@@ -21,7 +21,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QFont>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -97,17 +99,17 @@ TEST_P(RmaWidgets, TheListFiltersWhileTypingAndMarksTheSortedTitle)
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("RMA List"));
     EXPECT_GE(window.minimumWidth(), 500);
-    EXPECT_EQ(window.grid()->rowCount(), 3);
+    EXPECT_EQ(window.grid()->model()->rowCount(), 3);
     QTest::keyClicks(window.searchEdit(), QStringLiteral("c'"));
-    EXPECT_EQ(window.grid()->rowCount(), 3);
+    EXPECT_EQ(window.grid()->model()->rowCount(), 3);
     for (int i = 0; i < 40 && window.model().QueryPending(); ++i)
         QTest::qWait(100);
-    ASSERT_EQ(window.grid()->rowCount(), 1);
-    EXPECT_EQ(window.grid()->item(0, 0)->text(), QStringLiteral("C'3"));
-    EXPECT_TRUE(window.grid()->horizontalHeaderItem(0)->font().bold());
+    ASSERT_EQ(window.grid()->model()->rowCount(), 1);
+    EXPECT_EQ(window.grid()->model()->index(0, 0).data().toString(), QStringLiteral("C'3"));
+    EXPECT_TRUE(window.grid()->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     window.grid()->horizontalHeader()->sectionClicked(6);
-    EXPECT_TRUE(window.grid()->horizontalHeaderItem(6)->font().bold());
-    EXPECT_FALSE(window.grid()->horizontalHeaderItem(0)->font().bold());
+    EXPECT_TRUE(window.grid()->model()->headerData(6, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(window.grid()->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RmaWidgets, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

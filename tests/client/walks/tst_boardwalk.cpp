@@ -35,7 +35,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -143,11 +143,11 @@ TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
         }
         click(window.nextButton());
         ASSERT_EQ(host.currentClassName(), kv::config::bbspages::userEdit()) << prompter.texts().join(QLatin1Char('|')).toStdString();
-        auto *available = window.pageView()->findChild<QListWidget *>(QStringLiteral("lbAvailable"));
+        auto *available = window.pageView()->findChild<QListView *>(QStringLiteral("lbAvailable"));
         ASSERT_NE(available, nullptr);
-        ASSERT_GT(available->count(), 0);
+        ASSERT_GT(available->model()->rowCount(), 0);
         click(window.pageView()->findChild<QPushButton *>(QStringLiteral("btnAddAll")));
-        EXPECT_EQ(available->count(), 0);
+        EXPECT_EQ(available->model()->rowCount(), 0);
         click(window.nextButton()); // "&Save"
         ASSERT_EQ(host.currentClassName(), kv::config::bbspages::maintMain()) << prompter.texts().join(QLatin1Char('|')).toStdString();
     }

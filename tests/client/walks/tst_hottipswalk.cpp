@@ -31,7 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -39,7 +39,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -161,11 +161,11 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
             // Keywords: change REPRINTING to INVOICE-REPRINT.
             e.RzPageControl1->setCurrentIndex(2);
             ASSERT_EQ(e.RzPageControl1->currentIndex(), 2);
-            ASSERT_EQ(e.lvKeywords->count(), 1);
-            e.lvKeywords->setCurrentRow(0);
+            ASSERT_EQ(e.lvKeywords->model()->rowCount(), 1);
+            e.lvKeywords->setCurrentIndex(e.lvKeywords->model()->index(0, 0));
             client.prompter.answerText(QStringLiteral("invoice-reprint"));
             e.btnEditKeywordClick();
-            EXPECT_EQ(e.lvKeywords->item(0)->text(), "INVOICE-REPRINT");
+            EXPECT_EQ(e.lvKeywords->model()->index(0, 0).data().toString(), "INVOICE-REPRINT");
             // Attachments: add the local file through the location button.
             e.RzPageControl1->setCurrentIndex(3);
             whenModal<TFrmHotTipAttachProps>([&](TFrmHotTipAttachProps &p) {
@@ -177,7 +177,7 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
                 QTest::mouseClick(p.btnOK, Qt::LeftButton);
             });
             e.btnInsertAttachmentClick();
-            EXPECT_EQ(e.lvAttachments->topLevelItemCount(), attachmentsBefore + 1);
+            EXPECT_EQ(e.lvAttachments->model()->rowCount(), attachmentsBefore + 1);
             QTest::mouseClick(e.btnOk, Qt::LeftButton);
         });
         QTest::mouseClick(m.btnNewEdit, Qt::LeftButton);

@@ -121,10 +121,10 @@ TEST_P(LinksWalk, LinkAFileOpenItSeeACaptureArriveAndDeleteTheLink)
         });
         QTest::mouseClick(tab->newButton(), Qt::LeftButton);
         idle();
-        rowsAfterNew = tab->list()->rowCount();
-        for (int r = 0; r < tab->list()->rowCount(); ++r)
-            if (tab->list()->item(r, 0)->text() == QLatin1String("The setup guide"))
-                tab->list()->setCurrentCell(r, 0);
+        rowsAfterNew = tab->list()->model()->rowCount();
+        for (int r = 0; r < tab->list()->model()->rowCount(); ++r)
+            if (tab->list()->model()->index(r, 0).data().toString() == QLatin1String("The setup guide"))
+                tab->list()->setCurrentIndex(tab->list()->model()->index(r, 0));
         QTest::mouseClick(tab->launchButton(), Qt::LeftButton);
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     });
@@ -143,7 +143,7 @@ TEST_P(LinksWalk, LinkAFileOpenItSeeACaptureArriveAndDeleteTheLink)
     idle();
     int listed = -1;
     auto linksShown = whenModal<kv::links::TfrmLinks>([&](kv::links::TfrmLinks &dialog) {
-        listed = dialog.list()->rowCount();
+        listed = dialog.list()->model()->rowCount();
         dialog.accept();
     });
     form->actions().action(QStringLiteral("act_Links"))->trigger();
@@ -161,7 +161,7 @@ TEST_P(LinksWalk, LinkAFileOpenItSeeACaptureArriveAndDeleteTheLink)
             QTest::keyClick(&w, Qt::Key_Escape);
             return;
         }
-        rowsBeforeCapture = tab->list()->rowCount();
+        rowsBeforeCapture = tab->list()->model()->rowCount();
         // The capture tool, as KvScreenCapture runs it, on a thread of its own.
         auto captureDb = server->connect();
         if (!captureDb) {
@@ -191,13 +191,13 @@ TEST_P(LinksWalk, LinkAFileOpenItSeeACaptureArriveAndDeleteTheLink)
             captureError = saved.get();
         }
         idle();
-        rowsAfterCapture = tab->list()->rowCount();
-        for (int r = 0; r < tab->list()->rowCount(); ++r)
-            if (tab->list()->item(r, 0)->text() == QLatin1String("The setup guide"))
-                tab->list()->setCurrentCell(r, 0);
+        rowsAfterCapture = tab->list()->model()->rowCount();
+        for (int r = 0; r < tab->list()->model()->rowCount(); ++r)
+            if (tab->list()->model()->index(r, 0).data().toString() == QLatin1String("The setup guide"))
+                tab->list()->setCurrentIndex(tab->list()->model()->index(r, 0));
         client.prompter.answer(kv::prompt::Answer::Yes);
         QTest::keyClick(tab->list(), Qt::Key_Delete);
-        rowsAfterDelete = tab->list()->rowCount();
+        rowsAfterDelete = tab->list()->model()->rowCount();
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     });
     form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();

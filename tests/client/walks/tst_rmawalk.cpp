@@ -47,7 +47,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QFont>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -163,7 +165,7 @@ TEST_P(RmaWalk, TurnOnCreateFindAndPrintAReturn)
         });
         QTest::mouseClick(page->newButton(), Qt::LeftButton);
         idle();
-        EXPECT_EQ(page->grid()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
+        EXPECT_EQ(page->grid()->model()->rowCount(), 1) << client.prompter.texts().join(u'|').toStdString();
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     });
     form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
@@ -189,8 +191,8 @@ TEST_P(RmaWalk, TurnOnCreateFindAndPrintAReturn)
         QTest::keyClicks(list.searchEdit(), rmaNo);
         for (int i = 0; i < 40 && list.model().QueryPending(); ++i)
             idle(100);
-        listed = list.grid()->rowCount();
-        listedNo = listed > 0 ? list.grid()->item(0, 0)->text() : QString();
+        listed = list.grid()->model()->rowCount();
+        listedNo = listed > 0 ? list.grid()->model()->index(0, 0).data().toString() : QString();
         whenModal<kv::rma::TfrmRMAListingConfig>([&](kv::rma::TfrmRMAListingConfig &listing) {
             presetNo = listing.fieldEdit(kv::rma::ListingField::RmaNo)->text();
             QTest::mouseClick(listing.findChild<QRadioButton *>(QStringLiteral("rbAll")), Qt::LeftButton);

@@ -4,9 +4,12 @@
 
 #include "configfixture.h"
 
+#include <QAbstractItemModelTester>
+
 #include <data/boards/bbsdb.h>
 #include <config/boards/bbspages.h>
 #include <config/boards/bbspostmaint.h>
+#include <config/boards/boardmodels.h>
 #include <config/core/pagenames.h>
 
 using namespace kv::config;
@@ -329,6 +332,90 @@ TEST_P(BoardPagesTest, PostsAreEditedMarkedSortedAndPurged)
     page->purge(true, false);
     EXPECT_EQ(page->entries().size(), 2u);
     EXPECT_EQ(f->scalar(QStringLiteral("select count(*) from BBSPOST")).toInt(), 2);
+}
+
+// The post list as an item model: the page's texts, status and marks by
+// role, and the sorted column.
+TEST_P(BoardPagesTest, ThePostListModelShowsThePagesPostsByRole)
+{
+    const int board = makeBoard(QStringLiteral("Team"), {QStringLiteral("Ann")});
+    const QDateTime now = QDateTime::currentDateTime();
+    auto post = [&](const QString &subject, const QVariant &expires, int daysAgo) {
+        kv::db::Params values = {{QStringLiteral("BBS_Id"), board},
+                                 {QStringLiteral("PostSubject"), subject},
+                                 {QStringLiteral("PostedBy"), QStringLiteral("ann")},
+                                 {QStringLiteral("PostPriority"), 2},
+                                 {QStringLiteral("PostedOn"), now.addDays(-daysAgo)}};
+        if (expires.isValid())
+            values.append({QStringLiteral("PostExpires"), expires});
+        auto id = f->database()->insert(QStringLiteral("BBSPOST"), QStringLiteral("BBSPost_Id"), values);
+        EXPECT_TRUE(id.ok());
+        return id.valueOr(0);
+    };
+    auto *menu = editBoard(QStringLiteral("Team"));
+    ASSERT_NE(menu, nullptr);
+    menu->editPosts();
+    auto *page = current<TBBSPostMaintForm>();
+    ASSERT_NE(page, nullptr);
+    PostListModel model(*page);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.reload();
+    EXPECT_EQ(model.rowCount(), 0) << "a board without posts";
+    ASSERT_EQ(model.columnCount(), 5);
+    EXPECT_EQ(model.headerData(TBBSPostMaintForm::Status, Qt::Horizontal).toString(), QStringLiteral("Status"));
+
+    const auto never = post(QStringLiteral("never"), QVariant(), 3);
+    const auto expired = post(QStringLiteral("expired"), now.addDays(-1), 2);
+    post(QStringLiteral("deleted"), kv::boards::deletedExpiry(), 1);
+    f->host().btnNextClick();
+    menu = current<TBBSBoardEditForm>();
+    ASSERT_NE(menu, nullptr);
+    menu->editPosts();
+    page = current<TBBSPostMaintForm>();
+    ASSERT_NE(page, nullptr);
+    PostListModel posts(*page);
+    posts.reload();
+    ASSERT_EQ(posts.rowCount(), 3);
+    struct Expect {
+        QString subject;
+        int image;
+        qint64 id;
+    };
+    for (const Expect &e : {Expect{QStringLiteral("never"), TBBSPostMaintForm::NoExpiry, never},
+                            Expect{QStringLiteral("expired"), TBBSPostMaintForm::Expired, expired},
+                            Expect{QStringLiteral("deleted"), TBBSPostMaintForm::Deleted, -1}}) {
+        SCOPED_TRACE(e.subject.toStdString());
+        const int row = page->findRow(e.subject);
+        ASSERT_GE(row, 0);
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(posts.index(row, c).data().toString(), page->text(row, c));
+        EXPECT_EQ(posts.index(row, TBBSPostMaintForm::Status).data(int(PostListRole::StatusImage)).toInt(), e.image);
+        if (e.id >= 0)
+            EXPECT_EQ(posts.index(row, 0).data(int(PostListRole::PostId)).toLongLong(), e.id);
+        EXPECT_FALSE(posts.index(row, 0).data(int(PostListRole::DeleteMark)).toBool());
+    }
+    EXPECT_EQ(posts.index(0, TBBSPostMaintForm::Priority).data().toString(), QStringLiteral("High"));
+
+    // A delete mark shows once the list is read again.
+    page->markDeleted(page->findRow(QStringLiteral("never")));
+    posts.reload();
+    const int marked = page->findRow(QStringLiteral("never"));
+    EXPECT_TRUE(posts.index(marked, 0).data(int(PostListRole::DeleteMark)).toBool());
+    EXPECT_TRUE(posts.index(marked, 0).data(int(PostListRole::Modified)).toBool());
+    EXPECT_EQ(posts.index(marked, TBBSPostMaintForm::Status).data(int(PostListRole::StatusImage)).toInt(), int(TBBSPostMaintForm::Deleted));
+
+    // The sorted column, ascending then not.
+    page->sortBy(TBBSPostMaintForm::PostName);
+    posts.reload();
+    const bool ascending = page->ascending();
+    EXPECT_TRUE(posts.headerData(TBBSPostMaintForm::PostName, Qt::Horizontal, int(PostListRole::Sorted)).toBool());
+    EXPECT_FALSE(posts.headerData(TBBSPostMaintForm::PostedBy, Qt::Horizontal, int(PostListRole::Sorted)).toBool());
+    EXPECT_EQ(posts.index(0, TBBSPostMaintForm::PostName).data(int(PostListRole::Ascending)).toBool(), ascending);
+    EXPECT_EQ(posts.index(0, 0).data().toString(), page->entries().front().subject);
+    page->sortBy(TBBSPostMaintForm::PostName);
+    posts.reload();
+    EXPECT_EQ(posts.index(0, TBBSPostMaintForm::PostName).data(int(PostListRole::Ascending)).toBool(), !ascending);
+    EXPECT_FALSE(posts.index(0, TBBSPostMaintForm::Status).data(int(PostListRole::Sorted)).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardPagesTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
