@@ -1,7 +1,7 @@
 // The knowledge base's plain lists as item models by role: attachments with
 // and without check marks, and choices with the values behind them.
 
-#include <hottips/hottiplists.h>
+#include <client/hottips/hottiplists.h>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
