@@ -361,13 +361,13 @@ void TBBSConfirmDeleteForm::NextPageEvent()
 
 void registerBoardPages(PageRegistry &registry)
 {
-    registry.add(bbspages::maintMain(), [](const PageContext &c) { return std::make_unique<TBBSMaintMainForm>(c); });
-    registry.add(bbspages::boardEdit(), [](const PageContext &c) { return std::make_unique<TBBSBoardEditForm>(c); });
-    registry.add(bbspages::mainEdit(), [](const PageContext &c) { return std::make_unique<TBBSMainEditForm>(c); });
-    registry.add(bbspages::userEdit(), [](const PageContext &c) { return std::make_unique<TBBSUserEditForm>(c); });
-    registry.add(bbspages::selectBoard(), [](const PageContext &c) { return std::make_unique<TBBSSelectBoardForm>(c); });
-    registry.add(bbspages::confirmDelete(), [](const PageContext &c) { return std::make_unique<TBBSConfirmDeleteForm>(c); });
-    registry.add(bbspages::postMaint(), [](const PageContext &c) { return std::make_unique<TBBSPostMaintForm>(c); });
+    registry.addClass<TBBSMaintMainForm>(bbspages::maintMain());
+    registry.addClass<TBBSBoardEditForm>(bbspages::boardEdit());
+    registry.addClass<TBBSMainEditForm>(bbspages::mainEdit());
+    registry.addClass<TBBSUserEditForm>(bbspages::userEdit());
+    registry.addClass<TBBSSelectBoardForm>(bbspages::selectBoard());
+    registry.addClass<TBBSConfirmDeleteForm>(bbspages::confirmDelete());
+    registry.addClass<TBBSPostMaintForm>(bbspages::postMaint());
 }
 
 } // namespace kv::config

@@ -12,40 +12,32 @@
 
 namespace kv::config {
 
-namespace {
-template <typename Page>
-void add(PageRegistry &registry, const QString &name)
-{
-    registry.add(name, [](const PageContext &c) { return std::make_unique<Page>(c); });
-}
-} // namespace
-
 void registerCMPages(PageRegistry &registry)
 {
-    add<TCMLinkSelect>(registry, pages::cmLinkSelect());
-    add<TCMLinkMenu>(registry, pages::cmLinkMenu());
-    add<TCMLinkVerify>(registry, pages::cmLinkVerify());
-    add<TCMActConfig>(registry, pages::cmActConfig());
-    add<TCMActDNConfig>(registry, pages::cmActDNConfig());
-    add<TCMGoldmineDbase>(registry, pages::cmGoldmineDbase());
-    add<TCMGoldmineSql>(registry, pages::cmGoldmineSql());
-    add<TCMGoldmineCorp>(registry, pages::cmGoldmineCorp());
-    add<TCMGoldmineLogin>(registry, pages::cmGoldmineLogin());
-    add<TCMGoldmineDBSelect>(registry, pages::cmGoldmineDBSelect());
-    add<TCMBCMConfig>(registry, pages::cmBCMConfig());
-    add<TCMOutlookFolders>(registry, pages::cmOutlookFolders());
-    add<TCMMapGeneralFields>(registry, pages::cmMapGeneralFields());
-    add<TCMMapAdditionalFields>(registry, pages::cmMapAdditionalFields());
-    add<TCMMapUserFields>(registry, pages::cmMapUserFields());
-    add<TCMCustomFieldsMenu>(registry, pages::cmCustomFieldsMenu());
-    add<TCMCustomFieldProperties>(registry, pages::cmCustomFieldProperties());
-    add<TCMInquiryTabFields>(registry, pages::cmInquiryTabFields());
-    add<TCMInquiryTabDetails>(registry, pages::cmInquiryTabDetails());
-    add<TCMInquiryTabFieldDetails>(registry, pages::cmInquiryTabFieldDetails());
-    add<TCMActAdvanced>(registry, pages::cmActAdvanced());
-    add<TCMGoldmineAdvanced>(registry, pages::cmGoldmineAdvanced());
-    add<TCMSAAdvanced>(registry, pages::cmSAAdvanced());
-    add<TCMOutlookAdvanced>(registry, pages::cmOutlookAdvanced());
+    registry.addClass<TCMLinkSelect>(pages::cmLinkSelect());
+    registry.addClass<TCMLinkMenu>(pages::cmLinkMenu());
+    registry.addClass<TCMLinkVerify>(pages::cmLinkVerify());
+    registry.addClass<TCMActConfig>(pages::cmActConfig());
+    registry.addClass<TCMActDNConfig>(pages::cmActDNConfig());
+    registry.addClass<TCMGoldmineDbase>(pages::cmGoldmineDbase());
+    registry.addClass<TCMGoldmineSql>(pages::cmGoldmineSql());
+    registry.addClass<TCMGoldmineCorp>(pages::cmGoldmineCorp());
+    registry.addClass<TCMGoldmineLogin>(pages::cmGoldmineLogin());
+    registry.addClass<TCMGoldmineDBSelect>(pages::cmGoldmineDBSelect());
+    registry.addClass<TCMBCMConfig>(pages::cmBCMConfig());
+    registry.addClass<TCMOutlookFolders>(pages::cmOutlookFolders());
+    registry.addClass<TCMMapGeneralFields>(pages::cmMapGeneralFields());
+    registry.addClass<TCMMapAdditionalFields>(pages::cmMapAdditionalFields());
+    registry.addClass<TCMMapUserFields>(pages::cmMapUserFields());
+    registry.addClass<TCMCustomFieldsMenu>(pages::cmCustomFieldsMenu());
+    registry.addClass<TCMCustomFieldProperties>(pages::cmCustomFieldProperties());
+    registry.addClass<TCMInquiryTabFields>(pages::cmInquiryTabFields());
+    registry.addClass<TCMInquiryTabDetails>(pages::cmInquiryTabDetails());
+    registry.addClass<TCMInquiryTabFieldDetails>(pages::cmInquiryTabFieldDetails());
+    registry.addClass<TCMActAdvanced>(pages::cmActAdvanced());
+    registry.addClass<TCMGoldmineAdvanced>(pages::cmGoldmineAdvanced());
+    registry.addClass<TCMSAAdvanced>(pages::cmSAAdvanced());
+    registry.addClass<TCMOutlookAdvanced>(pages::cmOutlookAdvanced());
 }
 
 } // namespace kv::config

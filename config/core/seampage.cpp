@@ -16,9 +16,9 @@ void registerCorePages(PageRegistry &registry)
 {
     for (const QString &name : seamPageNames())
         registry.add(name, [name](const PageContext &c) { return std::make_unique<SeamPage>(name, c); });
-    registry.add(pages::login(), [](const PageContext &c) { return std::make_unique<TfrmLoginKelvaro>(c); });
-    registry.add(pages::hub(), [](const PageContext &c) { return std::make_unique<TEntryMenuForm>(c); });
-    registry.add(pages::configSelect(), [](const PageContext &c) { return std::make_unique<TConfigSelectForm>(c); });
+    registry.addClass<TfrmLoginKelvaro>(pages::login());
+    registry.addClass<TEntryMenuForm>(pages::hub());
+    registry.addClass<TConfigSelectForm>(pages::configSelect());
 }
 
 } // namespace kv::config

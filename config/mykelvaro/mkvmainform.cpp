@@ -98,7 +98,7 @@ void TMyKelvaroMainForm::store()
 
 void registerMyKelvaroPages(PageRegistry &registry)
 {
-    registry.add(pages::myKelvaro(), [](const PageContext &c) { return std::make_unique<TMyKelvaroMainForm>(c); });
+    registry.addClass<TMyKelvaroMainForm>(pages::myKelvaro());
 }
 
 } // namespace kv::config

@@ -111,7 +111,7 @@ void TRMASettings::NextPageEvent()
 
 void registerRmaPages(PageRegistry &registry)
 {
-    registry.add(pages::rmaSettings(), [](const PageContext &c) { return std::make_unique<TRMASettings>(c); });
+    registry.addClass<TRMASettings>(pages::rmaSettings());
 }
 
 } // namespace kv::config

@@ -11,34 +11,26 @@
 
 namespace kv::config {
 
-namespace {
-template <typename Page>
-void add(PageRegistry &registry, const QString &name)
-{
-    registry.add(name, [](const PageContext &c) { return std::make_unique<Page>(c); });
-}
-} // namespace
-
 void registerSettingsPages(PageRegistry &registry)
 {
-    add<TScheduleMainForm>(registry, pages::scheduleMain());
-    add<TScheduleAdvancedForm>(registry, pages::scheduleAdvanced());
-    add<TScheduleHolidaysForm>(registry, pages::scheduleHolidays());
-    add<TKVServicesMenu>(registry, pages::servicesMenu());
-    add<TKVServicesNotInstalled>(registry, pages::servicesNotInstalled());
-    add<TEscalationSettings>(registry, pages::escalation());
-    add<TEmailInboundSettings>(registry, pages::inbound());
-    add<TEmailOutboundSettings>(registry, pages::outbound());
-    add<TEmailOutboundAccounts>(registry, pages::outboundAccounts());
-    add<TPrioritiesMain>(registry, pages::priorities());
-    add<TPriorityDetails>(registry, pages::priorityDetails());
-    add<TCategoryProductMain>(registry, pages::categories());
-    add<TProductDetails>(registry, pages::productDetails());
-    add<TOptionalFeaturesMenu>(registry, pages::optionalFeatures());
-    add<TCTChooseMode>(registry, pages::ctChooseMode());
-    add<TCTMappings>(registry, pages::ctMappings());
-    add<TCTWarnings>(registry, pages::ctWarnings());
-    add<TAdvancedSettings>(registry, pages::advanced());
+    registry.addClass<TScheduleMainForm>(pages::scheduleMain());
+    registry.addClass<TScheduleAdvancedForm>(pages::scheduleAdvanced());
+    registry.addClass<TScheduleHolidaysForm>(pages::scheduleHolidays());
+    registry.addClass<TKVServicesMenu>(pages::servicesMenu());
+    registry.addClass<TKVServicesNotInstalled>(pages::servicesNotInstalled());
+    registry.addClass<TEscalationSettings>(pages::escalation());
+    registry.addClass<TEmailInboundSettings>(pages::inbound());
+    registry.addClass<TEmailOutboundSettings>(pages::outbound());
+    registry.addClass<TEmailOutboundAccounts>(pages::outboundAccounts());
+    registry.addClass<TPrioritiesMain>(pages::priorities());
+    registry.addClass<TPriorityDetails>(pages::priorityDetails());
+    registry.addClass<TCategoryProductMain>(pages::categories());
+    registry.addClass<TProductDetails>(pages::productDetails());
+    registry.addClass<TOptionalFeaturesMenu>(pages::optionalFeatures());
+    registry.addClass<TCTChooseMode>(pages::ctChooseMode());
+    registry.addClass<TCTMappings>(pages::ctMappings());
+    registry.addClass<TCTWarnings>(pages::ctWarnings());
+    registry.addClass<TAdvancedSettings>(pages::advanced());
     // The optional features page opens these areas of other issues; until
     // they are registered they are seams like the hub's.
     for (const QString &name : {pages::timeTracking(), pages::billingRates(), pages::rmaSettings()})

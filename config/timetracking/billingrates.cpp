@@ -657,8 +657,8 @@ Result<report::PageModel> RatesReport(const std::shared_ptr<db::Connection> &con
 
 void registerBillingRatePages(PageRegistry &registry)
 {
-    registry.add(QStringLiteral("TBillingRatesList"), [](const PageContext &c) { return std::make_unique<TBillingRatesList>(c); });
-    registry.add(pages::billingRateDetails(), [](const PageContext &c) { return std::make_unique<TBillingRateDetails>(c); });
+    registry.addClass<TBillingRatesList>(QStringLiteral("TBillingRatesList"));
+    registry.addClass<TBillingRateDetails>(pages::billingRateDetails());
 }
 
 } // namespace kv::config

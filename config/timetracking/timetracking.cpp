@@ -223,8 +223,8 @@ void TTimeTrackingAdvanced::NextPageEvent()
 void registerTimeTrackingPages(PageRegistry &registry)
 {
     registerBillingRatePages(registry);
-    registry.add(pages::timeTracking(), [](const PageContext &c) { return std::make_unique<TTimeTracking>(c); });
-    registry.add(pages::timeTrackingAdvanced(), [](const PageContext &c) { return std::make_unique<TTimeTrackingAdvanced>(c); });
+    registry.addClass<TTimeTracking>(pages::timeTracking());
+    registry.addClass<TTimeTrackingAdvanced>(pages::timeTrackingAdvanced());
 }
 
 } // namespace kv::config

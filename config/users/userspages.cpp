@@ -11,10 +11,10 @@ namespace kv::config {
 
 void registerUserPages(PageRegistry &registry)
 {
-    registry.add(pages::usersDepts(), [](const PageContext &c) { return std::make_unique<TUsersDeptsMain>(c); });
-    registry.add(pages::deptDetails(), [](const PageContext &c) { return std::make_unique<TDeptDetails>(c); });
-    registry.add(pages::userDetails(), [](const PageContext &c) { return std::make_unique<TUserDetails>(c); });
-    registry.add(pages::templateDetails(), [](const PageContext &c) { return std::make_unique<TTemplateDetails>(c); });
+    registry.addClass<TUsersDeptsMain>(pages::usersDepts());
+    registry.addClass<TDeptDetails>(pages::deptDetails());
+    registry.addClass<TUserDetails>(pages::userDetails());
+    registry.addClass<TTemplateDetails>(pages::templateDetails());
 }
 
 } // namespace kv::config

@@ -475,9 +475,9 @@ QStringList TWorkflowScripts::CompileAllScripts()
 
 void registerWorkflowPages(PageRegistry &registry)
 {
-    registry.add(pages::workflowMenu(), [](const PageContext &c) { return std::make_unique<TWorkflowMenu>(c); });
-    registry.add(pages::salespersonDetails(), [](const PageContext &c) { return std::make_unique<TSalespersonDetails>(c); });
-    registry.add(pages::workflowScripts(), [](const PageContext &c) { return std::make_unique<TWorkflowScripts>(c); });
+    registry.addClass<TWorkflowMenu>(pages::workflowMenu());
+    registry.addClass<TSalespersonDetails>(pages::salespersonDetails());
+    registry.addClass<TWorkflowScripts>(pages::workflowScripts());
 }
 
 } // namespace kv::config

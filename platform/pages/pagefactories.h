@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace kv::pages {
@@ -24,6 +25,12 @@ public:
     explicit PageFactories(Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) : m_sensitivity(sensitivity) {}
 
     void add(const QString &className, Factory factory) { m_factories.insert(key(className), {className, std::move(factory)}); }
+    // Adds class T, made from the factory's arguments.
+    template <typename T>
+    void addClass(const QString &className)
+    {
+        add(className, [](Args... args) -> Product { return std::make_unique<T>(std::forward<Args>(args)...); });
+    }
     bool contains(const QString &className) const { return m_factories.contains(key(className)); }
     // The spelling the class was added with; empty when unknown.
     QString canonicalName(const QString &className) const
