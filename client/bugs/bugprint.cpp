@@ -19,23 +19,13 @@ namespace {
 
 ReportObject text(double left, double top, double width, double height, const QString &content, bool bold = false, double size = 8)
 {
-    ReportObject o;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    o.text = content;
-    o.bold = bold;
-    o.fontSize = size;
-    o.fontFamily = QStringLiteral("DejaVu Sans");
-    o.wordWrap = false;
-    return o;
+    return report::textObject(left, top, width, height, content, bold, size);
 }
 
 // A caption from outside is printed as it is, never read as a placeholder.
 QString literal(QString s) { return s.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')')); }
 
-QString field(const char *name) { return QLatin1Char('[') + QLatin1String(name) + QLatin1Char(']'); }
+QString field(const char *name) { return report::fieldPlaceholder(QLatin1String(name)); }
 
 Band noteBand(const QString &name, const QString &parent, const QString &caption, const char *column, const char *shown)
 {

@@ -14,22 +14,12 @@ namespace {
 
 ReportObject text(double left, double top, double width, double height, const QString &content, bool bold = false, double size = 9)
 {
-    ReportObject o;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    o.text = content;
-    o.bold = bold;
-    o.fontSize = size;
-    o.fontFamily = QStringLiteral("DejaVu Sans");
-    o.wordWrap = false;
-    return o;
+    return report::textObject(left, top, width, height, content, bold, size);
 }
 
 // Square brackets in values would read as placeholders; a value is always
 // printed through a field of the dataset instead.
-QString field(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+QString field(const QString &name) { return report::fieldPlaceholder(name); }
 
 } // namespace
 

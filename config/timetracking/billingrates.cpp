@@ -565,17 +565,7 @@ namespace {
 report::ReportObject reportText(double left, double top, double width, double height, const QString &content, bool bold = false,
                                 double size = 9)
 {
-    report::ReportObject o;
-    o.left = left;
-    o.top = top;
-    o.width = width;
-    o.height = height;
-    o.text = content;
-    o.bold = bold;
-    o.fontSize = size;
-    o.fontFamily = QStringLiteral("DejaVu Sans");
-    o.wordWrap = false;
-    return o;
+    return report::textObject(left, top, width, height, content, bold, size);
 }
 
 } // namespace

@@ -319,4 +319,24 @@ QByteArray emptyDesignXml()
                              "</report-design>\n");
 }
 
+ReportObject textObject(double left, double top, double width, double height, const QString &text, bool bold, double size)
+{
+    ReportObject o;
+    o.left = left;
+    o.top = top;
+    o.width = width;
+    o.height = height;
+    o.text = text;
+    o.bold = bold;
+    o.fontSize = size;
+    o.fontFamily = QStringLiteral("DejaVu Sans");
+    o.wordWrap = false;
+    return o;
+}
+
+QString fieldPlaceholder(const QString &name)
+{
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
 } // namespace kv::report

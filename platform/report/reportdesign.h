@@ -61,6 +61,14 @@ struct ReportObject {
     double lineWidth = 0.2;
 };
 
+// A text object of a layout built in code: placed in millimetres, one line,
+// DejaVu Sans at `size` points.
+ReportObject textObject(double left, double top, double width, double height, const QString &text, bool bold = false,
+                        double size = 9);
+// The placeholder a text uses for a field of the dataset ("[NAME]"); values
+// are printed through fields, so brackets in them are never read as one.
+QString fieldPlaceholder(const QString &name);
+
 enum class BandKind { Title, PageHeader, GroupHeader, GroupFooter, Master, Detail, Child, PageFooter, Summary };
 
 struct Band {
