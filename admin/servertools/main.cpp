@@ -2,7 +2,7 @@
 // utilities, the server folder).
 #include "mainform.h"
 
-#include <common/machineregistry.h>
+#include <tools/common/machineregistry.h>
 #include <program/programcontext.h>
 #include <prompter/widgetprompter.h>
 

@@ -1,7 +1,7 @@
 #include "mainform.h"
 
 #include <core/productversion.h>
-#include <common/programfiles.h>
+#include <tools/common/programfiles.h>
 #include <core/productversion.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>

@@ -1,8 +1,8 @@
 #include "servertools.h"
 
 #include <launcher/startandwait.h>
-#include <common/programfiles.h>
-#include <common/trustedpath.h>
+#include <tools/common/programfiles.h>
+#include <tools/common/trustedpath.h>
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
 #include <serverfolder/serverfolder.h>

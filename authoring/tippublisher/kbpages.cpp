@@ -2,7 +2,7 @@
 
 #include "pageproducer.h"
 
-#include <hottips/tiplinks.h>
+#include <data/hottips/tiplinks.h>
 #include <richtext/rtfplaintext.h>
 #include <richtext/rtfreader.h>
 

@@ -1,6 +1,6 @@
 #include "tipselection.h"
 
-#include <hottips/hottip.h>
+#include <data/hottips/hottip.h>
 
 #include <db/connection.h>
 #include <filelock/netfilelock.h>

@@ -1,6 +1,6 @@
 #include "bulletinboard.h"
 
-#include <boards/hls.h>
+#include <data/boards/hls.h>
 
 #include <core/exception.h>
 #include <db/connection.h>

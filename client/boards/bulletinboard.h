@@ -14,7 +14,7 @@
 // Notes are kept in list order; aligning and the sorts reorder that list.
 // Places are the note's top and left edges in pixels on the board.
 
-#include <boards/bbsdb.h>
+#include <data/boards/bbsdb.h>
 
 #include <QDateTime>
 #include <QPoint>

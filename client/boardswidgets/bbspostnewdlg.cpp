@@ -2,7 +2,7 @@
 
 #include "boardpixmaps.h"
 
-#include <boards/hls.h>
+#include <data/boards/hls.h>
 
 #include <QColorDialog>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // "Default"), priority and an optional expiry date of a post; OK only while
 // the title is not empty. Used for new posts and for a post's properties.
 
-#include <boards/bulletinboard.h>
+#include <client/boards/bulletinboard.h>
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "boardpixmaps.h"
 
-#include <boards/hls.h>
+#include <data/boards/hls.h>
 #include <richtext/rtfreader.h>
 #include <richtext/rtfwriter.h>
 

@@ -6,7 +6,7 @@
 // date and the grip (drag to resize). It shows a BoardNote and reports what
 // the user does; the board window changes the note through BulletinBoard.
 
-#include <boards/bulletinboard.h>
+#include <client/boards/bulletinboard.h>
 
 #include <QFrame>
 #include <QPoint>

@@ -4,7 +4,7 @@
 #include "bbspostobject.h"
 #include "boardpixmaps.h"
 
-#include <boards/hls.h>
+#include <data/boards/hls.h>
 #include <prompter/prompter.h>
 
 #include <QAction>

@@ -5,7 +5,7 @@
 // body menus add, align, sort, edit, delete and set the defaults; nothing is
 // written before "Save Changes" or the question on closing.
 
-#include <boards/bulletinboard.h>
+#include <client/boards/bulletinboard.h>
 
 #include <QDialog>
 #include <QHash>

@@ -4,7 +4,7 @@
 // locks and the tips' attachment folders), the counter of new tip numbers,
 // the clock, and the prompter and launcher through which questions are asked
 // and attachments opened. Pointers are not owned.
-#include <hottips/hottip.h>
+#include <data/hottips/hottip.h>
 
 #include <QDateTime>
 #include <QString>

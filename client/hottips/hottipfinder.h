@@ -69,7 +69,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
-    // The comparison of the Part's sort rules (negative: a before b ascending).
+    // The comparison of the finder's sort rules (negative: a before b ascending).
     static int compareTips(const THotTip &a, const THotTip &b, int column);
 
 Q_SIGNALS:

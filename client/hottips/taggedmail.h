@@ -4,7 +4,7 @@
 // attachment: a file of the tips' attachment folder as a file to attach, an
 // address as a link for the text. Files outside that folder are left out and
 // named, so a tip cannot make the composer send any file of the sender's disk.
-#include <hottips/hottip.h>
+#include <data/hottips/hottip.h>
 
 #include <QByteArray>
 #include <QList>

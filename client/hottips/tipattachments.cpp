@@ -1,7 +1,7 @@
 #include "tipattachments.h"
 
-#include <hottips/hottip.h>
-#include <hottips/tiplinks.h>
+#include <data/hottips/hottip.h>
+#include <data/hottips/tiplinks.h>
 
 #include <fs/cleanfilename.h>
 #include <fs/fileops.h>

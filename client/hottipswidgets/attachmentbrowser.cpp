@@ -1,6 +1,6 @@
 #include "attachmentbrowser.h"
 
-#include <hottips/tipattachments.h>
+#include <client/hottips/tipattachments.h>
 
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>

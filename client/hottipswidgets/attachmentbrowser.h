@@ -4,8 +4,8 @@
 // their file types, opened through the launcher after the checks of
 // tipattachments.h, with their properties in the attachment dialog
 // (TFrmHotTipAttachProps), which checks a location as it is typed.
-#include <hottips/hottip.h>
-#include <hottips/hottipcontext.h>
+#include <data/hottips/hottip.h>
+#include <client/hottips/hottipcontext.h>
 
 #include <QDialog>
 #include <QHash>

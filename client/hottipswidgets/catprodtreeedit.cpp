@@ -1,6 +1,6 @@
 #include "catprodtreeedit.h"
 
-#include <hottips/hottiproles.h>
+#include <client/hottips/hottiproles.h>
 
 #include <prompter/prompter.h>
 

@@ -2,7 +2,7 @@
 // "Categories and Products" (TfrmCatProdTreeEdit) over CatProdTree, with the
 // product dialog (TfrmProdEdit). Products move to another category by drag
 // and drop; every change is saved at once.
-#include <hottips/catprodtree.h>
+#include <client/hottips/catprodtree.h>
 
 #include <QDialog>
 #include <QTreeView>

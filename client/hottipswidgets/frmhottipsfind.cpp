@@ -4,7 +4,7 @@
 #include "hottipseditor.h"
 #include "viewhottipdlg.h"
 
-#include <hottips/hottiproles.h>
+#include <client/hottips/hottiproles.h>
 
 #include <prompter/prompter.h>
 #include <richtext/rtfreader.h>

@@ -2,7 +2,7 @@
 // The finder (TFrmHotTipsFind) over HotTipFinder: search box, the six-column
 // result list with the tip check boxes, the preview, the tag controls and the
 // attachment browser. Tags outlive the window through the tagged list.
-#include <hottips/hottipfinder.h>
+#include <client/hottips/hottipfinder.h>
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // through the client's grid support (layout "HTADMIN"), the search box with
 // its two modes, the preview with the attachment browser, and New, Edit
 // (under the tip's edit lock), Delete and Print.
-#include <hottips/hottipmanager.h>
+#include <client/hottips/hottipmanager.h>
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // The hot tip editor (THotTipsEditor) over HotTipEditorModel, and its
 // template picker (THotTipsTemplateSelector). The caller prepares it with
 // NewHotTip or EditHotTip and shows it modally; OK saves once.
-#include <hottips/hottipeditor.h>
+#include <client/hottips/hottipeditor.h>
 
 #include <QDialog>
 

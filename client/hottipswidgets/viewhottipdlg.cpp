@@ -3,7 +3,7 @@
 #include "attachmentbrowser.h"
 #include "hottipseditor.h"
 
-#include <hottips/tipattachments.h>
+#include <client/hottips/tipattachments.h>
 
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>

@@ -2,7 +2,7 @@
 // The viewer (TViewHotTipDlg): one tip read-only with its keywords and
 // attachments and, for users who may, the link into the editor; and the print
 // dialog (TfrmHotTipReports) that prints or previews one tip or a range.
-#include <hottips/hottipviewer.h>
+#include <client/hottips/hottipviewer.h>
 
 #include <QDialog>
 

@@ -8,14 +8,14 @@
 #include <core/productversion.h>
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
-#include <start/instanceguard.h>
-#include <start/logincontroller.h>
-#include <start/remotecontrol.h>
+#include <client/shell/start/instanceguard.h>
+#include <client/shell/start/logincontroller.h>
+#include <client/shell/start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
 #include <rmawidgets/rmaclient.h>
 #include <windowwidgets/inquiryrecordform.h>
-#include <workflow/scriptautomation.h>
+#include <client/inquiry/workflow/scriptautomation.h>
 #include <queuewidgets/frmemailinboxqueue.h>
 
 #include <diagnostics/codesitemanager.h>

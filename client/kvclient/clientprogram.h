@@ -10,8 +10,8 @@
 // and drive its real windows; the KvClient program builds one with the
 // message-box prompter.
 
-#include <start/mainformstartup.h>
-#include <start/neighbours.h>
+#include <client/shell/start/mainformstartup.h>
+#include <client/shell/start/neighbours.h>
 
 #include <prompter/prompter.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <start/neighbours.h>
+#include <client/shell/start/neighbours.h>
 
 #include <linkclient/cmlinks.h>
 

@@ -5,7 +5,7 @@
 // context() makes what every knowledge-base window receives, for other
 // windows of the client (the inquiry window's hot-tip command, the e-mail
 // composer) that open the finder through kv::hottips::ShowHotTipsFind.
-#include <hottips/hottipcontext.h>
+#include <client/hottips/hottipcontext.h>
 
 #include <QPointer>
 

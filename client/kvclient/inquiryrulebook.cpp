@@ -12,8 +12,8 @@
 #include <newinquirywidgets/newinquiry.h>
 #include <window/inquiryrecord.h>
 #include <windowwidgets/inquiryrecordform.h>
-#include <workflow/logic.h>
-#include <workflow/templatemailer.h>
+#include <client/inquiry/workflow/logic.h>
+#include <client/inquiry/workflow/templatemailer.h>
 
 #include <backend/emailmapi.h>
 #include <backend/emailpostoffice.h>

@@ -7,7 +7,7 @@
 // Exit status: the call's status code (0 = success); 10 when no client runs,
 // 2 for a wrong command line.
 
-#include <start/remotecontrol.h>
+#include <client/shell/start/remotecontrol.h>
 
 #include <QCoreApplication>
 #include <QStringList>

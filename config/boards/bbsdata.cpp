@@ -1,8 +1,8 @@
 #include "bbsdata.h"
 
-#include <boards/bbsdb.h>
+#include <data/boards/bbsdb.h>
 #include <core/exception.h>
-#include <core/kelvarodata.h>
+#include <config/core/kelvarodata.h>
 #include <db/connection.h>
 
 namespace kv::config {

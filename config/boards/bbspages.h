@@ -8,7 +8,7 @@
 
 #include "bbsdata.h"
 
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 #include <QString>
 

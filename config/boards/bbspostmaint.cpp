@@ -1,6 +1,6 @@
 #include "bbspostmaint.h"
 
-#include <boards/bbsdb.h>
+#include <data/boards/bbsdb.h>
 #include <core/exception.h>
 #include <db/connection.h>
 #include <framework/orvdmframework.h>

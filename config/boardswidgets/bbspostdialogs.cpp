@@ -1,6 +1,6 @@
 #include "bbspostdialogs.h"
 
-#include <boards/hls.h>
+#include <data/boards/hls.h>
 #include <richtext/rtfreader.h>
 #include <richtext/rtfwriter.h>
 

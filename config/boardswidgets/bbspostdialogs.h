@@ -4,7 +4,7 @@
 // and formatted text; Execute is true only when OK was pressed and something
 // changed. TBBSPostPurgeDlg: which old posts to purge.
 
-#include <boards/bbspostmaint.h>
+#include <config/boards/bbspostmaint.h>
 
 #include <QDialog>
 

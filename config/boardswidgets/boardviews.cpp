@@ -2,9 +2,9 @@
 
 #include "bbspostdialogs.h"
 
-#include <boards/bbspages.h>
-#include <boards/bbspostmaint.h>
-#include <widgets/mainform.h>
+#include <config/boards/bbspages.h>
+#include <config/boards/bbspostmaint.h>
+#include <config/widgets/mainform.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 // The views of the board maintenance pages, made by page class name.
 
-#include <widgets/pageviews.h>
+#include <config/widgets/pageviews.h>
 
 namespace kv::config {
 

@@ -340,21 +340,29 @@ Result<std::shared_ptr<cmlinks::IOrvUnknown>> TKelvaroData::LoadCurrentCMLink(bo
     const QString moduleName = code.isEmpty() ? QString() : linkModuleName(code);
     if (moduleName.isEmpty())
         return makeError(ErrorKind::NotConfigured, datatexts::cmNotConfigured());
-    if (!m_options.registry || !m_options.registry->keyExists(registry::modulesKey()))
-        return makeError(ErrorKind::NotConfigured,
-                         QStringLiteral("The registry key %1 cannot be opened.").arg(registry::modulesKey()));
-    const QString guidText = m_options.registry->readString(registry::modulesKey(), moduleName).value_or(QString());
-    if (guidText.isEmpty())
-        return makeError(ErrorKind::NotConfigured, datatexts::cmGuidEmpty());
-    const QUuid classId = QUuid::fromString(guidText);
-    if (classId.isNull())
-        return makeError(ErrorKind::InvalidInput, QStringLiteral("'%1' is not a valid class identifier.").arg(guidText));
-    if (!m_options.linkFactory)
-        m_options.linkFactory = std::make_shared<cmlinks::LinkObjectFactory>(*m_options.registry);
-    auto object = m_options.linkFactory->createObject(classId);
-    if (!object)
-        return object.failure().withContext(datatexts::cmCreateFailed() + QStringLiteral("\r\n"));
-    auto link = object.value();
+    std::shared_ptr<cmlinks::IOrvUnknown> link;
+    if (m_options.createStandAlone && moduleName == QLatin1String("KvStandAloneLink")) {
+        // The built-in manager has no registration: it is made directly.
+        link = m_options.createStandAlone();
+        if (!link)
+            return makeError(datatexts::cmCreateFailed());
+    } else {
+        if (!m_options.registry || !m_options.registry->keyExists(registry::modulesKey()))
+            return makeError(ErrorKind::NotConfigured,
+                             QStringLiteral("The registry key %1 cannot be opened.").arg(registry::modulesKey()));
+        const QString guidText = m_options.registry->readString(registry::modulesKey(), moduleName).value_or(QString());
+        if (guidText.isEmpty())
+            return makeError(ErrorKind::NotConfigured, datatexts::cmGuidEmpty());
+        const QUuid classId = QUuid::fromString(guidText);
+        if (classId.isNull())
+            return makeError(ErrorKind::InvalidInput, QStringLiteral("'%1' is not a valid class identifier.").arg(guidText));
+        if (!m_options.linkFactory)
+            m_options.linkFactory = std::make_shared<cmlinks::LinkObjectFactory>(*m_options.registry);
+        auto object = m_options.linkFactory->createObject(classId);
+        if (!object)
+            return object.failure().withContext(datatexts::cmCreateFailed() + QStringLiteral("\r\n"));
+        link = object.value();
+    }
     if (doLogin) {
         auto *configuration = cmlinks::queryInterface<cmlinks::IOrvModuleConfiguration>(link);
         if (!configuration)

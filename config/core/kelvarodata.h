@@ -75,6 +75,9 @@ public:
         std::function<void(const QString &)> report;
         // Creates link objects; null: built from `registry` on first use.
         std::shared_ptr<cmlinks::LinkObjectFactory> linkFactory;
+        // Makes the built-in contact manager (link KvStandAloneLink), which
+        // has no registration; null: it is looked up like any other link.
+        std::function<std::shared_ptr<cmlinks::IOrvUnknown>()> createStandAlone;
     };
 
     // Opens the server folder's data link (program::findDataLink), creates the settings store, registers the table
@@ -85,6 +88,8 @@ public:
     ~TKelvaroData();
 
     const ServerFolder &serverFolder() const { return m_options.serverFolder; }
+    // The machine's registry (link modules, installed products); may be null.
+    const registry::Registry *registry() const { return m_options.registry; }
     QString ServerDir() const { return m_options.serverFolder.path(); }
     db::Connection &KelvaroDB() { return *m_connection; }
     std::shared_ptr<db::Connection> connection() const { return m_connection; }

@@ -9,7 +9,7 @@ namespace kv::config {
 
 QStringList seamPageNames()
 {
-    return {pages::cmLinkSelect(), pages::cmLinkMenu(), pages::cmLinkVerify(), pages::myKelvaro()};
+    return {pages::myKelvaro()};
 }
 
 void registerCorePages(PageRegistry &registry)

@@ -2,14 +2,19 @@
 // the server folder from the registry, the data module, the pages, the first
 // page for the command line, the window.
 
-#include <boards/bbspages.h>
-#include <boardswidgets/boardviews.h>
+#include <config/boards/bbspages.h>
+#include <config/boardswidgets/boardviews.h>
 #include <core/productversion.h>
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
-#include <core/startup.h>
-#include <core/wizardhost.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/startup.h>
+#include <config/core/wizardhost.h>
+#include <cmpages/cmpages.h>
+#include <cmpageswidgets/cmviews.h>
+#include <contract/linkmodules.h>
+#include <host/linkserverconnector.h>
+#include <standalone/orvstandalonecmlink.h>
 #include <launcher/launcher.h>
 #include <program/widgetprogram.h>
 #include <prompter/widgetprompter.h>
@@ -20,9 +25,9 @@
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
-#include <workflow/workflowpages.h>
+#include <config/workflow/workflowpages.h>
 #include <workflowwidgets/workflowviews.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -41,11 +46,13 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerBoardPages(pages);
     kv::config::registerRmaPages(pages);
     kv::config::registerWorkflowPages(pages);
+    kv::config::registerCMPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
     kv::config::registerSettingsPageViews(window);
     kv::config::registerRmaViews(window);
     kv::config::registerWorkflowPageViews(window);
+    kv::config::registerCMPageViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);
@@ -77,6 +84,13 @@ int main(int argc, char **argv)
     auto connection = context.connection();
     if (!connection)
         return context.fail(connection.error());
+    // Link modules, in process or served by their link server programs.
+    if (options.registry) {
+        options.linkFactory = std::make_shared<kv::cmlinks::LinkObjectFactory>(*options.registry);
+        kv::cmlinks::installLinkServerConnector(*options.linkFactory);
+    }
+    // The built-in contact manager works on this program's own connection.
+    options.createStandAlone = [db = *connection] { return std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(db); };
     auto data = kv::config::TKelvaroData::create(options, *connection);
     if (!data)
         return context.fail(data.error());

@@ -1,7 +1,7 @@
 #include "rmasettings.h"
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
 
 #include <rules/rmamask.h>
 

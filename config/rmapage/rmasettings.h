@@ -9,7 +9,7 @@
 // The mask must hold the record-number tag exactly as the client fills it
 // ("<RID", upper case): without it every return would get the same number.
 
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "rmasettingsview.h"
 
-#include <widgets/mainform.h>
-#include <widgets/pageviews.h>
+#include <config/widgets/mainform.h>
+#include <config/widgets/pageviews.h>
 
 #include <QCheckBox>
 #include <QFormLayout>

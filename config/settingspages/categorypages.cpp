@@ -2,7 +2,7 @@
 
 #include "settingsnames.h"
 
-#include <core/kelvarodata.h>
+#include <config/core/kelvarodata.h>
 #include <prompter/prompter.h>
 #include <settings/kelvarosettings.h>
 

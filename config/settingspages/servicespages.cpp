@@ -2,7 +2,7 @@
 
 #include "settingsnames.h"
 
-#include <core/kelvarodata.h>
+#include <config/core/kelvarodata.h>
 #include <foundation/booltext.h>
 #include <fs/fileresolver.h>
 #include <launcher/startandwait.h>

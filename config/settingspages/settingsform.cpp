@@ -4,7 +4,7 @@
 
 #include <prompter/prompter.h>
 
-#include <core/kelvarodata.h>
+#include <config/core/kelvarodata.h>
 #include <foundation/booltext.h>
 #include <secrets/secretbox.h>
 #include <settings/kelvarosettings.h>

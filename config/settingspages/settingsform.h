@@ -17,9 +17,9 @@
 // One view (config/settingspageswidgets) shows all three from what the page
 // declares; the page rules (enabling, visibility, the Next button) live here.
 
-#include <core/settingsbinder.h>
+#include <config/core/settingsbinder.h>
 
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 #include <QList>
 #include <QMap>

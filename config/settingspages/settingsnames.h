@@ -3,7 +3,7 @@
 // Class names of the settings pages beyond those the hub opens (those are in
 // core/pagenames.h), named once.
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 
 namespace kv::config::pages {
 inline QString scheduleAdvanced() { return QStringLiteral("TScheduleAdvancedForm"); }

@@ -7,7 +7,7 @@
 #include "servicespages.h"
 #include "settingsnames.h"
 
-#include <core/seampage.h>
+#include <config/core/seampage.h>
 
 namespace kv::config {
 

@@ -4,7 +4,7 @@
 // priorities, categories and products, optional features, contract tracking,
 // advanced settings) after the core's seams, replacing them.
 
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 namespace kv::config {
 

@@ -1,7 +1,7 @@
 #include "settingsviews.h"
 
 #include <settingspages/schedulerpages.h>
-#include <widgets/pageviews.h>
+#include <config/widgets/pageviews.h>
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include <settingspages/schedulerpages.h>
 #include <settingspages/settingsform.h>
 #include <settingspages/settingsnames.h>
-#include <widgets/mainform.h>
-#include <widgets/pageviews.h>
+#include <config/widgets/mainform.h>
+#include <config/widgets/pageviews.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>

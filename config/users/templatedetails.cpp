@@ -3,8 +3,8 @@
 #include "userrows.h"
 #include "usersdeptsmain.h"
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
 #include <prompter/prompter.h>
 
 namespace kv::config {

@@ -8,7 +8,7 @@
 
 #include "rightstree.h"
 
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 #include <QList>
 #include <QString>

@@ -5,8 +5,8 @@
 #include <settings/usersettingstable.h>
 #include "usersdeptsmain.h"
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
 #include <foundation/booltext.h>
 #include <passwords/userpasswords.h>
 #include <prompter/prompter.h>

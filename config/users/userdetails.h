@@ -16,7 +16,7 @@
 #include "rightstree.h"
 
 #include <core/result.h>
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 #include <QList>
 #include <QString>

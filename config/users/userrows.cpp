@@ -1,6 +1,6 @@
 #include "userrows.h"
 
-#include <core/kelvarodata.h>
+#include <config/core/kelvarodata.h>
 
 namespace kv::config {
 

@@ -2,8 +2,8 @@
 
 #include "userrows.h"
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
 #include <prompter/prompter.h>
 #include <settings/kelvarosettings.h>
 

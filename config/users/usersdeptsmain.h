@@ -14,7 +14,7 @@
 // same transaction as the department, so no inquiry is left with an owner
 // that no longer exists.
 
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 #include "userdetails.h"
 #include "usersdeptsmain.h"
 
-#include <core/pagenames.h>
-#include <core/wizardhost.h>
+#include <config/core/pagenames.h>
+#include <config/core/wizardhost.h>
 
 namespace kv::config {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/wizard.h>
+#include <config/core/wizard.h>
 
 namespace kv::config {
 // Registers the users, department, user and template pages.

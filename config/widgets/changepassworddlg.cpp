@@ -1,6 +1,6 @@
 #include "changepassworddlg.h"
 
-#include <core/loginpage.h>
+#include <config/core/loginpage.h>
 #include <users/userdetails.h>
 
 #include <QDialogButtonBox>

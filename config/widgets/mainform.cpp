@@ -2,8 +2,8 @@
 
 #include "pageviews.h"
 
-#include <core/startup.h>
-#include <core/wizardhost.h>
+#include <config/core/startup.h>
+#include <config/core/wizardhost.h>
 #include <launcher/launcher.h>
 #include <pageswidgets/pagebuttonswidgets.h>
 #include <prompter/prompter.h>

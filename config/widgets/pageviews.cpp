@@ -3,10 +3,10 @@
 #include "changepassworddlg.h"
 #include "rightstreeview.h"
 
-#include <core/entrymenu.h>
-#include <core/kelvarodata.h>
-#include <core/loginpage.h>
-#include <core/seampage.h>
+#include <config/core/entrymenu.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/loginpage.h>
+#include <config/core/seampage.h>
 #include <core/productversion.h>
 #include <itemviews/roledelegate.h>
 #include <pageswidgets/loginfields.h>

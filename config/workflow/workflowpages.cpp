@@ -1,7 +1,7 @@
 #include "workflowpages.h"
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
 #include <foundation/parsertools.h>
 #include <prompter/prompter.h>
 #include <settings/kelvarosettings.h>

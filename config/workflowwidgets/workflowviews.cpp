@@ -1,9 +1,9 @@
 #include "workflowviews.h"
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <settingspageswidgets/settingsviews.h>
-#include <widgets/mainform.h>
-#include <workflow/workflowpages.h>
+#include <config/widgets/mainform.h>
+#include <config/workflow/workflowpages.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "sentboxrow.h"
 #include "sentfiling.h"
 
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/postoffice.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/postoffice.h>
 #include <db/connection.h>
 #include <fs/fileops.h>
 #include <fs/fileresolver.h>

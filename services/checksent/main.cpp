@@ -1,7 +1,7 @@
 #include "checksent.h"
 
-#include <common/serverjobprogram.h>
-#include <common/schedulernotices.h>
+#include <services/common/serverjobprogram.h>
+#include <services/common/schedulernotices.h>
 #include <db/connection.h>
 #include <notify/notifiers.h>
 

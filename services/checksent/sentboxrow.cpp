@@ -1,6 +1,6 @@
 #include "sentboxrow.h"
 
-#include <common/textfit.h>
+#include <services/common/textfit.h>
 #include <db/connection.h>
 #include <mime/mimemessage.h>
 

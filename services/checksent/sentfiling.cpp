@@ -2,7 +2,7 @@
 
 #include "sentboxrow.h"
 
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 #include <db/connection.h>
 #include <mime/mimemessage.h>
 

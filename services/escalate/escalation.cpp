@@ -1,11 +1,11 @@
 #include "escalation.h"
 
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/postoffice.h>
-#include <common/schedulernotices.h>
-#include <common/settingsgroup.h>
-#include <common/textfit.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/postoffice.h>
+#include <services/common/schedulernotices.h>
+#include <services/common/settingsgroup.h>
+#include <services/common/textfit.h>
 #include <core/atomicfile.h>
 #include <db/connection.h>
 #include <fs/storedpath.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <common/jobprogram.h>
-#include <common/servicesettings.h>
+#include <services/common/jobprogram.h>
+#include <services/common/servicesettings.h>
 #include <core/result.h>
 
 #include <QDateTime>

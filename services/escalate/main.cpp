@@ -1,6 +1,6 @@
 #include "escalation.h"
 
-#include <common/serverjobprogram.h>
+#include <services/common/serverjobprogram.h>
 #include <notify/notifiers.h>
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "inboxname.h"
 
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 #include <db/connection.h>
 
 #include <QDateTime>

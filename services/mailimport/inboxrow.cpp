@@ -1,6 +1,6 @@
 #include "inboxrow.h"
 
-#include <common/textfit.h>
+#include <services/common/textfit.h>
 #include <db/connection.h>
 #include <mime/mimemessage.h>
 #include <schema/catalog.h>

@@ -1,6 +1,6 @@
 #include "mailimporter.h"
 
-#include <common/serverjobprogram.h>
+#include <services/common/serverjobprogram.h>
 
 #include <QCoreApplication>
 

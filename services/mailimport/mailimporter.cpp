@@ -3,10 +3,10 @@
 #include "inboxname.h"
 #include "inboxrow.h"
 
-#include <common/jobfile.h>
-#include <common/postoffice.h>
-#include <common/schedulernotices.h>
-#include <common/splitqueue.h>
+#include <services/common/jobfile.h>
+#include <services/common/postoffice.h>
+#include <services/common/schedulernotices.h>
+#include <services/common/splitqueue.h>
 #include <db/connection.h>
 #include <fs/fileops.h>
 #include <ini/inifile.h>

@@ -1,6 +1,6 @@
 #include "mailsplitter.h"
 
-#include <common/crashreport.h>
+#include <services/common/crashreport.h>
 #include <program/programcontext.h>
 
 #include <QCoreApplication>

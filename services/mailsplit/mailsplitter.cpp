@@ -2,10 +2,10 @@
 
 #include "attachmentarchive.h"
 
-#include <common/jobfile.h>
-#include <common/postoffice.h>
-#include <common/splitqueue.h>
-#include <common/maindata.h>
+#include <services/common/jobfile.h>
+#include <services/common/postoffice.h>
+#include <services/common/splitqueue.h>
+#include <services/common/maindata.h>
 #include <core/atomicfile.h>
 #include <core/productversion.h>
 #include <filelock/netfilelock.h>

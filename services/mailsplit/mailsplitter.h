@@ -1,6 +1,6 @@
 #pragma once
 
-#include <common/jobprogram.h>
+#include <services/common/jobprogram.h>
 #include <core/result.h>
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "notifiers.h"
 
-#include <common/jobfile.h>
-#include <common/jobprogram.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobprogram.h>
 #include <program/programcontext.h>
 
 namespace kv::services {

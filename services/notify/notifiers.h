@@ -1,7 +1,7 @@
 #pragma once
 
-#include <common/console.h>
-#include <common/schedulerlink.h>
+#include <services/common/console.h>
+#include <services/common/schedulerlink.h>
 
 #include <QStringList>
 

@@ -4,10 +4,10 @@
 #include "maildroplock.h"
 #include "uidledger.h"
 
-#include <common/jobfile.h>
-#include <common/postoffice.h>
-#include <common/schedulernotices.h>
-#include <common/settingsgroup.h>
+#include <services/common/jobfile.h>
+#include <services/common/postoffice.h>
+#include <services/common/schedulernotices.h>
+#include <services/common/settingsgroup.h>
 #include <fs/fileops.h>
 #include <fs/storedpath.h>
 #include <net/pop3session.h>

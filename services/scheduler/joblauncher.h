@@ -1,6 +1,6 @@
 #pragma once
 
-#include <common/jobscripts.h>
+#include <services/common/jobscripts.h>
 #include <core/result.h>
 
 #include <QObject>

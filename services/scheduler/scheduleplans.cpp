@@ -1,6 +1,6 @@
 #include "scheduleplans.h"
 
-#include <common/datetimenumber.h>
+#include <services/common/datetimenumber.h>
 
 namespace kv::scheduler {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <common/servicesettings.h>
+#include <services/common/servicesettings.h>
 
 #include <QDateTime>
 #include <QString>

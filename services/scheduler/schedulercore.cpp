@@ -1,10 +1,10 @@
 #include "schedulercore.h"
 
-#include <common/datetimenumber.h>
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/postoffice.h>
-#include <common/schedulernotices.h>
+#include <services/common/datetimenumber.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/postoffice.h>
+#include <services/common/schedulernotices.h>
 #include <checksent/sentfiling.h>
 #include <filelock/netfilelock.h>
 #include <ipc/datagramchannel.h>

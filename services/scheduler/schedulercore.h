@@ -4,7 +4,7 @@
 #include "schedulerdata.h"
 #include "schedulerlog.h"
 
-#include <common/schedulerlink.h>
+#include <services/common/schedulerlink.h>
 
 #include <QDateTime>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "schedulerdata.h"
 
-#include <common/datetimenumber.h>
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/settingsgroup.h>
-#include <common/maindata.h>
+#include <services/common/datetimenumber.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/settingsgroup.h>
+#include <services/common/maindata.h>
 #include <db/connection.h>
 #include <filelock/netfilelock.h>
 #include <passwords/userpasswords.h>

@@ -3,9 +3,9 @@
 #include "runningjobs.h"
 #include "scheduleplans.h"
 
-#include <common/jobid.h>
-#include <common/jobscripts.h>
-#include <common/servicesettings.h>
+#include <services/common/jobid.h>
+#include <services/common/jobscripts.h>
+#include <services/common/servicesettings.h>
 #include <core/result.h>
 #include <serverfolder/serverfolder.h>
 

@@ -5,8 +5,8 @@
 
 #include "logindialog.h"
 
-#include <common/jobprogram.h>
-#include <common/maindata.h>
+#include <services/common/jobprogram.h>
+#include <services/common/maindata.h>
 #include <fs/fileresolver.h>
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "sendlimit.h"
 
-#include <common/crashreport.h>
+#include <services/common/crashreport.h>
 #include <notify/notifiers.h>
 
 int main(int argc, char **argv)

@@ -1,8 +1,8 @@
 #include "sendlimit.h"
 
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/postoffice.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/postoffice.h>
 #include <fs/fileops.h>
 #include <fs/storedpath.h>
 

@@ -1,6 +1,6 @@
 #include "emailsupport.h"
 
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 #include <ini/windows1252.h>
 
 #include <QFile>

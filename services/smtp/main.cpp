@@ -1,7 +1,7 @@
 #include "smtpjob.h"
 
-#include <common/serverjobprogram.h>
-#include <common/schedulernotices.h>
+#include <services/common/serverjobprogram.h>
+#include <services/common/schedulernotices.h>
 #include <notify/notifiers.h>
 
 #include <QCoreApplication>

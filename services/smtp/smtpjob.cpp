@@ -3,9 +3,9 @@
 #include "emailsupport.h"
 #include "smtptranscript.h"
 
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/postoffice.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/postoffice.h>
 #include <fs/fileresolver.h>
 #include <fs/storedpath.h>
 #include <net/smtpsession.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <common/jobprogram.h>
-#include <common/secrets.h>
+#include <services/common/jobprogram.h>
+#include <services/common/secrets.h>
 #include <net/tlssettings.h>
 
 #include <QString>

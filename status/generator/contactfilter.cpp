@@ -1,6 +1,6 @@
 #include "contactfilter.h"
 
-#include <settings/statussettings.h>
+#include <status/settings/statussettings.h>
 #include <xml/xmlparser.h>
 
 namespace kv::status {

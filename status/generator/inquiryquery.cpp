@@ -1,7 +1,7 @@
 #include "inquiryquery.h"
 
 #include <schema/catalog.h>
-#include <settings/statussettings.h>
+#include <status/settings/statussettings.h>
 #include <xml/xmlparser.h>
 
 #include <QDateTime>

@@ -11,7 +11,7 @@
 #include <publish/ftpclient.h>
 #include <publish/publishedlist.h>
 #include <secrets/secretbox.h>
-#include <settings/statuspasswords.h>
+#include <status/settings/statuspasswords.h>
 #include <xml/xmldocumentfile.h>
 
 #include <QCollator>

@@ -8,8 +8,8 @@
 
 #include <core/result.h>
 #include <db/connection.h>
-#include <settings/statussettings.h>
-#include <settings/statustheme.h>
+#include <status/settings/statussettings.h>
+#include <status/settings/statustheme.h>
 
 #include <QDateTime>
 #include <QHash>

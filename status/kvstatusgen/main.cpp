@@ -2,8 +2,8 @@
 #include "statusgenform.h"
 #include "statusgenprogram.h"
 
-#include <common/schedulerlink.h>
-#include <common/schedulernotices.h>
+#include <services/common/schedulerlink.h>
+#include <services/common/schedulernotices.h>
 #include <prompter/widgetprompter.h>
 #include <program/programcontext.h>
 

@@ -2,8 +2,8 @@
 
 #include "wizardpages.h"
 
-#include <settings/statuspasswords.h>
-#include <settings/statussettings.h>
+#include <status/settings/statuspasswords.h>
+#include <status/settings/statussettings.h>
 
 #include <contract/linkinterfaces.h>
 #include <contract/linkmodules.h>

@@ -2,7 +2,7 @@
 
 #include "qualifyeditors.h"
 
-#include <settings/statussettings.h>
+#include <status/settings/statussettings.h>
 #include <xml/xmlparser.h>
 
 #include <QCollator>

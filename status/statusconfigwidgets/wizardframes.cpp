@@ -9,8 +9,8 @@
 #include <launcher/launcher.h>
 #include <pageswidgets/loginfields.h>
 #include <prompter/prompter.h>
-#include <settings/statussettings.h>
-#include <settings/statustheme.h>
+#include <status/settings/statussettings.h>
+#include <status/settings/statustheme.h>
 #include <xml/xmlparser.h>
 
 #include <QCheckBox>

@@ -7,15 +7,15 @@
 #include <clientprogramfixture.h>
 #include <configfixture.h>
 
-#include <boards/bbsdb.h>
-#include <boards/bbspages.h>
-#include <boards/bbspostmaint.h>
-#include <boards/bulletinboard.h>
-#include <boardswidgets/bbspostdialogs.h>
-#include <boardswidgets/bbspostnewdlg.h>
-#include <boardswidgets/boardviews.h>
-#include <boardswidgets/bulletinboardform.h>
-#include <widgets/mainform.h>
+#include <data/boards/bbsdb.h>
+#include <config/boards/bbspages.h>
+#include <config/boards/bbspostmaint.h>
+#include <client/boards/bulletinboard.h>
+#include <config/boardswidgets/bbspostdialogs.h>
+#include <client/boardswidgets/bbspostnewdlg.h>
+#include <config/boardswidgets/boardviews.h>
+#include <client/boardswidgets/bulletinboardform.h>
+#include <config/widgets/mainform.h>
 
 #include <QDialog>
 

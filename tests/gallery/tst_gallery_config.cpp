@@ -6,10 +6,10 @@
 #include <clientprogramfixture.h>
 #include <configfixture.h>
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <users/userdetails.h>
-#include <widgets/changepassworddlg.h>
-#include <widgets/mainform.h>
+#include <config/widgets/changepassworddlg.h>
+#include <config/widgets/mainform.h>
 
 #include <QTabWidget>
 
@@ -90,7 +90,7 @@ TEST(GalleryConfig, EveryPageOfTheConfigurationWindow)
     demo.window->pageView()->findChild<QTabWidget *>()->setCurrentIndex(1);
     save(*demo.window, QStringLiteral("TTemplateDetails-AccessRights"), kWindow);
 
-    demo.show(pages::cmLinkMenu());
+    demo.show(pages::myKelvaro());
     save(*demo.window, QStringLiteral("KvConfig-NotAvailable"), kWindow);
 
     TChangePasswordDlg dialog;

@@ -2,7 +2,7 @@
 // folder: finder, manager, editor and its template picker, viewer, print
 // dialog, attachment dialog, and the category and product tree with its
 // product dialog.
-#include <hottips/tipattachments.h>
+#include <client/hottips/tipattachments.h>
 #include <hottipswidgets/attachmentbrowser.h>
 #include <hottipswidgets/catprodtreeedit.h>
 #include <hottipswidgets/frmhottipsfind.h>

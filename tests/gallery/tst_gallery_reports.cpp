@@ -1,9 +1,9 @@
 // The report windows in the window gallery: KvReports' main page, its
 // parameter editor and default-date dialog, the designer, the report
 // parameters dialog and a preview page.
-#include <reports/mainform.h>
-#include <reports/paramedit.h>
-#include <reports/reportdesigner.h>
+#include <admin/reports/mainform.h>
+#include <admin/reports/paramedit.h>
+#include <admin/reports/reportdesigner.h>
 
 #include <db/connection.h>
 #include <prompter/scriptedprompter.h>

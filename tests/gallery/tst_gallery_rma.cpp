@@ -8,10 +8,10 @@
 #include <configfixture.h>
 #include <rmafixture.h>
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 
 #include <rma/rmaedit.h>
 #include <rmawidgets/rmaeditform.h>

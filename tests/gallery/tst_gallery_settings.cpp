@@ -7,12 +7,12 @@
 #include <clientprogramfixture.h>
 #include <configfixture.h>
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <ini/inifile.h>
 #include <settingspages/schedulerpages.h>
 #include <settingspages/settingsnames.h>
 #include <settingspageswidgets/settingsviews.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 
 #include <QFile>
 

@@ -7,9 +7,9 @@
 #include <clientprogramfixture.h>
 #include <configfixture.h>
 
-#include <core/pagenames.h>
-#include <widgets/mainform.h>
-#include <workflow/workflowpages.h>
+#include <config/core/pagenames.h>
+#include <config/widgets/mainform.h>
+#include <config/workflow/workflowpages.h>
 #include <workflowwidgets/workflowviews.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "installwrapper.h"
 
-#include <common/programfiles.h>
-#include <common/updaterecord.h>
+#include <tools/common/programfiles.h>
+#include <tools/common/updaterecord.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
 #include <registry/registry.h>

@@ -3,11 +3,11 @@
 #include "installwrapper.h"
 #include "serverinstall.h"
 
-#include <common/machineregistry.h>
+#include <tools/common/machineregistry.h>
 #include <program/programcontext.h>
 #include <launcher/launcher.h>
 #include <launcher/startandwait.h>
-#include <common/trustedpath.h>
+#include <tools/common/trustedpath.h>
 #include <prompter/widgetprompter.h>
 #include <registry/registry.h>
 

@@ -1,7 +1,7 @@
 #include "serverinstall.h"
 
-#include <common/programfiles.h>
-#include <common/updaterecord.h>
+#include <tools/common/programfiles.h>
+#include <tools/common/updaterecord.h>
 #include <newdb/demoserver.h>
 #include <prompter/prompter.h>
 

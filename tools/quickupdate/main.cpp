@@ -4,8 +4,8 @@
 #include "quickupdateform.h"
 #include "quickupdatesettings.h"
 
-#include <common/machineregistry.h>
-#include <common/trustedpath.h>
+#include <tools/common/machineregistry.h>
+#include <tools/common/trustedpath.h>
 #include <program/programcontext.h>
 #include <prompter/widgetprompter.h>
 

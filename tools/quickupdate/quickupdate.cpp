@@ -3,8 +3,8 @@
 #include "downloader.h"
 #include "zipextract.h"
 
-#include <common/programfiles.h>
-#include <common/updaterecord.h>
+#include <tools/common/programfiles.h>
+#include <tools/common/updaterecord.h>
 #include <fs/fileresolver.h>
 #include <ini/inifile.h>
 #include <launcher/startandwait.h>

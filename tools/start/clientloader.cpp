@@ -1,9 +1,9 @@
 #include "clientloader.h"
 
-#include <common/programfiles.h>
+#include <tools/common/programfiles.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
-#include <common/trustedpath.h>
+#include <tools/common/trustedpath.h>
 #include <fs/fileresolver.h>
 #include <registry/registry.h>
 #include <serverfolder/serverfolder.h>

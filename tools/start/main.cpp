@@ -3,7 +3,7 @@
 #include "clientloader.h"
 #include "mainform.h"
 
-#include <common/machineregistry.h>
+#include <tools/common/machineregistry.h>
 #include <program/programcontext.h>
 #include <prompter/widgetprompter.h>
 

@@ -11,8 +11,8 @@
 //
 // The shell's figure is the time of one statement: a script with the SELECT
 // repeated 50 times minus a script with it once, over 49.
-#include <hottips/findterms.h>
-#include <hottips/hottipfinder.h>
+#include <client/hottips/findterms.h>
+#include <client/hottips/hottipfinder.h>
 #include <hottipswidgets/viewhottipdlg.h>
 
 #include <newdb/newdatabase.h>

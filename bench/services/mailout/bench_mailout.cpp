@@ -7,7 +7,7 @@
 // line exactly as KvSmtp puts them in the envelope. Prints messages per
 // second of each (best round) and their ratio.
 
-#include <common/jobfile.h>
+#include <services/common/jobfile.h>
 #include <peers/smtppeer.h>
 #include <registry/iniregistry.h>
 #include <registry/registry.h>

@@ -6,7 +6,7 @@
 
 #include <mailsplit/mailsplitter.h>
 
-#include <common/console.h>
+#include <services/common/console.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,8 +6,8 @@
 //
 //   bench_sendlimit --benchmark_counters_tabular=true
 
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
 #include <sendlimit/sendlimit.h>
 
 #include <benchmark/benchmark.h>

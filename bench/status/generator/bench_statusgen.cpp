@@ -7,8 +7,8 @@
 
 #include <generator/workthread.h>
 #include <newdb/newdatabase.h>
-#include <settings/statuspasswords.h>
-#include <settings/statussettings.h>
+#include <status/settings/statuspasswords.h>
+#include <status/settings/statussettings.h>
 
 #include <db/connection.h>
 #include <db/datalink.h>

@@ -1,6 +1,6 @@
 #include "emailpostoffice.h"
 
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 #include <foundation/exceptionclasses.h>
 #include <fs/fileops.h>
 #include <mime/mimebuilder.h>

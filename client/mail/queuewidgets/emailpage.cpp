@@ -6,7 +6,7 @@
 #include <maindata/globaldata.h>
 #include <tables/kelvarodm.h>
 #include <queue/inboxsound.h>
-#include <start/mainservices.h>
+#include <client/shell/start/mainservices.h>
 
 #include <settings/kelvarosettings.h>
 

@@ -4,7 +4,7 @@
 // and the contact-manager link, the vendor's contact data with its mail
 // links, the credits, and the "Submit Technical Support Information" button.
 
-#include <start/techsupport.h>
+#include <client/shell/start/techsupport.h>
 
 #include <QDialog>
 

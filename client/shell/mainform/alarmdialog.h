@@ -4,7 +4,7 @@
 // thin window over AlarmPages: a title, a text, and Previous and Next when
 // more than one alert is set.
 
-#include <start/alerts.h>
+#include <client/shell/start/alerts.h>
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // template of the client's windows: see logincontroller.h); its handlers only
 // forward to the controller and place the focus as it answers.
 
-#include <start/logincontroller.h>
+#include <client/shell/start/logincontroller.h>
 
 #include <pages/loginpage.h>
 

@@ -2,7 +2,7 @@
 
 #include <launcher/eventsound.h>
 
-#include <boards/boardmenu.h>
+#include <client/boards/boardmenu.h>
 
 #include "about.h"
 #include "alarmdialog.h"
@@ -14,14 +14,14 @@
 #include <tables/kelvarodm.h>
 #include <tables/kelvarodminterfaces.h>
 
-#include <start/actionrules.h>
+#include <client/shell/start/actionrules.h>
 
 #include <diagnostics/debug.h>
 #include <queueswidgets/currentqueueform.h>
 #include <queueswidgets/historyqueueform.h>
 #include <queueswidgets/tasksform.h>
-#include <reports/kvreportsdm.h>
-#include <reports/reportsmenu.h>
+#include <client/reports/kvreportsdm.h>
+#include <client/reports/reportsmenu.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

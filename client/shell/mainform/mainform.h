@@ -11,11 +11,11 @@
 #include "mainformactions.h"
 #include "pagetabbar.h"
 
-#include <start/alerts.h>
-#include <start/mainformstartup.h>
-#include <start/mainservices.h>
-#include <start/programstarter.h>
-#include <start/techsupport.h>
+#include <client/shell/start/alerts.h>
+#include <client/shell/start/mainformstartup.h>
+#include <client/shell/start/mainservices.h>
+#include <client/shell/start/programstarter.h>
+#include <client/shell/start/techsupport.h>
 
 #include <fs/storedpath.h>
 #include <launcher/launcher.h>

@@ -6,7 +6,7 @@
 // answers the action (a handler given here, or a submenu), and disabled
 // otherwise, so that no command is offered that would do nothing.
 
-#include <start/mainformstartup.h>
+#include <client/shell/start/mainformstartup.h>
 
 #include <QHash>
 #include <QObject>

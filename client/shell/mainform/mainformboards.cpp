@@ -7,9 +7,9 @@
 #include <maindata/globaldata.h>
 #include <tables/kelvarodminterfaces.h>
 
-#include <boards/boardmenu.h>
-#include <boardswidgets/boardpixmaps.h>
-#include <boardswidgets/bulletinboardform.h>
+#include <client/boards/boardmenu.h>
+#include <client/boardswidgets/boardpixmaps.h>
+#include <client/boardswidgets/bulletinboardform.h>
 #include <launch/launchmenu.h>
 #include <launch/linkliststore.h>
 #include <launch/listlinkscontroller.h>

@@ -2,7 +2,7 @@
 // for the operator it names and for this program only; a password argument
 // is refused; a user id alone logs in at once as before.
 
-#include <reports/managerstart.h>
+#include <admin/reports/managerstart.h>
 
 #include <ticket/ticket.h>
 #include <ticketfixture.h>

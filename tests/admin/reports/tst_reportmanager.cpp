@@ -1,8 +1,8 @@
 // The report manager's rules over a real SQLite file and a real catalogue
 // file: login, the report tree, reports and their parameters.
-#include <reports/parameditrules.h>
-#include <reports/reportmanager.h>
-#include <reports/reportsengine.h>
+#include <admin/reports/parameditrules.h>
+#include <admin/reports/reportmanager.h>
+#include <admin/reports/reportsengine.h>
 
 #include <db/connection.h>
 #include <passwords/userpasswords.h>

@@ -1,7 +1,7 @@
 // The report manager's item models by role: the report tree over the
 // manager's groups and reports, and the parameter rows.
-#include <reports/reportmanager.h>
-#include <reports/reportmodels.h>
+#include <admin/reports/reportmanager.h>
+#include <admin/reports/reportmodels.h>
 
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>

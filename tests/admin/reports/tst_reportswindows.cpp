@@ -1,7 +1,7 @@
 // The windows of KvReports on the offscreen platform.
-#include <reports/mainform.h>
-#include <reports/paramedit.h>
-#include <reports/reportdesigner.h>
+#include <admin/reports/mainform.h>
+#include <admin/reports/paramedit.h>
+#include <admin/reports/reportdesigner.h>
 
 #include <db/connection.h>
 #include <passwords/userpasswords.h>

@@ -4,7 +4,7 @@
 
 #include <boardfixture.h>
 
-#include <boards/boardmenu.h>
+#include <client/boards/boardmenu.h>
 #include <foundation/booltext.h>
 #include <settings/kelvarosettings.h>
 

@@ -5,8 +5,8 @@
 
 #include <boardfixture.h>
 
-#include <boards/bulletinboard.h>
-#include <boards/hls.h>
+#include <client/boards/bulletinboard.h>
+#include <data/boards/hls.h>
 #include <core/exception.h>
 #include <db/connection.h>
 

@@ -5,9 +5,9 @@
 
 #include <boardfixture.h>
 
-#include <boards/bulletinboard.h>
-#include <boardswidgets/bbspostobject.h>
-#include <boardswidgets/bulletinboardform.h>
+#include <client/boards/bulletinboard.h>
+#include <client/boardswidgets/bbspostobject.h>
+#include <client/boardswidgets/bulletinboardform.h>
 #include <prompter/scriptedprompter.h>
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The category and product tree on both engines: names bound, duplicates and
 // blanks refused as the database compares them, products with hot tips or
 // known issues kept, "<None>" protected, and moves saved at once.
-#include <hottips/catprodtree.h>
-#include <hottips/hottiproles.h>
+#include <client/hottips/catprodtree.h>
+#include <client/hottips/hottiproles.h>
 
 #include <dbfixture.h>
 #include <newdb/newdatabase.h>

@@ -2,9 +2,9 @@
 // the terms they give and the bound values that reach the database, and the
 // same statements run on both engines against keywords with apostrophes,
 // percent signs and shared prefixes.
-#include <hottips/findterms.h>
-#include <hottips/hottipfinder.h>
-#include <hottips/hottiproles.h>
+#include <client/hottips/findterms.h>
+#include <client/hottips/hottipfinder.h>
+#include <client/hottips/hottiproles.h>
 
 #include <dbfixture.h>
 #include <newdb/newdatabase.h>

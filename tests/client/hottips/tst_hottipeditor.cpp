@@ -4,9 +4,9 @@
 // tip: the first holds the edit lock, the manager refuses the second, the
 // viewer's edit link opens it read-only and its save is refused, and once the
 // first closes the second may edit.
-#include <hottips/hottipeditor.h>
-#include <hottips/hottipmanager.h>
-#include <hottips/hottipviewer.h>
+#include <client/hottips/hottipeditor.h>
+#include <client/hottips/hottipmanager.h>
+#include <client/hottips/hottipviewer.h>
 
 #include <dbfixture.h>
 #include <newdb/newdatabase.h>

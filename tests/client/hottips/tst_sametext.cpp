@@ -1,7 +1,7 @@
 // A tip shows the same text in the client's viewer and finder as on the page
 // the knowledge-base publisher makes of it: both read the stored body through
 // the one RTF reader.
-#include <hottips/hottipviewer.h>
+#include <client/hottips/hottipviewer.h>
 
 #include <tippublisher/kbpages.h>
 

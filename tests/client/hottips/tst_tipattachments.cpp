@@ -3,9 +3,9 @@
 // separators, control characters and device names, links leading out of the
 // tips' folder, and programs. A local file is copied into the tip's folder of
 // the server folder; nothing outside the tips' attachment folder is opened.
-#include <hottips/hottipeditor.h>
-#include <hottips/taggedmail.h>
-#include <hottips/tipattachments.h>
+#include <client/hottips/hottipeditor.h>
+#include <client/hottips/taggedmail.h>
+#include <client/hottips/tipattachments.h>
 
 #include <launcher/recordinglauncher.h>
 

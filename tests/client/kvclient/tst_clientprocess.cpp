@@ -7,7 +7,7 @@
 
 #include <clientfixture.h>
 
-#include <start/remotecontrol.h>
+#include <client/shell/start/remotecontrol.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -14,13 +14,13 @@
 #include <queueswidgets/currentqueueform.h>
 #include <newinquirywidgets/newinquiry.h>
 #include <windowwidgets/inquiryrecordform.h>
-#include <workflow/scriptautomation.h>
+#include <client/inquiry/workflow/scriptautomation.h>
 #include <ipc/messageclient.h>
 #include <ipc/windowmessages.h>
 #include <framework/framework.h>
 #include <tables/kelvarodminterfaces.h>
 #include <maindata/globaldata.h>
-#include <start/remotecontrol.h>
+#include <client/shell/start/remotecontrol.h>
 
 #include <launcher/recordinglauncher.h>
 #include <program/programcontext.h>

@@ -1,7 +1,7 @@
 // The client's Reports menu: which reports it offers (rights, engines,
 // enabled), the parameter files it writes and the reports it runs.
-#include <reports/kvreportsdm.h>
-#include <reports/reportsmenu.h>
+#include <client/reports/kvreportsdm.h>
+#include <client/reports/reportsmenu.h>
 
 #include <db/connection.h>
 #include <prompter/scriptedprompter.h>

@@ -13,19 +13,19 @@
 #include <mainform/mainform.h>
 #include <prompter/scriptedprompter.h>
 
-#include <boards/bbspages.h>
-#include <boardswidgets/bbspostobject.h>
-#include <boardswidgets/boardviews.h>
-#include <boardswidgets/bulletinboardform.h>
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
-#include <core/wizardhost.h>
+#include <config/boards/bbspages.h>
+#include <client/boardswidgets/bbspostobject.h>
+#include <config/boardswidgets/boardviews.h>
+#include <client/boardswidgets/bulletinboardform.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/wizardhost.h>
 #include <launch/linkliststore.h>
 #include <launch/linklist.h>
 #include <launch/widgets/listlinksdlg.h>
 #include <queueswidgets/currentqueueform.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 
 #include <db/connection.h>
 

@@ -9,8 +9,8 @@
 #include <hottipsactions.h>
 #include <testsupport.h>
 
-#include <hottips/hottipeditor.h>
-#include <hottips/tipattachments.h>
+#include <client/hottips/hottipeditor.h>
+#include <client/hottips/tipattachments.h>
 #include <hottipswidgets/attachmentbrowser.h>
 #include <hottipswidgets/catprodtreeedit.h>
 #include <hottipswidgets/frmhottipsfind.h>

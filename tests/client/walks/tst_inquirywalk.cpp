@@ -23,7 +23,7 @@
 #include <inquiryactions.h>
 #include <dialogswidgets/referfrm.h>
 #include <dialogswidgets/searchfrm.h>
-#include <hottips/hottiproles.h>
+#include <client/hottips/hottiproles.h>
 #include <hottipswidgets/frmhottipsfind.h>
 #include <statswidgets/managerspanel.h>
 #include <mainform/mainform.h>

@@ -11,14 +11,14 @@
 #include <mainform/mainform.h>
 #include <prompter/scriptedprompter.h>
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
-#include <core/wizardhost.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/wizardhost.h>
 #include <users/userdetails.h>
 #include <users/userspages.h>
-#include <widgets/changepassworddlg.h>
-#include <widgets/mainform.h>
+#include <config/widgets/changepassworddlg.h>
+#include <config/widgets/mainform.h>
 
 #include <db/connection.h>
 

@@ -20,14 +20,14 @@
 #include <rmawidgets/rmalistingform.h>
 #include <rmawidgets/rmatabpage.h>
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
-#include <core/wizardhost.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/wizardhost.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 
 #include <picklist/widgets/orvlistedit.h>
 #include <prompter/scriptedprompter.h>

@@ -8,18 +8,18 @@
 #include <clientprogramfixture.h>
 #include <testsupport.h>
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
-#include <core/wizardhost.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/wizardhost.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>
 #include <settingspages/settingspages.h>
 #include <settingspageswidgets/settingsviews.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 #include <windowwidgets/inquiryrecordform.h>
-#include <workflow/workflowpages.h>
+#include <config/workflow/workflowpages.h>
 #include <workflowwidgets/workflowviews.h>
 
 #include <db/connection.h>

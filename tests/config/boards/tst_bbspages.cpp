@@ -4,10 +4,10 @@
 
 #include "configfixture.h"
 
-#include <boards/bbsdb.h>
-#include <boards/bbspages.h>
-#include <boards/bbspostmaint.h>
-#include <core/pagenames.h>
+#include <data/boards/bbsdb.h>
+#include <config/boards/bbspages.h>
+#include <config/boards/bbspostmaint.h>
+#include <config/core/pagenames.h>
 
 using namespace kv::config;
 using kvtest::config::ConfigTest;

@@ -4,7 +4,7 @@
 
 #include "configfixture.h"
 
-#include <core/cmcodes.h>
+#include <config/core/cmcodes.h>
 #include <framework/framework.h>
 #include <contract/linkmodules.h>
 #include <registry/iniregistry.h>

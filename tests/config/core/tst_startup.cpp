@@ -4,11 +4,11 @@
 
 #include "configfixture.h"
 
-#include <core/entrymenu.h>
-#include <core/loginpage.h>
-#include <core/pagenames.h>
-#include <core/settingsbinder.h>
-#include <core/startup.h>
+#include <config/core/entrymenu.h>
+#include <config/core/loginpage.h>
+#include <config/core/pagenames.h>
+#include <config/core/settingsbinder.h>
+#include <config/core/startup.h>
 #include <settings/kelvarosettings.h>
 #include <ticket/ticket.h>
 #include <ticketfixture.h>

@@ -1,7 +1,7 @@
 // The page stack, return marks, button roles and deferred release of the
 // wizard host, over small pages that take part in chosen parts of the protocol.
 
-#include <core/wizardhost.h>
+#include <config/core/wizardhost.h>
 
 #include <prompter/scriptedprompter.h>
 

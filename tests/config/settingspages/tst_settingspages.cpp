@@ -4,7 +4,7 @@
 
 #include "configfixture.h"
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <secrets/secretbox.h>
 #include <settings/kelvarosettings.h>
 #include <settingspages/categorypages.h>

@@ -5,7 +5,7 @@
 
 #include "configfixture.h"
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <escalate/escalation.h>
 #include <net/pop3session.h>
 #include <peers/dovecotpeer.h>
@@ -13,12 +13,12 @@
 #include <settingspages/prioritypages.h>
 #include <settingspages/servicespages.h>
 #include <settingspages/settingsnames.h>
-#include <common/secrets.h>
-#include <common/servicesettings.h>
+#include <services/common/secrets.h>
+#include <services/common/servicesettings.h>
 #include <pop3/pop3fetcher.h>
 #include <scheduler/schedulerdata.h>
 #include <settingspages/schedulerpages.h>
-#include <common/settingsgroup.h>
+#include <services/common/settingsgroup.h>
 
 #include <QDir>
 #include <QFileInfo>

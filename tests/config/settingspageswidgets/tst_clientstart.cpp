@@ -4,10 +4,10 @@
 
 #include <clientprogramfixture.h>
 
-#include <core/kelvarodata.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
-#include <core/wizardhost.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <config/core/wizardhost.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>
 #include <serverfolder/serverfolder.h>

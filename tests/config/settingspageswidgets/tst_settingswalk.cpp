@@ -5,13 +5,13 @@
 
 #include "configfixture.h"
 
-#include <core/entrymenu.h>
-#include <core/pagenames.h>
-#include <core/seampage.h>
+#include <config/core/entrymenu.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
 #include <ini/inifile.h>
 #include <settingspages/settingsnames.h>
 #include <settingspageswidgets/settingsviews.h>
-#include <widgets/mainform.h>
+#include <config/widgets/mainform.h>
 
 #include <QApplication>
 #include <QCalendarWidget>

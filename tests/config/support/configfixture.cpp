@@ -1,9 +1,11 @@
 #include "configfixture.h"
 
-#include <core/seampage.h>
+#include <config/core/seampage.h>
+#include <cmpages/cmpages.h>
 #include <demofolder.h>
 #include <settings/kelvarosettings.h>
 #include <settingspages/settingspages.h>
+#include <standalone/orvstandalonecmlink.h>
 #include <users/userspages.h>
 
 #include <QDir>
@@ -29,6 +31,7 @@ ConfigFolders::ConfigFolders(kvtest::Engine engine)
     options.serverFolder = kv::ServerFolder::fromStored(serverDir());
     options.trace = [this](const QString &sql) { m_traced << sql; };
     options.report = [this](const QString &text) { m_reported << text; };
+    options.createStandAlone = [this] { return std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(m_db); };
     auto data = kv::config::TKelvaroData::create(options);
     if (!data) {
         m_error = data.error();
@@ -39,6 +42,7 @@ ConfigFolders::ConfigFolders(kvtest::Engine engine)
     kv::config::registerCorePages(m_registry);
     kv::config::registerUserPages(m_registry);
     kv::config::registerSettingsPages(m_registry);
+    kv::config::registerCMPages(m_registry);
     m_host = std::make_unique<kv::config::WizardHost>(m_registry, kv::config::PageContext{m_data.get(), &m_prompter});
 }
 

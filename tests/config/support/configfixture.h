@@ -4,8 +4,8 @@
 // the configuration utility's data module over it, a scripted prompter that
 // records every message, and a wizard host with the core and users pages.
 
-#include <core/kelvarodata.h>
-#include <core/wizardhost.h>
+#include <config/core/kelvarodata.h>
+#include <config/core/wizardhost.h>
 
 #include <dbfixture.h>
 #include <prompter/scriptedprompter.h>

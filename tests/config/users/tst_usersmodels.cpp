@@ -3,7 +3,7 @@
 
 #include "configfixture.h"
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <users/usersmodels.h>
 
 #include <QAbstractItemModelTester>

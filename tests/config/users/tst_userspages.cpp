@@ -3,7 +3,7 @@
 
 #include "configfixture.h"
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <passwords/userpasswords.h>
 #include <secrets/secretbox.h>
 #include <settings/kelvarosettings.h>

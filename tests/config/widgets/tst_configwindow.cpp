@@ -4,18 +4,18 @@
 
 #include "configfixture.h"
 
-#include <core/pagenames.h>
-#include <start/actionrules.h>
-#include <start/logincontroller.h>
+#include <config/core/pagenames.h>
+#include <client/shell/start/actionrules.h>
+#include <client/shell/start/logincontroller.h>
 #include <users/templatedetails.h>
 #include <users/userdetails.h>
 #include <users/usersdeptsmain.h>
 #include <users/usersroles.h>
-#include <widgets/changepassworddlg.h>
-#include <widgets/mainform.h>
-#include <widgets/pageviews.h>
+#include <config/widgets/changepassworddlg.h>
+#include <config/widgets/mainform.h>
+#include <config/widgets/pageviews.h>
 #include <launcher/recordinglauncher.h>
-#include <widgets/rightstreeview.h>
+#include <config/widgets/rightstreeview.h>
 
 #include <tables/kelvarodm.h>
 

@@ -4,9 +4,9 @@
 
 #include "configfixture.h"
 
-#include <core/pagenames.h>
+#include <config/core/pagenames.h>
 #include <settings/kelvarosettings.h>
-#include <workflow/workflowpages.h>
+#include <config/workflow/workflowpages.h>
 
 #include <QRegularExpression>
 

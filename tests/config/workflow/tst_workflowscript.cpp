@@ -2,7 +2,7 @@
 // action, and hostile names, subjects and addresses that reach the script
 // engine as the very text typed, never as script code.
 
-#include <workflow/workflowscript.h>
+#include <config/workflow/workflowscript.h>
 
 #include <pascalscript/engine.h>
 

@@ -4,7 +4,7 @@
 
 #include "boardfixture.h"
 
-#include <boards/bbsdb.h>
+#include <data/boards/bbsdb.h>
 
 #include <framework/orvdmframework.h>
 

@@ -1,6 +1,6 @@
 // A second process for the edit-lock tests: takes the edit lock of one tip,
 // says "locked" (or "refused") on stdout, and holds it until its stdin closes.
-#include <hottips/hottip.h>
+#include <data/hottips/hottip.h>
 
 #include <filelock/netfilelock.h>
 

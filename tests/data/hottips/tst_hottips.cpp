@@ -1,7 +1,7 @@
 // Hot tip data: attachment lines, tagging, the tagged list, numbering, the
 // rights read from USERS on both engines, and the edit lock held by a second
 // process.
-#include <hottips/hottip.h>
+#include <data/hottips/hottip.h>
 
 #include <dbfixture.h>
 #include <filelock/netfilelock.h>

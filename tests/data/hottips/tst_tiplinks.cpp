@@ -1,6 +1,6 @@
 // Links of hot tips are judged as a browser reads them: hostile spellings of
 // script and data addresses are refused, web, mail and relative ones kept.
-#include <hottips/tiplinks.h>
+#include <data/hottips/tiplinks.h>
 
 #include <gtest/gtest.h>
 

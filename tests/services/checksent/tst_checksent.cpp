@@ -5,7 +5,7 @@
 
 #include <checksent/checksent.h>
 #include <checksent/sentfiling.h>
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 
 #include <dbfixture.h>
 #include <newdb/newdatabase.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <common/schedulerlink.h>
+#include <services/common/schedulerlink.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include <common/datetimenumber.h>
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/jobid.h>
-#include <common/secrets.h>
+#include <services/common/datetimenumber.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/jobid.h>
+#include <services/common/secrets.h>
 
 #include <secrets/secretbox.h>
 

@@ -1,5 +1,5 @@
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // entries, long lists cut in one write, values Windows-1252 cannot hold and
 // passwords that must not be readable by others or outlive their job.
 
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
 
 #include <QDir>
 #include <QFile>

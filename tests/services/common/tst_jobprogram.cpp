@@ -1,8 +1,8 @@
 #include "noticelistener.h"
 
-#include <common/crashreport.h>
-#include <common/jobprogram.h>
-#include <common/maindata.h>
+#include <services/common/crashreport.h>
+#include <services/common/jobprogram.h>
+#include <services/common/maindata.h>
 
 #include <db/connection.h>
 #include <registry/iniregistry.h>

@@ -1,4 +1,4 @@
-#include <common/jobscripts.h>
+#include <services/common/jobscripts.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "noticelistener.h"
 
-#include <common/schedulernotices.h>
+#include <services/common/schedulernotices.h>
 
 #include <ipc/datagramchannel.h>
 #include <ipc/runtimefolder.h>

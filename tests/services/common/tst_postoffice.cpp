@@ -1,4 +1,4 @@
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 
 #include <QDir>
 #include <QFile>

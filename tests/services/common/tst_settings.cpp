@@ -1,6 +1,6 @@
-#include <common/datetimenumber.h>
-#include <common/servicesettings.h>
-#include <common/textfit.h>
+#include <services/common/datetimenumber.h>
+#include <services/common/servicesettings.h>
+#include <services/common/textfit.h>
 
 #include <db/connection.h>
 #include <newdb/newdatabase.h>

@@ -2,9 +2,9 @@
 
 #include <schedulerfixture.h>
 
-#include <common/jobfile.h>
+#include <services/common/jobfile.h>
 #include <foundation/localesettings.h>
-#include <common/jobfilenames.h>
+#include <services/common/jobfilenames.h>
 #include <mime/mimemessage.h>
 
 #include <QDir>

@@ -11,8 +11,8 @@
 #include <mailcorpus.h>
 #include <recordingscheduler.h>
 
-#include <common/jobfile.h>
-#include <common/postoffice.h>
+#include <services/common/jobfile.h>
+#include <services/common/postoffice.h>
 #include <db/recordset.h>
 #include <db/values.h>
 #include <dbfixture.h>

@@ -2,7 +2,7 @@
 
 #include <dbfixture.h>
 
-#include <common/jobfile.h>
+#include <services/common/jobfile.h>
 #include <newdb/newdatabase.h>
 #include <registry/iniregistry.h>
 #include <registry/registry.h>

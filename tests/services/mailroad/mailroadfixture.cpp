@@ -2,7 +2,7 @@
 
 #include <peers/peerprocess.h>
 
-#include <common/jobscripts.h>
+#include <services/common/jobscripts.h>
 #include <registry/iniregistry.h>
 #include <registry/registry.h>
 

@@ -6,7 +6,7 @@
 #include <peers/dovecotpeer.h>
 #include <peers/smtppeer.h>
 
-#include <common/jobscripts.h>
+#include <services/common/jobscripts.h>
 #include <registry/iniregistry.h>
 #include <registry/registry.h>
 

@@ -7,7 +7,7 @@
 
 #include <peers/smtppeer.h>
 
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 #include <db/connection.h>
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include <mailcorpus.h>
 #include <recordingscheduler.h>
 
-#include <common/jobfile.h>
-#include <common/splitqueue.h>
+#include <services/common/jobfile.h>
+#include <services/common/splitqueue.h>
 #include <docfile/docfile.h>
 #include <mime/mimemessage.h>
 

@@ -4,8 +4,8 @@
 #include <pop3/pop3fetcher.h>
 #include <pop3/uidledger.h>
 
-#include <common/jobfile.h>
-#include <common/postoffice.h>
+#include <services/common/jobfile.h>
+#include <services/common/postoffice.h>
 #include <net/pop3session.h>
 #include <peers/dovecotpeer.h>
 #include <recordingscheduler.h>

@@ -1,7 +1,7 @@
 #include "schedulerfixture.h"
 
-#include <common/jobscripts.h>
-#include <common/maindata.h>
+#include <services/common/jobscripts.h>
+#include <services/common/maindata.h>
 #include <demofolder.h>
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include <scheduler/runningjobs.h>
 #include <scheduler/scheduleplans.h>
 
-#include <common/datetimenumber.h>
+#include <services/common/datetimenumber.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "schedulerfixture.h"
 
-#include <common/jobfile.h>
-#include <common/jobfilenames.h>
-#include <common/jobscripts.h>
-#include <common/schedulernotices.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobfilenames.h>
+#include <services/common/jobscripts.h>
+#include <services/common/schedulernotices.h>
 #include <filelock/netfilelock.h>
 #include <ipc/datagramchannel.h>
 #include <ipc/runtimefolder.h>

@@ -1,6 +1,6 @@
 #include "schedulerfixture.h"
 
-#include <common/jobfile.h>
+#include <services/common/jobfile.h>
 #include <dbfixture.h>
 #include <ini/inifile.h>
 #include <newdb/newdatabase.h>

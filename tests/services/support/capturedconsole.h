@@ -1,6 +1,6 @@
 #pragma once
 
-#include <common/console.h>
+#include <services/common/console.h>
 
 #include <QString>
 

@@ -6,9 +6,9 @@
 #include <generator/inquiryquery.h>
 #include <publish/publishedlist.h>
 #include <secrets/secretbox.h>
-#include <settings/statuspasswords.h>
-#include <settings/statussettings.h>
-#include <settings/statustheme.h>
+#include <status/settings/statuspasswords.h>
+#include <status/settings/statussettings.h>
+#include <status/settings/statustheme.h>
 
 #include <QDir>
 #include <QFile>

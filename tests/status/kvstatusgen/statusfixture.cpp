@@ -3,8 +3,8 @@
 #include <generator/sitekeys.h>
 #include <newdb/demodata.h>
 #include <newdb/demoserver.h>
-#include <settings/statuspasswords.h>
-#include <settings/statussettings.h>
+#include <status/settings/statuspasswords.h>
+#include <status/settings/statussettings.h>
 
 #include <db/connection.h>
 #include <db/datalink.h>

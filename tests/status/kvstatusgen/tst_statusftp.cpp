@@ -9,7 +9,7 @@
 #include <peers/peerprocess.h>
 #include <publish/ftpclient.h>
 #include <publish/publishedlist.h>
-#include <settings/statuspasswords.h>
+#include <status/settings/statuspasswords.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include <kvstatusgen/statusgenform.h>
 #include <kvstatusgen/statusgenprogram.h>
 
-#include <common/schedulerlink.h>
+#include <services/common/schedulerlink.h>
 #include <prompter/scriptedprompter.h>
 #include <serverfolder/serverfolder.h>
 

@@ -5,7 +5,7 @@
 #include "statusfixture.h"
 
 #include <generator/sitekeys.h>
-#include <settings/statussettings.h>
+#include <status/settings/statussettings.h>
 
 #include <QDir>
 #include <QFile>

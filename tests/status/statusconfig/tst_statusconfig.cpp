@@ -11,8 +11,8 @@
 #include <generator/workthread.h>
 #include <newdb/demodata.h>
 #include <secrets/secretbox.h>
-#include <settings/statuspasswords.h>
-#include <settings/statussettings.h>
+#include <status/settings/statuspasswords.h>
+#include <status/settings/statussettings.h>
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -10,7 +10,7 @@
 #include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
 #include <secrets/secretbox.h>
-#include <settings/statussettings.h>
+#include <status/settings/statussettings.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // What the desktop helpers share: version texts, file replacement, the check
 // that a file cannot have been replaced by other users, private folders, the
 // machine-wide registry and the client's state file.
-#include <common/machineregistry.h>
-#include <common/programfiles.h>
-#include <common/trustedpath.h>
+#include <tools/common/machineregistry.h>
+#include <tools/common/programfiles.h>
+#include <tools/common/trustedpath.h>
 
 #include <foundation/clientstatefile.h>
 #include <program/programcontext.h>

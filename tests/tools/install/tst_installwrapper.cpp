@@ -6,8 +6,8 @@
 
 #include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
-#include <common/trustedpath.h>
-#include <common/updaterecord.h>
+#include <tools/common/trustedpath.h>
+#include <tools/common/updaterecord.h>
 #include <registry/iniregistry.h>
 #include <toolsfixture.h>
 

@@ -4,7 +4,7 @@
 // refused with nothing replaced.
 #include "updatefixture.h"
 
-#include <common/programfiles.h>
+#include <tools/common/programfiles.h>
 #include <ini/inifile.h>
 #include <quickupdate/updatelist.h>
 #include <quickupdate/zipextract.h>

@@ -2,7 +2,7 @@
 
 #include <quickupdate/updatelist.h>
 
-#include <common/programfiles.h>
+#include <tools/common/programfiles.h>
 #include <testsupport.h>
 #include <toolsfixture.h>
 

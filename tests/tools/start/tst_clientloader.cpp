@@ -2,10 +2,10 @@
 // the local copy of the client and its connection file, version offers, the
 // arguments handed on, and clients that other users could have replaced.
 #include <core/productversion.h>
-#include <start/clientloader.h>
-#include <start/mainform.h>
+#include <tools/start/clientloader.h>
+#include <tools/start/mainform.h>
 
-#include <common/programfiles.h>
+#include <tools/common/programfiles.h>
 #include <launcher/recordinglauncher.h>
 #include <prompter/scriptedprompter.h>
 #include <registry/iniregistry.h>

@@ -5,7 +5,7 @@
 
 #include "workflowfixture.h"
 
-#include <workflow/scriptautomation.h>
+#include <client/inquiry/workflow/scriptautomation.h>
 
 #include <ipc/frame.h>
 

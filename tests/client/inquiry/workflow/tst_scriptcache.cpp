@@ -1,7 +1,7 @@
 // The host routines every script engine of the client knows, registered from
 // the declarations the client itself uses.
 
-#include <workflow/scriptcache.h>
+#include <client/inquiry/workflow/scriptcache.h>
 
 #include <pascalscript/engine.h>
 

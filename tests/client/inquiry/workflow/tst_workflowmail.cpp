@@ -13,8 +13,8 @@
 #include <peers/smtppeer.h>
 
 #include <backend/emailpostoffice.h>
-#include <workflow/templatemailer.h>
-#include <workflow/workflowscript.h>
+#include <client/inquiry/workflow/templatemailer.h>
+#include <config/workflow/workflowscript.h>
 
 #include <QDir>
 

@@ -6,9 +6,9 @@
 
 #include <rulesfixture.h>
 
-#include <workflow/kvscriptengine.h>
-#include <workflow/logic.h>
-#include <workflow/scriptcache.h>
+#include <client/inquiry/workflow/kvscriptengine.h>
+#include <client/inquiry/workflow/logic.h>
+#include <client/inquiry/workflow/scriptcache.h>
 
 #include <tables/kelvarodminterfaces.h>
 

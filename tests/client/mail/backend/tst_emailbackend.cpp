@@ -4,7 +4,7 @@
 #include <backend/emailmapi.h>
 #include <backend/emailpostoffice.h>
 
-#include <common/postoffice.h>
+#include <services/common/postoffice.h>
 #include <launcher/recordinglauncher.h>
 #include <mime/mimemessage.h>
 #include <prompter/scriptedprompter.h>

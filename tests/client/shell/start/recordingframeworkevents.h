@@ -4,7 +4,7 @@
 // request is recorded and nothing is shown; a new inquiry counts as
 // cancelled and a relink as refused unless a test says otherwise.
 
-#include <start/neighbours.h>
+#include <client/shell/start/neighbours.h>
 
 #include <QList>
 

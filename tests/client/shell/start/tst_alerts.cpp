@@ -4,7 +4,7 @@
 
 #include "startfixture.h"
 
-#include <start/alerts.h>
+#include <client/shell/start/alerts.h>
 
 #include <QDir>
 #include <QFile>

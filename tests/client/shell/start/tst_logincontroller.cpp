@@ -4,7 +4,7 @@
 
 #include "startfixture.h"
 
-#include <start/logincontroller.h>
+#include <client/shell/start/logincontroller.h>
 
 #include <launcher/recordinglauncher.h>
 

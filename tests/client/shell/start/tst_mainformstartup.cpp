@@ -6,8 +6,8 @@
 #include "recordingframeworkevents.h"
 #include "startfixture.h"
 
-#include <start/instanceguard.h>
-#include <start/mainformstartup.h>
+#include <client/shell/start/instanceguard.h>
+#include <client/shell/start/mainformstartup.h>
 
 #include <ini/inifile.h>
 #include <tables/kelvarodm.h>

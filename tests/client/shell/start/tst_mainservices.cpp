@@ -5,8 +5,8 @@
 #include "recordingframeworkevents.h"
 #include "startfixture.h"
 
-#include <start/actionrules.h>
-#include <start/mainservices.h>
+#include <client/shell/start/actionrules.h>
+#include <client/shell/start/mainservices.h>
 
 #include <framework/framework.h>
 #include <tables/kelvarodm.h>

@@ -4,8 +4,8 @@
 // not start rather than share it), and a remote call never reaches a server
 // that another user runs at the remote control's name.
 
-#include <start/instanceguard.h>
-#include <start/remotecontrol.h>
+#include <client/shell/start/instanceguard.h>
+#include <client/shell/start/remotecontrol.h>
 
 #include <ipc/runtimefolder.h>
 #include <localuser.h>

@@ -6,7 +6,7 @@
 
 #include "startfixture.h"
 
-#include <start/programstarter.h>
+#include <client/shell/start/programstarter.h>
 
 #include <launcher/recordinglauncher.h>
 #include <tables/kelvarodm.h>

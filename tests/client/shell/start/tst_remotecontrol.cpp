@@ -3,7 +3,7 @@
 // while the client loads, the empty contact id, the unassigned main window,
 // and the TeleMagic call that behaves as the plain one.
 
-#include <start/remotecontrol.h>
+#include <client/shell/start/remotecontrol.h>
 
 #include <prompter/scriptedprompter.h>
 

@@ -4,7 +4,7 @@
 
 #include "startfixture.h"
 
-#include <start/techsupport.h>
+#include <client/shell/start/techsupport.h>
 
 #include <db/connection.h>
 #include <db/datalink.h>

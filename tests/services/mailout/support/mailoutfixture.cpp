@@ -1,6 +1,6 @@
 #include "mailoutfixture.h"
 
-#include <common/console.h>
+#include <services/common/console.h>
 #include <registry/iniregistry.h>
 #include <registry/registry.h>
 

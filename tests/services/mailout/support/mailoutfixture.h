@@ -6,9 +6,9 @@
 // (console captured, notices recorded by a stand-in scheduler) or as the real
 // executables with a registry of their own.
 
-#include <common/jobfile.h>
-#include <common/jobprogram.h>
-#include <common/schedulerlink.h>
+#include <services/common/jobfile.h>
+#include <services/common/jobprogram.h>
+#include <services/common/schedulerlink.h>
 
 #include <QByteArray>
 #include <QProcessEnvironment>

@@ -2,7 +2,7 @@
 // must fail unless signed), then the same bytes signed with a test key (which
 // must read), with every value read as a date and as a version the way the
 // update reads them.
-#include <common/programfiles.h>
+#include <tools/common/programfiles.h>
 #include <quickupdate/updatelist.h>
 
 #include <sodium.h>

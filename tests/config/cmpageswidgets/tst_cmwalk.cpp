@@ -1,0 +1,380 @@
+// The administrator's walk through the contact-manager pages in the real
+// window, on both engines: the choice of the built-in manager, the link menu,
+// the advanced preferences and the verification from the hub, each page
+// through its view, and what reached the database.
+
+#include "configfixture.h"
+
+#include <cmpages/cmpagenames.h>
+#include <cmpageswidgets/cmviews.h>
+#include <cmpageswidgets/fieldpickerdialog.h>
+#include <config/core/pagenames.h>
+#include <config/core/seampage.h>
+#include <contract/linkmodules.h>
+#include <host/linkserverconnector.h>
+#include <registry/iniregistry.h>
+#include <settings/kelvarosettings.h>
+#include <testlinkcontrol.h>
+#include <settingspageswidgets/settingsviews.h>
+#include <config/widgets/mainform.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace kv::config;
+using kvtest::config::ConfigTest;
+
+namespace {
+
+class CMWalk : public ConfigTest {
+protected:
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        window = std::make_unique<TfrmMainForm>(host(), f->serverDir(), nullptr);
+        registerSettingsPageViews(*window);
+        registerCMPageViews(*window);
+        window->show();
+    }
+    void TearDown() override { window.reset(); }
+    virtual WizardHost &host() { return f->host(); }
+
+    QWidget *view() const { return window->pageView(); }
+    template <typename W>
+    W *child(const QString &name) const
+    {
+        W *w = view() ? view()->findChild<W *>(name) : nullptr;
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    template <typename B = QPushButton>
+    B *button(const QString &text) const
+    {
+        for (auto *b : view()->findChildren<B *>())
+            if (b->text().remove(QLatin1Char('&')) == QString(text).remove(QLatin1Char('&')))
+                return b;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+    bool showsText(const QString &text) const
+    {
+        for (auto *label : view()->findChildren<QLabel *>())
+            if (label->isVisibleTo(view()) && label->text() == text)
+                return true;
+        return false;
+    }
+    void type(const QString &edit, const QString &text)
+    {
+        auto *e = child<QLineEdit>(edit);
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+    void click(QAbstractButton *b)
+    {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString() << " " << b->objectName().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+        QApplication::processEvents();
+    }
+    void clickNext() { click(window->nextButton()); }
+    void clickBack() { click(window->backButton()); }
+    void expectPage(const QString &className)
+    {
+        ASSERT_EQ(host().currentClassName().toUpper(), className.toUpper());
+        ASSERT_NE(view(), nullptr);
+        for (auto *label : view()->findChildren<QLabel *>())
+            EXPECT_NE(label->text(), SeamPage::notAvailable()) << className.toStdString();
+    }
+    void login()
+    {
+        host().ShowPage(pages::login(), false);
+        type(QStringLiteral("edOperId"), QStringLiteral("admin"));
+        type(QStringLiteral("edPassword"), f->adminPassword());
+        clickNext();
+        expectPage(pages::hub());
+    }
+    QString stored(const QString &group, const QString &key) const
+    {
+        const QString text =
+            f->scalar(QStringLiteral("SELECT DATA FROM GlobalSettings WHERE UPPER(DATAKEY) = UPPER(:k)"), {{QStringLiteral(":k"), group}}).toString();
+        for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+            if (line.section(QLatin1Char('='), 0, 0).compare(key, Qt::CaseInsensitive) == 0)
+                return line.section(QLatin1Char('='), 1);
+        return QString();
+    }
+
+    std::unique_ptr<TfrmMainForm> window;
+};
+
+} // namespace
+
+TEST_P(CMWalk, ChoosingTheBuiltInManagerSettingItsPreferencesAndVerifyingIt)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QString());
+    f->setGroup(QStringLiteral("Options"), QString());
+    login();
+
+    // No contact manager yet: the hub's button opens the choice.
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkSelect());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    click(button<QRadioButton>(QStringLiteral("Stand Alone")));
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Save"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("STD"));
+    EXPECT_TRUE(showsText(QStringLiteral("Contact Manager: Standalone")));
+
+    // The preferences of the built-in link.
+    click(button(QStringLiteral("Advanced Preferences")));
+    expectPage(pages::cmSAAdvanced());
+    click(child<QCheckBox>(QStringLiteral("cbRelinking")));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("Options"), QStringLiteral("AllowRelinking")), QStringLiteral("-1"));
+
+    // Main: back to the hub, whose button now opens the menu.
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Main"));
+    clickNext();
+    expectPage(pages::hub());
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    clickNext();
+    expectPage(pages::hub());
+
+    // Re-Verify: the log in the window, then Next records the verification.
+    click(button(QStringLiteral("Re-Verify")));
+    expectPage(pages::cmLinkVerify());
+    QApplication::processEvents();
+    auto *log = child<QTextBrowser>(QStringLiteral("RichView1"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("Attempting Login...\u00a0Login Successful"))
+                || log->toPlainText().contains(QStringLiteral("Attempting Login... Login Successful")))
+        << log->toPlainText().toStdString();
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("+++")));
+    clickNext();
+    expectPage(pages::hub());
+    EXPECT_TRUE(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("LastVerified")).startsWith(QStringLiteral("Last Verified ")));
+}
+
+TEST_P(CMWalk, TheChoiceLeadsToTheAct2013PageWhichWaitsForAnExistingFile)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Settings Wizard")));
+    expectPage(pages::cmLinkSelect());
+    click(button<QRadioButton>(QStringLiteral("ACT! (2013)")));
+    clickNext();
+    expectPage(pages::cmActDNConfig());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    type(QStringLiteral("edActPath"), f->serverDir() + QStringLiteral("missing.pad"));
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    // Back twice: the menu again, and nothing was saved.
+    clickBack();
+    expectPage(pages::cmLinkSelect());
+    clickBack();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("STD"));
+}
+
+TEST_P(CMWalk, MappingAUserFieldThroughThePicker)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Field Mappings")));
+    expectPage(pages::cmMapGeneralFields());
+    ASSERT_TRUE(window->nextButton()->isEnabled());
+    clickNext();
+    expectPage(pages::cmMapAdditionalFields());
+    clickNext();
+    expectPage(pages::cmMapUserFields());
+
+    // The picker lists the built-in manager's fields; the state is chosen.
+    QStringList listed;
+    QTimer::singleShot(0, [&listed] {
+        auto *dialog = qobject_cast<TfrmFieldPicker *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Contact Manager Fields"));
+        QTreeWidget *list = dialog->list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            listed << list->topLevelItem(i)->text(1);
+            if (list->topLevelItem(i)->text(1) == QLatin1String("STATE"))
+                list->setCurrentItem(list->topLevelItem(i));
+        }
+        dialog->accept();
+    });
+    const auto picks = view()->findChildren<QPushButton *>();
+    QPushButton *pick = nullptr;
+    for (auto *b : picks)
+        if (b->objectName() == QLatin1String("edUserDef1Button"))
+            pick = b;
+    click(pick);
+    EXPECT_TRUE(listed.contains(QStringLiteral("CITY")));
+    EXPECT_EQ(child<QLineEdit>(QStringLiteral("edUserDef1"))->text(), QStringLiteral("Contacts.STATE"));
+    type(QStringLiteral("edUserDefPrompt1"), QStringLiteral("State"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.SA"), QStringLiteral("MAP_conUsrFld1")), QStringLiteral("Contacts.STATE"));
+    EXPECT_EQ(stored(QStringLiteral("PROMPTS"), QStringLiteral("User1Prompt")), QStringLiteral("State"));
+}
+
+TEST_P(CMWalk, AddingACustomContactField)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    login();
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Manage Custom Fields")));
+    expectPage(pages::cmCustomFieldsMenu());
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Menu"));
+    click(button(QStringLiteral("&Add")));
+    expectPage(pages::cmCustomFieldProperties());
+    type(QStringLiteral("edtPrompt"), QStringLiteral("Region"));
+    type(QStringLiteral("edtFieldName"), QStringLiteral("Region"));
+    type(QStringLiteral("edtFieldSize"), QStringLiteral("25"));
+    clickNext();
+    expectPage(pages::cmCustomFieldsMenu());
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT FIELD_SIZE FROM CONFLDS WHERE FIELD_NAME = 'Region'")).toInt(), 25);
+    EXPECT_TRUE(f->database()->scalar(QStringLiteral("SELECT COUNT(Region) FROM CONTACTS")));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+}
+
+// The same window over a data module whose registry names the link server
+// double as the ACT! 2013 link.
+class LinkedWalk : public CMWalk {
+protected:
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        registry = std::make_unique<kv::registry::IniRegistry>(dir.filePath(QStringLiteral("registry.ini")));
+        ASSERT_TRUE(kv::cmlinks::registerLocalLinkServer(*registry, QStringLiteral("KvActLink"), kvtest::testLinkClassId(),
+                                                         QStringLiteral(KVTEST_LINKHOST_SERVER)));
+        TKelvaroData::Options o;
+        o.serverFolder = kv::ServerFolder::fromStored(f->serverDir());
+        o.registry = registry.get();
+        o.linkFactory = std::make_shared<kv::cmlinks::LinkObjectFactory>(*registry);
+        kv::cmlinks::installLinkServerConnector(*o.linkFactory);
+        auto made = TKelvaroData::create(o, f->database());
+        ASSERT_TRUE(made) << made.error().toStdString();
+        data = std::move(made.value());
+        linkedHost = std::make_unique<WizardHost>(f->registry(), PageContext{data.get(), &f->prompter()});
+        window = std::make_unique<TfrmMainForm>(*linkedHost, f->serverDir(), nullptr);
+        registerSettingsPageViews(*window);
+        registerCMPageViews(*window);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        linkedHost.reset();
+        data.reset();
+    }
+    WizardHost &host() override { return *linkedHost; }
+    QTemporaryDir dir;
+    std::unique_ptr<kv::registry::IniRegistry> registry;
+    std::unique_ptr<TKelvaroData> data;
+    std::unique_ptr<WizardHost> linkedHost;
+};
+
+TEST_P(LinkedWalk, ChoosingAct2013VerifyingItAndMappingItsFields)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    data->Settings().ReloadGroup(QStringLiteral("CONTACTMGR"));
+    const QString pad = f->serverDir() + QStringLiteral("contacts.pad");
+    QFile file(pad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    login();
+
+    click(button(QStringLiteral("Contact Manager")));
+    expectPage(pages::cmLinkMenu());
+    click(button(QStringLiteral("Settings Wizard")));
+    expectPage(pages::cmLinkSelect());
+    click(button<QRadioButton>(QStringLiteral("ACT! (2013)")));
+    clickNext();
+    expectPage(pages::cmActDNConfig());
+    type(QStringLiteral("edActPath"), pad);
+    type(QStringLiteral("edActUserId"), QStringLiteral("cmuser"));
+    type(QStringLiteral("edActPassword"), QStringLiteral("secret"));
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Verify"));
+    f->prompter().answer(kv::prompt::Answer::No);
+    clickNext();
+    expectPage(pages::cmLinkVerify());
+    for (int i = 0; i < 50 && !window->nextButton()->isEnabled(); ++i)
+        QTest::qWait(20);
+    auto *log = child<QTextBrowser>(QStringLiteral("RichView1"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("KvTestLink"))) << log->toPlainText().toStdString();
+    EXPECT_EQ(window->nextButton()->text(), QStringLiteral("&Save"));
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager")), QStringLiteral("ACT2013"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("CMDB_Path")), pad);
+    EXPECT_TRUE(showsText(QStringLiteral("Contact Manager: ACT! 2013")));
+
+    // The mappings come from the link's own field list.
+    click(button(QStringLiteral("Field Mappings")));
+    expectPage(pages::cmMapGeneralFields());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    auto pickField = [this](const QString &edit, const QString &field) {
+        QTimer::singleShot(0, [field] {
+            auto *dialog = qobject_cast<TfrmFieldPicker *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTreeWidget *list = dialog->list();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(1) == field)
+                    list->setCurrentItem(list->topLevelItem(i));
+            dialog->accept();
+        });
+        QPushButton *pick = nullptr;
+        for (auto *b : view()->findChildren<QPushButton *>())
+            if (b->objectName() == edit + QStringLiteral("Button"))
+                pick = b;
+        click(pick);
+    };
+    pickField(QStringLiteral("edCompany"), QStringLiteral("Name"));
+    pickField(QStringLiteral("edContact"), QStringLiteral("Contact"));
+    EXPECT_EQ(child<QLineEdit>(QStringLiteral("edCompany"))->text(), QStringLiteral("Company.Name"));
+    ASSERT_TRUE(window->nextButton()->isEnabled());
+    clickNext();
+    expectPage(pages::cmMapAdditionalFields());
+    pickField(QStringLiteral("edPhone"), QStringLiteral("Phone1"));
+    clickNext();
+    expectPage(pages::cmMapUserFields());
+    clickNext();
+    expectPage(pages::cmLinkMenu());
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("MAP_ConCompany")), QStringLiteral("Company.Name"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("MAP_ConName")), QStringLiteral("Contact1.Contact"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("MAP_conPhone")), QStringLiteral("Contact1.Phone1"));
+    EXPECT_EQ(stored(QStringLiteral("CMLINK.ADN"), QStringLiteral("CMDB_Path")), pad);
+    data->UnloadCMLink();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LinkedWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
+
+INSTANTIATE_TEST_SUITE_P(Engines, CMWalk, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
