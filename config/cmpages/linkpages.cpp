@@ -280,6 +280,8 @@ void TCMLinkMenu::actionTriggered(const QString &name)
     const QString code = setting(contactManagerGroup(), contactManagerSetting());
     if (name == QLatin1String("btnSettingsWizard"))
         manager().ShowPage(pages::cmLinkSelect(), true);
+    else if (name == QLatin1String("RzBitBtn2") && m_tabDesigner)
+        m_tabDesigner(data().Settings(), prompter());
     else if (name == QLatin1String("RzBitBtn2"))
         // The view tabs' field slots, captions and visibility.
         manager().ShowPage(pages::cmInquiryTabFields(), true);

@@ -6,6 +6,8 @@
 
 #include <designers/scripttest.h>
 
+#include <prompter/prompter.h>
+
 #include <QDialog>
 
 #include <memory>
@@ -14,10 +16,6 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
-
-namespace kv::prompt {
-class Prompter;
-}
 
 namespace kv::config {
 

@@ -558,7 +558,7 @@ void TInquiryTabDesignerDlg::EditItemClick()
     TStretchHandle &h = m_handle->handle();
     if (h.ChildCount() != 1)
         return;
-    auto *item = static_cast<TSurfaceItem *>(h.GetChildControl(0));
+    auto *item = dynamic_cast<TSurfaceItem *>(h.GetChildControl(0));
     QDomElement e = item->element();
     const QString name = e.tagName();
     if (name == QLatin1String("label")) {
@@ -591,7 +591,7 @@ void TInquiryTabDesignerDlg::DeleteItemClick()
         return;
     std::vector<TSurfaceItem *> doomed;
     for (int i = h.ChildCount() - 1; i >= 0; --i)
-        doomed.push_back(static_cast<TSurfaceItem *>(h.GetChildControl(i)));
+        doomed.push_back(dynamic_cast<TSurfaceItem *>(h.GetChildControl(i)));
     clearSelection();
     for (TSurfaceItem *item : doomed) {
         InquiryTabDocument::RemoveItem(item->element());

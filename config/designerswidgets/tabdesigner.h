@@ -5,11 +5,13 @@
 // fields, memos, pick lists, buttons and captions are placed with the
 // selection handle.
 
+#include <designers/stretchhandle.h>
 #include <designers/tabdocument.h>
 
 #include <QDialog>
 #include <QLabel>
 
+#include <functional>
 #include <vector>
 
 class QAction;

@@ -164,7 +164,7 @@ void TPrioritiesMain::actionTriggered(const QString &name)
     if (name == QStringLiteral("btnEditScript")) {
         if (!m_scriptEditor)
             return;
-        if (const auto edited = m_scriptEditor(text(QStringLiteral("edScript")), QStringLiteral("getpriority")))
+        if (const auto edited = m_scriptEditor(text(QStringLiteral("edScript")), QStringLiteral("getpriority"), prompter()))
             setValue(QStringLiteral("edScript"), *edited);
         return;
     }

@@ -3,6 +3,10 @@
 #include <functional>
 #include <optional>
 
+namespace kv::prompt {
+class Prompter;
+}
+
 // The priorities list with the default priority for new inquiries, and the
 // details page of one priority with its escalation rule, colours and the
 // recipients of its notices.
@@ -42,7 +46,7 @@ public:
     static QString scriptMissing() { return QStringLiteral("FScriptNode does not support IXMLNode"); }
     // Opens the script editor on (text, function name); the edited text, or
     // nothing when cancelled. Without one the script is edited in place.
-    using ScriptEditor = std::function<std::optional<QString>(const QString &code, const QString &functionName)>;
+    using ScriptEditor = std::function<std::optional<QString>(const QString &code, const QString &functionName, prompt::Prompter &prompter)>;
     void setScriptEditor(ScriptEditor editor) { m_scriptEditor = std::move(editor); }
 
 protected:
