@@ -27,6 +27,12 @@ const QString kPrompts = QStringLiteral("PROMPTS");
 const QString kTitle = QStringLiteral("Inquiry Custom Field Layout Manager");
 const QColor kCustomTabColour(192, 192, 255);
 
+// A caption as typed, not as a mnemonic.
+QString tabText(const QString &caption)
+{
+    return QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 bool isField(const QString &name)
 {
     return name == QLatin1String("edit") || name == QLatin1String("memo") || name == QLatin1String("picklist");
@@ -62,7 +68,7 @@ void TSurfaceItem::dress()
     setText(InquiryTabDocument::FieldPanelText(m_element));
     setToolTip(m_element.attribute(QStringLiteral("fieldname")));
     setWordWrap(false);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setAlignment(name == QLatin1String("memo") ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
     setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid %1; }").arg(colour));
     setMaximumHeight(name == QLatin1String("memo") ? QWIDGETSIZE_MAX : 21);
 }
@@ -221,7 +227,7 @@ int TInquiryTabDesignerDlg::addTabToRow(int docIndex, bool select)
     const DesignerTab &tab = m_doc.tabs().at(size_t(docIndex));
     const bool wasMoving = m_moving;
     m_moving = true;
-    const int index = m_tabs->addTab(tab.caption);
+    const int index = m_tabs->addTab(tabText(tab.caption));
     if (tab.custom)
         m_tabs->setTabTextColor(index, kCustomTabColour.darker(250));
     m_tabs->setTabToolTip(index, tab.custom ? QStringLiteral("Custom tab") : tab.element.attribute(QStringLiteral("type")));
@@ -415,7 +421,7 @@ void TInquiryTabDesignerDlg::EditTabClick()
         return;
     const auto caption = m_prompter.askText(QStringLiteral("Edit Selected Tab"), QStringLiteral("Caption:"), m_doc.tabs().at(size_t(index)).caption);
     if (caption && m_doc.SetCaption(index, *caption))
-        m_tabs->setTabText(index, *caption);
+        m_tabs->setTabText(index, tabText(*caption));
 }
 
 void TInquiryTabDesignerDlg::RemoveTabClick()
