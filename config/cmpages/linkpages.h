@@ -93,6 +93,9 @@ public:
     // view tabs' field page is shown.
     using TabDesigner = std::function<void(TConfigureKelvaroSettings &settings, prompt::Prompter &prompter)>;
     void setTabDesigner(TabDesigner designer) { m_tabDesigner = std::move(designer); }
+    // Opens the contact form layout designer (stand-alone contacts only).
+    using FormDesigner = std::function<void(TKelvaroData &data, prompt::Prompter &prompter)>;
+    void setFormDesigner(FormDesigner designer) { m_formDesigner = std::move(designer); }
 
 protected:
     void loaded() override;
@@ -102,6 +105,7 @@ protected:
 
 private:
     TabDesigner m_tabDesigner;
+    FormDesigner m_formDesigner;
 };
 
 // TCMActConfig (code ACT, group CMLINK.ACT) and TCMActDNConfig (ACTDN, ACTD2,

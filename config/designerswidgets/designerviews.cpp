@@ -1,5 +1,6 @@
 #include "designerviews.h"
 
+#include "contactformdesigner.h"
 #include "scripteditdialog.h"
 #include "tabdesigner.h"
 
@@ -20,6 +21,10 @@ void registerDesignerViews(TfrmMainForm &window)
         QWidget *view = createSettingsFormView(*menu, parent);
         menu->setTabDesigner([view](TConfigureKelvaroSettings &settings, prompt::Prompter &prompter) {
             runInquiryTabDesigner(settings, prompter, view->window());
+        });
+        menu->setFormDesigner([view](TKelvaroData &data, prompt::Prompter &prompter) {
+            TCMCustomFormLayout designer(data, prompter, view->window());
+            designer.Execute();
         });
         return view;
     });
