@@ -302,6 +302,9 @@ TFormItem *TCMCustomFormLayout::place(const QDomElement &element)
 {
     auto *item = new TFormItem(element, m_surface);
     item->setItemBounds(boundsOf(element));
+    // Captions take the size of their text.
+    if (element.tagName() == QLatin1String("label"))
+        item->adjustSize();
     item->show();
     connect(item, &TFormItem::pressed, this, [this](TFormItem *it, Qt::KeyboardModifiers mods) { selectItem(it, mods & Qt::ControlModifier); });
     m_items.push_back(item);

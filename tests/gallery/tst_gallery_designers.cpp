@@ -8,6 +8,7 @@
 #include <configfixture.h>
 
 #include <config/designers/tabdocument.h>
+#include <config/designerswidgets/contactformdesigner.h>
 #include <config/designerswidgets/itemeditors.h>
 #include <config/designerswidgets/scripteditdialog.h>
 #include <config/designerswidgets/stretchhandlewidget.h>
@@ -72,6 +73,19 @@ TEST(GalleryDesigners, TheTabDesignerItsDialogsAndTheScriptEditor)
     editor.setScriptFunctionName(QStringLiteral("getpriority"));
     editor.TestScriptClick();
     save(editor, QStringLiteral("TScriptEditDialog"), QSize(640, 440));
+
+    // The contact form designer on its contract tracking tab.
+    folders.setGroup(QStringLiteral("CONTRACKING"), QStringLiteral("UseContractTracking=-1"));
+    TCMCustomFormLayout form(folders.data(), prompter);
+    ASSERT_TRUE(form.load());
+    form.tabBar()->setCurrentIndex(form.tabBar()->count() - 1);
+    form.resize(640, 440);
+    form.show();
+    if (!form.items().empty())
+        form.selectItem(form.items().at(1), false);
+    save(form, QStringLiteral("TCMCustomFormLayout"), QSize(640, 440));
+    TCMCustomFieldLayoutAddEdit choose(folders.data());
+    save(choose, QStringLiteral("TCMCustomFieldLayoutAddEdit"), QSize(320, 360));
 }
 
 } // namespace kvtest
