@@ -283,7 +283,7 @@ void TCMLinkMenu::actionTriggered(const QString &name)
     if (name == QLatin1String("btnSettingsWizard"))
         manager().ShowPage(pages::cmLinkSelect(), true);
     else if (name == QLatin1String("RzBitBtn2") && m_tabDesigner)
-        m_tabDesigner(data().Settings(), prompter());
+        m_tabDesigner(data(), prompter());
     else if (name == QLatin1String("RzBitBtn2"))
         // The view tabs' field slots, captions and visibility.
         manager().ShowPage(pages::cmInquiryTabFields(), true);

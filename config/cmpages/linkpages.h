@@ -91,7 +91,7 @@ public:
     static QString advancedPage(const QString &code);
     // Opens the inquiry tab designer over the settings store; without one the
     // view tabs' field page is shown.
-    using TabDesigner = std::function<void(TConfigureKelvaroSettings &settings, prompt::Prompter &prompter)>;
+    using TabDesigner = std::function<void(TKelvaroData &data, prompt::Prompter &prompter)>;
     void setTabDesigner(TabDesigner designer) { m_tabDesigner = std::move(designer); }
     // Opens the contact form layout designer (stand-alone contacts only).
     using FormDesigner = std::function<void(TKelvaroData &data, prompt::Prompter &prompter)>;

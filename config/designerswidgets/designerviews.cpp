@@ -19,8 +19,8 @@ void registerDesignerViews(TfrmMainForm &window)
         if (!menu)
             return nullptr;
         QWidget *view = createSettingsFormView(*menu, parent);
-        menu->setTabDesigner([view](TConfigureKelvaroSettings &settings, prompt::Prompter &prompter) {
-            runInquiryTabDesigner(settings, prompter, view->window());
+        menu->setTabDesigner([view](TKelvaroData &data, prompt::Prompter &prompter) {
+            runInquiryTabDesigner(data, prompter, view->window());
         });
         menu->setFormDesigner([view](TKelvaroData &data, prompt::Prompter &prompter) {
             TCMCustomFormLayout designer(data, prompter, view->window());

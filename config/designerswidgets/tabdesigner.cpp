@@ -2,6 +2,9 @@
 
 #include "itemeditors.h"
 #include "stretchhandlewidget.h"
+#include "tabdialogs.h"
+
+#include <config/core/kelvarodata.h>
 
 #include <foundation/booltext.h>
 #include <prompter/prompter.h>
@@ -264,7 +267,8 @@ void TInquiryTabDesignerDlg::updateTools()
     const bool custom = index >= 0 && index < int(m_doc.tabs().size()) && m_doc.tabs().at(size_t(index)).custom;
     for (const char *name : {"tbSelect", "tbAddItem", "tbSnap"})
         action(QString::fromLatin1(name))->setEnabled(custom);
-    action(QStringLiteral("tbEditTab"))->setEnabled(custom);
+    const int flag = index >= 0 && index < int(m_doc.tabs().size()) ? m_doc.tabs().at(size_t(index)).flag : 0;
+    action(QStringLiteral("tbEditTab"))->setEnabled(custom || (flag & 7) || flag == InquiryTabDocument::kStatusFlag);
     const int selected = m_handle->handle().ChildCount();
     action(QStringLiteral("tbEditItem"))->setEnabled(custom && selected == 1);
     action(QStringLiteral("tbDeleteItem"))->setEnabled(custom && selected >= 1);
@@ -376,19 +380,16 @@ void TInquiryTabDesignerDlg::NewTabClick()
     switch (type) {
     case 1: case 2: case 4: {
         const int view = type == 4 ? 3 : type;
-        const auto caption = m_prompter.askText(QStringLiteral("System Inquiry View Options"), QStringLiteral("Tab Caption:"),
-                                                QStringLiteral("View %1").arg(view));
-        if (!caption || caption->trimmed().isEmpty())
+        const auto caption = editViewTab(view, QStringLiteral("View %1").arg(view));
+        if (!caption)
             return;
         index = m_doc.AddViewTab(view, *caption);
         break;
     }
     case InquiryTabDocument::kStatusFlag: {
-        const QString current = m_settings.GetSettingDef(kPrompts, QStringLiteral("InquiryUserTab"), QStringLiteral("User Fields"));
-        const auto caption = m_prompter.askText(QStringLiteral("User Defined Inquiry Status Fields"), QStringLiteral("Tab Caption:"), current);
-        if (!caption || caption->trimmed().isEmpty())
+        const auto caption = editStatusTab();
+        if (!caption)
             return;
-        m_settings.SetSetting(kPrompts, QStringLiteral("InquiryUserTab"), *caption);
         index = m_doc.AddStatusTab(*caption);
         break;
     }
@@ -414,10 +415,50 @@ void TInquiryTabDesignerDlg::AddCustomTab()
         addTabToRow(index, true);
 }
 
+std::optional<QString> TInquiryTabDesignerDlg::editViewTab(int view, const QString &caption)
+{
+    if (!m_connection) {
+        const auto typed = m_prompter.askText(QStringLiteral("System Inquiry View Options"), QStringLiteral("Tab Caption:"), caption);
+        if (!typed || typed->trimmed().isEmpty())
+            return std::nullopt;
+        return typed;
+    }
+    TInquiryTabViewOptions dialog(*m_connection, m_prompter, this);
+    dialog.setTabCaption(caption);
+    dialog.setViewId(view);
+    if (viewOptions ? !viewOptions(dialog) : dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.TabCaption();
+}
+
+std::optional<QString> TInquiryTabDesignerDlg::editStatusTab()
+{
+    TInquiryTabStatusFields dialog(m_settings, this);
+    if (statusFields ? !statusFields(dialog) : dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.TabCaption();
+}
+
 void TInquiryTabDesignerDlg::EditTabClick()
 {
     const int index = m_tabs->currentIndex();
-    if (index < 0 || !m_doc.tabs().at(size_t(index)).custom)
+    if (index < 0)
+        return;
+    const DesignerTab &tab = m_doc.tabs().at(size_t(index));
+    if (tab.flag == InquiryTabDocument::kStatusFlag || (tab.flag & 7)) {
+        std::optional<QString> caption;
+        if (tab.flag == InquiryTabDocument::kStatusFlag) {
+            caption = editStatusTab();
+        } else {
+            bool ok = false;
+            const int view = tab.element.attribute(QStringLiteral("type")).section(QLatin1Char(':'), 2, 2).toInt(&ok);
+            caption = editViewTab(ok ? view : 0, tab.caption);
+        }
+        if (caption && m_doc.SetCaption(index, *caption))
+            m_tabs->setTabText(index, tabText(*caption));
+        return;
+    }
+    if (!tab.custom)
         return;
     const auto caption = m_prompter.askText(QStringLiteral("Edit Selected Tab"), QStringLiteral("Caption:"), m_doc.tabs().at(size_t(index)).caption);
     if (caption && m_doc.SetCaption(index, *caption))
@@ -634,9 +675,10 @@ void TInquiryTabDesignerDlg::reject()
     QDialog::reject();
 }
 
-void runInquiryTabDesigner(TConfigureKelvaroSettings &settings, prompt::Prompter &prompter, QWidget *parent)
+void runInquiryTabDesigner(TKelvaroData &data, prompt::Prompter &prompter, QWidget *parent)
 {
-    TInquiryTabDesignerDlg dialog(settings, prompter, parent);
+    TInquiryTabDesignerDlg dialog(data.Settings(), prompter, parent);
+    dialog.setConnection(data.connection());
     if (!dialog.load())
         return;
     dialog.exec();

@@ -12,6 +12,8 @@
 #include <QLabel>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -24,10 +26,15 @@ class TConfigureKelvaroSettings;
 namespace kv::prompt {
 class Prompter;
 }
+namespace kv::db {
+class Connection;
+}
 
 namespace kv::config {
 
 class TStretchHandleWidget;
+class TInquiryTabStatusFields;
+class TInquiryTabViewOptions;
 
 // One item on the design surface: a label for a caption, a framed panel for a
 // field or a button; it keeps its element.
@@ -92,8 +99,13 @@ public:
     std::function<bool(QDomElement, bool isNew, QString *caption)> editField; // caption: "Include Caption" text or empty
     std::function<bool(QDomElement, bool isNew)> editButton;
     std::function<int(int usedMask)> askTabType; // -1 cancelled
+    std::function<bool(TInquiryTabViewOptions &)> viewOptions;   // true for OK
+    std::function<bool(TInquiryTabStatusFields &)> statusFields; // true for OK
 
     void reject() override;
+    // Where the view tabs' fields are kept; without one the view tab dialog
+    // edits only the caption.
+    void setConnection(std::shared_ptr<db::Connection> connection) { m_connection = std::move(connection); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -106,10 +118,13 @@ private:
     void updateTools();
     int addTabToRow(int docIndex, bool select);
     void AddCustomTab();
+    std::optional<QString> editViewTab(int view, const QString &caption);
+    std::optional<QString> editStatusTab();
     bool EditFieldItem(QDomElement element, bool isNew, TSurfaceItem **labelOut);
     QLabel *addLabel(const QString &caption, int x, int y);
 
     TConfigureKelvaroSettings &m_settings;
+    std::shared_ptr<db::Connection> m_connection;
     prompt::Prompter &m_prompter;
     InquiryTabDocument m_doc;
     TabFeatures m_features;
@@ -125,7 +140,9 @@ private:
     bool m_moving = false;
 };
 
-// Runs the designer modally over the program's settings.
-void runInquiryTabDesigner(TConfigureKelvaroSettings &settings, prompt::Prompter &prompter, QWidget *parent);
+class TKelvaroData;
+
+// Runs the designer modally over the program's settings and database.
+void runInquiryTabDesigner(TKelvaroData &data, prompt::Prompter &prompter, QWidget *parent);
 
 } // namespace kv::config

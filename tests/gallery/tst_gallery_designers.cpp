@@ -13,6 +13,7 @@
 #include <config/designerswidgets/scripteditdialog.h>
 #include <config/designerswidgets/stretchhandlewidget.h>
 #include <config/designerswidgets/tabdesigner.h>
+#include <config/designerswidgets/tabdialogs.h>
 #include <prompter/scriptedprompter.h>
 
 #include <QFile>
@@ -84,6 +85,12 @@ TEST(GalleryDesigners, TheTabDesignerItsDialogsAndTheScriptEditor)
     if (!form.items().empty())
         form.selectItem(form.items().at(1), false);
     save(form, QStringLiteral("TCMCustomFormLayout"), QSize(640, 440));
+    TInquiryTabStatusFields status(folders.data().Settings());
+    save(status, QStringLiteral("TInquiryTabStatusFields"), QSize(380, 340));
+    TInquiryTabViewOptions view(*folders.database(), prompter);
+    view.setTabCaption(QStringLiteral("View 1"));
+    view.setViewId(1);
+    save(view, QStringLiteral("TInquiryTabViewOptions"), QSize(620, 380));
     TCMCustomFieldLayoutAddEdit choose(folders.data());
     save(choose, QStringLiteral("TCMCustomFieldLayoutAddEdit"), QSize(320, 360));
 }

@@ -178,7 +178,7 @@ TEST_P(TabDesignerTest, TheContactManagerMenuOpensTheDesigner)
     auto *menu = f->show<kv::config::TCMLinkMenu>(kv::config::pages::cmLinkMenu());
     ASSERT_NE(menu, nullptr);
     int opened = 0;
-    menu->setTabDesigner([&](kv::TConfigureKelvaroSettings &, kv::prompt::Prompter &) { ++opened; });
+    menu->setTabDesigner([&](kv::config::TKelvaroData &, kv::prompt::Prompter &) { ++opened; });
     menu->trigger(QStringLiteral("RzBitBtn2"));
     EXPECT_EQ(opened, 1);
 }
