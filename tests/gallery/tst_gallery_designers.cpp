@@ -87,6 +87,14 @@ TEST(GalleryDesigners, TheTabDesignerItsDialogsAndTheScriptEditor)
     save(form, QStringLiteral("TCMCustomFormLayout"), QSize(640, 440));
     TInquiryTabStatusFields status(folders.data().Settings());
     save(status, QStringLiteral("TInquiryTabStatusFields"), QSize(380, 340));
+    int position = 0;
+    for (const auto &row : {QStringList{"Serial number", "INQUIRY", "SERIALNO", "STRING"}, QStringList{"Customer since", "CONTACT1", "SINCE", "DATE"},
+                            QStringList{"Region", "CONTACT1", "KEY1", "STRING"}})
+        (void)folders.database()->insert(QStringLiteral("FieldMap"), QStringLiteral("FIELDMAP_ID"),
+                                         {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), ++position},
+                                          {QStringLiteral("CAPTION"), row.at(0)}, {QStringLiteral("TABLENAME"), row.at(1)},
+                                          {QStringLiteral("FIELDNAME"), row.at(2)}, {QStringLiteral("FIELDVALIDATOR"), row.at(3)},
+                                          {QStringLiteral("CANMODIFY"), 1}});
     TInquiryTabViewOptions view(*folders.database(), prompter);
     view.setTabCaption(QStringLiteral("View 1"));
     view.setViewId(1);
