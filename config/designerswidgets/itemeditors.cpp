@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,7 +98,14 @@ TInquiryTabCustomFieldEdit::TInquiryTabCustomFieldEdit(QWidget *parent) : QDialo
     m_fieldName = new QLineEdit(this);
     m_fieldName->setObjectName(QStringLiteral("edFieldName"));
     m_fieldName->setPlaceholderText(QStringLiteral("table.field"));
-    form->addRow(QStringLiteral("Field Name"), m_fieldName);
+    m_pick = new QPushButton(QStringLiteral("..."), this);
+    m_pick->setObjectName(QStringLiteral("btnPickField"));
+    m_pick->setVisible(false);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(m_fieldName, 1);
+    nameRow->addWidget(m_pick);
+    form->addRow(QStringLiteral("Field Name"), nameRow);
+    connect(m_pick, &QPushButton::clicked, this, &TInquiryTabCustomFieldEdit::PickField);
     m_tabOrder = new QComboBox(this);
     m_tabOrder->setObjectName(QStringLiteral("edTabOrder"));
     form->addRow(QStringLiteral("Tab Order:"), m_tabOrder);
@@ -152,6 +160,25 @@ TInquiryTabCustomFieldEdit::TInquiryTabCustomFieldEdit(QWidget *parent) : QDialo
     connect(m_includeCaption, &QCheckBox::toggled, m_caption, &QWidget::setEnabled);
     // Another source names other fields.
     connect(m_source, &QButtonGroup::idClicked, m_fieldName, [this](int) { m_fieldName->clear(); });
+}
+
+void TInquiryTabCustomFieldEdit::setFieldPicker(FieldPicker picker)
+{
+    m_picker = std::move(picker);
+    m_pick->setVisible(bool(m_picker));
+    m_fieldName->setReadOnly(bool(m_picker));
+}
+
+void TInquiryTabCustomFieldEdit::PickField()
+{
+    if (!m_picker)
+        return;
+    const auto picked = m_picker(std::max(0, m_source->checkedId()));
+    if (!picked)
+        return;
+    m_fieldName->setText(picked->fieldName);
+    if (m_caption->isVisible())
+        m_caption->setText(picked->caption);
 }
 
 void TInquiryTabCustomFieldEdit::prepare(const QDomElement &node)

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QDomElement>
 
+#include <functional>
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -63,6 +66,18 @@ public:
 
     static QList<QPair<QString, QString>> validators();
 
+    // The field picker for a source (0 inquiry data, 1 inquiry status, 2
+    // contact manager): "table.field" and the field's prompt, or nothing.
+    // With one the field name is only picked, not typed.
+    struct Picked {
+        QString fieldName;
+        QString caption;
+    };
+    using FieldPicker = std::function<std::optional<Picked>(int source)>;
+    void setFieldPicker(FieldPicker picker);
+    void PickField();
+    QPushButton *pickButton() const { return m_pick; }
+
 private:
     void UpdateOkButton();
 
@@ -70,6 +85,8 @@ private:
     int m_thisTab = 0;
     QString m_kind;
     QLineEdit *m_fieldName = nullptr;
+    QPushButton *m_pick = nullptr;
+    FieldPicker m_picker;
     QComboBox *m_tabOrder = nullptr;
     QButtonGroup *m_source = nullptr;
     QCheckBox *m_includeCaption = nullptr;

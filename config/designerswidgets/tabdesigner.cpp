@@ -4,6 +4,7 @@
 #include "stretchhandlewidget.h"
 #include "tabdialogs.h"
 
+#include <config/cmpages/fieldpicker.h>
 #include <config/core/kelvarodata.h>
 
 #include <foundation/booltext.h>
@@ -574,6 +575,32 @@ bool TInquiryTabDesignerDlg::EditFieldItem(QDomElement element, bool isNew, TSur
         ok = editField(element, isNew, &caption);
     } else {
         TInquiryTabCustomFieldEdit dialog(this);
+        if (m_data)
+            dialog.setFieldPicker([this](int source) -> std::optional<TInquiryTabCustomFieldEdit::Picked> {
+                const TFieldSource mode = source == 2 ? TFieldSource::fsContactManager
+                    : source == 1                     ? TFieldSource::fsInquiryStatusFields
+                                                      : TFieldSource::fsUserDefinedInquiry;
+                FieldPickerModel model(m_data->KelvaroDB());
+                Result<void> ready;
+                if (mode == TFieldSource::fsContactManager) {
+                    auto link = m_data->LoadCurrentCMLink(true);
+                    if (!link) {
+                        m_prompter.error(kTitle, link.error());
+                        return std::nullopt;
+                    }
+                    ready = model.setLink(link.value());
+                }
+                if (ready)
+                    ready = model.fill(mode);
+                if (!ready) {
+                    m_prompter.error(kTitle, ready.error());
+                    return std::nullopt;
+                }
+                const FieldPickerDialog &picker = fieldPickerDialog();
+                if (!picker || !picker(model, mode) || model.FieldName().isEmpty())
+                    return std::nullopt;
+                return TInquiryTabCustomFieldEdit::Picked{model.SelectedField(), model.Caption()};
+            });
         ok = isNew ? dialog.NewField(element) : dialog.EditField(element);
         if (ok && dialog.includeCaption())
             caption = dialog.captionText();
@@ -679,6 +706,7 @@ void runInquiryTabDesigner(TKelvaroData &data, prompt::Prompter &prompter, QWidg
 {
     TInquiryTabDesignerDlg dialog(data.Settings(), prompter, parent);
     dialog.setConnection(data.connection());
+    dialog.setData(&data);
     if (!dialog.load())
         return;
     dialog.exec();

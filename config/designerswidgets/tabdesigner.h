@@ -33,6 +33,7 @@ class Connection;
 namespace kv::config {
 
 class TStretchHandleWidget;
+class TKelvaroData;
 class TInquiryTabStatusFields;
 class TInquiryTabViewOptions;
 
@@ -106,6 +107,9 @@ public:
     // Where the view tabs' fields are kept; without one the view tab dialog
     // edits only the caption.
     void setConnection(std::shared_ptr<db::Connection> connection) { m_connection = std::move(connection); }
+    // The data module, for the field picker of the field editor (the
+    // contact-manager link is loaded from it); without one names are typed.
+    void setData(TKelvaroData *data) { m_data = data; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -125,6 +129,7 @@ private:
 
     TConfigureKelvaroSettings &m_settings;
     std::shared_ptr<db::Connection> m_connection;
+    TKelvaroData *m_data = nullptr;
     prompt::Prompter &m_prompter;
     InquiryTabDocument m_doc;
     TabFeatures m_features;

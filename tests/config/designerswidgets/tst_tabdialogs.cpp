@@ -1,11 +1,13 @@
 #include <configfixture.h>
 
 #include <config/designers/tabdocument.h>
+#include <config/designerswidgets/itemeditors.h>
 #include <config/designerswidgets/tabdesigner.h>
 #include <config/designerswidgets/tabdialogs.h>
 #include <db/connection.h>
 #include <settings/kelvarosettings.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -125,3 +127,44 @@ TEST_P(TabDialogsTest, TheDesignerAddsTheStatusTabThroughItsDialog)
 
 INSTANTIATE_TEST_SUITE_P(Engines, TabDialogsTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());
+
+TEST(FieldEditor, PickedFieldFillsNameAndCaptionAndTabOrderMovesTheField)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral("<tab><edit fieldname=\"Inquiry.A\"/><label caption=\"x\"/><memo fieldname=\"Inquiry.B\"/>"
+                                              "<picklist fieldname=\"Inquiry.C\"/></tab>")));
+    QDomElement first = doc.documentElement().firstChildElement(QStringLiteral("edit"));
+    kv::config::TInquiryTabCustomFieldEdit edit;
+    int askedSource = -1;
+    edit.setFieldPicker([&](int source) -> std::optional<kv::config::TInquiryTabCustomFieldEdit::Picked> {
+        askedSource = source;
+        return kv::config::TInquiryTabCustomFieldEdit::Picked{QStringLiteral("USERINQFIELDS.STRING1"), QStringLiteral("Serial")};
+    });
+    EXPECT_TRUE(edit.fieldName()->isReadOnly());
+    edit.prepare(first);
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("Modify Edit Field"));
+    EXPECT_EQ(edit.tabOrder()->count(), 3);
+    EXPECT_EQ(edit.tabOrder()->currentText(), QStringLiteral("1"));
+    EXPECT_TRUE(edit.okButton()->isEnabled());
+    edit.PickField();
+    EXPECT_EQ(askedSource, 0);
+    EXPECT_EQ(edit.fieldName()->text(), QStringLiteral("USERINQFIELDS.STRING1"));
+    // The first field to place 2 of 3: behind the field that was second.
+    edit.tabOrder()->setCurrentIndex(1);
+    edit.store(first);
+    QStringList order;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        order << e.tagName();
+    EXPECT_EQ(order, (QStringList{"label", "memo", "edit", "picklist"}));
+    EXPECT_EQ(first.attribute(QStringLiteral("fieldname")), QStringLiteral("USERINQFIELDS.STRING1"));
+    EXPECT_EQ(first.attribute(QStringLiteral("canedit")), QStringLiteral("0"));
+    EXPECT_EQ(first.attribute(QStringLiteral("validator")), QStringLiteral("string"));
+
+    // A pick list typed without a table belongs to the user lists.
+    QDomElement pick = doc.documentElement().firstChildElement(QStringLiteral("picklist"));
+    kv::config::TInquiryTabCustomFieldEdit second;
+    second.prepare(pick);
+    second.pickList()->setCurrentText(QStringLiteral("Regions"));
+    second.store(pick);
+    EXPECT_EQ(pick.attribute(QStringLiteral("listname")), QStringLiteral("userlist.Regions"));
+}
