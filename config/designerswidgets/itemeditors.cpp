@@ -2,6 +2,8 @@
 
 #include <designers/tabdocument.h>
 
+#include <db/connection.h>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,11 +183,47 @@ void TInquiryTabCustomFieldEdit::PickField()
         m_caption->setText(picked->caption);
 }
 
+void TInquiryTabCustomFieldEdit::LoadPickLists()
+{
+    m_pickLists->clear();
+    if (!m_connection)
+        return;
+    auto rs = m_connection->query(QStringLiteral("SELECT * FROM LISTS WHERE TABLE_NAME = :t ORDER BY TABLE_NAME, FIELD_NAME"),
+                                  {{QStringLiteral(":t"), QStringLiteral("userlist")}});
+    if (!rs)
+        return;
+    for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
+        const QString field = (*rs)->value(QStringLiteral("FIELD_NAME")).toString();
+        m_pickLists->addItem(field, (*rs)->value(QStringLiteral("TABLE_NAME")).toString() + QLatin1Char('.') + field);
+    }
+    m_pickLists->setCurrentIndex(-1);
+}
+
+void TInquiryTabCustomFieldEdit::EnsurePickList(const QString &list)
+{
+    if (!m_connection)
+        return;
+    const QString table = list.section(QLatin1Char('.'), 0, 0);
+    const QString field = list.section(QLatin1Char('.'), 1);
+    auto rs = m_connection->query(QStringLiteral("SELECT * FROM LISTS WHERE TABLE_NAME = :t AND FIELD_NAME = :f"),
+                                  {{QStringLiteral(":t"), table}, {QStringLiteral(":f"), field}});
+    if (!rs || !(*rs)->eof())
+        return;
+    (void)m_connection->insert(QStringLiteral("LISTS"), QStringLiteral("LISTS_ID"),
+                               {{QStringLiteral("TITLE"), field},
+                                {QStringLiteral("FIELD_NAME"), field},
+                                {QStringLiteral("TABLE_NAME"), table},
+                                {QStringLiteral("ALLOW_BLANK"), true},
+                                {QStringLiteral("VALID_ENTRY"), false}});
+}
+
 void TInquiryTabCustomFieldEdit::prepare(const QDomElement &node)
 {
     m_kind = node.tagName();
     const bool pick = m_kind == QLatin1String("picklist");
     m_pages->setCurrentIndex(pick ? 1 : 0);
+    if (pick)
+        LoadPickLists();
     const bool validation = m_kind == QLatin1String("edit");
     m_validate->setVisible(validation);
     m_validateLabel->setVisible(validation);
@@ -207,7 +245,11 @@ void TInquiryTabCustomFieldEdit::prepare(const QDomElement &node)
         m_source->button(ok && source >= 0 && source <= 2 ? source : 0)->setChecked(true);
         m_fieldName->setText(node.attribute(QStringLiteral("fieldname")));
         if (pick) {
-            m_pickLists->setCurrentText(node.attribute(QStringLiteral("listname")));
+            const int known = m_pickLists->findData(node.attribute(QStringLiteral("listname")));
+            if (known >= 0)
+                m_pickLists->setCurrentIndex(known);
+            else
+                m_pickLists->setCurrentText(node.attribute(QStringLiteral("listname")));
         } else {
             m_allowEdit->setChecked(node.attribute(QStringLiteral("canedit")).toInt() != 0);
             const int v = m_validate->findData(node.attribute(QStringLiteral("validator")));
@@ -250,6 +292,7 @@ void TInquiryTabCustomFieldEdit::store(QDomElement node)
             list = m_pickLists->currentText().trimmed();
         if (!list.contains(QLatin1Char('.')))
             list = QStringLiteral("userlist.") + list;
+        EnsurePickList(list);
         node.setAttribute(QStringLiteral("listname"), list);
     } else {
         node.setAttribute(QStringLiteral("canedit"), m_allowEdit->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));

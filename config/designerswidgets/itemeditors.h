@@ -20,6 +20,10 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 
+namespace kv::db {
+class Connection;
+}
+
 namespace kv::config {
 
 // The kind of a new item: 1 single-line field, 2 memo, 3 button,
@@ -75,6 +79,11 @@ public:
     };
     using FieldPicker = std::function<std::optional<Picked>(int source)>;
     void setFieldPicker(FieldPicker picker);
+    // The database of the pick lists: the user lists are offered, and a list
+    // named on OK gets its LISTS row when it has none.
+    void setConnection(db::Connection *connection) { m_connection = connection; }
+    void LoadPickLists();
+    void EnsurePickList(const QString &list);
     void PickField();
     QPushButton *pickButton() const { return m_pick; }
 
@@ -87,6 +96,7 @@ private:
     QLineEdit *m_fieldName = nullptr;
     QPushButton *m_pick = nullptr;
     FieldPicker m_picker;
+    db::Connection *m_connection = nullptr;
     QComboBox *m_tabOrder = nullptr;
     QButtonGroup *m_source = nullptr;
     QCheckBox *m_includeCaption = nullptr;

@@ -575,6 +575,7 @@ bool TInquiryTabDesignerDlg::EditFieldItem(QDomElement element, bool isNew, TSur
         ok = editField(element, isNew, &caption);
     } else {
         TInquiryTabCustomFieldEdit dialog(this);
+        dialog.setConnection(m_connection.get());
         if (m_data)
             dialog.setFieldPicker([this](int source) -> std::optional<TInquiryTabCustomFieldEdit::Picked> {
                 const TFieldSource mode = source == 2 ? TFieldSource::fsContactManager

@@ -125,6 +125,29 @@ TEST_P(TabDialogsTest, TheDesignerAddsTheStatusTabThroughItsDialog)
     EXPECT_TRUE(stored.contains(QLatin1String("system:statuspub"))) << stored.toStdString();
 }
 
+TEST_P(TabDialogsTest, ATypedPickListGetsOneUserListRow)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral("<tab><picklist fieldname=\"Inquiry.A\"/></tab>")));
+    QDomElement pick = doc.documentElement().firstChildElement();
+    const auto rows = [this] {
+        return f->scalar(QStringLiteral("SELECT COUNT(*) FROM LISTS WHERE TABLE_NAME = 'userlist' AND FIELD_NAME = 'Regions'")).toInt();
+    };
+    const int before = rows();
+    for (int round = 0; round < 2; ++round) {
+        kv::config::TInquiryTabCustomFieldEdit edit;
+        edit.setConnection(f->database().get());
+        edit.prepare(pick);
+        if (round == 0)
+            edit.pickList()->setCurrentText(QStringLiteral("Regions"));
+        else
+            EXPECT_EQ(edit.pickList()->currentText(), QStringLiteral("Regions")) << "the stored list is chosen again";
+        edit.store(pick);
+        EXPECT_EQ(pick.attribute(QStringLiteral("listname")), QStringLiteral("userlist.Regions"));
+        EXPECT_EQ(rows(), before == 0 ? 1 : before);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TabDialogsTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());
 
