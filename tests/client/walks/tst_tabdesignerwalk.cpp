@@ -115,10 +115,14 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
             });
             whenModal<kv::config::TInquiryTabCustomFieldEdit>([](kv::config::TInquiryTabCustomFieldEdit &edit) {
                 EXPECT_FALSE(edit.okButton()->isEnabled());
-                QTest::keyClicks(edit.fieldName(), QStringLiteral("Inquiry.SERIALNO"));
+                // The name is picked, not typed: the picker's answer stands in here.
+                EXPECT_TRUE(edit.pickButton()->isVisible());
+                edit.fieldName()->setText(QStringLiteral("Inquiry.SERIALNO"));
                 edit.captionBox()->click();
                 edit.captionEdit()->setText(QStringLiteral("Serial"));
                 QTest::mouseClick(edit.okButton(), Qt::LeftButton);
+                if (edit.isVisible())
+                    edit.reject();
             });
             QTest::mouseClick(designer.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 30));
             ASSERT_EQ(designer.items().size(), 2u);
@@ -135,6 +139,8 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
                 edit.launch()->click();
                 QTest::keyClicks(edit.program(), QStringLiteral("manual.pdf"));
                 QTest::mouseClick(edit.okButton(), Qt::LeftButton);
+                if (edit.isVisible())
+                    edit.reject();
             });
             QTest::mouseClick(designer.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 30));
             ASSERT_EQ(designer.items().size(), 3u);
