@@ -207,6 +207,7 @@ TCMLinkMenu::TCMLinkMenu(const PageContext &context) : SettingsFormPage(pages::c
     addField({kManagerLabel, QStringLiteral("Current Contact Manager: UNKNOWN"), FieldType::Note, {}, {}, {}, {}, wizard});
     addAction(QStringLiteral("btnSettingsWizard"), QStringLiteral("Settings Wizard"), wizard);
     addAction(QStringLiteral("RzBitBtn2"), QStringLiteral("View Tabs"), QStringLiteral("Inquiry Center View Tabs Configuration"));
+    addAction(QStringLiteral("RzBitBtn3"), QStringLiteral("Custom Fields Layout"), QStringLiteral("Custom Fields Layout"));
     addAction(QStringLiteral("RzBitBtn4"), QStringLiteral("Manage Custom Fields"), QStringLiteral("Manage Custom Fields"));
     addAction(QStringLiteral("RzBitBtn5"), QStringLiteral("Field Mappings"), QStringLiteral("Contact Manager Field Mappings"));
     addAction(QStringLiteral("RzBitBtn6"), QStringLiteral("Advanced Preferences"), QStringLiteral("Advanced Preferences"));
@@ -256,6 +257,7 @@ void TCMLinkMenu::loaded()
     const QString label = managerLabel(code);
     // Custom contact fields belong to the built-in contact manager only.
     setVisible(QStringLiteral("Manage Custom Fields"), code.trimmed().compare(QLatin1String("STD"), Qt::CaseInsensitive) == 0);
+    setVisible(QStringLiteral("Custom Fields Layout"), code.trimmed().compare(QLatin1String("STD"), Qt::CaseInsensitive) == 0);
     put(kManagerLabel, label.isEmpty() ? field(kManagerLabel)->caption : label);
     if (code.trimmed().compare(QLatin1String("TMW"), Qt::CaseInsensitive) == 0)
         setEnabled(QStringLiteral("btnSettingsWizard"), false);
@@ -271,9 +273,13 @@ void TCMLinkMenu::actionTriggered(const QString &name)
     const QString code = setting(contactManagerGroup(), contactManagerSetting());
     if (name == QLatin1String("btnSettingsWizard"))
         manager().ShowPage(pages::cmLinkSelect(), true);
+    else if (name == QLatin1String("RzBitBtn2") && m_tabDesigner)
+        m_tabDesigner(data(), prompter());
     else if (name == QLatin1String("RzBitBtn2"))
         // The view tabs' field slots, captions and visibility.
         manager().ShowPage(pages::cmInquiryTabFields(), true);
+    else if (name == QLatin1String("RzBitBtn3") && m_formDesigner)
+        m_formDesigner(data(), prompter());
     else if (name == QLatin1String("RzBitBtn4"))
         manager().ShowPage(pages::cmCustomFieldsMenu(), true);
     else if (name == QLatin1String("RzBitBtn5"))

@@ -10,6 +10,15 @@
 
 #include <settingspages/settingsform.h>
 
+#include <functional>
+
+namespace kv {
+class TConfigureKelvaroSettings;
+}
+namespace kv::prompt {
+class Prompter;
+}
+
 namespace kv::config {
 
 // One radio button of the choice page.
@@ -80,12 +89,23 @@ public:
     static QString managerLabel(const QString &code);
     // The advanced preferences page of a code; empty: none.
     static QString advancedPage(const QString &code);
+    // Opens the inquiry tab designer over the settings store; without one the
+    // view tabs' field page is shown.
+    using TabDesigner = std::function<void(TKelvaroData &data, prompt::Prompter &prompter)>;
+    void setTabDesigner(TabDesigner designer) { m_tabDesigner = std::move(designer); }
+    // Opens the contact form layout designer (stand-alone contacts only).
+    using FormDesigner = std::function<void(TKelvaroData &data, prompt::Prompter &prompter)>;
+    void setFormDesigner(FormDesigner designer) { m_formDesigner = std::move(designer); }
 
 protected:
     void loaded() override;
     void applyRules() override;
     void actionTriggered(const QString &name) override;
     void store() override;
+
+private:
+    TabDesigner m_tabDesigner;
+    FormDesigner m_formDesigner;
 };
 
 // TCMActConfig (code ACT, group CMLINK.ACT) and TCMActDNConfig (ACTDN, ACTD2,

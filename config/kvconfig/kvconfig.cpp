@@ -8,6 +8,7 @@
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
 #include <config/core/seampage.h>
+#include <designerswidgets/designerviews.h>
 #include <config/core/startup.h>
 #include <config/core/wizardhost.h>
 #include <cmpages/cmpages.h>
@@ -61,6 +62,7 @@ int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompt
     kv::config::registerCMPageViews(window);
     kv::config::registerMyKelvaroViews(window);
     kv::config::registerTimeTrackingViews(window);
+    kv::config::registerDesignerViews(window);
     prompter.setParent(&window);
     kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);

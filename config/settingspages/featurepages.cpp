@@ -493,6 +493,15 @@ bool SetStandaloneContractTrackingTab(TConfigureKelvaroSettings &settings)
     const QString stored = settings.GetSettingGroupText(QStringLiteral("SACFLAYOUT"));
     if (stored.trimmed().isEmpty() || !layout.setContent(stored))
         layout.setContent(QStringLiteral("<tablayout><tab caption=\"Contact Fields\"/></tablayout>"));
+    if (AppendContractTrackingTab(layout, settings).isNull())
+        return false;
+    settings.SetSettingGroupText(QStringLiteral("SACFLAYOUT"), layout.toString(-1));
+    settings.SaveSettings(QStringLiteral("SACFLAYOUT"));
+    return true;
+}
+
+QDomElement AppendContractTrackingTab(QDomDocument &layout, TConfigureKelvaroSettings &settings)
+{
     struct Item {
         const char *tag, *caption;
         int lt, ll, lh, lw;
@@ -549,11 +558,7 @@ bool SetStandaloneContractTrackingTab(TConfigureKelvaroSettings &settings)
         tab.appendChild(label);
         tab.appendChild(edit);
     }
-    if (!tab.hasChildNodes())
-        return false;
-    settings.SetSettingGroupText(QStringLiteral("SACFLAYOUT"), layout.toString(-1));
-    settings.SaveSettings(QStringLiteral("SACFLAYOUT"));
-    return true;
+    return tab.hasChildNodes() ? tab : QDomElement();
 }
 
 } // namespace kv::config

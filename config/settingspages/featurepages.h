@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDomDocument>
+#include <QDomElement>
+
 // The optional features page, the advanced settings page and the three pages
 // of the contract tracking set-up.
 
@@ -94,6 +97,11 @@ protected:
     void store() override;
 };
 
+// Appends the contract tracking tab to a contact form layout: the template's
+// label and field pairs bound to the mapped contract fields, less the fields
+// the layout shows already. The tab element stays in the document either way;
+// answers it when it received any item, else a null element.
+QDomElement AppendContractTrackingTab(QDomDocument &layout, TConfigureKelvaroSettings &settings);
 // Adds the "Contract Tracking" tab to the stand-alone contact form's layout
 // (group SACFLAYOUT), leaving out fields the form shows already; false when
 // nothing was added (and nothing saved).

@@ -65,6 +65,7 @@ TPrioritiesMain::TPrioritiesMain(const PageContext &context) : ListPage(pages::p
     addField({QStringLiteral("ckUseScript"), QStringLiteral("Use function to determine default priority"), FieldType::Check, kPriority,
               QStringLiteral("EvalPrDefaultDefault"), false, {}, defaults});
     addField({QStringLiteral("edScript"), QStringLiteral("getpriority:"), FieldType::Memo, {}, {}, {}, {}, defaults});
+    addAction(QStringLiteral("btnEditScript"), QStringLiteral("Edit &Script..."), defaults);
 }
 
 void TPrioritiesMain::fillRows()
@@ -120,6 +121,7 @@ void TPrioritiesMain::applyRules()
 {
     ListPage::applyRules();
     setEnabled(QStringLiteral("edScript"), checked(QStringLiteral("ckUseScript")) && m_hasScript);
+    setEnabled(QStringLiteral("btnEditScript"), checked(QStringLiteral("ckUseScript")) && m_hasScript);
     enableNext(true);
 }
 
@@ -159,6 +161,13 @@ void TPrioritiesMain::SaveDefaultPriority()
 
 void TPrioritiesMain::actionTriggered(const QString &name)
 {
+    if (name == QStringLiteral("btnEditScript")) {
+        if (!m_scriptEditor)
+            return;
+        if (const auto edited = m_scriptEditor(text(QStringLiteral("edScript")), QStringLiteral("getpriority"), prompter()))
+            setValue(QStringLiteral("edScript"), *edited);
+        return;
+    }
     const int row = selected();
     if (name == QStringLiteral("RzBitBtn1")) {
         SaveDefaultPriority();

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
+namespace kv::prompt {
+class Prompter;
+}
+
 // The priorities list with the default priority for new inquiries, and the
 // details page of one priority with its escalation rule, colours and the
 // recipients of its notices.
@@ -37,6 +44,10 @@ public:
     void sortBy(int column) override;
     const QList<TPriorityObj> &priorities() const { return m_objects; }
     static QString scriptMissing() { return QStringLiteral("FScriptNode does not support IXMLNode"); }
+    // Opens the script editor on (text, function name); the edited text, or
+    // nothing when cancelled. Without one the script is edited in place.
+    using ScriptEditor = std::function<std::optional<QString>(const QString &code, const QString &functionName, prompt::Prompter &prompter)>;
+    void setScriptEditor(ScriptEditor editor) { m_scriptEditor = std::move(editor); }
 
 protected:
     void loaded() override;
@@ -50,6 +61,7 @@ private:
     void fillRows();
     QList<TPriorityObj> m_objects;
     QDomDocument m_scripts;
+    ScriptEditor m_scriptEditor;
     bool m_hasScript = false;
     int m_sortColumn = -1;
     bool m_descending = false;

@@ -8,6 +8,8 @@
 
 #include <reportpreview/reportpreviewwindow.h>
 
+#include <config/designerswidgets/scripteditdialog.h>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -32,28 +34,6 @@ QCheckBox *checkBox(const QString &caption, const QString &name, bool on, QWidge
     box->setObjectName(name);
     box->setChecked(on);
     return box;
-}
-
-// The script editor of the billable-status function: its code, with the name
-// the function must keep. The code or nullopt when cancelled.
-std::optional<QString> editScript(const QString &code, QWidget *parent)
-{
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("frmScriptEditor"));
-    dialog.setWindowTitle(QStringLiteral("Script Editor"));
-    dialog.resize(520, 360);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("The function must be named \"billnewinquiry\"."), &dialog));
-    auto *memo = new QPlainTextEdit(code, &dialog);
-    memo->setObjectName(QStringLiteral("memScript"));
-    layout->addWidget(memo, 1);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return memo->toPlainText();
 }
 
 // The page's body inside a scroll box filling the rest of the view.
@@ -160,7 +140,7 @@ QWidget *createTimeTrackingView(TTimeTracking &page, QWidget *parent)
     QObject::connect(billNew, &QCheckBox::toggled, &page, [&page](bool on) { page.setBillNewInquiries(on); });
     QObject::connect(useFunction, &QCheckBox::toggled, &page, [&page](bool on) { page.setUseFunction(on); });
     QObject::connect(editButton, &QPushButton::clicked, &page, [&page, view] {
-        if (const auto code = editScript(page.scriptCode(), view))
+        if (const auto code = editScript(view, page.scriptCode(), QStringLiteral("billnewinquiry")))
             page.SetScriptCode(*code);
     });
     QObject::connect(advanced, &QPushButton::clicked, &page, [&page] { page.AdvancedSettings(); });

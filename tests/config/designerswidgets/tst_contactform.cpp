@@ -1,0 +1,150 @@
+#include <configfixture.h>
+
+#include <config/cmpages/cmpages.h>
+#include <config/cmpages/linkpages.h>
+#include <config/core/pagenames.h>
+#include <config/designerswidgets/contactformdesigner.h>
+#include <config/designerswidgets/stretchhandlewidget.h>
+#include <settings/kelvarosettings.h>
+
+#include <QAction>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+using kv::config::TCMCustomFormLayout;
+
+namespace {
+
+class ContactFormTest : public kvtest::config::ConfigTest {
+protected:
+    QDomDocument stored()
+    {
+        f->data().Settings().ReloadGroup(QStringLiteral("SACFLAYOUT"));
+        QDomDocument doc;
+        EXPECT_TRUE(doc.setContent(f->data().Settings().GetSettingGroupText(QStringLiteral("SACFLAYOUT")).trimmed()));
+        return doc;
+    }
+};
+
+int count(const QDomElement &parent, const QString &tag)
+{
+    return parent.elementsByTagName(tag).size();
+}
+
+} // namespace
+
+TEST_P(ContactFormTest, EmptyGroupOpensOneTabAndFieldsArePlacedWithTheirPrompts)
+{
+    TCMCustomFormLayout designer(f->data(), f->prompter());
+    designer.resize(640, 440);
+    designer.show();
+    ASSERT_TRUE(designer.load());
+    ASSERT_EQ(designer.tabBar()->count(), 1);
+    EXPECT_EQ(designer.tabBar()->tabText(0), QStringLiteral("Contact Fields"));
+
+    QStringList offeredPlaced;
+    designer.chooseField = [&](const QStringList &placed) {
+        offeredPlaced = placed;
+        return TCMCustomFormLayout::Choice{QStringLiteral("VIP"), QStringLiteral("YesNo"), QString(), QStringLiteral("Very important:")};
+    };
+    designer.action(QStringLiteral("tbInsertField"))->trigger();
+    designer.surfaceClicked(QPoint(150, 40));
+    ASSERT_EQ(designer.items().size(), 2u);
+    const QRect field = designer.items().front()->geometry();
+    EXPECT_EQ(field, QRect(150, 40, 21, 21));
+    const QRect label = designer.items().back()->geometry();
+    EXPECT_EQ(label.x() + label.width() + 4, 150);
+    EXPECT_EQ(label.y(), 43);
+    EXPECT_EQ(designer.handleWidget()->handle().ChildCount(), 2);
+    EXPECT_TRUE(designer.action(QStringLiteral("tbSelect"))->isChecked());
+
+    // A second field: the first is reported as placed; a cancelled choice keeps the tool down.
+    designer.chooseField = [&](const QStringList &placed) {
+        offeredPlaced = placed;
+        return TCMCustomFormLayout::Choice{};
+    };
+    designer.action(QStringLiteral("tbInsertField"))->trigger();
+    designer.surfaceClicked(QPoint(600, 420));
+    EXPECT_EQ(offeredPlaced, QStringList{QStringLiteral("VIP")});
+    EXPECT_TRUE(designer.action(QStringLiteral("tbInsertField"))->isChecked());
+    designer.chooseField = [](const QStringList &) {
+        return TCMCustomFormLayout::Choice{QStringLiteral("REGION"), QStringLiteral("Character"), QStringLiteral("20"), QString()};
+    };
+    designer.surfaceClicked(QPoint(designer.surface()->width() - 10, designer.surface()->height() - 5));
+    ASSERT_EQ(designer.items().size(), 3u);
+    EXPECT_EQ(designer.items().back()->geometry().right() + 1, designer.surface()->width());
+
+    // Arrow key nudges the selected field before OK stores it.
+    designer.selectItem(designer.items().back(), false);
+    designer.handleWidget()->handle().arrowKey(Qt::Key_Up);
+    const QRect nudged = designer.items().back()->geometry();
+    designer.accept();
+
+    const QDomDocument doc = stored();
+    const QDomElement tab = doc.documentElement().firstChildElement(QStringLiteral("tab"));
+    EXPECT_EQ(tab.attribute(QStringLiteral("caption")), QStringLiteral("Contact Fields"));
+    ASSERT_EQ(count(tab, QStringLiteral("edit")), 2);
+    const QDomElement vip = tab.firstChildElement(QStringLiteral("edit"));
+    EXPECT_EQ(vip.attribute(QStringLiteral("fieldname")), QStringLiteral("VIP"));
+    EXPECT_EQ(vip.attribute(QStringLiteral("width")), QStringLiteral("21"));
+    EXPECT_EQ(vip.nextSiblingElement().tagName(), QStringLiteral("label"));
+    EXPECT_EQ(vip.nextSiblingElement().attribute(QStringLiteral("caption")), QStringLiteral("Very important:"));
+    const QDomElement region = vip.nextSiblingElement().nextSiblingElement();
+    EXPECT_EQ(region.attribute(QStringLiteral("fieldsize")), QStringLiteral("20"));
+    EXPECT_EQ(region.attribute(QStringLiteral("top")), QString::number(nudged.y()));
+}
+
+TEST_P(ContactFormTest, ContractTrackingAddsItsTabWithoutFieldsPlacedElsewhere)
+{
+    f->setGroup(QStringLiteral("CONTRACKING"), QStringLiteral("UseContractTracking=-1\r\nMAP_CT_Balance=CONTACTS.Balance"));
+    f->setGroup(QStringLiteral("SACFLAYOUT"),
+                QStringLiteral("<tablayout><tab caption=\"Contact Fields\"><edit fieldname=\"ConUsed\" fieldtype=\"Number\" top=\"5\" left=\"5\" "
+                               "height=\"21\" width=\"100\"/></tab></tablayout>"));
+    TCMCustomFormLayout designer(f->data(), f->prompter());
+    designer.show();
+    ASSERT_TRUE(designer.load());
+    ASSERT_EQ(designer.tabBar()->count(), 2);
+    EXPECT_EQ(designer.tabBar()->tabText(1), QStringLiteral("Contract Tracking"));
+    designer.tabBar()->setCurrentIndex(1);
+    // Seven pairs: "Units Used" is on the first tab already.
+    EXPECT_EQ(designer.items().size(), 14u);
+    designer.accept();
+    const QDomDocument doc = stored();
+    const QDomElement contract = doc.documentElement().lastChildElement(QStringLiteral("tab"));
+    EXPECT_EQ(contract.attribute(QStringLiteral("type")), QStringLiteral("contract"));
+    QStringList fields;
+    const QDomNodeList edits = contract.elementsByTagName(QStringLiteral("edit"));
+    for (int i = 0; i < edits.size(); ++i)
+        fields << edits.at(i).toElement().attribute(QStringLiteral("fieldname"));
+    EXPECT_TRUE(fields.contains(QStringLiteral("Balance")));
+    EXPECT_FALSE(fields.contains(QStringLiteral("ConUsed")));
+
+    // Opened again, no second contract tab.
+    TCMCustomFormLayout again(f->data(), f->prompter());
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.tabBar()->count(), 2);
+}
+
+TEST_P(ContactFormTest, ATabWithoutCaptionStopsTheDesigner)
+{
+    f->setGroup(QStringLiteral("SACFLAYOUT"), QStringLiteral("<tablayout><tab/></tablayout>"));
+    TCMCustomFormLayout designer(f->data(), f->prompter());
+    EXPECT_FALSE(designer.load());
+    EXPECT_EQ(f->prompter().texts().last(), QStringLiteral("Tab caption can not be blank."));
+}
+
+TEST_P(ContactFormTest, TheStandAloneMenuOpensTheFormDesigner)
+{
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    kv::config::registerCMPages(f->registry());
+    auto *menu = f->show<kv::config::TCMLinkMenu>(kv::config::pages::cmLinkMenu());
+    ASSERT_NE(menu, nullptr);
+    int opened = 0;
+    menu->setFormDesigner([&](kv::config::TKelvaroData &, kv::prompt::Prompter &) { ++opened; });
+    menu->trigger(QStringLiteral("RzBitBtn3"));
+    EXPECT_EQ(opened, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ContactFormTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
