@@ -107,7 +107,7 @@ Result<void> openAttachment(launch::Launcher &launcher, const QString &serverFol
         if (!url.isValid())
             return makeError(ErrorKind::InvalidInput, unableToOpenText(location, QStringLiteral("The address is not valid.")));
         if (auto opened = launcher.openUrl(url); !opened)
-            return makeError(ErrorKind::Failed, unableToOpenText(location, opened.error()));
+            return opened.failure().reworded(unableToOpenText(location, opened.error()));
         return {};
     }
     if (!QFileInfo::exists(trimmed))
@@ -119,7 +119,7 @@ Result<void> openAttachment(launch::Launcher &launcher, const QString &serverFol
     if (info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
         return makeError(ErrorKind::Refused, unableToOpenText(location, QStringLiteral("Programs are not started from a hot tip.")));
     if (auto opened = launcher.openDocument(info.filePath()); !opened)
-        return makeError(ErrorKind::Failed, unableToOpenText(location, opened.error()));
+        return opened.failure().reworded(unableToOpenText(location, opened.error()));
     return {};
 }
 

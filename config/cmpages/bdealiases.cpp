@@ -29,14 +29,14 @@ Result<QStringList> BdeSession::tableNames(const QString &alias, const QString &
     const QString init = m_registry->readString(key, QStringLiteral("Connection")).value_or(QString());
     auto link = db::parseInitString(init, QString());
     if (!link)
-        return makeError(QStringLiteral("The alias %1 cannot be opened: %2").arg(alias, link.error()));
+        return link.failure().reworded(QStringLiteral("The alias %1 cannot be opened: %2").arg(alias, link.error()));
     if (!user.isEmpty())
         link->user = user;
     if (!password.isEmpty())
         link->password = password;
     auto opened = db::Connection::open(*link, db::OpenMode::MustExist);
     if (!opened)
-        return makeError(opened.error());
+        return opened.failure();
     const auto &c = *opened;
     const bool sqlite = c->provider() == db::Provider::SQLite;
     const QString sql = sqlite ? QStringLiteral("SELECT 'main', name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
@@ -44,7 +44,7 @@ Result<QStringList> BdeSession::tableNames(const QString &alias, const QString &
                                                 "AND table_schema NOT IN ('pg_catalog', 'information_schema') ORDER BY 1, 2");
     auto rs = c->query(sql);
     if (!rs)
-        return makeError(rs.error());
+        return rs.failure();
     QStringList names;
     for (auto &r = *rs; !r->eof(); r->next())
         names << r->value(0).toString() + QLatin1Char('.') + r->value(1).toString();

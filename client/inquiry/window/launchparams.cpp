@@ -76,7 +76,7 @@ Result<void> StartLaunchItem(launch::Launcher &launcher, const QString &target, 
 {
     auto arguments = ExpandLaunchArguments(params, values);
     if (!arguments)
-        return makeError(ErrorKind::InvalidInput, launchParseErrorText(arguments.error()));
+        return arguments.failure().reworded(launchParseErrorText(arguments.error())).as(ErrorKind::InvalidInput);
     const QString file = target.trimmed();
     if (file.isEmpty())
         return makeError(ErrorKind::InvalidInput, launchStartErrorText(QStringLiteral("The launch item names no file.")));
@@ -96,7 +96,7 @@ Result<void> StartLaunchItem(launch::Launcher &launcher, const QString &target, 
         started = launcher.openDocument(file);
     }
     if (!started)
-        return makeError(ErrorKind::Failed, launchStartErrorText(started.error()));
+        return started.failure().reworded(launchStartErrorText(started.error()));
     return {};
 }
 
