@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace kv::links {
 
 namespace {
@@ -31,6 +33,25 @@ QComboBox *filterCombo(QWidget *parent)
     for (int i = 0; i < captions.size(); ++i)
         box->addItem(captions[i], values[i]);
     return box;
+}
+
+// The list controls both links tabs share: sorting by a title, the type
+// filter and drops, each followed by the list filled again.
+template <typename Page>
+void connectListControls(QWidget *owner, Page *page, TLinksTable *table, QComboBox *filter, std::function<void()> refill)
+{
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, owner, [page, refill](int column) {
+        page->TitleClick(column);
+        refill();
+    });
+    QObject::connect(filter, &QComboBox::currentIndexChanged, owner, [page, refill](int index) {
+        page->SetFilterIndex(index);
+        refill();
+    });
+    table->setDropHandler([page, refill](const QList<TKVDragNDropLink> &items) {
+        page->StoreDroppedItems(items);
+        refill();
+    });
 }
 
 } // namespace
@@ -133,22 +154,11 @@ TInqTab_Links::TInqTab_Links(const LinkServices &services, QWidget *parent) : QW
         SetFocusedRow(row);
         showButtons();
     });
-    connect(lvLinks->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        TitleClick(column);
-        fill();
-    });
     connect(rbContact, &QRadioButton::toggled, this, [this](bool on) {
         SetContactView(on);
         fill();
     });
-    connect(cbFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
-        SetFilterIndex(index);
-        fill();
-    });
-    lvLinks->setDropHandler([this](const QList<TKVDragNDropLink> &items) {
-        StoreDroppedItems(items);
-        fill();
-    });
+    connectListControls(this, static_cast<InqLinksTabModel *>(this), lvLinks, cbFilter, [this] { fill(); });
     fill();
 }
 
@@ -295,18 +305,7 @@ TContactTabLinks::TContactTabLinks(const LinkServices &services, QWidget *parent
         btnProperties->setEnabled(PropertiesEnabled());
         btnDelete->setEnabled(DeleteEnabled());
     });
-    connect(grdLinks->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        TitleClick(column);
-        fill();
-    });
-    connect(cbFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
-        SetFilterIndex(index);
-        fill();
-    });
-    grdLinks->setDropHandler([this](const QList<TKVDragNDropLink> &items) {
-        StoreDroppedItems(items);
-        fill();
-    });
+    connectListControls(this, static_cast<ContactLinksTabModel *>(this), grdLinks, cbFilter, [this] { fill(); });
     fill();
 }
 
