@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -186,10 +186,10 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     click(child<QCheckBox>(QStringLiteral("cbUseAdvanced")));
     click(child<QPushButton>(QStringLiteral("btnAdvanced")));
     expectPage(pages::scheduleAdvanced());
-    auto *grid = child<QTableWidget>(QStringLiteral("sgSchedule"));
+    auto *grid = child<QTableView>(QStringLiteral("sgSchedule"));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->rowCount(), 7);
-    EXPECT_EQ(grid->columnCount(), 24);
+    EXPECT_EQ(grid->model()->rowCount(), 7);
+    EXPECT_EQ(grid->model()->columnCount(), 24);
     clickNext();
     expectPage(pages::servicesMenu());
     click(child<QCheckBox>(QStringLiteral("cbUseHolidays")));
