@@ -2,7 +2,7 @@
 
 #include <config/boards/bbspages.h>
 #include <config/boardswidgets/boardviews.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <designerswidgets/designerviews.h>
 #include <cmpages/cmpages.h>
 #include <cmpageswidgets/cmviews.h>

@@ -16,7 +16,7 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <configworkstation.h>
 #include <settingspages/settingspages.h>
 #include <timetracking/billingrates.h>

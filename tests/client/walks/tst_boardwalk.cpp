@@ -19,7 +19,7 @@
 #include <client/boardswidgets/bulletinboardform.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <configworkstation.h>
 #include <launch/linkliststore.h>
 #include <launch/linklist.h>

@@ -13,7 +13,7 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <configworkstation.h>
 #include <users/userdetails.h>
 #include <users/userspages.h>

@@ -22,7 +22,7 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <configworkstation.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>

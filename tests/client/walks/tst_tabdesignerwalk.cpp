@@ -10,7 +10,7 @@
 #include <config/cmpages/cmpages.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <configworkstation.h>
 #include <config/designers/tabdocument.h>
 #include <config/designerswidgets/designerviews.h>

@@ -10,7 +10,7 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <configworkstation.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <mainform/mainform.h>

@@ -7,7 +7,8 @@
 
 #include <config/core/entrymenu.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
+#include <config/widgets/pageviews.h>
 #include <ini/inifile.h>
 #include <settingspages/settingsnames.h>
 #include <settingspageswidgets/settingsviews.h>
@@ -84,8 +85,7 @@ protected:
     {
         ASSERT_EQ(f->host().currentClassName().toUpper(), className.toUpper());
         ASSERT_NE(view(), nullptr);
-        for (auto *label : view()->findChildren<QLabel *>())
-            EXPECT_NE(label->text(), SeamPage::notAvailable()) << className.toStdString();
+        EXPECT_FALSE(view()->property(bareViewProperty()).toBool()) << className.toStdString();
         }
     void login()
     {
