@@ -174,6 +174,7 @@ TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
             EXPECT_EQ(note->pos(), QPoint(3, 3));
             QTest::keyClicks(note->body, QStringLiteral("It works again."));
             w.action(QStringLiteral("actSave"))->trigger();
+            w.resize(720, 470);
         });
         board->trigger();
         ASSERT_TRUE(*ran);
@@ -204,6 +205,7 @@ TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
                 ~Closer() { d.reject(); }
             } closer{w};
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Help Desk News"));
+            EXPECT_EQ(w.size(), QSize(720, 470)) << "the board opens at the size it was last closed with on this workstation";
             ASSERT_EQ(w.postObjects().size(), 1);
             kv::boardswidgets::TBBSPostObject *note = w.postObjects().first();
             EXPECT_EQ(note->lblTitle->text(), QStringLiteral("Coffee machine fixed"));
