@@ -100,4 +100,52 @@ QVariant PickUsersModel::nodeData(int node, int column, int role) const
     }
 }
 
+SectionRowsModel::SectionRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void SectionRowsModel::setTable(SectionTable table, bool rowsOpen)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    m_rowsOpen = rowsOpen;
+    endResetModel();
+}
+
+QString SectionRowsModel::keyAt(int row) const
+{
+    if (row < 0 || row >= m_table.rows.size())
+        return {};
+    return m_table.rows.at(row).value(0);
+}
+
+int SectionRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_table.rows.size());
+}
+
+int SectionRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_table.titles.size());
+}
+
+QVariant SectionRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_table.rows.at(index.row()).value(index.column());
+    case SectionLinkRole:
+        return m_rowsOpen && index.column() == 0 && !keyAt(index.row()).isEmpty();
+    default:
+        return {};
+    }
+}
+
+QVariant SectionRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_table.titles.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
 } // namespace kv::mykelvaro

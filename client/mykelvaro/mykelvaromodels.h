@@ -3,11 +3,14 @@
 // Item models of My Kelvaro's dialogs: the reminders list and the user
 // picker of the sticky notes. Roles in mykelvaroroles.h.
 
+#include "dashboard.h"
 #include "reminders.h"
 #include "stickynotes.h"
 
 #include <itemmodels/nodetreemodel.h>
 #include <itemmodels/rowtablemodel.h>
+
+#include <QAbstractTableModel>
 
 #include <vector>
 
@@ -48,6 +51,28 @@ private:
         bool department = false;
     };
     QList<Node> m_nodes;
+};
+
+// The rows of one dashboard section; columns without a title are keys the
+// view hides. Which kinds of row open is the page's to say.
+class SectionRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SectionRowsModel(QObject *parent = nullptr);
+
+    void setTable(SectionTable table, bool rowsOpen);
+    const SectionTable &table() const { return m_table; }
+    // The row's number (its first column); empty outside the rows.
+    QString keyAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    SectionTable m_table;
+    bool m_rowsOpen = false;
 };
 
 } // namespace kv::mykelvaro

@@ -14,6 +14,9 @@ enum MyKelvaroRole {
     PickUserNameRole,
     // The user picker: true on a department node.
     PickDepartmentRole,
+    // A dashboard section: true on a cell that opens its row when clicked
+    // (the first column of a section whose rows open).
+    SectionLinkRole,
 };
 
 } // namespace kv::mykelvaro
