@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -63,17 +63,18 @@ TEST_P(TabDialogsTest, ViewOptionsListTheViewsFieldsAndClearSelectedOnes)
     const qint64 a = addField(3, 1, QStringLiteral("Serial"), QStringLiteral("INQUIRY"), QStringLiteral("SERIALNO"), QStringLiteral("STRING"));
     const qint64 b = addField(3, 2, QStringLiteral("Since"), QStringLiteral("CONTACT1"), QStringLiteral("SINCE"), QStringLiteral("odd"));
     addField(3, 3, QString(), QString(), QString(), QString());
-    TInquiryTabViewOptions dialog(*f->database(), f->prompter());
+    TInquiryTabViewOptions dialog(f->data(), f->prompter());
     dialog.setTabCaption(QStringLiteral("View 3"));
     dialog.setViewId(3);
-    ASSERT_EQ(dialog.fields()->topLevelItemCount(), 3);
-    EXPECT_EQ(dialog.fields()->topLevelItem(0)->text(4), QStringLiteral("String (no validation)"));
-    EXPECT_EQ(dialog.fields()->topLevelItem(0)->text(5), QStringLiteral("Yes"));
-    EXPECT_EQ(dialog.fields()->topLevelItem(1)->text(4), QStringLiteral(" "));
-    EXPECT_TRUE(dialog.fields()->topLevelItem(2)->text(5).isEmpty()) << "no prompt, no Can Modify";
+    const auto text = [&dialog](int row, int column) { return dialog.fieldModel()->index(row, column).data().toString(); };
+    ASSERT_EQ(dialog.fieldModel()->rowCount(), 3);
+    EXPECT_EQ(text(0, 4), QStringLiteral("String (no validation)"));
+    EXPECT_EQ(text(0, 5), QStringLiteral("Yes"));
+    EXPECT_EQ(text(1, 4), QStringLiteral(" "));
+    EXPECT_TRUE(text(2, 5).isEmpty()) << "no prompt, no Can Modify";
     EXPECT_FALSE(dialog.clearButton()->isEnabled());
-    dialog.fields()->topLevelItem(0)->setSelected(true);
-    dialog.fields()->topLevelItem(1)->setSelected(true);
+    dialog.selectRow(0);
+    dialog.selectRow(1, true);
     EXPECT_TRUE(dialog.clearButton()->isEnabled());
     f->prompter().answer(kv::prompt::Answer::Yes);
     dialog.ClearSelectedClick();
@@ -82,7 +83,7 @@ TEST_P(TabDialogsTest, ViewOptionsListTheViewsFieldsAndClearSelectedOnes)
         EXPECT_TRUE(f->scalar(QStringLiteral("SELECT FIELDNAME FROM FieldMap WHERE FIELDMAP_ID = :id"), {{QStringLiteral(":id"), id}}).isNull());
         EXPECT_EQ(f->scalar(QStringLiteral("SELECT CANMODIFY FROM FieldMap WHERE FIELDMAP_ID = :id"), {{QStringLiteral(":id"), id}}).toInt(), 0);
     }
-    EXPECT_EQ(dialog.fields()->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(text(0, 1), QString());
     dialog.setTabCaption(QStringLiteral(" "));
     EXPECT_FALSE(dialog.okButton()->isEnabled());
 }
@@ -93,6 +94,7 @@ TEST_P(TabDialogsTest, TheDesignerAddsTheStatusTabThroughItsDialog)
                 QStringLiteral("<qnkv-inquiry-tab-config><tabs><tab name=\"view1\" type=\"system:view:1\" caption=\"View 1\"/></tabs></qnkv-inquiry-tab-config>"));
     TInquiryTabDesignerDlg dialog(f->data().Settings(), f->prompter());
     dialog.setConnection(f->database());
+    dialog.setData(&f->data());
     ASSERT_TRUE(dialog.load());
     dialog.askTabType = [](int used) {
         EXPECT_EQ(used, 1);
