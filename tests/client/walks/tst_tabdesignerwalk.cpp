@@ -1,7 +1,9 @@
 // The administrator lays out a custom inquiry tab in the configuration window
 // (the contact-manager menu's View Tabs, the tab kind, the caption, a field
-// and a launch button placed on the design surface, Save), and the agent's
-// client shows the tab in the inquiry window with the items as placed.
+// and a launch button placed on the design surface, its program browsed for,
+// Save), and the agent's client shows the tab in the inquiry window with the
+// items where they were placed, under their captions; its button starts the
+// program.
 
 #include <clientprogram.h>
 #include <clientprogramfixture.h>
@@ -32,12 +34,15 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -69,6 +74,17 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
     ASSERT_FALSE((*open)->isEmpty());
     const int inquiryId = (*open)->value(0).toInt();
     const QString agent = (*open)->value(1).toString();
+    // The program the launch button starts, as the file picker finds it.
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    const QString program = tools.filePath(QStringLiteral("remote-assist"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 0\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    }
 
     {
         kv::config::TKelvaroData::Options options;
@@ -133,11 +149,16 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
                 type.setEditType(3);
                 QTest::mouseClick(okOf(type), Qt::LeftButton);
             });
-            whenModal<kv::config::TInquiryTabCustomButtonEdit>([](kv::config::TInquiryTabCustomButtonEdit &edit) {
+            whenModal<kv::config::TInquiryTabCustomButtonEdit>([&prompter, &program](kv::config::TInquiryTabCustomButtonEdit &edit) {
                 EXPECT_FALSE(edit.notepad()->isEnabled()) << "no memo on the tab";
                 QTest::keyClicks(edit.caption(), QStringLiteral("Manual"));
                 edit.launch()->click();
-                QTest::keyClicks(edit.program(), QStringLiteral("manual.pdf"));
+                // The program is browsed for.
+                ASSERT_TRUE(edit.browseButton()->isVisible());
+                prompter.answerText(program);
+                QTest::mouseClick(edit.browseButton(), Qt::LeftButton);
+                EXPECT_EQ(edit.program()->text(), program);
+                QTest::keyClicks(edit.params(), QStringLiteral("--topic service"));
                 QTest::mouseClick(edit.okButton(), Qt::LeftButton);
                 if (edit.isVisible())
                     edit.reject();
@@ -165,7 +186,7 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
     ASSERT_NE(custom, document.tabs().end());
     const QDomElement button = custom->element.firstChildElement(QStringLiteral("button"));
     EXPECT_EQ(button.attribute(QStringLiteral("type")), QStringLiteral("launch"));
-    EXPECT_EQ(button.attribute(QStringLiteral("filename")), QStringLiteral("manual.pdf"));
+    EXPECT_EQ(button.attribute(QStringLiteral("filename")), program);
     EXPECT_EQ(kv::config::InquiryTabDocument::ItemBounds(button).x(), 300 + 1);
     EXPECT_EQ(custom->element.firstChildElement(QStringLiteral("edit")).attribute(QStringLiteral("fieldname")), QStringLiteral("Inquiry.SERIALNO"));
     EXPECT_EQ(custom->element.firstChildElement(QStringLiteral("label")).attribute(QStringLiteral("caption")), QStringLiteral("Serial"));
@@ -183,17 +204,69 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
         QTimer::singleShot(50, &idle, &QEventLoop::quit);
         idle.exec();
     }
+    const QDomElement field = custom->element.firstChildElement(QStringLiteral("edit"));
+    const QDomElement caption = custom->element.firstChildElement(QStringLiteral("label"));
     QStringList captions;
+    bool pageChecked = false;
     auto seen = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
         if (tabs)
             for (int i = 0; i < tabs->count(); ++i)
                 captions << tabs->tabText(i);
+        const int service = int(captions.indexOf(QStringLiteral("Service")));
+        if (tabs && service >= 0) {
+            // The page as laid out: each item where it was placed.
+            tabs->setCurrentIndex(service);
+            QApplication::processEvents();
+            auto *page = tabs->widget(service)->objectName() == QLatin1String("InqTab_Custom")
+                ? tabs->widget(service)
+                : tabs->widget(service)->findChild<QWidget *>(QStringLiteral("InqTab_Custom"));
+            EXPECT_NE(page, nullptr);
+            if (page) {
+                QLineEdit *edit = nullptr;
+                QLabel *label = nullptr;
+                QPushButton *launch = nullptr;
+                for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                    if (!child->objectName().startsWith(QLatin1String("CustomControl")))
+                        continue;
+                    if (auto *e = qobject_cast<QLineEdit *>(child); e && !edit)
+                        edit = e;
+                    else if (auto *l = qobject_cast<QLabel *>(child))
+                        label = l;
+                    else if (auto *b = qobject_cast<QPushButton *>(child))
+                        launch = b;
+                }
+                EXPECT_NE(edit, nullptr);
+                EXPECT_NE(label, nullptr);
+                EXPECT_NE(launch, nullptr);
+                if (edit && label && launch) {
+                    EXPECT_EQ(edit->geometry(), kv::config::InquiryTabDocument::ItemBounds(field));
+                    EXPECT_EQ(label->text(), QStringLiteral("Serial"));
+                    EXPECT_EQ(label->geometry().topLeft(), kv::config::InquiryTabDocument::ItemBounds(caption).topLeft());
+                    EXPECT_LT(label->geometry().left(), edit->geometry().left()) << "the caption stands left of its field";
+                    EXPECT_EQ(launch->text(), QStringLiteral("Manual"));
+                    EXPECT_EQ(launch->geometry(), kv::config::InquiryTabDocument::ItemBounds(button));
+                    EXPECT_EQ(launch->x(), 300 + 1);
+                    // The button starts the program browsed for.
+                    const auto before = client.launcher.records().size();
+                    QTest::mouseClick(launch, Qt::LeftButton);
+                    EXPECT_EQ(client.launcher.records().size(), before + 1) << client.prompter.texts().join(u'|').toStdString();
+                    if (client.launcher.records().size() > before) {
+                        const auto &started = client.launcher.records().last();
+                        EXPECT_EQ(started.kind, kv::launch::LaunchRecord::Kind::Program);
+                        EXPECT_EQ(started.target, program);
+                        EXPECT_EQ(started.arguments, (QStringList{QStringLiteral("--topic"), QStringLiteral("service")}));
+                    }
+                    pageChecked = true;
+                }
+            }
+        }
         w.reject();
     });
     form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
     ASSERT_TRUE(*seen) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(captions.contains(QStringLiteral("Service"))) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(pageChecked);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
