@@ -19,6 +19,9 @@
 #include <config/designerswidgets/itemeditors.h>
 #include <config/designerswidgets/stretchhandlewidget.h>
 #include <config/designerswidgets/tabdesigner.h>
+#include <config/designerswidgets/tabdialogs.h>
+#include <config/designers/designersroles.h>
+#include <cmpageswidgets/fieldpickerdialog.h>
 #include <config/widgets/mainform.h>
 #include <cmpageswidgets/cmviews.h>
 #include <mainform/mainform.h>
@@ -43,6 +46,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -267,6 +272,159 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
     ASSERT_TRUE(*seen) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(captions.contains(QStringLiteral("Service"))) << captions.join(u'|').toStdString();
     EXPECT_TRUE(pageChecked);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The administrator edits one field of the first view tab from the designer
+// (the tab's view options, Edit Selected Field, an additional inquiry field
+// picked from the field picker, its prompt and validation), and the agent's
+// inquiry window shows that field under its prompt on the view tab.
+TEST_P(TabDesignerWalk, AViewTabFieldEditedInTheDesignerShowsInTheInquiryWindow)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto other = server->connect();
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    auto open = (*other)->query(QStringLiteral("SELECT INQUIRY_ID, NOPER FROM INQUIRY WHERE FINISHED = :f AND NOPER IS NOT NULL ORDER BY INQUIRY_ID"),
+                                {{QStringLiteral(":f"), false}});
+    ASSERT_TRUE(open.ok()) << open.error().toStdString();
+    ASSERT_FALSE((*open)->isEmpty());
+    const int inquiryId = (*open)->value(0).toInt();
+    const QString agent = (*open)->value(1).toString();
+    // The inquiry's additional fields.
+    ASSERT_TRUE((*other)->execute(QStringLiteral("DELETE FROM INQDATA WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}}).ok());
+    ASSERT_TRUE((*other)->insert(QStringLiteral("INQDATA"), QStringLiteral("INQDATA_ID"),
+                                 {{QStringLiteral("INQUIRY_ID"), inquiryId}, {QStringLiteral("USERFLD_TEXT02"), QStringLiteral("AT-4711")}})
+                    .ok());
+    // An unused slot of the first view.
+    ASSERT_TRUE((*other)->execute(QStringLiteral("DELETE FROM FieldMap WHERE VIEWID = 1 AND MAP_POSITION = 5")).ok());
+    auto slot = (*other)->insert(QStringLiteral("FieldMap"), QStringLiteral("FIELDMAP_ID"),
+                                 {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), 5}, {QStringLiteral("CANMODIFY"), false}});
+    ASSERT_TRUE(slot.ok()) << slot.error().toStdString();
+    const qint64 slotId = slot.value();
+
+    QString viewCaption;
+    {
+        kv::config::TKelvaroData::Options options;
+        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
+        auto data = kv::config::TKelvaroData::create(options, *other);
+        ASSERT_TRUE(data.ok()) << data.error().toStdString();
+        ASSERT_TRUE((*data)->ValidLogin(QStringLiteral("ADMIN"), server->password()).ok());
+        kv::config::PageRegistry registry;
+        kv::config::registerCorePages(registry);
+        kv::config::registerSettingsPages(registry);
+        kv::config::registerCMPages(registry);
+        kv::prompt::ScriptedPrompter prompter;
+        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
+        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
+        kv::config::registerSettingsPageViews(window);
+        kv::config::registerCMPageViews(window);
+        kv::config::registerDesignerViews(window);
+        window.show();
+        host.ShowPage(kv::config::pages::hub(), false);
+        host.ShowPage(kv::config::pages::cmLinkMenu(), true);
+        auto *viewTabs = window.pageView()->findChild<QPushButton *>(QStringLiteral("RzBitBtn2"));
+        ASSERT_NE(viewTabs, nullptr);
+
+        bool edited = false;
+        auto ran = whenModal<kv::config::TInquiryTabDesignerDlg>([&](kv::config::TInquiryTabDesignerDlg &designer) {
+            const auto &tabs = designer.document().tabs();
+            const auto view = std::find_if(tabs.begin(), tabs.end(), [](const auto &t) { return t.flag == 1; });
+            ASSERT_NE(view, tabs.end());
+            designer.tabBar()->setCurrentIndex(int(view - tabs.begin()));
+            viewCaption = designer.tabBar()->tabText(designer.tabBar()->currentIndex());
+            whenModal<kv::config::TInquiryTabViewOptions>([&](kv::config::TInquiryTabViewOptions &options) {
+                EXPECT_EQ(options.ViewId(), 1);
+                int row = -1;
+                for (int i = 0; i < options.fieldModel()->rowCount(); ++i)
+                    if (options.fieldModel()->index(i, 0).data(int(kv::config::ViewFieldRole::FieldMapId)).toLongLong() == slotId)
+                        row = i;
+                ASSERT_GE(row, 0);
+                // A click on the row, then Edit Selected Field.
+                const QRect cell = options.fields()->visualRect(options.fieldModel()->index(row, 1));
+                QTest::mouseClick(options.fields()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                ASSERT_TRUE(options.editButton()->isEnabled());
+                whenModal<kv::config::TInquiryTabViewFieldDetails>([&](kv::config::TInquiryTabViewFieldDetails &details) {
+                    EXPECT_TRUE(details.mapping()->text().isEmpty());
+                    details.inquiryChoice()->click();
+                    whenModal<kv::config::TfrmFieldPicker>([](kv::config::TfrmFieldPicker &picker) {
+                        EXPECT_EQ(picker.windowTitle(), QStringLiteral("User Defined Inquiry Fields"));
+                        const int at = picker.rows()->rowOfField(QStringLiteral("USERFLD_TEXT02"));
+                        EXPECT_GE(at, 0);
+                        picker.selectRow(at);
+                        QTest::mouseClick(okOf(picker), Qt::LeftButton);
+                    });
+                    QTest::mouseClick(details.pickButton(), Qt::LeftButton);
+                    EXPECT_EQ(details.mapping()->text(), QStringLiteral("USERFLD_TEXT02"));
+                    details.prompt()->clear();
+                    QTest::keyClicks(details.prompt(), QStringLiteral("Asset Tag"));
+                    details.validator()->setCurrentIndex(details.validator()->findData(QStringLiteral("STRING")));
+                    QTest::mouseClick(details.okButton(), Qt::LeftButton);
+                    if (details.isVisible())
+                        details.reject();
+                });
+                QTest::mouseClick(options.editButton(), Qt::LeftButton);
+                EXPECT_EQ(options.fieldModel()->index(row, 1).data().toString(), QStringLiteral("Asset Tag"));
+                EXPECT_EQ(options.fieldModel()->index(row, 5).data().toString(), QStringLiteral("Yes"));
+                edited = true;
+                QTest::mouseClick(okOf(options), Qt::LeftButton);
+                if (options.isVisible())
+                    options.reject();
+            });
+            designer.action(QStringLiteral("tbEditTab"))->trigger();
+            designer.SaveClick();
+        });
+        viewTabs->click();
+        ASSERT_TRUE(*ran);
+        ASSERT_TRUE(edited) << prompter.texts().join(u'|').toStdString();
+    }
+    auto stored = (*other)->query(QStringLiteral("SELECT TABLENAME, FIELDNAME, CAPTION FROM FieldMap WHERE FIELDMAP_ID = :id"),
+                                  {{QStringLiteral(":id"), slotId}});
+    ASSERT_TRUE(stored.ok() && !(*stored)->isEmpty());
+    EXPECT_EQ((*stored)->value(0).toString(), QStringLiteral("INQUIRY"));
+    EXPECT_EQ((*stored)->value(1).toString(), QStringLiteral("USERFLD_TEXT02"));
+
+    // The agent opens the inquiry: the view tab shows the field under its prompt.
+    LoggedInClient client(*server, agent);
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    ASSERT_NE(form, nullptr);
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(inquiryId));
+    {
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    bool shown = false;
+    auto seen = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+        auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
+        ASSERT_NE(tabs, nullptr);
+        int index = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == viewCaption)
+                index = i;
+        ASSERT_GE(index, 0) << viewCaption.toStdString();
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        auto *label = tabs->widget(index)->findChild<QLabel *>(QStringLiteral("Label5"));
+        auto *edit = tabs->widget(index)->findChild<QLineEdit *>(QStringLiteral("Edit5"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Asset Tag"));
+        EXPECT_TRUE(edit->isVisible());
+        EXPECT_EQ(edit->text(), QStringLiteral("AT-4711"));
+        shown = true;
+        w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*seen) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(shown);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
