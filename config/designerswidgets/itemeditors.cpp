@@ -386,6 +386,7 @@ TInquiryTabCustomButtonEdit::TInquiryTabCustomButtonEdit(QWidget *parent) : QDia
     m_filename->setObjectName(QStringLiteral("edFilename"));
     m_browse = new QPushButton(QStringLiteral("..."), this);
     m_browse->setObjectName(QStringLiteral("btnBrowse"));
+    m_browse->setMaximumWidth(40);
     m_browse->setToolTip(QStringLiteral("Select Program to Launch"));
     m_browse->setVisible(false);
     auto *programRow = new QHBoxLayout;

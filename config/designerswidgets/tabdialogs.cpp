@@ -251,6 +251,7 @@ TInquiryTabViewFieldDetails::TInquiryTabViewFieldDetails(TKelvaroData &data, pro
     m_mapping->setReadOnly(true);
     m_pick = new QPushButton(QStringLiteral("..."), this);
     m_pick->setObjectName(QStringLiteral("btnPickField"));
+    m_pick->setMaximumWidth(40);
     auto *mappingRow = new QHBoxLayout;
     mappingRow->addWidget(m_mapping, 1);
     mappingRow->addWidget(m_pick);
