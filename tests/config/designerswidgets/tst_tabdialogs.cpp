@@ -1,5 +1,6 @@
 #include <configfixture.h>
 
+#include <config/designers/designermodels.h>
 #include <config/designers/tabdocument.h>
 #include <config/designerswidgets/itemeditors.h>
 #include <config/designerswidgets/tabdesigner.h>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QListView>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,32 @@ TEST_P(TabDialogsTest, EditSelectedFieldOpensTheFieldsPropertiesAndWritesThem)
     EXPECT_TRUE(f->data().GetSession(kv::config::tabsession::selectedFieldId()).isEmpty());
 }
 
+TEST_P(TabDialogsTest, ADoubleClickOnAFieldEditsIt)
+{
+    (void)f->database()->execute(QStringLiteral("DELETE FROM FieldMap WHERE VIEWID = 1"));
+    addField(1, 1, QStringLiteral("City"), QStringLiteral("CONTACT1"), QStringLiteral("CITY"), QStringLiteral("STRING"));
+    const qint64 b = addField(1, 2, QStringLiteral("Phone"), QStringLiteral("CONTACT1"), QStringLiteral("PHONE1"), QStringLiteral("STRING"));
+    TInquiryTabViewOptions dialog(f->data(), f->prompter());
+    dialog.setTabCaption(QStringLiteral("View 1"));
+    dialog.setViewId(1);
+    dialog.resize(620, 380);
+    dialog.show();
+    QString opened;
+    dialog.fieldDetails = [&](kv::config::TInquiryTabViewFieldDetails &details) {
+        opened = details.prompt()->text();
+        EXPECT_EQ(details.details().id(), b);
+        details.reject();
+        return false;
+    };
+    const QRect cell = dialog.fields()->visualRect(dialog.fieldModel()->index(1, 1));
+    QTest::mouseClick(dialog.fields()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(dialog.fields()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(opened, QStringLiteral("Phone"));
+    // Cancelled: the row is as it was.
+    EXPECT_EQ(f->scalar(QStringLiteral("SELECT CAPTION FROM FieldMap WHERE FIELDMAP_ID = :id"), {{QStringLiteral(":id"), b}}).toString(),
+              QStringLiteral("Phone"));
+}
+
 TEST_P(TabDialogsTest, TheFieldsPropertiesDoNotOpenForAMissingField)
 {
     f->data().SetSession(kv::config::tabsession::selectedFieldId(), QStringLiteral("424242"));
@@ -309,4 +337,32 @@ TEST(ButtonEditor, BrowseFillsTheProgramThroughTheFilePicker)
     ASSERT_TRUE(memoDoc.setContent(QStringLiteral("<tab><memo fieldname=\"Inquiry.NOTES\"/><button caption=\"Stamp\" type=\"addnote\" notepad=\"Inquiry.NOTES\"/></tab>")));
     edit.prepare(memoDoc.documentElement().firstChildElement(QStringLiteral("button")), false);
     EXPECT_FALSE(edit.browseButton()->isEnabled());
+}
+
+TEST(TabKindChoice, AStandardTabIsChosenFromTheList)
+{
+    kv::config::TabFeatures features;
+    features.useTasks = true;
+    kv::config::TSelectCustomTabDlg dialog(features);
+    dialog.load(1 | 2);
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    EXPECT_FALSE(dialog.list()->isEnabled());
+    dialog.standardChoice()->click();
+    EXPECT_TRUE(dialog.list()->isEnabled());
+    EXPECT_FALSE(dialog.okButton()->isEnabled()) << "no tab chosen yet";
+    const auto *choices = dialog.choices();
+    int tasks = -1;
+    for (int i = 0; i < choices->rowCount(); ++i)
+        if (choices->index(i, 0).data().toString() == QLatin1String("Inquiry Tasks"))
+            tasks = i;
+    ASSERT_GE(tasks, 0);
+    EXPECT_EQ(choices->index(0, 0).data().toString(), QStringLiteral("Standard View 3"));
+    ASSERT_TRUE(dialog.selectRow(tasks));
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_EQ(dialog.TabType(), 32768);
+    dialog.customChoice()->click();
+    EXPECT_FALSE(dialog.list()->isEnabled());
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_EQ(dialog.TabType(), 0);
+    EXPECT_FALSE(dialog.selectRow(99));
 }
