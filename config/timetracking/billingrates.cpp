@@ -320,6 +320,7 @@ void TBillingRateDetails::loaded()
             depts << (*rs)->value(1).toString();
         }
     setItems(QStringLiteral("cbDepartment"), depts);
+    put(QStringLiteral("cbDepartment"), depts.isEmpty() ? -1 : 0); // the first one chosen
     QStringList users, defaults;
     QVariantList checks;
     m_userIds.clear();
@@ -336,6 +337,7 @@ void TBillingRateDetails::loaded()
             checks << QVariant(!rate.isNull() && rate.toString() == rateKey);
         }
     setItems(QStringLiteral("cbUser"), users);
+    put(QStringLiteral("cbUser"), users.isEmpty() ? -1 : 0);
     setItems(QStringLiteral("clbUsers"), defaults);
     put(QStringLiteral("clbUsers"), checks);
     QList<RateUserLine> lines;

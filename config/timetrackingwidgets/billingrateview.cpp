@@ -281,11 +281,13 @@ QWidget *createBillingRateDetailsView(TBillingRateDetails &page, QWidget *parent
     restrictionLayout->addWidget(choices.at(1));
     restrictionLayout->addWidget(choices.at(2));
     QComboBox *department = binder->combo(QStringLiteral("cbDepartment"), restrictions);
+    department->setMinimumWidth(220);
     auto *departmentRow = row(department);
     departmentRow->setContentsMargins(20, 0, 0, 0);
     restrictionLayout->addLayout(departmentRow);
     restrictionLayout->addWidget(choices.at(3));
     QComboBox *user = binder->combo(QStringLiteral("cbUser"), restrictions);
+    user->setMinimumWidth(220);
     auto *userRow = row(user);
     userRow->setContentsMargins(20, 0, 0, 0);
     restrictionLayout->addLayout(userRow);

@@ -415,6 +415,27 @@ TEST_P(BillingRatesTest, TheUserDefaultsModelAndTheCheckListAgree)
     EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }
 
+TEST_P(BillingRatesTest, TheDepartmentAndUserListsStartOnTheirFirstEntry)
+{
+    const qint64 field = f->addDepartment(QStringLiteral("FIELD"), QStringLiteral("Field Service"));
+    f->addDepartment(QStringLiteral("ZSALES"), QStringLiteral("Zone Sales"));
+    TBillingRateDetails *d = addRate();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->index(QStringLiteral("cbDepartment")), 0);
+    EXPECT_EQ(d->index(QStringLiteral("cbUser")), 0);
+    const QStringList depts = d->items(QStringLiteral("cbDepartment"));
+    ASSERT_FALSE(depts.isEmpty());
+    d->setText(QStringLiteral("edRateName"), QStringLiteral("Dept hour"));
+    d->setText(QStringLiteral("edRate"), QStringLiteral("50"));
+    d->setValue(QStringLiteral("rgRestrictions"), 2); // the list left as it opened
+    f->host().btnNextClick();
+    ASSERT_EQ(f->host().currentClassName(), QStringLiteral("TBillingRatesList")) << f->prompter().texts().join(u'|').toStdString();
+    const qint64 first = f->scalar(QStringLiteral("SELECT DEPTS_ID FROM DEPTS WHERE DEPTNAME = :n"), {{QStringLiteral(":n"), depts.first()}})
+                             .toLongLong();
+    EXPECT_EQ(column(QStringLiteral("Dept hour"), QStringLiteral("RATEDEPTONLY")).toLongLong(), first);
+    EXPECT_GT(field, 0);
+}
+
 TEST(RateKeys, OnlyDigitsTheFullStopAndControlKeysAreTaken)
 {
     const struct {
