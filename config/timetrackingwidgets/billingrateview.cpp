@@ -225,7 +225,6 @@ QWidget *createBillingRateDetailsView(TBillingRateDetails &page, QWidget *parent
     auto *defaultLabel = new QLabel(QStringLiteral("Default:"), mapped);
     binder->common(defaultLabel, QStringLiteral("lblDefault"), QStringLiteral("edDefaultRate"));
     QLineEdit *defaultRate = binder->line(QStringLiteral("edDefaultRate"), mapped);
-    installRateKeyFilter(defaultRate);
     auto *defaultRow = row(defaultLabel, defaultRate, binder->unit(QStringLiteral("lblDefaultUnit"), QStringLiteral("edDefaultRate"), mapped));
     defaultRow->setContentsMargins(20, 0, 0, 0);
     mappedLayout->addLayout(defaultRow);

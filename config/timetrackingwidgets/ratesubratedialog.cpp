@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -84,6 +86,13 @@ TBillingRateDetails::SubRateDialog subRateDialogOver(QWidget *parent)
     return [over](RateCode &entry) {
         TRateSubRateDlg dialog(over.data());
         dialog.SetEntry(entry);
+        // Centred on the screen the page is on.
+        if (QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen()) {
+            dialog.adjustSize();
+            QRect frame = dialog.frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            dialog.move(frame.topLeft());
+        }
         if (dialog.exec() != QDialog::Accepted)
             return false;
         entry = dialog.Entry();
