@@ -19,8 +19,8 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
-#include <config/core/wizardhost.h>
+#include <config/core/corepages.h>
+#include <configworkstation.h>
 #include <settingspages/settingspages.h>
 #include <timetracking/billingrates.h>
 #include <timetracking/timetracking.h>
@@ -81,31 +81,18 @@ TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
 
     // The administrator's workstation.
     {
-        kv::config::TKelvaroData::Options options;
-        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
-        auto data = kv::config::TKelvaroData::create(options, second);
-        ASSERT_TRUE(data.ok()) << data.error().toStdString();
-        kv::config::PageRegistry registry;
-        kv::config::registerCorePages(registry);
-        kv::config::registerUserPages(registry);
-        kv::config::registerSettingsPages(registry);
-        kv::config::registerTimeTrackingPages(registry);
-        kv::prompt::ScriptedPrompter prompter;
-        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
-        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
-        kv::config::registerTimeTrackingViews(window);
-        window.show();
+        auto station = ConfigWorkstation::open(*server, second);
+        ASSERT_NE(station, nullptr);
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
         auto type = [](QLineEdit *edit, const QString &text) {
             ASSERT_NE(edit, nullptr);
             edit->setFocus();
             edit->selectAll();
             QTest::keyClicks(edit, text);
         };
-        host.ShowPage(kv::config::pages::login(), false);
-        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edOperId")), QStringLiteral("admin"));
-        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edPassword")), server->password());
-        QTest::mouseClick(window.nextButton(), Qt::LeftButton);
-        ASSERT_EQ(host.currentClassName(), kv::config::pages::hub()) << prompter.texts().join(u'|').toStdString();
+        ASSERT_TRUE(station->logIn(server->password()));
         // The optional features page's "Configure" of time and materials opens the list.
         host.MarkReturnPoint();
         host.ShowPage(QStringLiteral("TBillingRatesList"), true);

@@ -13,7 +13,8 @@
 #include <cmpageswidgets/cmviews.h>
 #include <cmpageswidgets/fieldpickerdialog.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
+#include <config/widgets/pageviews.h>
 #include <contract/linkmodules.h>
 #include <host/linkserverconnector.h>
 #include <registry/iniregistry.h>
@@ -104,8 +105,7 @@ protected:
     {
         ASSERT_EQ(host().currentClassName().toUpper(), className.toUpper());
         ASSERT_NE(view(), nullptr);
-        for (auto *label : view()->findChildren<QLabel *>())
-            EXPECT_NE(label->text(), SeamPage::notAvailable()) << className.toStdString();
+        EXPECT_FALSE(view()->property(bareViewProperty()).toBool()) << className.toStdString();
     }
     void login()
     {
