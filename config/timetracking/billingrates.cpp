@@ -121,40 +121,6 @@ QVariant RateCodeListModel::cell(const RateCode &row, int column, int role) cons
     }
 }
 
-RateUserDefaultsModel::RateUserDefaultsModel(QObject *parent) : RowTableModel({QStringLiteral("Users")}, parent) {}
-
-Qt::ItemFlags RateUserDefaultsModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-}
-
-bool RateUserDefaultsModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::CheckStateRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return false;
-    RateUserLine line = row(index.row());
-    const bool on = value.toInt() == Qt::Checked;
-    if (line.checked == on)
-        return true;
-    line.checked = on;
-    setRow(index.row(), line);
-    Q_EMIT checkChanged(index.row(), on);
-    return true;
-}
-
-QVariant RateUserDefaultsModel::cell(const RateUserLine &row, int column, int role) const
-{
-    Q_UNUSED(column)
-    switch (role) {
-    case Qt::DisplayRole: return row.text;
-    case Qt::CheckStateRole: return row.checked ? Qt::Checked : Qt::Unchecked;
-    case RateUserIdRole: return row.userId;
-    default: return {};
-    }
-}
-
 // --- TBillingRatesList
 
 TBillingRatesList::TBillingRatesList(const PageContext &context) : ListPage(QStringLiteral("TBillingRatesList"), context)
@@ -277,14 +243,15 @@ TBillingRateDetails::TBillingRateDetails(const PageContext &context) : SettingsF
               FieldType::Note, {}, {}, {}, {}, kDefaults});
     addField({QStringLiteral("clbUsers"), QStringLiteral("Users"), FieldType::CheckList, {}, {}, {}, {}, kDefaults});
     m_codesModel = new RateCodeListModel(this);
-    m_usersModel = new RateUserDefaultsModel(this);
-    connect(m_usersModel, &RateUserDefaultsModel::checkChanged, this, [this](int row, bool on) {
-        QVariantList checks = value(QStringLiteral("clbUsers")).toList();
-        while (checks.size() <= row)
-            checks << false;
-        checks[row] = on;
-        setValue(QStringLiteral("clbUsers"), checks);
-    });
+    m_usersModel = new models::CheckListModel(
+        [this](int row, bool on) {
+            QVariantList checks = value(QStringLiteral("clbUsers")).toList();
+            while (checks.size() <= row)
+                checks << false;
+            checks[row] = on;
+            setValue(QStringLiteral("clbUsers"), checks);
+        },
+        this);
 }
 
 void TBillingRateDetails::fillProducts(int categoryIndex)
@@ -340,9 +307,9 @@ void TBillingRateDetails::loaded()
     put(QStringLiteral("cbUser"), users.isEmpty() ? -1 : 0);
     setItems(QStringLiteral("clbUsers"), defaults);
     put(QStringLiteral("clbUsers"), checks);
-    QList<RateUserLine> lines;
+    QList<models::CheckRow> lines;
     for (int i = 0; i < defaults.size(); ++i)
-        lines << RateUserLine{defaults.at(i), m_userIds.at(i), checks.at(i).toBool()};
+        lines << models::CheckRow{defaults.at(i), checks.at(i).toBool()};
     m_usersModel->setRows(lines);
     fillProducts(0);
 
@@ -426,16 +393,12 @@ void TBillingRateDetails::changedBy(const QString &name)
         const int i = index(name);
         m_selectedCode = i >= 0 && i < m_codes.size() ? i : -1;
     } else if (name == QLatin1String("clbUsers")) {
-        // A change made through the page (not the model): the model follows.
+        // The check list shows the page's checks (it changes the lines that differ).
         const QVariantList checks = value(name).toList();
-        for (int i = 0; i < m_usersModel->rowCount(); ++i) {
-            RateUserLine line = m_usersModel->row(i);
-            const bool on = i < checks.size() && checks.at(i).toBool();
-            if (line.checked != on) {
-                line.checked = on;
-                m_usersModel->setRow(i, line);
-            }
-        }
+        QList<models::CheckRow> lines = m_usersModel->rows();
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i].checked = i < checks.size() && checks.at(i).toBool();
+        m_usersModel->setRows(lines);
     }
 }
 

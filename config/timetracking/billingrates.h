@@ -11,6 +11,7 @@
 
 #include <settingspages/settingsform.h>
 
+#include <itemmodels/checklistmodel.h>
 #include <itemmodels/rowtablemodel.h>
 
 #include <report/pagemodel.h>
@@ -87,29 +88,6 @@ protected:
     QVariant cell(const RateCode &row, int column, int role) const override;
 };
 
-// One line of "User Defaults".
-struct RateUserLine {
-    QString text; // OPERID (OPNAME)
-    qint64 userId = 0;
-    bool checked = false;
-};
-
-// The "User Defaults" check list; a check mark the user sets or clears is
-// told by checkChanged.
-class RateUserDefaultsModel : public models::RowTableModel<RateUserLine> {
-    Q_OBJECT
-public:
-    explicit RateUserDefaultsModel(QObject *parent = nullptr);
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-
-Q_SIGNALS:
-    void checkChanged(int row, bool checked);
-
-protected:
-    QVariant cell(const RateUserLine &row, int column, int role) const override;
-};
-
 // The keys the "Rate:" edits take: digits, "." and control keys.
 bool RateKeyAccepted(QChar key);
 
@@ -130,7 +108,9 @@ public:
     void selectCode(int index);
     // The entries and the "User Defaults" lines as item models (owned by the page).
     RateCodeListModel *codesModel() const { return m_codesModel; }
-    RateUserDefaultsModel *userDefaultsModel() const { return m_usersModel; }
+    // "User Defaults": one line per user of userIds(), in the same order.
+    models::CheckListModel *userDefaultsModel() const { return m_usersModel; }
+    const QList<qint64> &userIds() const { return m_userIds; }
 
     // TRateSubRateDlg: shown by "Add Rate" (an empty entry) and "Edit Rate"
     // (the selected entry) of the code list; the entry holds what the user
@@ -169,7 +149,7 @@ private:
     int m_selectedCode = -1;
     QString m_failedSection, m_failedControl;
     RateCodeListModel *m_codesModel = nullptr;
-    RateUserDefaultsModel *m_usersModel = nullptr;
+    models::CheckListModel *m_usersModel = nullptr;
     SubRateDialog m_subRateDialog;
 };
 

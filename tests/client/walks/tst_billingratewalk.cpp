@@ -26,10 +26,7 @@
 #include <timetracking/timetracking.h>
 #include <timetrackingwidgets/ratesubratedialog.h>
 #include <timetrackingwidgets/timetrackingview.h>
-#include <cmpages/cmpages.h>
-#include <cmpageswidgets/cmviews.h>
 #include <cmpageswidgets/fieldpickerdialog.h>
-#include <standalone/orvstandalonecmlink.h>
 #include <users/userspages.h>
 #include <config/widgets/mainform.h>
 
@@ -190,36 +187,14 @@ TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTim
 
     // The administrator's workstation.
     {
-        kv::config::TKelvaroData::Options options;
-        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
-        options.createStandAlone = [second] { return std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(second); };
-        auto data = kv::config::TKelvaroData::create(options, second);
-        ASSERT_TRUE(data.ok()) << data.error().toStdString();
-        kv::config::PageRegistry registry;
-        kv::config::registerCorePages(registry);
-        kv::config::registerUserPages(registry);
-        kv::config::registerSettingsPages(registry);
-        kv::config::registerCMPages(registry);
-        kv::config::registerTimeTrackingPages(registry);
-        kv::prompt::ScriptedPrompter prompter;
-        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
-        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
-        kv::config::registerCMPageViews(window); // installs the field picker
-        kv::config::registerTimeTrackingViews(window);
-        window.show();
+        auto station = ConfigWorkstation::open(*server, second);
+        ASSERT_NE(station, nullptr);
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
         auto find = [&window](const QString &name) { return window.pageView()->findChild<QWidget *>(name); };
-        auto type = [](QWidget *w, const QString &text) {
-            auto *edit = qobject_cast<QLineEdit *>(w);
-            ASSERT_NE(edit, nullptr);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, text);
-        };
-        host.ShowPage(kv::config::pages::login(), false);
-        type(find(QStringLiteral("edOperId")), QStringLiteral("admin"));
-        type(find(QStringLiteral("edPassword")), server->password());
-        QTest::mouseClick(window.nextButton(), Qt::LeftButton);
-        ASSERT_EQ(host.currentClassName(), kv::config::pages::hub()) << prompter.texts().join(u'|').toStdString();
+        auto type = [](QWidget *w, const QString &text) { ConfigWorkstation::type(qobject_cast<QLineEdit *>(w), text); };
+        ASSERT_TRUE(station->logIn(server->password()));
         host.MarkReturnPoint();
         host.ShowPage(QStringLiteral("TBillingRatesList"), true);
         QTest::mouseClick(qobject_cast<QPushButton *>(find(QStringLiteral("btnAddRate"))), Qt::LeftButton);

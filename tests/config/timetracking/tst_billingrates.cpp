@@ -396,10 +396,7 @@ TEST_P(BillingRatesTest, TheUserDefaultsModelAndTheCheckListAgree)
     auto *users = d->userDefaultsModel();
     QAbstractItemModelTester tester(users, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(users->rowCount(), d->items(QStringLiteral("clbUsers")).size());
-    int line = -1;
-    for (int r = 0; r < users->rowCount(); ++r)
-        if (users->index(r, 0).data(RateUserIdRole).toLongLong() == ann)
-            line = r;
+    const int line = int(d->userIds().indexOf(ann));
     ASSERT_GE(line, 0);
     const QModelIndex index = users->index(line, 0);
     EXPECT_EQ(index.data().toString(), QStringLiteral("ANN (Ann Lee)"));
