@@ -3,6 +3,7 @@
 #include <configprogram.h>
 #include <config/core/pagenames.h>
 #include <serverfolder/serverfolder.h>
+#include <standalone/orvstandalonecmlink.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -15,7 +16,9 @@ std::unique_ptr<ConfigWorkstation> ConfigWorkstation::open(const DemoServer &ser
     const QString folder = server.serverFolder() + QLatin1Char('/');
     kv::config::TKelvaroData::Options options;
     options.serverFolder = kv::ServerFolder::fromStored(folder);
-    auto data = kv::config::TKelvaroData::create(options, std::move(connection));
+    // As the program does: the built-in contact manager is made directly.
+    options.createStandAlone = [connection] { return std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(connection); };
+    auto data = kv::config::TKelvaroData::create(options, connection);
     if (!data.ok()) {
         ADD_FAILURE() << data.error().toStdString();
         return nullptr;
