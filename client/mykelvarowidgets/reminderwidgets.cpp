@@ -1,6 +1,6 @@
 #include "reminderwidgets.h"
 
-#include <mykelvaro/mykelvaromodels.h>
+#include <client/mykelvaro/mykelvaromodels.h>
 #include <prompter/prompter.h>
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "stickynotewindow.h"
 
-#include <mykelvaro/mykelvaromodels.h>
+#include <client/mykelvaro/mykelvaromodels.h>
 #include <prompter/prompter.h>
 #include <richtext/rtfreader.h>
 #include <richtext/rtfwriter.h>

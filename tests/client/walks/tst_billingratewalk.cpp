@@ -48,7 +48,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -214,11 +213,11 @@ TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTim
             for (auto *source : picker.findChildren<QRadioButton *>())
                 if (source->text() == QLatin1String("User Defined Inquiry Fields"))
                     QTest::mouseClick(source, Qt::LeftButton);
-            QTreeWidget *fields = picker.list();
-            for (int r = 0; r < fields->topLevelItemCount(); ++r) {
-                picked << fields->topLevelItem(r)->text(1);
-                if (fields->topLevelItem(r)->text(1) == QLatin1String("USERFLD_TEXT01"))
-                    fields->setCurrentItem(fields->topLevelItem(r));
+            const auto *fields = picker.rows();
+            for (int r = 0; r < fields->rowCount(); ++r) {
+                picked << fields->index(r, 1).data().toString();
+                if (fields->index(r, 1).data().toString() == QLatin1String("USERFLD_TEXT01"))
+                    picker.selectRow(r);
             }
             picker.accept();
         });
