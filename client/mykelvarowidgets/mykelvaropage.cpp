@@ -5,6 +5,7 @@
 #include "stickynotewindow.h"
 
 #include <client/boards/boardmenu.h>
+#include <client/boardswidgets/boardpixmaps.h>
 #include <client/mykelvaro/mykelvaromodels.h>
 #include <client/mykelvaro/mykelvaroroles.h>
 #include <launch/linklist.h>
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QScrollArea>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -353,6 +355,9 @@ QWidget *TfrmMainMyKelvaroInternal::buildCentre()
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->verticalHeader()->hide();
+        // Rows as tall as the section's height allows for them.
+        table->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
+        table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->setShowGrid(false);
         table->setFocusPolicy(Qt::NoFocus);
@@ -508,7 +513,11 @@ void TfrmMainMyKelvaroInternal::FillLeftColumn()
                 continue;
             auto *link = new QToolButton(m_boardsPanel);
             link->setObjectName(QStringLiteral("board") + QString::number(n));
-            link->setText(item.caption + (item.image == boards::BoardMenuItem::NoUnread ? QString() : QStringLiteral("  (new)")));
+            link->setText(item.caption);
+            // The board menu's status picture: read, unread, unread with a special post.
+            link->setIcon(boardswidgets::boardMenuIcon(item.image));
+            link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            link->setToolTip(item.image == boards::BoardMenuItem::NoUnread ? QString() : QStringLiteral("New posts"));
             link->setAutoRaise(true);
             link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             link->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:palette(highlight);text-decoration:underline;text-align:left;}")
@@ -619,14 +628,16 @@ void TfrmMainMyKelvaroInternal::fillSection(const SectionDef &s)
 {
     SectionTable t = m_dashboard->sectionRows(s);
     const auto titles = t.titles;
-    const int rows = int(t.rows.size());
     const bool open = opens(t.kind);
     m_sectionRows[s.frameName]->setTable(std::move(t), open);
     QTableView *table = m_sectionTables[s.frameName];
     for (int c = 0; c < titles.size(); ++c)
         table->setColumnHidden(c, titles[c].isEmpty());
     table->resizeColumnsToContents();
-    table->setFixedHeight((rows + 1) * (fontMetrics().height() + 6) + 2);
+    // Every row shows: the header, the rows and room for the scroll bar a
+    // wide description brings.
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() +
+                          table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table) + 2);
 }
 
 bool TfrmMainMyKelvaroInternal::opens(RowKind kind) const
