@@ -4,8 +4,8 @@
 // "Field Prompt", "Field Name", "Table Name"), with the source chooser when
 // the caller lets the user pick the source.
 
-#include <cmpages/fieldpicker.h>
-#include <cmpages/fieldpickerlist.h>
+#include <fieldpicker/fieldpicker.h>
+#include <fieldpicker/fieldpickerlist.h>
 
 #include <QDialog>
 

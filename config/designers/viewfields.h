@@ -8,7 +8,7 @@
 
 #include "designersroles.h"
 
-#include <config/cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <core/result.h>
 #include <itemmodels/rowtablemodel.h>
 

@@ -4,7 +4,7 @@
 #include "stretchhandlewidget.h"
 #include "tabdialogs.h"
 
-#include <config/cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <config/core/kelvarodata.h>
 
 #include <foundation/booltext.h>

@@ -1,6 +1,6 @@
 #include "billingrates.h"
 
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
 

@@ -3,8 +3,8 @@
 
 #include "cmpagestest.h"
 
-#include <cmpages/fieldpicker.h>
-#include <cmpages/fieldpickerlist.h>
+#include <fieldpicker/fieldpicker.h>
+#include <fieldpicker/fieldpickerlist.h>
 
 #include <QAbstractItemModelTester>
 

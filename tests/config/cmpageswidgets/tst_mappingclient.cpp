@@ -7,7 +7,7 @@
 
 #include <cmpages/cmpagenames.h>
 #include <cmpages/cmpages.h>
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <cmpages/mappingpages.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>

@@ -5,7 +5,7 @@
 #include <config/designerswidgets/itemeditors.h>
 #include <config/designerswidgets/tabdesigner.h>
 #include <config/designerswidgets/tabdialogs.h>
-#include <config/cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <config/cmpages/inquirytabpages.h>
 #include <db/connection.h>
 #include <prompter/scriptedprompter.h>

@@ -4,7 +4,7 @@
 
 #include "configfixture.h"
 
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <config/core/pagenames.h>
 #include <timetracking/billingrates.h>
 #include <timetracking/timetracking.h>

@@ -46,6 +46,19 @@ Result<std::optional<PickerRow>> runFieldPicker(TKelvaroData &data, TFieldSource
     return std::optional<PickerRow>(PickerRow{model.Caption(), model.FieldName(), model.TableName()});
 }
 
+Result<std::optional<QString>> pickContactField(TKelvaroData &data)
+{
+    auto row = runFieldPicker(data, TFieldSource::fsContactManager);
+    if (!row)
+        return row.failure();
+    if (!*row)
+        return std::optional<QString>();
+    const PickerRow &picked = **row;
+    if (picked.tableName.isEmpty() && picked.fieldName.isEmpty())
+        return std::optional<QString>(QString());
+    return std::optional<QString>(picked.tableName + QLatin1Char('.') + picked.fieldName);
+}
+
 Result<void> FieldPickerModel::setLink(const cmlinks::LinkRef &link)
 {
     if (link && !cmlinks::queryInterface<cmlinks::IOrvContactManager>(link))

@@ -78,5 +78,9 @@ const FieldPickerDialog &fieldPickerDialog();
 // row; nullopt when cancelled or when no dialog is installed; the link's or
 // the database's error otherwise.
 Result<std::optional<PickerRow>> runFieldPicker(TKelvaroData &data, TFieldSource mode);
+// A contact-manager field as the mappings store it: the table name, "." and
+// the field name, or empty when the user chose neither; none when the
+// picker was cancelled. The current link is loaded (and logged in) first.
+Result<std::optional<QString>> pickContactField(TKelvaroData &data);
 
 } // namespace kv::config
