@@ -1,6 +1,7 @@
 #include "clientprogram.h"
 
 #include "cmlinksneighbour.h"
+#include "contactsactions.h"
 #include "hottipsactions.h"
 #include "bugsactions.h"
 #include "inquiryactions.h"
@@ -338,6 +339,10 @@ bool ClientProgram::start()
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
                                          registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+        });
+        attachContacts(*this, *m_mainForm, *m_cmLinks, *m_ruleBook, prompter(), [this] {
+            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), QApplication::activeModalWidget());
         });
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
             return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,

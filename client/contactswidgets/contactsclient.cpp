@@ -1,0 +1,111 @@
+#include "contactsclient.h"
+
+#include <compose/messagecomposer.h>
+#include <framework/framework.h>
+#include <maindata/globaldata.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <core/exception.h>
+#include <db/connection.h>
+#include <prompter/prompter.h>
+
+#include <QApplication>
+
+namespace kv::client {
+
+namespace {
+
+bool right(const std::shared_ptr<data::IUSERS> &user, data::TPDField &(data::IUSERS::*field)())
+{
+    return user && ((*user).*field)().AsBoolean();
+}
+
+QWidget *dialogParent(const ContactsClientParts &parts)
+{
+    QWidget *active = QApplication::activeModalWidget();
+    return active ? active : parts.parent;
+}
+
+std::function<void(const QString &, qint64)> sendMail(const ContactsClientParts &parts)
+{
+    if (!parts.composer)
+        return {};
+    return [composer = parts.composer, parent = parts.parent](const QString &to, qint64 contactId) {
+        mail::ComposeRequest request;
+        request.to = to;
+        request.contactId = QString::number(contactId);
+        request.linked = true;
+        request.newMessage = true;
+        QWidget *active = QApplication::activeModalWidget();
+        request.parent = active ? active : parent;
+        composer->Compose(request);
+    };
+}
+
+} // namespace
+
+cmlinks::TOrvStandAloneCMLink::ContactEditor contactEditor(std::function<ContactsClientParts()> partsOf)
+{
+    return [partsOf](std::optional<qint64> contactId) -> Result<std::optional<qint64>> {
+        const ContactsClientParts parts = partsOf();
+        if (!parts.mainData)
+            return makeError(QStringLiteral("The contact dialog has no data module."));
+        const auto user = parts.mainData->CurrentUser();
+        ContactEditServices edit;
+        edit.connection = parts.mainData->Connection();
+        edit.operId = user ? user->OPERID().AsString() : QString();
+        edit.rights.add = right(user, &data::IUSERS::SEC_ADD_CONTACT);
+        edit.rights.edit = right(user, &data::IUSERS::SEC_EDIT_CONTACT);
+        edit.rights.remove = right(user, &data::IUSERS::SEC_DEL_CONTACT);
+        edit.prompter = parts.prompter;
+        // No layout group: no custom pages, and nothing is shown about it.
+        try {
+            edit.layoutText = parts.mainData->Settings().GetSettingGroupText(QStringLiteral("SACFLAYOUT"));
+        } catch (const std::exception &) {
+            edit.layoutText.clear();
+        }
+        ContactEdit model(std::move(edit));
+        if (auto prepared = model.PrepareContact(contactId.value_or(-1)); !prepared)
+            return prepared.failure();
+        ContactInquiriesServices inquiries;
+        inquiries.connection = parts.mainData->Connection();
+        inquiries.addInquiry = right(user, &data::IUSERS::SEC_ADD_INQUIRY);
+        inquiries.editInquiry = right(user, &data::IUSERS::SEC_EDIT_INQUIRY);
+        inquiries.openInquiry = parts.openInquiry;
+        inquiries.newInquiry = parts.newInquiry;
+        TfrmContactEdit dialog(model, std::move(inquiries), parts.linksPage, sendMail(parts), dialogParent(parts));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::optional<qint64>();
+        return std::optional<qint64>(model.savedId() > 0 ? model.savedId() : model.contactId());
+    };
+}
+
+QWidget *createContactsPage(const ContactsClientParts &parts, QWidget *container)
+{
+    const auto user = parts.mainData->CurrentUser();
+    ContactsPageServices services;
+    services.connection = parts.mainData->Connection();
+    services.serverFolder = parts.mainData->Settings().GetServerPath();
+    services.rights.add = right(user, &data::IUSERS::SEC_ADD_CONTACT);
+    services.rights.edit = right(user, &data::IUSERS::SEC_EDIT_CONTACT);
+    services.rights.remove = right(user, &data::IUSERS::SEC_DEL_CONTACT);
+    services.rights.supervisor = right(user, &data::IUSERS::SUPERVISOR);
+    services.prompter = parts.prompter;
+    services.link = parts.link;
+    if (parts.composer) {
+        services.bulkMail = [composer = parts.composer, parent = container](const QList<qint64> &ids) {
+            mail::ComposeRequest request;
+            for (qint64 id : ids) {
+                auto record = data::LoadObject(QStringLiteral("Contacts"), int(id));
+                if (record)
+                    request.notifyRecipients.push_back(record);
+            }
+            request.linked = true;
+            request.parent = parent;
+            composer->Compose(request);
+        };
+    }
+    return new TfrmMainContacts(std::move(services), parts.printing, container);
+}
+
+} // namespace kv::client
