@@ -1,5 +1,7 @@
 #include "contactsclient.h"
 
+#include <contacts/contactfilters.h>
+
 #include <compose/messagecomposer.h>
 #include <framework/framework.h>
 #include <maindata/globaldata.h>
@@ -92,6 +94,9 @@ QWidget *createContactsPage(const ContactsClientParts &parts, QWidget *container
     services.rights.supervisor = right(user, &data::IUSERS::SUPERVISOR);
     services.prompter = parts.prompter;
     services.link = parts.link;
+    auto filterSet = std::make_shared<ContactFilterSet>(services.serverFolder, user ? user->OPERID().AsString() : QString(),
+                                                        parts.prompter, services.connection->sqlMode());
+    services.savedFilters = [filterSet] { return filterSet->load(); };
     if (parts.composer) {
         services.bulkMail = [composer = parts.composer, parent = container](const QList<qint64> &ids) {
             mail::ComposeRequest request;

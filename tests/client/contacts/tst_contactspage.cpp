@@ -6,7 +6,9 @@
 #include <clientfixture.h>
 #include <testsupport.h>
 
+#include <contacts/contactfilters.h>
 #include <contacts/contactspage.h>
+#include <filters/filtertypes.h>
 #include <standalone/orvstandalonecmlink.h>
 
 #include <db/connection.h>
@@ -343,6 +345,64 @@ TEST_P(ContactsPageTest, BulkMailAsksWithTheCountsAndHandsOnTheAddressedContacts
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("Unable to display EMail editor.  None of the filtered contacts\r\nhas a valid EMail address."));
     EXPECT_TRUE(mailed.isEmpty());
+}
+
+TEST_P(ContactsPageTest, SavedFiltersOfTheSetAreBuiltFromTheirCriteria)
+{
+    const QDateTime now(QDate(2026, 12, 18), QTime(9, 0));
+    {
+        kv::client::ContactFilterSet set(server->serverFolder(), QStringLiteral("MGRACE"), &prompter, connection->sqlMode(),
+                                         [now] { return now; });
+        kv::filters::TFilterItem company;
+        company.FilterName = QStringLiteral("Cobalt customers");
+        kv::filters::TCriteriaItem c;
+        c.FieldName = QStringLiteral("COMPANY");
+        c.FieldType = 24;
+        c.Operation = kv::filters::op::Equals;
+        c.ValueString = QStringLiteral("Cobalt Print");
+        company.AddCriteria(c);
+        company.RebuildFilterString();
+        kv::filters::TFilterItem recent;
+        recent.FilterName = QStringLiteral("Started today");
+        recent.UseQuickFilter = true;
+        kv::filters::TCriteriaItem d;
+        d.FieldName = QStringLiteral("STARTDATE");
+        d.FieldType = 11;
+        d.Operation = kv::filters::op::Equals;
+        d.UseValueIndex = true;
+        d.ValueIndex = 0; // today
+        recent.AddCriteria(d);
+        recent.RebuildFilterString();
+        ASSERT_TRUE(set.data().LockFilters());
+        set.data().ClearFilters();
+        set.data().AppendFilter(company);
+        set.data().AppendFilter(recent);
+        ASSERT_TRUE(set.data().SaveFilters().ok());
+        set.data().UnlockFilters();
+    }
+    ASSERT_TRUE(connection
+                    ->execute(QStringLiteral("UPDATE CONTACTS SET STARTDATE = :d WHERE CONTACTS_ID = (SELECT MIN(CONTACTS_ID) FROM CONTACTS)"),
+                              {{QStringLiteral(":d"), QDateTime(QDate(2026, 12, 18), QTime(8, 15))}})
+                    .ok());
+    auto set = std::make_shared<kv::client::ContactFilterSet>(server->serverFolder(), QStringLiteral("MGRACE"), &prompter,
+                                                              connection->sqlMode(), [now] { return now; });
+    writeLayout({QStringLiteral("COMPANY|120|0")});
+    auto s = services();
+    s.savedFilters = [set] { return set->load(); };
+    ContactsPage page(s);
+    ASSERT_TRUE(page.create().ok());
+    const auto entries = page.filterBoxEntries();
+    ASSERT_EQ(entries.size(), 3) << set->lastError().toStdString();
+    EXPECT_EQ(entries.at(1).first, QStringLiteral("Cobalt customers"));
+    auto shown = page.chooseFilter(entries.at(1).second);
+    ASSERT_TRUE(shown.ok()) << shown.error().toStdString();
+    EXPECT_FALSE(*shown); // the quick filter hides for this one
+    EXPECT_EQ(page.model()->rowCount(), count(QStringLiteral("SELECT COUNT(*) FROM CONTACTS WHERE COMPANY = 'Cobalt Print'")));
+    EXPECT_EQ(column(page, 0).removeDuplicates(), page.model()->rowCount() - 1);
+    shown = page.chooseFilter(entries.at(2).second);
+    ASSERT_TRUE(shown.ok()) << shown.error().toStdString();
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(page.model()->rowCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ContactsPageTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
