@@ -150,6 +150,7 @@ void TfrmContactEdit::buildStandard()
     m_edits[size_t(ContactField::Contact)]->installEventFilter(this);
     memNotes = new QPlainTextEdit(panel);
     memNotes->setObjectName(QStringLiteral("memNotes"));
+    memNotes->setMaximumHeight(90);
     grid->addWidget(new QLabel(QStringLiteral("Notes"), panel), 8, 0);
     grid->addWidget(memNotes, 8, 1, 1, 3);
     connect(memNotes, &QPlainTextEdit::textChanged, this, [this] {
