@@ -78,6 +78,9 @@ struct ContactsPageServices {
     std::function<QList<ContactSavedFilter>()> savedFilters;
     // "Edit Filters ...": the filter list dialog over the catalogue lines.
     std::function<void(const QStringList &catalogue)> editFilters;
+    // The filter criteria dialog with no filter loaded (a double-click on the
+    // page's caption), over the catalogue lines.
+    std::function<void(const QStringList &catalogue)> criteriaDialog;
     // Bulk mail to these contacts (CONTACTS_ID); empty: the EMail command is off.
     std::function<void(const QList<qint64> &contactIds)> bulkMail;
 };
@@ -162,6 +165,12 @@ public:
     bool canPrintContact() const { return focusedId() > 0; }
     bool canPrintList() const { return m_model->rowCount() > 0; }
     bool canMail() const { return bool(m_services.bulkMail); }
+    // The caption's double-click.
+    void showCriteriaDialog() const
+    {
+        if (m_services.criteriaDialog)
+            m_services.criteriaDialog(m_catalogue.lines());
+    }
     // Add Contact and Edit Contact through the built-in manager; the list is
     // reloaded with the focus on the contact. False when nothing was saved.
     Result<bool> addContact();

@@ -1,6 +1,8 @@
 #include "contactsclient.h"
 
 #include <contacts/contactfilters.h>
+#include <filterswidgets/editfilterdialog.h>
+#include <filterswidgets/listfiltersdlg.h>
 
 #include <compose/messagecomposer.h>
 #include <framework/framework.h>
@@ -9,6 +11,7 @@
 
 #include <core/exception.h>
 #include <db/connection.h>
+#include <db/recordset.h>
 #include <prompter/prompter.h>
 
 #include <QApplication>
@@ -97,6 +100,34 @@ QWidget *createContactsPage(const ContactsClientParts &parts, QWidget *container
     auto filterSet = std::make_shared<ContactFilterSet>(services.serverFolder, user ? user->OPERID().AsString() : QString(),
                                                         parts.prompter, services.connection->sqlMode());
     services.savedFilters = [filterSet] { return filterSet->load(); };
+    auto pickLists = [connection = services.connection](const QString &sql) -> Result<QStringList> {
+        // The choices of a pick-list criterion: the first column of each row,
+        // read in a read-only scope (the statement is stored text).
+        db::ReadOnlyScope scope(*connection);
+        if (auto begun = scope.begin(30000); !begun)
+            return begun.failure();
+        auto rows = connection->queryReadOnly(sql);
+        if (!rows)
+            return rows.failure();
+        QStringList values;
+        for ((*rows)->first(); !(*rows)->eof(); (*rows)->next())
+            values << (*rows)->value(0).toString();
+        return values;
+    };
+    if (services.rights.supervisor) {
+        services.editFilters = [filterSet, prompter = parts.prompter, container, pickLists](const QStringList &catalogue) {
+            filters::editFilterSet(filterSet->data(), QStringLiteral("Contacts"), catalogue.join(QStringLiteral("\r\n")),
+                                   filters::FilterKind::Contacts, prompter, container, pickLists);
+        };
+    }
+    services.criteriaDialog = [prompter = parts.prompter, container, pickLists](const QStringList &catalogue) {
+        filters::TEditFilterDialog dialog(prompter, container);
+        dialog.setPickListQuery(pickLists);
+        dialog.SetFields(QStringLiteral("Contacts"), catalogue.join(QStringLiteral("\r\n")));
+        dialog.SetKind(filters::FilterKind::Contacts);
+        filters::TFilterItem unsaved;
+        dialog.Execute(unsaved);
+    };
     if (parts.composer) {
         services.bulkMail = [composer = parts.composer, parent = container](const QList<qint64> &ids) {
             mail::ComposeRequest request;

@@ -3,6 +3,7 @@
 #include <prompter/prompter.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -36,6 +37,8 @@ TfrmMainContacts::TfrmMainContacts(ContactsPageServices services, ContactsPrinti
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
     lblContacts->setFont(big);
+    lblContacts->setObjectName(QStringLiteral("lblContacts"));
+    lblContacts->installEventFilter(this);
     top->addWidget(lblContacts);
     btnAdd = new QPushButton(QStringLiteral("Add Contact"), this);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
@@ -185,6 +188,13 @@ bool TfrmMainContacts::report(const Result<void> &result)
     if (m_page->prompter())
         m_page->prompter()->message(prompt::Kind::Error, kCaption, result.error());
     return false;
+}
+
+bool TfrmMainContacts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblContacts && event->type() == QEvent::MouseButtonDblClick && m_created)
+        m_page->showCriteriaDialog();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmMainContacts::activatePage()

@@ -44,6 +44,7 @@ public:
     QLineEdit *valueBox() const { return edContains; }
     QWidget *quickFilterPanel() const { return pnlQuickFilter; }
     QLabel *statusLabel() const { return lblStatus; }
+    QLabel *captionLabel() const { return lblContacts; }
     QPushButton *addButton() const { return btnAdd; }
     QPushButton *editButton() const { return btnEdit; }
     QPushButton *refreshButton() const { return btnRefresh; }
@@ -63,6 +64,9 @@ public Q_SLOTS:
     void btnEMailClick();
     void cbFilterChange(int index);
     void loadContacts();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showColumns();

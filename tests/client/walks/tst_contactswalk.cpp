@@ -1,6 +1,7 @@
 // The contacts walk, on SQLite and PostgreSQL: MGRACE opens the Contacts tab
 // of the real client, adds the columns she wants from the header menu and
-// makes them the installation's default, finds a contact with the quick
+// makes them the installation's default, applies a saved filter of the set
+// and opens the filter list from the filter box, finds a contact with the quick
 // filter, edits the contact's phone in the contact dialog (while another
 // workstation changes the same contact's notes, which her save leaves alone),
 // then opens the dialog again, opens one of the contact's inquiries from its
@@ -9,7 +10,10 @@
 #include <clientprogramfixture.h>
 #include <testsupport.h>
 
+#include <contacts/contactfilters.h>
 #include <contactswidgets/contacteditform.h>
+#include <filters/filtertypes.h>
+#include <filterswidgets/listfiltersdlg.h>
 #include <contactswidgets/contactsform.h>
 #include <contactswidgets/contacttabinquiries.h>
 #include <gridwidgets/gridview.h>
@@ -25,6 +29,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -67,6 +72,25 @@ TEST_P(ContactsWalk, FindEditOpenAnInquiryAndStartANewOne)
                               ->toInt();
     ASSERT_GT(inquiries, 0);
 
+    // A saved filter of the set, as another supervisor left it.
+    {
+        kv::client::ContactFilterSet set(server->serverFolder(), QStringLiteral("ADMIN"), nullptr, second->sqlMode());
+        kv::filters::TFilterItem harbor;
+        harbor.FilterName = QStringLiteral("Harbor customers");
+        kv::filters::TCriteriaItem c;
+        c.FieldName = QStringLiteral("COMPANY");
+        c.FieldType = 24;
+        c.Operation = kv::filters::op::Contains;
+        c.ValueString = QStringLiteral("Harbor");
+        harbor.AddCriteria(c);
+        harbor.RebuildFilterString();
+        ASSERT_TRUE(set.data().LockFilters());
+        set.data().AppendFilter(harbor);
+        ASSERT_TRUE(set.data().SaveFilters().ok());
+        set.data().UnlockFilters();
+    }
+    const int harborContacts = second->scalar(QStringLiteral("SELECT COUNT(*) FROM CONTACTS WHERE COMPANY LIKE '%Harbor%'"))->toInt();
+
     LoggedInClient client(*server, QStringLiteral("MGRACE"));
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
     kv::client::TMainForm *form = client.program->mainForm();
@@ -90,6 +114,28 @@ TEST_P(ContactsWalk, FindEditOpenAnInquiryAndStartANewOne)
     EXPECT_EQ(kv::ini::IniFile(server->serverFolder() + QStringLiteral("/SAPROMPTS.INI"))
                   .readString(QStringLiteral("Contacts_Grid_columns"), QStringLiteral("ColumnCount"), {}),
               QStringLiteral("3"));
+
+    // The saved filter, then the supervisor's "Edit Filters ..." (cancelled), then the quick filter again.
+    const int harborIndex = page->filterBox()->findText(QStringLiteral("Harbor customers"));
+    ASSERT_GE(harborIndex, 0);
+    page->filterBox()->setCurrentIndex(harborIndex);
+    Q_EMIT page->filterBox()->activated(harborIndex);
+    idle();
+    EXPECT_EQ(page->grid()->model()->rowCount(), harborContacts);
+    EXPECT_FALSE(page->quickFilterPanel()->isVisible());
+    int listedFilters = -1;
+    auto editorShown = whenModal<kv::filters::TListFiltersDlg>([&](kv::filters::TListFiltersDlg &dialog) {
+        listedFilters = dialog.model().filterCount();
+        dialog.reject();
+    });
+    const int editIndex = page->filterBox()->findText(QStringLiteral("Edit Filters ..."));
+    ASSERT_GE(editIndex, 0);
+    page->filterBox()->setCurrentIndex(editIndex);
+    Q_EMIT page->filterBox()->activated(editIndex);
+    ASSERT_TRUE(*editorShown);
+    EXPECT_EQ(listedFilters, 1);
+    EXPECT_EQ(page->filterBox()->currentText(), QStringLiteral("Quick Filter"));
+    EXPECT_TRUE(page->quickFilterPanel()->isVisible());
 
     // The quick filter: Contact contains "olga", Enter.
     page->columnBox()->setCurrentIndex(page->columnBox()->findData(QStringLiteral("CONTACT")));
