@@ -1,6 +1,8 @@
 #include "contactsclient.h"
 
 #include <contacts/contactfilters.h>
+#include <contacts/contactprint.h>
+#include <reportpreview/reportpreviewwindow.h>
 #include <filterswidgets/editfilterdialog.h>
 #include <filterswidgets/listfiltersdlg.h>
 
@@ -141,7 +143,44 @@ QWidget *createContactsPage(const ContactsClientParts &parts, QWidget *container
             composer->Compose(request);
         };
     }
-    return new TfrmMainContacts(std::move(services), parts.printing, container);
+    ContactsPrinting printing = parts.printing;
+    if (parts.prompter) {
+        maindata::TMainData *mainData = parts.mainData;
+        prompt::Prompter *prompter = parts.prompter;
+        auto preview = [prompter](const Result<report::PageModel> &model, const QString &title, QWidget *parent) {
+            if (!model) {
+                prompter->message(prompt::Kind::Error, title, model.error());
+                return;
+            }
+            auto *window = new report::ReportPreviewWindow(*prompter, parent);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            report::PdfInfo info;
+            info.title = title;
+            window->setReport(*model, info);
+            window->show();
+        };
+        printing.printContact = [mainData, preview](ContactsPage &page, QWidget *parent) {
+            ContactReportSettings settings;
+            settings.setting = [mainData](const QString &group, const QString &name) {
+                try {
+                    return mainData->Settings().GetSettingDef(group, name, QString());
+                } catch (const std::exception &) {
+                    return QString();
+                }
+            };
+            try {
+                settings.customLayout = mainData->Settings().GetSettingGroup(QStringLiteral("CFLayout"));
+            } catch (const std::exception &) {
+                settings.customLayout.clear(); // no custom pages
+            }
+            preview(contactReport(*mainData->Connection(), page.focusedId(), settings, FormatSettings::system()),
+                    QStringLiteral("Contact Report"), parent);
+        };
+        printing.printList = [preview](ContactsPage &page, QWidget *parent) {
+            preview(contactListReport(page, FormatSettings::system()), QStringLiteral("Contact List"), parent);
+        };
+    }
+    return new TfrmMainContacts(std::move(services), printing, container);
 }
 
 } // namespace kv::client

@@ -7,6 +7,7 @@
 #include <testsupport.h>
 
 #include <contacts/contactfilters.h>
+#include <contacts/contactprint.h>
 #include <contacts/contactspage.h>
 #include <filters/filtertypes.h>
 #include <standalone/orvstandalonecmlink.h>
@@ -15,7 +16,7 @@
 #include <ini/inifile.h>
 #include <prompter/scriptedprompter.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,14 @@ class ContactsPageTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
+        // The printouts lay text out with fonts, which need an (offscreen) GUI application.
+        static int argc = 1;
+        static char name[] = "tst_client_contacts_model";
+        static char *argv[] = {name, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv); // lives until the test program ends
         if (GetParam() == Engine::PostgreSQL)
             KV_REQUIRE_PG();
         server = DemoServer::create(GetParam());
@@ -403,6 +412,93 @@ TEST_P(ContactsPageTest, SavedFiltersOfTheSetAreBuiltFromTheirCriteria)
     ASSERT_TRUE(shown.ok()) << shown.error().toStdString();
     EXPECT_TRUE(*shown);
     EXPECT_EQ(page.model()->rowCount(), 1);
+}
+
+TEST_P(ContactsPageTest, ContactReportPrintsThePagesEightFieldsEachAndTheContract)
+{
+    const qint64 id = addContact(QStringLiteral("Reporter"), QStringLiteral("rep@desk.example"));
+    ASSERT_TRUE(connection
+                    ->execute(QStringLiteral("UPDATE CONTACTS SET COMPANY = 'Cobalt Print', ConActive = 'Y', ConType = 'I', ConPurchased = 10, "
+                                             "ConUsed = 3, ConBalance = 7, ConEndDate = :end, servpak = 'Gold' WHERE CONTACTS_ID = :id"),
+                              {{QStringLiteral(":end"), QDateTime(QDate(2026, 1, 31), QTime(0, 0))}, {QStringLiteral(":id"), id}})
+                    .ok());
+    // Ten fields on one page, each with a prompt: eight are printed.
+    QStringList layout = {QStringLiteral("Service")};
+    const QStringList fields = {QStringLiteral("servpak"), QStringLiteral("serial"), QStringLiteral("SN"), QStringLiteral("version"),
+                                QStringLiteral("vip"), QStringLiteral("opsystem"), QStringLiteral("PRODUCT"), QStringLiteral("CATEGORY"),
+                                QStringLiteral("DLVersion"), QStringLiteral("expedite")};
+    for (const QString &f : fields) {
+        layout << QLatin1Char('\t') + f;
+        ASSERT_TRUE(connection->insert(QStringLiteral("CONFLDS"), QStringLiteral("CONFLDS_ID"),
+                                       {{QStringLiteral("Field_name"), f}, {QStringLiteral("Prompt"), QStringLiteral("Prompt of ") + f}})
+                        .ok());
+    }
+    layout << QStringLiteral("Contract") << QStringLiteral("\tservpak");
+    kv::client::ContactReportSettings settings;
+    settings.customLayout = layout;
+    const QHash<QString, QString> values = {{QStringLiteral("TIMEFILE/TimeTracking"), QStringLiteral("-1")},
+                                            {QStringLiteral("CONTRACKING/UseContractTracking"), QStringLiteral("1")},
+                                            {QStringLiteral("CONTRACKING/MAP_CT_Active"), QStringLiteral("CONTACTS.ConActive")},
+                                            {QStringLiteral("CONTRACKING/MAP_CT_EndDate"), QStringLiteral("CONTACTS.ConEndDate")},
+                                            {QStringLiteral("CONTRACKING/MAP_CT_Purchased"), QStringLiteral("CONTACTS.ConPurchased")},
+                                            {QStringLiteral("CONTRACKING/MAP_CT_Used"), QStringLiteral("CONTACTS.ConUsed")},
+                                            {QStringLiteral("CONTRACKING/MAP_CT_Balance"), QStringLiteral("CONTACTS.ConBalance")},
+                                            {QStringLiteral("CONTRACKING/ContractType"), QStringLiteral("D")},
+                                            {QStringLiteral("CONTRACKING/MAP_CT_Type"), QStringLiteral("CONTACTS.ConType")}};
+    settings.setting = [&values](const QString &group, const QString &name) { return values.value(group + QLatin1Char('/') + name); };
+    const QDateTime now(QDate(2026, 12, 18), QTime(9, 0));
+    auto sections = kv::client::contactReportSections(*connection, id, settings, now, kv::FormatSettings::us());
+    ASSERT_TRUE(sections.ok()) << sections.error().toStdString();
+    QStringList captions;
+    for (const auto &section : *sections)
+        captions << section.caption;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Contact"), QStringLiteral("Contract Tracking"), QStringLiteral("Service"),
+                                     QStringLiteral("Notes")}));
+    EXPECT_EQ(sections->at(2).fields.size(), 8);
+    EXPECT_EQ(sections->at(2).fields.first(), (std::pair<QString, QString>{QStringLiteral("Prompt of servpak"), QStringLiteral("Gold")}));
+    const auto &contract = sections->at(1).fields;
+    auto valueOf = [&contract](const QString &caption) {
+        for (const auto &[c, v] : contract)
+            if (c == caption)
+                return v;
+        return QStringLiteral("(none)");
+    };
+    EXPECT_EQ(valueOf(QStringLiteral("Contract Type")), QStringLiteral("Incident"));
+    EXPECT_EQ(valueOf(QStringLiteral("Balance")), QStringLiteral("7"));
+    EXPECT_EQ(contract.last().second, QStringLiteral("Contract Expired!"));
+
+    auto report = kv::client::contactReport(*connection, id, settings, kv::FormatSettings::us(), now);
+    ASSERT_TRUE(report.ok()) << report.error().toStdString();
+    const QString texts = report->pages.first().texts().join(u'|');
+    EXPECT_TRUE(texts.contains(QStringLiteral("Contact Report"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Reporter - Cobalt Print"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Page 1"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Prompt of expedite"))) << texts.toStdString();
+}
+
+TEST_P(ContactsPageTest, ContactListReportFollowsThePagesFilterAndOrder)
+{
+    writeLayout({QStringLiteral("CONTACT|120|0"), QStringLiteral("COMPANY|120|1")});
+    kv::ini::IniFile file(ini);
+    ASSERT_TRUE(file.writeString(QStringLiteral("Contact_field_prompts"), QStringLiteral("CONTACT"), QStringLiteral("Contact Name")).ok());
+    ContactsPage page(services());
+    ASSERT_TRUE(page.create().ok());
+    ASSERT_TRUE(page.sortBy(0, Qt::AscendingOrder).ok());
+    page.setQuickFilterColumn(QStringLiteral("COMPANY"));
+    page.setQuickFilterValue(QStringLiteral("Harbor"));
+    ASSERT_TRUE(page.LoadContacts().ok());
+    auto report = kv::client::contactListReport(page, kv::FormatSettings::us());
+    ASSERT_TRUE(report.ok()) << report.error().toStdString();
+    QStringList texts;
+    for (const auto &p : report->pages)
+        texts << p.texts();
+    const QString all = texts.join(u'|');
+    EXPECT_TRUE(all.contains(QStringLiteral("Contact List by Contact Name"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Selected Filter: Quick Filter Where COMPANY contains \"Harbor\""))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Umar Hansen"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Olga Jensen"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("UMAR HA"))) << all.toStdString();
+    EXPECT_EQ(kv::client::contactListKey(QStringLiteral("abcdefghij")), QStringLiteral("ABCDEFG"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ContactsPageTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

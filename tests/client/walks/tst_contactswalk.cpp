@@ -22,9 +22,11 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <db/connection.h>
+#include <reportpreview/reportpreviewwindow.h>
 #include <ini/inifile.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
@@ -172,6 +174,23 @@ TEST_P(ContactsWalk, FindEditOpenAnInquiryAndStartANewOne)
     EXPECT_EQ(second->scalar(QStringLiteral("SELECT LASTUSER FROM CONTACTS WHERE CONTACTS_ID = :c"), {{QStringLiteral(":c"), olga}})->toString(),
               QStringLiteral("MGRACE"));
     EXPECT_EQ(page->grid()->model()->index(0, 2).data().toString(), QStringLiteral("555-0142"));
+
+    // The contact's report and the list, previewed.
+    page->focusRow(0);
+    for (const char *item : {"mnuPrintContact", "mnuPrintContactList"}) {
+        QAction *print = page->gridMenu()->findChild<QAction *>(QLatin1String(item));
+        ASSERT_NE(print, nullptr) << item;
+        ASSERT_TRUE(print->isEnabled()) << item;
+        print->trigger();
+        idle();
+    }
+    QStringList previews;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *preview = qobject_cast<kv::report::ReportPreviewWindow *>(w); preview && preview->isVisible()) {
+            previews << preview->windowTitle();
+            preview->close();
+        }
+    EXPECT_EQ(previews.size(), 2) << client.prompter.texts().join(u'|').toStdString();
 
     // Again, by a double-click: the Inquiries page, one of them opened, then a new one.
     int listed = -1;
