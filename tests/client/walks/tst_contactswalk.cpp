@@ -4,7 +4,7 @@
 // and opens the filter list from the filter box, finds a contact with the quick
 // filter, edits the contact's phone in the contact dialog (while another
 // workstation changes the same contact's notes, which her save leaves alone),
-// then opens the dialog again, opens one of the contact's inquiries from its
+// previews the contact's report and the list, then opens the dialog again, opens one of the contact's inquiries from its
 // Inquiries page and starts a new inquiry for the contact from there.
 #include <clientprogram.h>
 #include <clientprogramfixture.h>
