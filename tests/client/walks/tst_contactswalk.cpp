@@ -19,6 +19,7 @@
 #include <gridwidgets/gridview.h>
 #include <mainform/mainform.h>
 #include <windowwidgets/inquiryrecordform.h>
+#include <newinquirywidgets/newinquiry.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <db/connection.h>
@@ -235,6 +236,60 @@ TEST_P(ContactsWalk, FindEditOpenAnInquiryAndStartANewOne)
     EXPECT_EQ(newState, QStringLiteral("N"));
     EXPECT_EQ(newConId, QString::number(olga));
     EXPECT_NE(newNo, openedNo);
+}
+
+// A caller who is not a contact yet: New Inquiry, New Contact (the contact
+// dialog over a new row), and the inquiry created for the new contact.
+TEST_P(ContactsWalk, NewInquiryForACallerWhoIsNotAContactYet)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto other = server->connect();
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    auto second = *other;
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+
+    bool dialogShown = false;
+    QString chosen, createdFor, createdCompany;
+    auto newWindow = whenModal<kv::inquiry::TfrmNewInquiry>([&](kv::inquiry::TfrmNewInquiry &w) {
+        EXPECT_TRUE(w.rzbtnNewContact()->isVisible());
+        whenModal<TfrmContactEdit>([&](TfrmContactEdit &dialog) {
+            dialogShown = true;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create New Contact"));
+            EXPECT_FALSE(dialog.deleteButton()->isVisible());
+            QTest::keyClicks(dialog.edit(kv::client::ContactField::FirstName), QStringLiteral("Nora"));
+            QTest::keyClicks(dialog.edit(kv::client::ContactField::LastName), QStringLiteral("Quinn"));
+            QTest::keyClicks(dialog.edit(kv::client::ContactField::Company), QStringLiteral("Quinn Bakery"));
+            QTest::keyClicks(dialog.edit(kv::client::ContactField::Phone), QStringLiteral("555-0177"));
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.rzbtnNewContact(), Qt::LeftButton);
+        idle();
+        chosen = w.model().contactId();
+        whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &inq) {
+            createdFor = inq.model().Inquiry()->CONNAME().AsString();
+            createdCompany = inq.model().Inquiry()->CONCOM().AsString();
+            QTest::keyClick(&inq, Qt::Key_Escape);
+        });
+        if (w.btnCreateInq()->isEnabled())
+            QTest::mouseClick(w.btnCreateInq(), Qt::LeftButton);
+        else
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_NewInquiry"))->trigger();
+    ASSERT_TRUE(*newWindow);
+    EXPECT_TRUE(dialogShown);
+    const QString made = second->scalar(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE CONTACT = 'Nora Quinn'"))->toString();
+    ASSERT_FALSE(made.isEmpty()) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT STARTUSER FROM CONTACTS WHERE CONTACT = 'Nora Quinn'"))->toString(), QStringLiteral("TBAKER"));
+    EXPECT_EQ(chosen, made);
+    EXPECT_EQ(createdFor, QStringLiteral("Nora Quinn")) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(createdCompany, QStringLiteral("Quinn Bakery"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ContactsWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
