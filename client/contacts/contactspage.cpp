@@ -436,6 +436,23 @@ Result<bool> ContactsPage::editContact()
     return runEditor(false);
 }
 
+Result<bool> ContactsPage::deleteContact()
+{
+    if (!canDelete() || !m_services.prompter)
+        return false;
+    if (m_services.prompter->message(prompt::Kind::Confirmation, kCaption, QStringLiteral("Are you sure you want to delete this contact?"),
+                                     prompt::Buttons::YesNo)
+        != prompt::Answer::Yes)
+        return false;
+    auto deleted = m_services.connection->execute(QStringLiteral("DELETE FROM CONTACTS WHERE CONTACTS_ID = :id"),
+                                                  {{QStringLiteral(":id"), focusedId()}});
+    if (!deleted)
+        return deleted.failure();
+    if (auto loadedOk = LoadContacts(); !loadedOk)
+        return loadedOk.failure();
+    return true;
+}
+
 Result<void> ContactsPage::bulkMail()
 {
     if (!m_services.bulkMail)

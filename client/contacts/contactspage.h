@@ -175,6 +175,11 @@ public:
     // reloaded with the focus on the contact. False when nothing was saved.
     Result<bool> addContact();
     Result<bool> editContact();
+    // The grid menu's Delete Contact (SEC_DEL_CONTACT): the focused contact
+    // after the contact dialog's question; the list is reloaded. False when
+    // nothing was deleted.
+    bool canDelete() const { return m_services.rights.remove && focusedId() > 0; }
+    Result<bool> deleteContact();
     // Bulk e-mail: the listed contacts with an address, after the question.
     Result<void> bulkMail();
     // The list's contacts as the list report prints them ("Select * from

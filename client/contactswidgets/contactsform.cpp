@@ -365,6 +365,15 @@ QMenu *TfrmMainContacts::gridMenu()
     edit->setObjectName(QStringLiteral("mnuEditContact"));
     edit->setVisible(m_page->rights().edit);
     edit->setEnabled(m_page->canEdit());
+    QAction *remove = m_gridMenu->addAction(QStringLiteral("Delete Contact"), this, [this] {
+        auto deleted = m_page->deleteContact();
+        if (!deleted)
+            report(deleted.failure());
+        updateButtons();
+    });
+    remove->setObjectName(QStringLiteral("mnuDeleteContact"));
+    remove->setVisible(m_page->rights().remove);
+    remove->setEnabled(m_page->canDelete());
     m_gridMenu->addSeparator();
     QAction *printOne = m_gridMenu->addAction(QStringLiteral("Print Contact"), this, [this] { m_printing.printContact(*m_page, this); });
     printOne->setObjectName(QStringLiteral("mnuPrintContact"));

@@ -320,6 +320,17 @@ TEST_P(ContactsPageTest, AddAndEditGoThroughTheBuiltInManagerAndFocusTheContact)
     EXPECT_EQ(page.focusedId(), third);
     EXPECT_NE(added, third);
 
+    // Delete Contact asks first.
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM CONTACTS"));
+    prompter.answer(kv::prompt::Answer::No);
+    EXPECT_FALSE(page.deleteContact().valueOr(true));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTACTS")), before);
+    prompter.answer(kv::prompt::Answer::Yes);
+    EXPECT_TRUE(page.deleteContact().valueOr(false));
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Are you sure you want to delete this contact?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTACTS")), before - 1);
+    EXPECT_EQ(page.model()->rowCount(), before - 1);
+
     // Without the editing interfaces nothing happens.
     auto none = services();
     ContactsPage plain(none);
