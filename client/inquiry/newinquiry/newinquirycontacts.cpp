@@ -236,6 +236,17 @@ void NewInquiryModel::initLayout()
     }
 }
 
+QString NewInquiryModel::userFieldCaption(int n) const
+{
+    QString caption;
+    try {
+        caption = m_services.dialog.mainData->Settings().GetSetting(QStringLiteral("PROMPTS"), QStringLiteral("User%1Prompt").arg(n));
+    } catch (const std::exception &) {
+        caption.clear(); // no prompts group: the default caption
+    }
+    return caption.trimmed().isEmpty() ? QStringLiteral("User %1").arg(n) : caption;
+}
+
 // ---- IFORM values
 
 void NewInquiryModel::applyIForm(const std::shared_ptr<data::IINQUIRY> &inquiry)

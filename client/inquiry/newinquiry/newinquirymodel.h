@@ -163,6 +163,9 @@ public:
     const ResultGridLayout &resultLayout() const { return m_layout; }
     QString resultLayoutGroup() const;
 
+    // The caption of user-field edit 1 or 2: PROMPTS/User<n>Prompt when set.
+    QString userFieldCaption(int n) const;
+
     // The IFORM values of an e-mailed inquiry form into a new inquiry, when
     // the feature is on and the operator agrees (Create does this).
     void applyIForm(const std::shared_ptr<data::IINQUIRY> &inquiry);

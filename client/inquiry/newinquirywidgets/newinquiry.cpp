@@ -121,8 +121,8 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
     contact->addRow(QStringLiteral("City"), m_city);
     contact->addRow(QStringLiteral("State"), m_state);
     contact->addRow(QStringLiteral("Zip"), m_zip);
-    contact->addRow(QStringLiteral("User 1"), m_user1);
-    contact->addRow(QStringLiteral("User 2"), m_user2);
+    contact->addRow(m_model.userFieldCaption(1), m_user1);
+    contact->addRow(m_model.userFieldCaption(2), m_user2);
 
     auto *contactButtons = new QHBoxLayout;
     contactButtons->addWidget(m_newContact);

@@ -117,6 +117,9 @@ TEST_P(NewInquiryParts, NewContactThroughTheBuiltInManagerIsChosen)
     EXPECT_TRUE(model.EditContact());
     EXPECT_EQ(model.contactId(), QString::number(made));
     EXPECT_FALSE(model.databaseChooserVisible()) << "the built-in manager has one database";
+    EXPECT_EQ(model.userFieldCaption(1), QStringLiteral("User 1"));
+    setGroup(QStringLiteral("PROMPTS"), QStringLiteral("User1Prompt=Serial #"));
+    EXPECT_EQ(model.userFieldCaption(1), QStringLiteral("Serial #"));
 }
 
 TEST_P(NewInquiryParts, TheOutsideToolRunsItsCommandAndItsResultsChooseTheContact)
