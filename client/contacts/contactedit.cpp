@@ -77,6 +77,15 @@ QVariant normalized(const QVariant &v, int type)
     return s;
 }
 
+// The box's caption of a standard column, else the column's name.
+QString captionOfColumn(const QString &column)
+{
+    for (const ContactFieldInfo &info : fieldTable())
+        if (info.column.compare(column, Qt::CaseInsensitive) == 0)
+            return info.caption;
+    return column;
+}
+
 } // namespace
 
 const ContactFieldInfo &contactFieldInfo(ContactField field) { return fieldTable()[size_t(field)]; }
@@ -401,7 +410,7 @@ Result<void> ContactEdit::checkConcurrentChanges(const QHash<QString, QVariant> 
         const QVariant mine = normalized(changed.value(column), type);
         if (theirs == read || theirs == mine)
             continue;
-        conflicts << column;
+        conflicts << captionOfColumn(column);
         // Their value now counts as read: OK again writes this dialog's value over it.
         m_loaded.insert(column.toUpper(), row.value(k + 2));
     }

@@ -183,8 +183,8 @@ TEST_P(ContactEditTest, TwoWorkstationsWriteOnlyTheirChangesAndAConflictIsRefuse
     EXPECT_FALSE(*refused);
     const QString message = prompterB.texts().last();
     EXPECT_TRUE(message.contains(QStringLiteral("saved by TBAKER"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("EMAIL"))) << message.toStdString();
-    EXPECT_FALSE(message.contains(QStringLiteral("FAX"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("different E-Mail than yours"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Fax"))) << message.toStdString();
     EXPECT_EQ(value(QStringLiteral("EMAIL")).toString(), QStringLiteral("first@desk.example"));
     EXPECT_NE(value(QStringLiteral("FAX")).toString(), QStringLiteral("555-0199"));
     // OK again: the user has seen the other save and writes over it.
