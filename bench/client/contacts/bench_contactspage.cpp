@@ -14,7 +14,9 @@
 //    page within 2x). The shell's figure is the time of one pair: a script
 //    with the pair repeated minus a script with it once, over the difference.
 //
-// The database is made once and kept: $TMPDIR/kv-bench-contacts-200000.sqlite.
+// With KV_TEST_PG="host=...;port=...;user=..." the same on PostgreSQL against
+// psql. The databases are made once and kept: $TMPDIR/kv-bench-contacts-200000.sqlite
+// and the PostgreSQL database kv_bench_contacts_200000.
 
 #include <contacts/contactspage.h>
 #include <contactswidgets/contactsform.h>
@@ -39,6 +41,9 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -105,12 +110,88 @@ void fill(kv::db::Connection &c)
         qFatal("%s", qPrintable(analysed.error()));
 }
 
-struct Fixture {
-    QString file;
+std::optional<std::tuple<QString, int, QString>> pgServer()
+{
+    const QString given = qEnvironmentVariable("KV_TEST_PG");
+    if (given.isEmpty())
+        return std::nullopt;
+    QString host = QStringLiteral("127.0.0.1"), user = QStringLiteral("postgres");
+    int port = 5432;
+    for (const QString &part : given.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        const QString value = part.section(QLatin1Char('='), 1).trimmed();
+        if (key == QLatin1String("host"))
+            host = value;
+        else if (key == QLatin1String("port"))
+            port = value.toInt();
+        else if (key == QLatin1String("user"))
+            user = value;
+    }
+    return std::tuple{host, port, user};
+}
+
+kv::db::DataLink pgLink(const std::tuple<QString, int, QString> &server, const QString &database)
+{
+    kv::db::DataLink link;
+    link.providerName = QStringLiteral("PostgreSQL");
+    link.provider = kv::db::Provider::PostgreSQL;
+    link.host = std::get<0>(server);
+    link.port = std::get<1>(server);
+    link.user = std::get<2>(server);
+    link.database = database;
+    return link;
+}
+
+// One database with its server folder (the stored layout), its shell and the
+// page's two statements.
+struct Engine {
     QTemporaryDir server;
     std::shared_ptr<kv::db::Connection> connection;
     QStringList shell;
     QString openSql, filterSql; // the page's statements, with the value as a literal
+
+    kv::client::ContactsPageServices services()
+    {
+        kv::client::ContactsPageServices s;
+        s.connection = connection;
+        s.serverFolder = server.path();
+        s.rights = {true, true, true, true};
+        return s;
+    }
+
+    void prepare()
+    {
+        kv::ini::IniFile ini(server.filePath(QStringLiteral("SAPROMPTS.INI")));
+        check(ini.change([](kv::ini::IniDocument &d) {
+            const QString grid = QStringLiteral("Contacts_Grid_columns");
+            const QStringList columns = {QStringLiteral("CONTACT|150|0"), QStringLiteral("COMPANY|150|1"), QStringLiteral("PHONE|110|2"),
+                                         QStringLiteral("EMAIL|210|3"), QStringLiteral("CITY|100|4")};
+            d.setValue(grid, QStringLiteral("ColumnCount"), QString::number(columns.size()));
+            for (int i = 0; i < columns.size(); ++i)
+                d.setValue(grid, QStringLiteral("Column%1").arg(i), columns.at(i));
+            d.setValue(QStringLiteral("Contacts_Grid_filter"), QStringLiteral("Field"), QStringLiteral("COMPANY"));
+            return true;
+        }));
+        kv::client::ContactsPage page(services());
+        check(page.create());
+        check(page.LoadContacts());
+        openSql = page.lastStatement();
+        page.setQuickFilterValue(kFilter);
+        check(page.LoadContacts());
+        if (page.model()->rowCount() != 100)
+            qFatal("the filter shows %d rows, not 100", page.model()->rowCount());
+        filterSql = page.lastStatement();
+        filterSql.replace(QStringLiteral(":QuickFilter"),
+                          kv::db::SqlDialect::quoteString(QLatin1Char('%') + kFilter + QLatin1Char('%')));
+        fprintf(stderr, "%s: %d contacts\nopen: %s\nfilter: %s\n", qPrintable(connection->dataLink().providerName),
+                connection->scalar(QStringLiteral("SELECT COUNT(*) FROM CONTACTS"))->toInt(), qPrintable(openSql), qPrintable(filterSql));
+    }
+};
+
+struct Fixture {
+    QString file;
+    Engine sqlite;
+    std::unique_ptr<Engine> pg;
 
     Fixture()
     {
@@ -134,41 +215,45 @@ struct Fixture {
         auto c = kv::db::Connection::open(sqliteLink(file));
         if (!c)
             qFatal("%s", qPrintable(c.error()));
-        connection = *c;
-        shell = kvbench::sqlite3Shell(file);
-        kv::ini::IniFile ini(server.filePath(QStringLiteral("SAPROMPTS.INI")));
-        check(ini.change([](kv::ini::IniDocument &d) {
-            const QString grid = QStringLiteral("Contacts_Grid_columns");
-            const QStringList columns = {QStringLiteral("CONTACT|150|0"), QStringLiteral("COMPANY|150|1"), QStringLiteral("PHONE|110|2"),
-                                         QStringLiteral("EMAIL|210|3"), QStringLiteral("CITY|100|4")};
-            d.setValue(grid, QStringLiteral("ColumnCount"), QString::number(columns.size()));
-            for (int i = 0; i < columns.size(); ++i)
-                d.setValue(grid, QStringLiteral("Column%1").arg(i), columns.at(i));
-            d.setValue(QStringLiteral("Contacts_Grid_filter"), QStringLiteral("Field"), QStringLiteral("COMPANY"));
-            return true;
-        }));
-        kv::client::ContactsPage page(services());
-        check(page.create());
-        check(page.LoadContacts());
-        openSql = page.lastStatement();
-        page.setQuickFilterValue(kFilter);
-        check(page.LoadContacts());
-        if (page.model()->rowCount() != 100)
-            qFatal("the filter shows %d rows, not 100", page.model()->rowCount());
-        filterSql = page.lastStatement();
-        filterSql.replace(QStringLiteral(":QuickFilter"),
-                          kv::db::SqlDialect::quoteString(QLatin1Char('%') + kFilter + QLatin1Char('%')));
-        fprintf(stderr, "%d contacts\nopen: %s\nfilter: %s\n", connection->scalar(QStringLiteral("SELECT COUNT(*) FROM CONTACTS"))->toInt(),
-                qPrintable(openSql), qPrintable(filterSql));
+        sqlite.connection = *c;
+        sqlite.shell = kvbench::sqlite3Shell(file);
+        sqlite.prepare();
+        if (auto server = pgServer())
+            openPg(*server);
     }
 
-    kv::client::ContactsPageServices services()
+    // Kept between runs; one without all its contacts (a run cut short) is made again.
+    void openPg(const std::tuple<QString, int, QString> &server)
     {
-        kv::client::ContactsPageServices s;
-        s.connection = connection;
-        s.serverFolder = server.path();
-        s.rights = {true, true, true, true};
-        return s;
+        const QString name = QStringLiteral("kv_bench_contacts_%1").arg(kContacts);
+        auto admin = kv::db::Connection::open(pgLink(server, QStringLiteral("postgres")));
+        if (!admin)
+            qFatal("%s", qPrintable(admin.error()));
+        bool ready = false;
+        if ((*admin)->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"), {{QStringLiteral(":n"), name}})->toInt() > 0) {
+            if (auto c = kv::db::Connection::open(pgLink(server, name))) {
+                auto n = (*c)->scalar(QStringLiteral("SELECT COUNT(*) FROM CONTACTS"));
+                ready = n && n->toInt() >= kContacts;
+            }
+        }
+        if (!ready) {
+            (void)(*admin)->execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            if (auto made = (*admin)->execute(QStringLiteral("CREATE DATABASE %1").arg(name)); !made)
+                qFatal("%s", qPrintable(made.error()));
+            auto c = kv::db::Connection::open(pgLink(server, name));
+            if (!c)
+                qFatal("%s", qPrintable(c.error()));
+            fill(**c);
+        }
+        auto c = kv::db::Connection::open(pgLink(server, name));
+        if (!c)
+            qFatal("%s", qPrintable(c.error()));
+        pg = std::make_unique<Engine>();
+        pg->connection = *c;
+        pg->shell = {QStandardPaths::findExecutable(QStringLiteral("psql")), QStringLiteral("-X"), QStringLiteral("-q"),
+                     QStringLiteral("-h"), std::get<0>(server), QStringLiteral("-p"), QString::number(std::get<1>(server)),
+                     QStringLiteral("-U"), std::get<2>(server), QStringLiteral("-d"), name, QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        pg->prepare();
     }
 };
 
@@ -181,6 +266,16 @@ Fixture &fixture()
     return *g_fixture;
 }
 
+// Argument 0: SQLite, 1: PostgreSQL (skipped without KV_TEST_PG).
+Engine *engine(benchmark::State &state)
+{
+    if (state.range(0) == 0)
+        return &fixture().sqlite;
+    if (!fixture().pg)
+        state.SkipWithError("KV_TEST_PG is not set: no PostgreSQL server");
+    return fixture().pg.get();
+}
+
 using kvbench::settle;
 
 void filterOn(kv::client::TfrmMainContacts &page)
@@ -191,8 +286,11 @@ void filterOn(kv::client::TfrmMainContacts &page)
 
 void BM_Contacts_OpenFilter(benchmark::State &state)
 {
+    Engine *e = engine(state);
+    if (!e)
+        return;
     for (auto _ : state) {
-        kv::client::TfrmMainContacts page(fixture().services(), {});
+        kv::client::TfrmMainContacts page(e->services(), {});
         page.resize(1000, 600);
         page.show();
         page.activatePage();
@@ -206,7 +304,10 @@ void BM_Contacts_OpenFilter(benchmark::State &state)
 
 void BM_Contacts_Filter(benchmark::State &state)
 {
-    kv::client::TfrmMainContacts page(fixture().services(), {});
+    Engine *e = engine(state);
+    if (!e)
+        return;
+    kv::client::TfrmMainContacts page(e->services(), {});
     page.resize(1000, 600);
     page.show();
     page.activatePage();
@@ -224,7 +325,10 @@ void BM_Contacts_Filter(benchmark::State &state)
 
 void BM_Contacts_QueryOnly(benchmark::State &state)
 {
-    kv::client::ContactsPage page(fixture().services());
+    Engine *e = engine(state);
+    if (!e)
+        return;
+    kv::client::ContactsPage page(e->services());
     check(page.create());
     for (auto _ : state) {
         page.setQuickFilterValue(QString());
@@ -234,17 +338,19 @@ void BM_Contacts_QueryOnly(benchmark::State &state)
     }
 }
 
-// The anchor: the open and the filter statement alone in the sqlite3 shell.
+// The anchor: the open and the filter statement alone in the engine's own shell (sqlite3, psql).
 void BM_Shell(benchmark::State &state)
 {
-    kvbench::timeShellScript(state, fixture().shell, fixture().openSql + QStringLiteral(";\n") + fixture().filterSql + QStringLiteral(";\n"),
-                             21);
+    Engine *e = engine(state);
+    if (!e)
+        return;
+    kvbench::timeShellScript(state, e->shell, e->openSql + QStringLiteral(";\n") + e->filterSql + QStringLiteral(";\n"), 21);
 }
 
-BENCHMARK(BM_Contacts_OpenFilter)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Contacts_Filter)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Contacts_QueryOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Shell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Contacts_OpenFilter)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Contacts_Filter)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Contacts_QueryOnly)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Shell)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 
