@@ -179,7 +179,12 @@ TfrmMainContacts::TfrmMainContacts(ContactsPageServices services, ContactsPrinti
     updateButtons();
 }
 
-TfrmMainContacts::~TfrmMainContacts() = default;
+// The list goes before the page that holds its model.
+TfrmMainContacts::~TfrmMainContacts()
+{
+    delete grdContacts;
+    grdContacts = nullptr;
+}
 
 bool TfrmMainContacts::report(const Result<void> &result)
 {

@@ -38,6 +38,13 @@ TContactTabInquiries::TContactTabInquiries(ContactInquiriesServices services, st
     updateButtons();
 }
 
+// The view goes before the grid support it shows (a member, gone before the children).
+TContactTabInquiries::~TContactTabInquiries()
+{
+    delete m_grid;
+    m_grid = nullptr;
+}
+
 void TContactTabInquiries::report(const Result<void> &result)
 {
     if (!result && m_prompter)

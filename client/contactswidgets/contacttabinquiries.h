@@ -26,6 +26,7 @@ public:
     // `fieldValue`: the holding dialog's IFieldStringValue.
     TContactTabInquiries(ContactInquiriesServices services, std::function<QString(const QString &)> fieldValue,
                          prompt::Prompter *prompter, QWidget *parent = nullptr);
+    ~TContactTabInquiries() override;
 
     ContactInquiries &model() { return m_model; }
     // IContactHolder
