@@ -5,6 +5,7 @@
 #include "bugsactions.h"
 #include "inquiryactions.h"
 #include "inquiryrulebook.h"
+#include "mailactions.h"
 
 #include <core/productversion.h>
 #include <mainform/loginform.h>
@@ -62,6 +63,7 @@ ClientProgram::~ClientProgram()
     m_scriptAutomation.reset();
     m_inquiryActions.reset();
     m_hotTipsActions.reset();
+    m_mailActions.reset();
     m_composer.reset();
     m_mainForm.reset();
     m_startup.reset();
@@ -291,6 +293,8 @@ bool ClientProgram::start()
             if (registry())
                 email.pathMapper = storedPathMapper(*registry());
             email.tabCounts = m_mainForm.get();
+            if (m_mailActions)
+                m_mailActions->fillEmailPage(email);
             return mail::createEmailPage(email, container);
         });
         MainWindowContext context;
@@ -321,6 +325,12 @@ bool ClientProgram::start()
         m_bugsActions = std::make_unique<BugsActions>(*m_mainForm, *m_mainData, prompter());
         m_bugsActions->attach();
         m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
+        m_mailActions = std::make_unique<MailActions>(*m_mainForm, *m_ruleBook, *m_mainData, prompter(), launcher(),
+                                                      registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(),
+                                                      QCoreApplication::applicationVersion().isEmpty() ? product::fileVersion()
+                                                                                                        : QCoreApplication::applicationVersion());
+        m_mailActions->attach();
+        m_composer = m_mailActions->takeComposer();
         m_inquiryActions->setKnownIssueOpener([this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
         m_ruleBook->setAddStickyNote([this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
             if (!m_stickyNotes)
