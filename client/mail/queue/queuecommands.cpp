@@ -3,6 +3,7 @@
 #include <db/connection.h>
 #include <filelock/netfilelock.h>
 #include <fs/fileops.h>
+#include <mime/mailaddress.h>
 #include <mime/mimemessage.h>
 #include <prompter/prompter.h>
 
@@ -423,14 +424,30 @@ Result<void> EmailQueueCommands::EditHeader(const QString &fileName)
         if (auto written = writeText(target, lines); !written)
             return written;
     }
+    // One entry is one mailbox, whatever its display name holds.
+    auto mailboxes = [](const QStringList &list) {
+        QList<mime::MailAddress> out;
+        for (const QString &entry : list) {
+            const qsizetype open = entry.lastIndexOf(QLatin1Char('<'));
+            if (open >= 0 && entry.trimmed().endsWith(QLatin1Char('>'))) {
+                QString name = entry.left(open).trimmed();
+                if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+                    name = name.mid(1, name.size() - 2);
+                out.append({name, entry.mid(open + 1).trimmed().chopped(1).trimmed()});
+            } else {
+                out.append({QString(), entry.trimmed()});
+            }
+        }
+        return mime::joinAddresses(out);
+    };
     if (to.isEmpty())
         message->removeHeader(QStringLiteral("To"));
     else
-        message->setHeader(QStringLiteral("To"), to.join(QStringLiteral(", ")));
+        message->setHeader(QStringLiteral("To"), mailboxes(to));
     if (cc.isEmpty())
         message->removeHeader(QStringLiteral("Cc"));
     else
-        message->setHeader(QStringLiteral("Cc"), cc.join(QStringLiteral(", ")));
+        message->setHeader(QStringLiteral("Cc"), mailboxes(cc));
     return writeText(file, message->toBytes(mime::LineEnding::CrLf));
 }
 
