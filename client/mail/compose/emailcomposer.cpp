@@ -11,6 +11,7 @@
 #include <framework/framework.h>
 #include <mime/mimebuilder.h>
 #include <prompter/prompter.h>
+#include <settings/globalsettingstable.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <core/exception.h>
@@ -261,11 +262,8 @@ std::optional<DocumentChoice> EmailComposer::readDocument(PickerKind kind, int i
 
 QString EmailComposer::globalSettingsData(const QString &key) const
 {
-    auto rs = m_services.connection->query(QStringLiteral("SELECT Data FROM GlobalSettings WHERE DataKey = :DataKey"),
-                                           {{QStringLiteral(":DataKey"), key}});
-    if (!rs || (*rs)->isEmpty())
-        return {};
-    return (*rs)->value(0).toString();
+    auto data = GlobalSettingsTable(*m_services.connection).groupData(key, GlobalSettingsTable::KeyMatch::IgnoringCase);
+    return data && *data ? **data : QString();
 }
 
 int EmailComposer::defaultId(PickerKind kind) const
