@@ -26,20 +26,24 @@ TEmailViewProxy::TEmailViewProxy(ViewProxyServices services, QWidget *owner)
     if (!m_services.connection || !m_services.prompter || !m_services.launcher)
         throw kv::Exception(QStringLiteral("The message viewer needs a database connection, a prompter and a launcher."));
     m_viewer = std::make_unique<mailview::TfrmEmailView>(*m_services.launcher, *m_services.prompter, owner);
-    auto *bar = new QWidget(m_viewer.get());
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    btnLink = new QPushButton(QStringLiteral("&Link to Inquiry"), bar);
-    btnFindContact = new QPushButton(QStringLiteral("&Find Contact"), bar);
-    btnReply = new QPushButton(QStringLiteral("&Reply"), bar);
-    btnReplyAll = new QPushButton(QStringLiteral("Reply &All"), bar);
-    btnForward = new QPushButton(QStringLiteral("F&orward"), bar);
-    btnDelete = new QPushButton(QStringLiteral("&Delete"), bar);
+    // The viewer carries its action buttons hidden; the proxy shows and wires them.
+    auto button = [this](const QString &caption) {
+        for (QPushButton *b : m_viewer->findChildren<QPushButton *>())
+            if (b->text() == caption)
+                return b;
+        auto *b = new QPushButton(caption, m_viewer.get());
+        if (auto *box = qobject_cast<QBoxLayout *>(m_viewer->layout()))
+            box->addWidget(b);
+        return b;
+    };
+    btnLink = button(QStringLiteral("&Link to Inquiry"));
+    btnFindContact = button(QStringLiteral("&Find Contact"));
+    btnReply = button(QStringLiteral("&Reply"));
+    btnReplyAll = button(QStringLiteral("Reply &All"));
+    btnForward = button(QStringLiteral("F&orward"));
+    btnDelete = button(QStringLiteral("&Delete"));
     for (QPushButton *b : {btnLink, btnFindContact, btnReply, btnReplyAll, btnForward, btnDelete})
-        row->addWidget(b);
-    row->addStretch();
-    if (auto *box = qobject_cast<QBoxLayout *>(m_viewer->layout()))
-        box->insertWidget(0, bar);
+        b->show();
     const bool composer = m_services.composer != nullptr;
     btnReply->setEnabled(m_services.mayReply && composer);
     btnReplyAll->setEnabled(m_services.mayReply && composer);
