@@ -157,6 +157,8 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
     lvAttachments->setContextMenuPolicy(Qt::CustomContextMenu);
     lvAttachments->hide();
     splitter->addWidget(lvAttachments);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     resize(820, 640);
 
