@@ -1,6 +1,7 @@
 #include "messagequote.h"
 
 #include <mailview/emailviewer.h>
+#include <mime/mailaddress.h>
 
 namespace kv::mail {
 
@@ -66,10 +67,18 @@ ReplyAddresses replyAllAddresses(const QString &from, const QStringList &to, con
                 out << a;
         return out;
     };
+    // Each entry is one mailbox; written as a mailbox (a name quoted only
+    // where it needs it) so the composer's address split reads it back.
+    auto mailboxes = [](const QStringList &list) {
+        QList<mime::MailAddress> out;
+        for (const QString &entry : list)
+            out += mime::parseAddressList(entry);
+        return mime::joinAddresses(out);
+    };
     const QStringList others = keep(to);
     ReplyAddresses r;
-    r.to = others.isEmpty() ? from : from + QStringLiteral(", ") + mailview::commaText(others);
-    r.cc = mailview::commaText(keep(cc));
+    r.to = others.isEmpty() ? from : from + QStringLiteral(", ") + mailboxes(others);
+    r.cc = mailboxes(keep(cc));
     return r;
 }
 
