@@ -3,6 +3,8 @@
 // with its link stored once; the recipient look-up; the attachment list
 // hidden when its last row goes; a send without recipients keeps the window.
 #include <composewidgets/clientcomposer.h>
+#include <composewidgets/emailviewproxy.h>
+#include <windowwidgets/inquiryrecordform.h>
 #include <composewidgets/temailfrm.h>
 
 #include <clientprogram.h>
@@ -143,6 +145,87 @@ TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComposerWindow, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
+
+} // namespace
+} // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+class ViewProxy : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(ViewProxy, SeveralMessagesFromTwoDomainsAreLinkedOnlyWhenTheUserAgrees)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto db = server->connect();
+    ASSERT_TRUE(db.ok());
+    const QString in = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/In/");
+    ASSERT_TRUE(QDir().mkpath(in));
+    const char *senders[] = {"ann@one.example", "bob@one.example", "cy@two.example"};
+    for (int i = 0; i < 3; ++i) {
+        QFile f(in + QStringLiteral("link-%1.kve").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("From: " + QByteArray(senders[i]) + "\r\nSubject: x\r\n\r\nbody\r\n");
+        ASSERT_TRUE((*db)->execute(QStringLiteral("INSERT INTO EMAILINBOX (EMAILINBOX_ID, EMAILMESSAGE, FLAG, USERLOCKED, SUBJECT, EMAILFROM, ATTACHMENTS) "
+                                                  "VALUES (:id, :f, 1, 0, :s, :from, :a)"),
+                                   {{QStringLiteral(":id"), 7001 + i},
+                                    {QStringLiteral(":f"), QStringLiteral("link-%1.kve").arg(i)},
+                                    {QStringLiteral(":s"), QStringLiteral("Printer %1").arg(i)},
+                                    {QStringLiteral(":from"), QLatin1String(senders[i])},
+                                    {QStringLiteral(":a"), i == 2}}));
+    }
+    LoggedInClient client(*server, QStringLiteral("ADMIN"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    auto *composer = dynamic_cast<kv::mail::ClientMessageComposer *>(client.program->messageComposer());
+    ASSERT_NE(composer, nullptr);
+    auto number = (*db)->query(QStringLiteral("SELECT INQNO, INQUIRY_ID FROM INQUIRY WHERE FINISHED = :f ORDER BY INQUIRY_ID"),
+                               {{QStringLiteral(":f"), false}});
+    ASSERT_TRUE(number.ok() && !(*number)->isEmpty());
+    const QString inqNo = (*number)->value(0).toString();
+    const int inquiryId = (*number)->value(1).toInt();
+    kv::mail::ViewProxyServices services = kv::mail::viewProxyServices(composer->clientServices(), composer);
+    services.askInquiryNumber = [&inqNo](const QString &caption, const QString &, const QString &) -> std::optional<QString> {
+        EXPECT_EQ(caption, QStringLiteral("Link To Inquiry"));
+        return inqNo;
+    };
+    auto count = [&](const QString &sql) {
+        auto rs = (*db)->query(sql, {{QStringLiteral(":id"), inquiryId}});
+        return rs.ok() ? (*rs)->value(0).toInt() : -1;
+    };
+    const int linksBefore = count(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id"));
+    {
+        kv::mail::TEmailViewProxy proxy(services, nullptr);
+        client.prompter.answer(kv::prompt::Answer::No);
+        proxy.LinkMessagesToInquiry(QStringLiteral("7001,7002,7003"));
+    }
+    EXPECT_TRUE(client.prompter.texts().last().startsWith(QStringLiteral("At least one email message originates from a diffent email domain")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID >= 7001")), 3);
+    EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 3);
+
+    auto opened = whenModal<kv::inquiry::TfrmInqRec>([](kv::inquiry::TfrmInqRec &w) {
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    {
+        kv::mail::TEmailViewProxy proxy(services, nullptr);
+        client.prompter.answer(kv::prompt::Answer::Yes);
+        proxy.LinkMessagesToInquiry(QStringLiteral("7001,7002,7003"));
+    }
+    ASSERT_TRUE(*opened) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID >= 7001")), 0);
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(server->serverFolder() + QStringLiteral("/Links")).entryList({QStringLiteral("link-*")}, QDir::Files).size(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id")), linksBefore + 3);
+    client.program->mainForm()->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ViewProxy, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
 
 } // namespace
 } // namespace kvtest
