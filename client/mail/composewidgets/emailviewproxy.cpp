@@ -21,17 +21,17 @@
 namespace kv::mail {
 
 TEmailViewProxy::TEmailViewProxy(ViewProxyServices services, QWidget *owner)
-    : QObject(owner), m_services(std::move(services))
+    : m_services(std::move(services))
 {
     if (!m_services.connection || !m_services.prompter || !m_services.launcher)
         throw kv::Exception(QStringLiteral("The message viewer needs a database connection, a prompter and a launcher."));
-    m_viewer = std::make_unique<mailview::TfrmEmailView>(*m_services.launcher, *m_services.prompter, owner);
+    m_viewer = new mailview::TfrmEmailView(*m_services.launcher, *m_services.prompter, owner);
     // The viewer carries its action buttons hidden; the proxy shows and wires them.
     auto button = [this](const QString &caption) {
         for (QPushButton *b : m_viewer->findChildren<QPushButton *>())
             if (b->text() == caption)
                 return b;
-        auto *b = new QPushButton(caption, m_viewer.get());
+        auto *b = new QPushButton(caption, m_viewer.data());
         if (auto *box = qobject_cast<QBoxLayout *>(m_viewer->layout()))
             box->addWidget(b);
         return b;
@@ -58,7 +58,7 @@ TEmailViewProxy::TEmailViewProxy(ViewProxyServices services, QWidget *owner)
     connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteMessage(); });
 }
 
-TEmailViewProxy::~TEmailViewProxy() = default;
+TEmailViewProxy::~TEmailViewProxy() { delete m_viewer.data(); }
 
 EmailQueueCommands TEmailViewProxy::commands() const
 {
@@ -316,7 +316,7 @@ void TEmailViewProxy::ReplyTo(ReplyKind kind)
         r.linkNotify = m_linkNotify;
         r.attachTaggedHotTips = m_inquiry != nullptr;
         r.linked = m_inquiry != nullptr;
-        r.parent = m_viewer.get();
+        r.parent = m_viewer.data();
         if (m_services.composer->Compose(r) == ComposeResult::Sent)
             m_viewer->accept();
     } catch (const std::exception &e) {

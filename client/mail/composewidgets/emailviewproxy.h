@@ -7,8 +7,10 @@
 #include <compose/messagecomposer.h>
 #include <queue/mailfolders.h>
 #include <queue/queuecommands.h>
+#include <mailview/frmemailview.h>
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -29,9 +31,6 @@ class TdmFrameworkEvents;
 }
 namespace kv::launch {
 class Launcher;
-}
-namespace kv::mailview {
-class TfrmEmailView;
 }
 
 namespace kv::mail {
@@ -57,6 +56,7 @@ struct ViewProxyServices {
 class TEmailViewProxy : public QObject {
     Q_OBJECT
 public:
+    // The viewer opens over `owner` (may be null); the proxy itself belongs to its caller.
     TEmailViewProxy(ViewProxyServices services, QWidget *owner);
     ~TEmailViewProxy() override;
 
@@ -91,7 +91,9 @@ private:
     void moveToLinks(const InboxRow &row);
 
     ViewProxyServices m_services;
-    std::unique_ptr<mailview::TfrmEmailView> m_viewer;
+    // A child of the owner window (for its place on screen), deleted with the
+    // proxy unless the owner went first.
+    QPointer<mailview::TfrmEmailView> m_viewer;
     std::optional<InboxRow> m_inbox;
     std::shared_ptr<data::IINQUIRY> m_inquiry;
     std::function<void(const std::shared_ptr<data::ILINKS> &)> m_linkNotify;
