@@ -93,6 +93,8 @@ kv::mail::ComposerServices ComposeTest::services()
             return sendMethod;
         if (key == QLatin1String("MultipleSmtp"))
             return multipleSmtp;
+        if (key == QLatin1String("SmtpAccounts"))
+            return smtpAccounts;
         return {};
     };
     s.outFolder = out();

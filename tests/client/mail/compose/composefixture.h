@@ -34,6 +34,7 @@ protected:
     kv::prompt::ScriptedPrompter prompter;
     QString sendMethod = QStringLiteral("POSTOFFICE");
     QString multipleSmtp;
+    QString smtpAccounts; // POSTOFFICE SmtpAccounts
     int usersId = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -282,6 +283,41 @@ TEST_P(Composer, SendTemplateMergesAndSendsUnlinked)
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->plainBody().contains(QStringLiteral("Inquiry ") + q->INQNO().AsString() + QStringLiteral(" is done")));
     EXPECT_TRUE(files(links()).isEmpty());
+}
+
+TEST_P(Composer, SendAsOffersTheAllowedAccountsAndSendsFromTheOneChosen)
+{
+    smtpAccounts = QStringLiteral("{\"sales@desk_test\": {\"ManagedEmailAddress\": \"sales@desk.test\"},"
+                                  " \"billing@desk_test\": {\"ManagedEmailAddress\": \"billing@desk.test\"},"
+                                  " \"hidden@desk_test\": {\"ManagedEmailAddress\": \"hidden@desk.test\"}}");
+    multipleSmtp = QStringLiteral("true");
+    kv::mail::ComposerServices s = services();
+    s.userSmtpAccounts = QJsonDocument::fromJson(R"({"sales@desk_test": {"allow": true},
+                                                    "billing@desk_test": {"allow": true, "default": true},
+                                                    "hidden@desk_test": {"allow": false, "default": true}})")
+                             .object();
+    {
+        EmailComposer c(s);
+        ASSERT_EQ(c.sendAsAccounts().size(), 2);
+        EXPECT_EQ(c.sendAsAccounts().value(c.sendAsIndex()), QStringLiteral("billing@desk.test"));
+        EXPECT_TRUE(c.sendAsVisible());
+        c.prepare();
+        ASSERT_TRUE(c.SendComposedMessage(QStringLiteral("a@example.test"), {}, {}));
+        auto message = kv::mime::MimeMessage::parseFile(c.writtenFiles().value(0));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->from().value(0).address, QStringLiteral("billing@desk.test"));
+    }
+    // One allowed account: used, but the panel stays hidden.
+    s.userSmtpAccounts = QJsonDocument::fromJson(R"({"sales@desk_test": {"allow": true}})").object();
+    EmailComposer one(s);
+    EXPECT_EQ(one.sendAsAccounts(), QStringList{QStringLiteral("sales@desk.test")});
+    EXPECT_FALSE(one.sendAsVisible());
+    // The mode USER sends from the user's own address whatever the box says.
+    setGlobal(QStringLiteral("Email"), QStringLiteral("ReturnAddress=User"));
+    EmailComposer user(s);
+    user.prepare();
+    ASSERT_TRUE(user.SendComposedMessage(QStringLiteral("a@example.test"), {}, {}));
+    EXPECT_EQ(kv::mime::MimeMessage::parseFile(user.writtenFiles().value(0))->from().value(0).address, QStringLiteral("ada@desk.test"));
 }
 
 KV_DB_INSTANTIATE(Composer);
