@@ -1,8 +1,10 @@
 // The agent opens a received message on the E-mail page, makes an inquiry
 // from it (the sender's domain searched, the contact chosen), replies from
 // the inquiry window with a template picked in the composer, and finds the
-// reply waiting in the Outbox: the message left the inbox for the links
-// folder, the inquiry holds the received and the sent message as links.
+// reply waiting in the Outbox; the send programs take it to a real SMTP
+// peer and file it, and the Sent listing shows it. The received message left
+// the inbox for the links folder, and the inquiry holds the received and the
+// sent message as links.
 
 #include <clientprogram.h>
 #include <clientprogramfixture.h>
@@ -17,6 +19,11 @@
 #include <grid/gridsupport.h>
 
 #include <db/connection.h>
+#include <mailoutfixture.h>
+#include <peers/smtppeer.h>
+#include <services/checksent/checksent.h>
+#include <services/common/jobfile.h>
+#include <services/smtp/smtpjob.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -200,6 +208,53 @@ TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
         if (page->controller().fileRow(key).fileName == added.first())
             listed = page->controller().fileRow(key).msgTo == address;
     EXPECT_TRUE(listed);
+
+    // The scheduler's send job: taken, sent to the SMTP peer, filed as sent.
+    kvtest::peers::SmtpPeer peer;
+    auto started = peer.start();
+    ASSERT_TRUE(started.ok()) << started.error().toStdString();
+    const QString base = QFileInfo(added.first()).completeBaseName();
+    ASSERT_TRUE(QFile::rename(po + QStringLiteral("Out/") + added.first(), po + QStringLiteral("Out/") + base + QStringLiteral(".out")));
+    const QString jobQueue = server->serverFolder() + QStringLiteral("/JOBQUEUE/");
+    ASSERT_TRUE(QDir().mkpath(jobQueue));
+    kv::services::JobFileBuilder builder(jobQueue, QStringLiteral("261218100000001"));
+    builder.setJobInfo(QStringLiteral("emailsend"), QDateTime::currentDateTime());
+    builder.set(QStringLiteral("jobinfo"), QStringLiteral("retrycount"), QStringLiteral("0"));
+    kv::services::JobMailAccount account;
+    account.server = peer.server();
+    account.authType = QStringLiteral("auto");
+    builder.setAccount(QStringLiteral("kvsmtp"), account);
+    builder.set(QStringLiteral("kvsmtp"), QStringLiteral("KVEMAILOUTBOXDIR"), po + QStringLiteral("Out/"));
+    builder.set(QStringLiteral("kvsmtp"), QStringLiteral("KVEMAILSENTDIR"), po + QStringLiteral("Sent/"));
+    builder.setMessageList({base});
+    ASSERT_TRUE(builder.finish().ok());
+    const QString jobName = QStringLiteral("261218100000001.JOB");
+    kvtest::mailout::ServerFolder frameHost; // the stand-in scheduler the job programs report to
+    const auto smtp = frameHost.runInProcess([&](kv::services::JobProgramFrame &frame) {
+        frame.setJobType(kv::services::JobTypeEmailOut);
+        kv::services::SmtpJobOptions options;
+        options.serverDir = server->serverFolder() + QLatin1Char('/');
+        options.timeoutMs = 10000;
+        return kv::services::runKvSmtp({jobName}, options, frame);
+    });
+    EXPECT_EQ(smtp.exitCode, 0) << smtp.output.toStdString();
+    ASSERT_TRUE(peer.waitForReceived(1, 10000));
+    EXPECT_TRUE(peer.received().first().recipients.contains(address));
+    const auto filed = frameHost.runInProcess([&](kv::services::JobProgramFrame &frame) {
+        frame.setJobType(kv::services::JobTypeEmailOut);
+        kv::services::CheckSentOptions options;
+        options.serverDir = server->serverFolder() + QLatin1Char('/');
+        options.openDatabase = [&server] { return server->connect(); };
+        return kv::services::runKvCheckSent({jobName}, options, frame);
+    });
+    EXPECT_EQ(filed.exitCode, 0) << filed.output.toStdString();
+    page->selectFolder(kv::mail::MailFolder::Sent);
+    bool inSent = false;
+    for (int key = 1; key <= page->controller().rowCount(); ++key)
+        if (page->controller().sentRow(key).msgTo.contains(address))
+            inSent = true;
+    EXPECT_TRUE(inSent) << page->controller().rowCount();
+    EXPECT_TRUE(QFile::exists(po + QStringLiteral("Sent/") + base + QStringLiteral(".KVE")));
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
