@@ -11,6 +11,7 @@
 #include <framework/framework.h>
 #include <mime/mimebuilder.h>
 #include <prompter/prompter.h>
+#include <richtext/rtfreader.h>
 #include <settings/globalsettingstable.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -498,11 +500,29 @@ void EmailComposer::AttachSelectedHotTips()
     if (!m_services.taggedTips)
         return;
     const hottips::TaggedMail mail = hottips::collectTaggedMail(*m_services.taggedTips, m_services.serverFolder);
+    // A tagged tip's text goes as a PDF (the default), as RTF, or not at all.
+    QString kind = setting(QStringLiteral("Options"), QStringLiteral("EmailAttachType")).trimmed();
+    if (kind.isEmpty())
+        kind = QStringLiteral("PDF");
     for (const hottips::TaggedMailPart &part : mail.parts) {
         if (part.path.isEmpty()) {
-            const QString file = tempFolder() + safeFileName(part.fileName);
-            if (auto written = writeWhole(file, part.body); !written)
-                throw kv::Exception(written.error());
+            const QString base = tempFolder() + QFileInfo(safeFileName(part.fileName)).completeBaseName();
+            QString file;
+            if (kind.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) {
+                file = base + QStringLiteral(".pdf");
+                QTextDocument text;
+                richtext::readRtfOrPlainText(part.body, text);
+                QPdfWriter writer(file);
+                text.print(&writer);
+                if (!QFileInfo::exists(file))
+                    throw kv::Exception(QStringLiteral("Cannot write %1").arg(file));
+            } else if (kind.compare(QLatin1String("RTF"), Qt::CaseInsensitive) == 0) {
+                file = base + QStringLiteral(".rtf");
+                if (auto written = writeWhole(file, part.body); !written)
+                    throw kv::Exception(written.error());
+            } else {
+                continue;
+            }
             m_tempDocuments << file;
             AddAttachmentItem(QString(), file);
         } else {

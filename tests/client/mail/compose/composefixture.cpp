@@ -87,6 +87,8 @@ kv::mail::ComposerServices ComposeTest::services()
     s.user.emailIdentity = QStringLiteral("Ada Admin");
     s.user.mayAddLink = true;
     s.setting = [this](const QString &group, const QString &key) -> QString {
+        if (group == QLatin1String("Options") && key == QLatin1String("EmailAttachType"))
+            return attachType;
         if (group.compare(QLatin1String("POSTOFFICE"), Qt::CaseInsensitive) != 0)
             return {};
         if (key == QLatin1String("SENDMETHOD"))

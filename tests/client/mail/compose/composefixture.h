@@ -35,6 +35,7 @@ protected:
     QString sendMethod = QStringLiteral("POSTOFFICE");
     QString multipleSmtp;
     QString smtpAccounts; // POSTOFFICE SmtpAccounts
+    QString attachType;   // Options EmailAttachType
     int usersId = 0;
 };
 

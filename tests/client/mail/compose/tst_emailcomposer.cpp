@@ -7,6 +7,7 @@
 #include <compose/emailcomposer.h>
 
 #include <framework/framework.h>
+#include <data/hottips/hottip.h>
 #include <mime/mimemessage.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -318,6 +319,37 @@ TEST_P(Composer, SendAsOffersTheAllowedAccountsAndSendsFromTheOneChosen)
     user.prepare();
     ASSERT_TRUE(user.SendComposedMessage(QStringLiteral("a@example.test"), {}, {}));
     EXPECT_EQ(kv::mime::MimeMessage::parseFile(user.writtenFiles().value(0))->from().value(0).address, QStringLiteral("ada@desk.test"));
+}
+
+TEST_P(Composer, TaggedHotTipsAreAttachedAsTheSettingSaysAndUntagged)
+{
+    struct Case {
+        const char *type;
+        const char *suffix;
+        QByteArray magic;
+    } cases[] = {{"", ".pdf", "%PDF"}, {"rtf", ".rtf", "{\\rtf"}, {"NONE", "", ""}};
+    for (const Case &k : cases) {
+        kv::hottips::TaggedHotTips tags;
+        auto tip = std::make_shared<kv::hottips::THotTip>();
+        tip->TipId = QStringLiteral("42");
+        tip->AllowEmail = true;
+        tip->SetMemo(QStringLiteral("{\\rtf1\\ansi Reset the printer.\\par}"));
+        tip->MemoTagged = true;
+        ASSERT_TRUE(tags.put(tip));
+        attachType = QString::fromUtf8(k.type);
+        kv::mail::ComposerServices s = services();
+        s.taggedTips = &tags;
+        EmailComposer c(s);
+        c.AttachSelectedHotTips();
+        EXPECT_FALSE(tip->MemoTagged) << k.type;
+        if (QByteArray(k.suffix).isEmpty()) {
+            EXPECT_TRUE(c.attachments().isEmpty()) << k.type;
+            continue;
+        }
+        ASSERT_EQ(c.attachments().size(), 1) << k.type;
+        EXPECT_EQ(c.attachments().first().caption, QStringLiteral("42") + QString::fromUtf8(k.suffix));
+        EXPECT_TRUE(read(c.attachments().first().path).startsWith(k.magic)) << k.type;
+    }
 }
 
 KV_DB_INSTANTIATE(Composer);
