@@ -314,6 +314,7 @@ bool ClientProgram::start()
                                                                                   : QCoreApplication::applicationVersion();
         context.runtimeFolder = m_options.runtimeFolder;
         context.registry = registry();
+        context.formStates = m_options.context->registry();
         if (registry())
             context.pathMapper = storedPathMapper(*registry());
         m_mainForm->setContext(std::move(context));
