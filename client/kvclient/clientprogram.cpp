@@ -347,8 +347,11 @@ bool ClientProgram::start()
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
         });
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
-            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
-                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+            auto services = links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                                  registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+            if (m_mailActions)
+                m_mailActions->fillLinkViewer(services);
+            return services;
         });
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
             return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,

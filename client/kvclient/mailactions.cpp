@@ -96,6 +96,22 @@ void MailActions::fillEmailPage(mail::EmailPageServices &services)
     };
 }
 
+void MailActions::fillLinkViewer(links::LinkServices &services)
+{
+    mail::ClientMessageComposer *composer = m_view;
+    services.viewMessage = [composer](const links::MessageViewRequest &request) {
+        mail::TEmailViewProxy proxy(mail::viewProxyServices(composer->clientServices(), composer), QApplication::activeModalWidget());
+        // A linked message is no received mail, and its link names the file where it lies.
+        for (QPushButton *b : {proxy.btnFindContact, proxy.btnLink})
+            b->hide();
+        proxy.btnDelete->setEnabled(false);
+        if (request.readOnly)
+            for (QPushButton *b : {proxy.btnReply, proxy.btnReplyAll, proxy.btnForward})
+                b->setEnabled(false);
+        proxy.ViewMessage(request.path, request.inquiry);
+    };
+}
+
 void MailActions::SendMail()
 {
     try {

@@ -4,6 +4,7 @@
 // message) and the workflow scripts' templates.
 #include <composewidgets/clientcomposer.h>
 #include <queuewidgets/emailpage.h>
+#include <links/linkservices.h>
 
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     void SendMail();
     // The E-mail page's viewer proxy (opening, linking several messages).
     void fillEmailPage(mail::EmailPageServices &services);
+    // The links tabs' stored messages open in the viewer proxy (reply and
+    // forward about the tab's inquiry).
+    void fillLinkViewer(links::LinkServices &services);
 
 private:
     TMainForm &m_form;
