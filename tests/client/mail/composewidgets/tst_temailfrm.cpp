@@ -95,6 +95,38 @@ TEST_P(ComposerWindow, TheInquiryWindowsMessageIsSuspendedResumedAndSentWithOneL
     QApplication::processEvents();
 }
 
+TEST_P(ComposerWindow, SendMailOpensANewMessageWithTheGeneralTemplate)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto db = server->connect();
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE((*db)->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
+                                              "(901, 'General', 'G', '<p>Dear customer, [NOTAKEYWORD]</p>')")));
+    ASSERT_TRUE((*db)->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE DataKey = 'GenTDefault'")));
+    ASSERT_TRUE((*db)->execute(QStringLiteral("INSERT INTO GlobalSettings (DataKey, Data) VALUES ('GenTDefault', '901')")));
+    ASSERT_TRUE((*db)->execute(QStringLiteral("UPDATE USERS SET Default_Template = NULL WHERE OPERID = 'MGRACE'")));
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    QAction *mail = client.program->mainForm()->actions().action(QStringLiteral("act_Mail"));
+    ASSERT_TRUE(mail && mail->isEnabled());
+    auto shown = whenModal<kv::mail::TEmailFrm>([](kv::mail::TEmailFrm &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Quenlix Kelvaro Email"));
+        EXPECT_EQ(w.edtTemplate->text(), QStringLiteral("General"));
+        EXPECT_EQ(w.Editor->toPlainText().trimmed(), QStringLiteral("Dear customer,"));
+        EXPECT_FALSE(w.chkLinked->isVisible());
+        EXPECT_FALSE(w.btnAppendInquiry->isVisible());
+        w.reject();
+    });
+    mail->trigger();
+    EXPECT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    client.program->mainForm()->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
 TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
 {
     widgetApplication();
