@@ -15,7 +15,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,6 +61,8 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
     toolbar->addWidget(btnSuspend);
     toolbar->addWidget(chkLinked);
     toolbar->addStretch();
+    btnPrint = new QPushButton(QStringLiteral("Print"), this);
+    toolbar->addWidget(btnPrint);
     layout->addLayout(toolbar);
 
     pnlSendAs = new QWidget(this);
@@ -164,6 +169,12 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
 
     connect(btnSend, &QPushButton::clicked, this, &TEmailFrm::btnSendClick);
     connect(btnSuspend, &QPushButton::clicked, this, &TEmailFrm::btnSuspendClick);
+    connect(btnPrint, &QPushButton::clicked, this, [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            printBody(printer);
+    });
     connect(btnAttach, &QPushButton::clicked, this, &TEmailFrm::btnAttachClick);
     connect(btnAppendInquiry, &QPushButton::clicked, this, [this] { appendHtml(m_model.inquiryInfoHtml()); });
     connect(btnAppendNotes, &QPushButton::clicked, this, [this] { appendHtml(m_model.inquiryNotesHtml()); });
@@ -354,6 +365,25 @@ void TEmailFrm::openAttachment()
     if (row < 0 || row >= m_model.attachments().size() || !m_hooks.openFile)
         return;
     m_hooks.openFile(m_model.attachments().at(row).path);
+}
+
+void TEmailFrm::printBody(QPrinter &printer)
+{
+    // The header lines above the body, as the message will go.
+    QTextDocument page;
+    QString html = QStringLiteral("<h3>Quenlix Kelvaro Outbound E-Mail Message</h3><table>");
+    const QList<QPair<QString, QString>> rows{{QStringLiteral("To:"), edtTo->text()},
+                                              {QStringLiteral("cc:"), edtCC->text()},
+                                              {QStringLiteral("bcc:"), edtBCC->text()},
+                                              {QStringLiteral("Subject:"), edtSubject->text()}};
+    for (const auto &[label, value] : rows)
+        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(label, value.toHtmlEscaped());
+    html += QStringLiteral("</table><hr>");
+    page.setHtml(html);
+    QTextCursor end(&page);
+    end.movePosition(QTextCursor::End);
+    end.insertFragment(QTextDocumentFragment::fromHtml(m_model.bodyHtml()));
+    page.print(&printer);
 }
 
 void TEmailFrm::insertDate(bool withTime)

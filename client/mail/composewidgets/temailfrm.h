@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 class QTextEdit;
 class QToolBar;
@@ -46,7 +47,7 @@ public:
 
     QLineEdit *edtTo = nullptr, *edtCC = nullptr, *edtBCC = nullptr, *edtSubject = nullptr, *edtNotifySubject = nullptr;
     QCheckBox *chkLinked = nullptr;
-    QPushButton *btnSend = nullptr, *btnAttach = nullptr, *btnSuspend = nullptr;
+    QPushButton *btnSend = nullptr, *btnAttach = nullptr, *btnSuspend = nullptr, *btnPrint = nullptr;
     QPushButton *btnLookupTo = nullptr, *btnLookupCC = nullptr, *btnLookupBCC = nullptr;
     QPushButton *btnAppendInquiry = nullptr, *btnAppendNotes = nullptr, *btnAppendKI = nullptr;
     QPushButton *btnPickTemplate = nullptr, *btnDefaultTemplate = nullptr, *btnPickSignature = nullptr, *btnDefaultSignature = nullptr;
@@ -67,6 +68,8 @@ public:
     void removeSelectedAttachments();
     void openAttachment();
     void insertDate(bool withTime);
+    // The header lines and the body on `printer`.
+    void printBody(QPrinter &printer);
 
 private:
     void fillFromModel();

@@ -172,6 +172,8 @@ Result<void> EmailQueueCommands::OpenInbox(int inboxId)
         m_services.prompter->information(QStringLiteral("Information"), QStringLiteral("%1 has this e-mail open").arg(operIdOf(other)));
         return {};
     }
+    if (m_services.relist)
+        m_services.relist();
     bool left = false;
     if (m_services.viewInbox) {
         try {

@@ -52,6 +52,8 @@ struct QueueCommandServices {
     std::function<void(const QString &keys)> linkMessages;
     // The header editor; nullopt when cancelled.
     std::function<std::optional<HeaderEdit>(const HeaderEdit &)> editHeader;
+    // Lists the folder again (the Inbox shows who has a message open).
+    std::function<void()> relist;
     // Test seam: runs after a received message's files moved, before its row goes.
     std::function<void()> afterMove;
 };

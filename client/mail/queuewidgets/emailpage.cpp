@@ -61,6 +61,7 @@ TfrmEmailInboxQueue *createEmailPage(const EmailPageServices &services, QWidget 
         if (services.linkMessages)
             c.linkMessages = [link = services.linkMessages, page](const QString &keys) { link(keys, page); };
         c.editHeader = [page](const HeaderEdit &edit) { return TEmailHeaderEditor::ask(edit, page); };
+        c.relist = [page] { page->actRefreshExecute(); };
         auto commands = std::make_shared<EmailQueueCommands>(std::move(c));
         // Moves a crash cut short are finished before anything is listed again.
         (void)commands->finishInterruptedMoves();

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -169,6 +170,17 @@ TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
     w.removeSelectedAttachments();
     EXPECT_TRUE(w.lvAttachments->isHidden());
 
+    // Printing puts the header lines above the body.
+    {
+        model.document().setHtml(QStringLiteral("<p>Body text to print</p>"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp.filePath(QStringLiteral("printed.pdf")));
+        w.printBody(printer);
+        QFile pdf(temp.filePath(QStringLiteral("printed.pdf")));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    }
     w.edtTo->clear();
     w.show();
     w.btnSendClick();

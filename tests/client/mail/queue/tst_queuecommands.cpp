@@ -97,8 +97,12 @@ TEST_P(QueueCommands, OpenMarksTheMessageReadAndTakenAndReleasesItWhenItStays)
 {
     write(folder("In") + QStringLiteral("m1.kve"));
     addInbox(1, QStringLiteral("m1.kve"));
-    EmailQueueCommands c(services());
+    QueueCommandServices s = services();
+    int lockedWhenListed = -1;
+    s.relist = [&] { lockedWhenListed = scalar(QStringLiteral("SELECT USERLOCKED FROM EMAILINBOX WHERE EMAILINBOX_ID = 1")); };
+    EmailQueueCommands c(s);
     ASSERT_TRUE(c.OpenInbox(1));
+    EXPECT_EQ(lockedWhenListed, me);
     ASSERT_EQ(viewed.size(), 1);
     EXPECT_EQ(viewed.first(), folder("In") + QStringLiteral("m1.kve"));
     EXPECT_EQ(lockedWhileViewed, me);
