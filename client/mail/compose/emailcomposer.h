@@ -105,6 +105,7 @@ public:
 
     prompt::Prompter &prompter() const { return *m_services.prompter; }
     db::Connection &connection() const { return *m_services.connection; }
+    QString serverFolder() const { return m_services.serverFolder; }
 
     // --- what callers set before the window shows
     void SetInquiry(std::shared_ptr<data::IINQUIRY> inquiry);

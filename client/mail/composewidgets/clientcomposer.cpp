@@ -166,6 +166,7 @@ ComposeResult ClientMessageComposer::show(EmailComposer &model, const ComposeReq
 {
     ComposerWindowHooks hooks;
     hooks.pickUser = m_services.pickUser;
+    hooks.serverFolder = model.serverFolder();
     if (m_services.launcher) {
         launch::Launcher *launcher = m_services.launcher;
         prompt::Prompter *prompter = m_services.prompter;

@@ -1,6 +1,10 @@
 #include "temailfrm.h"
 
 #include <prompter/prompter.h>
+#include <spelling/livespelling.h>
+#include <spellingwidgets/spellhighlighter.h>
+
+#include <QCoreApplication>
 
 #include <QAction>
 #include <QApplication>
@@ -128,6 +132,11 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
     tbFormat = new QToolBar(this);
     Editor = new QTextEdit(this);
     Editor->setDocument(&m_model.document());
+    if (auto checker = spelling::openMainDictionary(spelling::dictionaryFolders(QCoreApplication::applicationDirPath(), m_hooks.serverFolder),
+                                                    spelling::userWordListPath())) {
+        m_spellChecker = std::move(*checker);
+        m_spelling = spelling::attachLiveSpelling(*Editor, *m_spellChecker);
+    }
     auto charFormat = [this](const std::function<void(QTextCharFormat &)> &change) {
         QTextCharFormat f;
         change(f);
@@ -202,6 +211,8 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
 
 TEmailFrm::~TEmailFrm()
 {
+    // The highlighter sits on the model's document, which outlives the checker.
+    delete m_spelling;
     // The document belongs to the model, which outlives the window.
     Editor->setDocument(nullptr);
 }

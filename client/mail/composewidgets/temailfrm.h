@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -21,6 +22,11 @@ class QToolBar;
 class QTreeWidget;
 class QWidget;
 
+namespace kv::spelling {
+class SpellChecker;
+class SpellHighlighter;
+} // namespace kv::spelling
+
 namespace kv::mail {
 
 struct ComposerWindowHooks {
@@ -30,6 +36,9 @@ struct ComposerWindowHooks {
     std::function<void(const QString &path)> openFile;
     // Picks files to attach; none: a file dialog.
     std::function<QStringList(QWidget *parent)> pickFiles;
+    // The server folder: its "EmailTemplates" folder holds the dictionary the
+    // editor checks spelling with (none found: no checking).
+    QString serverFolder;
 };
 
 class TEmailFrm : public QDialog {
@@ -79,6 +88,8 @@ private:
 
     EmailComposer &m_model;
     ComposerWindowHooks m_hooks;
+    std::unique_ptr<spelling::SpellChecker> m_spellChecker;
+    spelling::SpellHighlighter *m_spelling = nullptr; // on the model's document; goes with the window
 };
 
 // The picker of templates and signatures (caption "Select Template" or
