@@ -160,6 +160,8 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
     tbFormat->addAction(QStringLiteral("Bullets"), this, [this] { Editor->textCursor().createList(QTextListFormat::ListDisc); });
     tbFormat->addAction(QStringLiteral("Numbering"), this, [this] { Editor->textCursor().createList(QTextListFormat::ListDecimal); });
     tbFormat->addAction(QStringLiteral("Horizontal &Line"), this, [this] { appendHtml(QStringLiteral("<hr>")); });
+    tbFormat->addAction(QStringLiteral("H&yperlink..."), this, &TEmailFrm::insertHyperlink);
+    tbFormat->addAction(QStringLiteral("&Find..."), this, &TEmailFrm::find);
     tbFormat->addAction(QStringLiteral("Date"), this, [this] { insertDate(false); });
     tbFormat->addAction(QStringLiteral("DateTime"), this, [this] { insertDate(true); });
     layout->addWidget(tbFormat);
@@ -376,6 +378,38 @@ void TEmailFrm::openAttachment()
     if (row < 0 || row >= m_model.attachments().size() || !m_hooks.openFile)
         return;
     m_hooks.openFile(m_model.attachments().at(row).path);
+}
+
+void TEmailFrm::insertHyperlink()
+{
+    QTextCursor c = Editor->textCursor();
+    const auto url = m_model.prompter().askText(QStringLiteral("Hyperlink"), QStringLiteral("Address:"),
+                                                c.charFormat().anchorHref().isEmpty() ? QStringLiteral("http://") : c.charFormat().anchorHref());
+    if (!url || url->trimmed().isEmpty())
+        return;
+    const QString text = c.hasSelection() ? c.selectedText() : url->trimmed();
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(url->trimmed());
+    link.setForeground(Qt::blue);
+    link.setFontUnderline(true);
+    c.insertText(text, link);
+    c.setCharFormat(QTextCharFormat());
+    Editor->setTextCursor(c);
+}
+
+void TEmailFrm::find()
+{
+    const auto text = m_model.prompter().askText(QStringLiteral("Find"), QStringLiteral("Find what:"), m_lastFind);
+    if (!text || text->isEmpty())
+        return;
+    m_lastFind = *text;
+    if (!Editor->find(m_lastFind)) {
+        // From the top once more before giving up.
+        Editor->moveCursor(QTextCursor::Start);
+        if (!Editor->find(m_lastFind))
+            m_model.prompter().information(QStringLiteral("Find"), QStringLiteral("\"%1\" was not found.").arg(m_lastFind));
+    }
 }
 
 void TEmailFrm::printBody(QPrinter &printer)

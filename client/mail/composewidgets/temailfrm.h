@@ -77,6 +77,10 @@ public:
     void removeSelectedAttachments();
     void openAttachment();
     void insertDate(bool withTime);
+    // A link at the cursor (over the selected text); the address is asked.
+    void insertHyperlink();
+    // Finds the text asked for, from the cursor on, then from the top.
+    void find();
     // The header lines and the body on `printer`.
     void printBody(QPrinter &printer);
 
@@ -89,6 +93,7 @@ private:
     EmailComposer &m_model;
     ComposerWindowHooks m_hooks;
     std::unique_ptr<spelling::SpellChecker> m_spellChecker;
+    QString m_lastFind;
     spelling::SpellHighlighter *m_spelling = nullptr; // on the model's document; goes with the window
 };
 

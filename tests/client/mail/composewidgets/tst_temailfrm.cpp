@@ -26,6 +26,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -169,6 +171,23 @@ TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
     w.lvAttachments->item(0)->setSelected(true);
     w.removeSelectedAttachments();
     EXPECT_TRUE(w.lvAttachments->isHidden());
+
+    // A link over the selected word, and finding text.
+    model.document().setHtml(QStringLiteral("<p>See the manual here</p>"));
+    QTextCursor c(&model.document());
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    w.Editor->setTextCursor(c);
+    prompter.answerText(QStringLiteral("https://example.test/manual"));
+    w.insertHyperlink();
+    EXPECT_TRUE(model.bodyHtml().contains(QStringLiteral("<a href=\"https://example.test/manual\"")));
+    EXPECT_EQ(model.bodyText(), QStringLiteral("See the manual here"));
+    prompter.answerText(QStringLiteral("manual"));
+    w.find();
+    EXPECT_EQ(w.Editor->textCursor().selectedText(), QStringLiteral("manual"));
+    prompter.answerText(QStringLiteral("absent"));
+    w.find();
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("\"absent\" was not found."));
 
     // Printing puts the header lines above the body.
     {
