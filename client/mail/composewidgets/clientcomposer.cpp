@@ -102,6 +102,9 @@ ViewProxyServices viewProxyServices(const ClientComposerServices &client, IMessa
     v.managedAddress = settings.GetSettingDef(QStringLiteral("POSTOFFICE"), QStringLiteral("ManagedEmailAddress"), QString());
     v.rules = client.rules;
     v.composer = composer;
+    maindata::TMainData *mainData = client.mainData;
+    v.loadIForm = [mainData](const QString &text) { mainData->LoadIFormData(text); };
+    v.clearIForm = [mainData] { mainData->ClearIFormData(); };
     v.askInquiryNumber = [](const QString &caption, const QString &label, const QString &preset) -> std::optional<QString> {
         inquiry::TfrmGoto dialog(QApplication::activeModalWidget());
         dialog.setWindowTitle(caption);

@@ -76,9 +76,15 @@ bool TEmailViewProxy::ViewMessage(const QString &file, const std::shared_ptr<dat
     m_linkNotify = std::move(linkNotify);
     if (!m_viewer->loadMessageFile(file))
         return false;
+    if (m_services.clearIForm)
+        m_services.clearIForm();
+    if (m_services.loadIForm && m_viewer->viewer().subject().toUpper().startsWith(QLatin1String("IFORM")))
+        m_services.loadIForm(m_viewer->viewer().bodyText());
     if (m_services.shown)
         m_services.shown(*this);
     const bool ok = m_viewer->exec() == QDialog::Accepted;
+    if (m_services.clearIForm)
+        m_services.clearIForm();
     m_viewer->viewer().clear();
     m_inquiry.reset();
     m_linkNotify = {};

@@ -49,6 +49,10 @@ struct ViewProxyServices {
     IMessageComposer *composer = nullptr;                         // none: reply and forward are disabled
     // The go-to dialog: the number typed, nullopt when cancelled.
     std::function<std::optional<QString>(const QString &caption, const QString &label, const QString &preset)> askInquiryNumber;
+    // The values of an inquiry form sent by e-mail (a subject starting with
+    // "IFORM") for the new-inquiry window; cleared when the viewer closes.
+    std::function<void(const QString &text)> loadIForm;
+    std::function<void()> clearIForm;
     // Called with the viewer right before it shows (tests drive it from here).
     std::function<void(class TEmailViewProxy &)> shown;
 };

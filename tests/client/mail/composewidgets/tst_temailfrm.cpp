@@ -26,6 +26,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <maindata/globaldata.h>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -284,6 +286,26 @@ TEST_P(ViewProxy, SeveralMessagesFromTwoDomainsAreLinkedOnlyWhenTheUserAgrees)
     EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(QDir(server->serverFolder() + QStringLiteral("/Links")).entryList({QStringLiteral("link-*")}, QDir::Files).size(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id")), linksBefore + 3);
+
+    // An inquiry form sent by e-mail hands its values to the new-inquiry window while it is shown.
+    const QString form = in + QStringLiteral("iform.kve");
+    {
+        QFile f(form);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("From: web@one.example\r\nSubject: IFORM support request\r\n\r\nCONNAME = Ann Baker\r\nCONPHONE = 555-0101\r\n");
+    }
+    kv::maindata::TMainData *md = client.program->mainData();
+    QString nameWhileShown;
+    services.shown = [&](kv::mail::TEmailViewProxy &p) {
+        nameWhileShown = md->GetIFormValue(QStringLiteral("CONNAME"));
+        QTimer::singleShot(0, &p.viewer(), [&p] { p.viewer().reject(); });
+    };
+    {
+        kv::mail::TEmailViewProxy proxy(services, nullptr);
+        EXPECT_FALSE(proxy.ViewMessage(form));
+    }
+    EXPECT_EQ(nameWhileShown.trimmed(), QStringLiteral("Ann Baker"));
+    EXPECT_FALSE(md->HasIFormData());
     client.program->mainForm()->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
