@@ -6,6 +6,7 @@
 #include "bugsactions.h"
 #include "inquiryactions.h"
 #include "inquiryrulebook.h"
+#include "mailactions.h"
 
 #include <core/productversion.h>
 #include <mainform/loginform.h>
@@ -63,6 +64,7 @@ ClientProgram::~ClientProgram()
     m_scriptAutomation.reset();
     m_inquiryActions.reset();
     m_hotTipsActions.reset();
+    m_mailActions.reset();
     m_composer.reset();
     m_mainForm.reset();
     m_startup.reset();
@@ -292,6 +294,8 @@ bool ClientProgram::start()
             if (registry())
                 email.pathMapper = storedPathMapper(*registry());
             email.tabCounts = m_mainForm.get();
+            if (m_mailActions)
+                m_mailActions->fillEmailPage(email);
             return mail::createEmailPage(email, container);
         });
         MainWindowContext context;
@@ -323,6 +327,12 @@ bool ClientProgram::start()
         m_bugsActions = std::make_unique<BugsActions>(*m_mainForm, *m_mainData, prompter());
         m_bugsActions->attach();
         m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
+        m_mailActions = std::make_unique<MailActions>(*m_mainForm, *m_ruleBook, *m_mainData, prompter(), launcher(),
+                                                      registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(),
+                                                      QCoreApplication::applicationVersion().isEmpty() ? product::fileVersion()
+                                                                                                        : QCoreApplication::applicationVersion());
+        m_mailActions->attach();
+        m_composer = m_mailActions->takeComposer();
         m_inquiryActions->setKnownIssueOpener([this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
         m_ruleBook->setAddStickyNote([this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
             if (!m_stickyNotes)
@@ -338,8 +348,11 @@ bool ClientProgram::start()
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
         });
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
-            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
-                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+            auto services = links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                                  registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+            if (m_mailActions)
+                m_mailActions->fillLinkViewer(services);
+            return services;
         });
         attachContacts(*this, *m_mainForm, *m_cmLinks, *m_ruleBook, prompter(), [this] {
             return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
