@@ -79,8 +79,27 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     BtndbFilter->setObjectName(QStringLiteral("BtndbFilter"));
     BtndbFilter->setText(QStringLiteral("Quick Filter"));
     BtndbFilter->setCheckable(true);
+    BtnTreeview = new QToolButton;
+    BtnTreeview->setObjectName(QStringLiteral("BtnTreeview"));
+    BtnTreeview->setText(QStringLiteral("Group"));
+    BtnTreeview->setToolTip(QStringLiteral("Toggle Group by Category/Product"));
+    BtnTreeview->setCheckable(true);
+    connect(BtnTreeview, &QToolButton::toggled, this, [this] { actRefresh(); });
+    auto *expand = new QToolButton;
+    expand->setObjectName(QStringLiteral("actFullExpand"));
+    expand->setText(QStringLiteral("Full Expand"));
+    expand->setShortcut(Qt::Key_F8);
+    connect(expand, &QToolButton::clicked, this, &TBugsListForm::actFullExpand);
+    auto *collapse = new QToolButton;
+    collapse->setObjectName(QStringLiteral("actFullCollapse"));
+    collapse->setText(QStringLiteral("Full Collapse"));
+    collapse->setShortcut(Qt::Key_F6);
+    connect(collapse, &QToolButton::clicked, this, &TBugsListForm::actFullCollapse);
     toolbar->addWidget(BtnUser);
     toolbar->addWidget(BtndbFilter);
+    toolbar->addWidget(BtnTreeview);
+    toolbar->addWidget(expand);
+    toolbar->addWidget(collapse);
     toolbar->addStretch();
 
     pnlFilter = new QWidget;
@@ -153,6 +172,8 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
     };
+    button(BtnDbinsert, "BtnDbinsert", "&New");
+    BtnDbinsert->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     button(BtnDbedit, "BtnDbedit", "&Open");
     button(BtnDbdelete, "BtnDbdelete", "&Delete");
     button(BtnGoto, "BtnGoto", "&Goto Issue ...");
@@ -160,6 +181,7 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     button(BtnOptions, "BtnOptions", "Op&tions");
     button(BtnRefresh, "BtnRefresh", "&Refresh");
     button(BtnClose, "BtnClose", "&Close");
+    connect(BtnDbinsert, &QPushButton::clicked, this, &TBugsListForm::actNew);
     connect(BtnDbedit, &QPushButton::clicked, this, &TBugsListForm::actEdit);
     connect(BtnDbdelete, &QPushButton::clicked, this, &TBugsListForm::actDelete);
     connect(BtnGoto, &QPushButton::clicked, this, &TBugsListForm::actGotoBug);
@@ -168,7 +190,7 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     connect(BtnRefresh, &QPushButton::clicked, this, &TBugsListForm::actRefresh);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BtnDbedit, BtnDbdelete, BtnGoto, BtnPrint, BtnOptions, BtnRefresh})
+    for (QPushButton *b : {BtnDbinsert, BtnDbedit, BtnDbdelete, BtnGoto, BtnPrint, BtnOptions, BtnRefresh})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(BtnClose);
@@ -193,6 +215,7 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     layout->addLayout(status);
     resize(1000, 600);
 
+    BtnDbinsert->setVisible(m_context.rights.add && bool(m_context.nextBugNumber));
     BtnDbdelete->setVisible(m_context.rights.remove);
     BtnOptions->setVisible(m_context.rights.supervisor);
     focusChanged();
@@ -294,45 +317,103 @@ void TBugsListForm::actFilterRecords()
     focusChanged();
 }
 
+QList<QStandardItem *> TBugsListForm::gridRow(const BugRow &r) const
+{
+    QList<QStandardItem *> items;
+    for (const auto &c : kColumns) {
+        const QString column = QLatin1String(c.column);
+        QVariant v = r.value(column);
+        QString text;
+        if (column == QLatin1String("ISSUETYPE"))
+            text = issueTypeName(v.toInt());
+        else if (column == QLatin1String("USERFLAG"))
+            text = flagName(v.toInt());
+        else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            text = QLocale().toString(v.toDate(), QLocale::ShortFormat);
+        else
+            text = v.toString();
+        auto *item = new QStandardItem(text);
+        item->setData(r.value(QStringLiteral("BUGS_ID")), kKeyRole);
+        items << item;
+    }
+    return items;
+}
+
 void TBugsListForm::fillGrid()
 {
     m_grid->removeRows(0, m_grid->rowCount());
-    for (const BugRow &r : m_list.rows) {
-        QList<QStandardItem *> items;
-        for (const auto &c : kColumns) {
-            const QString column = QLatin1String(c.column);
-            QVariant v = r.value(column);
-            QString text;
-            if (column == QLatin1String("ISSUETYPE"))
-                text = issueTypeName(v.toInt());
-            else if (column == QLatin1String("USERFLAG"))
-                text = flagName(v.toInt());
-            else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-                text = QLocale().toString(v.toDate(), QLocale::ShortFormat);
-            else
-                text = v.toString();
-            auto *item = new QStandardItem(text);
-            item->setData(r.value(QStringLiteral("BUGS_ID")), kKeyRole);
-            items << item;
-        }
-        m_grid->appendRow(items);
+    if (!grouped()) {
+        vst->setRootIsDecorated(false);
+        for (const BugRow &r : m_list.rows)
+            m_grid->appendRow(gridRow(r));
+        return;
     }
+    // Category, then product, each group in name order; the rows keep their
+    // order within a group.
+    vst->setRootIsDecorated(true);
+    QList<BugRow> ordered = m_list.rows;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const BugRow &a, const BugRow &b) {
+        const int c = QString::compare(a.value(QStringLiteral("CATNAME")).toString(), b.value(QStringLiteral("CATNAME")).toString(),
+                                       Qt::CaseInsensitive);
+        if (c != 0)
+            return c < 0;
+        return QString::compare(a.value(QStringLiteral("PRODDESC")).toString(), b.value(QStringLiteral("PRODDESC")).toString(),
+                                Qt::CaseInsensitive) < 0;
+    });
+    m_list.rows = ordered;
+    QStandardItem *category = nullptr;
+    QStandardItem *product = nullptr;
+    QString catName, prodDesc;
+    for (const BugRow &r : ordered) {
+        const QString cat = r.value(QStringLiteral("CATNAME")).toString();
+        const QString prod = r.value(QStringLiteral("PRODDESC")).toString();
+        if (!category || cat.compare(catName, Qt::CaseInsensitive) != 0) {
+            category = new QStandardItem(cat.isEmpty() ? QStringLiteral("(no category)") : cat);
+            m_grid->appendRow(category);
+            vst->setFirstColumnSpanned(category->row(), QModelIndex(), true);
+            catName = cat;
+            product = nullptr;
+        }
+        if (!product || prod.compare(prodDesc, Qt::CaseInsensitive) != 0) {
+            product = new QStandardItem(prod.isEmpty() ? QStringLiteral("(no product)") : prod);
+            category->appendRow(product);
+            vst->setFirstColumnSpanned(product->row(), category->index(), true);
+            prodDesc = prod;
+        }
+        product->appendRow(gridRow(r));
+    }
+    vst->expandAll();
 }
+
+void TBugsListForm::setGrouped(bool on) { BtnTreeview->setChecked(on); }
+
+bool TBugsListForm::grouped() const { return BtnTreeview->isChecked(); }
+
+void TBugsListForm::actFullExpand() { vst->expandAll(); }
+
+void TBugsListForm::actFullCollapse() { vst->collapseAll(); }
 
 qint64 TBugsListForm::focusedBug() const
 {
     const QModelIndex i = vst->currentIndex();
-    return i.isValid() ? m_grid->index(i.row(), 0).data(kKeyRole).toLongLong() : 0;
+    return i.isValid() ? i.siblingAtColumn(0).data(kKeyRole).toLongLong() : 0;
 }
 
 bool TBugsListForm::selectBug(qint64 bugsId)
 {
-    for (int row = 0; row < m_grid->rowCount(); ++row)
-        if (m_grid->index(row, 0).data(kKeyRole).toLongLong() == bugsId) {
-            vst->setCurrentIndex(m_grid->index(row, 2));
-            return true;
+    std::function<bool(const QModelIndex &)> find = [&](const QModelIndex &parent) {
+        for (int row = 0; row < m_grid->rowCount(parent); ++row) {
+            const QModelIndex index = m_grid->index(row, 0, parent);
+            if (index.data(kKeyRole).toLongLong() == bugsId) {
+                vst->setCurrentIndex(m_grid->index(row, 2, parent));
+                return true;
+            }
+            if (find(index))
+                return true;
         }
-    return false;
+        return false;
+    };
+    return find(QModelIndex());
 }
 
 void TBugsListForm::focusChanged()
@@ -357,6 +438,47 @@ void TBugsListForm::openBug(qint64 bugsId)
     if (window.exec() == QDialog::Accepted)
         actRefresh();
     selectBug(bugsId);
+}
+
+void TBugsListForm::actNew()
+{
+    if (!m_context.rights.add || !m_context.nextBugNumber)
+        return;
+    BugSeed seed;
+    if (m_inquiryId > 0) {
+        if (m_context.prompter && m_context.prompter->confirm(messageCaption(), populateQuestion())) {
+            auto filled = seedFromInquiry(*m_context.connection, m_inquiryId);
+            if (!filled) {
+                error(filled.failure().message);
+                return;
+            }
+            seed = *filled;
+        }
+    } else if (m_context.sessionGet) {
+        const QString catName = m_context.sessionGet(QStringLiteral("LASTBUG.CATNAME"));
+        if (!catName.isEmpty()) {
+            seed.values.catName = catName;
+            seed.values.prodName = m_context.sessionGet(QStringLiteral("LASTBUG.PRODNAME"));
+        }
+    }
+    BugDetailsModel model(m_context);
+    model.setInquiry(m_inquiryId);
+    auto opened = model.openNew(seed);
+    if (!opened) {
+        error(opened.failure().message);
+        return;
+    }
+    TfrmBugDetails window(model, m_asker, this);
+    const bool accepted = window.exec() == QDialog::Accepted;
+    if (!model.isNew()) {
+        // Stored by OK (or by Save before a Cancel).
+        actRefresh();
+        selectBug(model.bugsId());
+    }
+    if (accepted && m_context.sessionSet) {
+        m_context.sessionSet(QStringLiteral("LASTBUG.CATNAME"), model.values().catName);
+        m_context.sessionSet(QStringLiteral("LASTBUG.PRODNAME"), model.values().prodName);
+    }
 }
 
 void TBugsListForm::actEdit()
@@ -447,6 +569,8 @@ void TBugsListForm::printList()
     BugReportSetup setup;
     setup.options = options.options();
     setup.title = QStringLiteral("All Known Issues (no filtering)");
+    if (grouped())
+        setup.grouping = BugReportGrouping::CategoryProduct;
     setup.quickFilterLine = quickFilterLine(filter());
     if (BtnUser->isChecked())
         setup.userFilterLine = userFilterLine(m_context.rights.operId);

@@ -21,7 +21,11 @@ class QToolButton;
 class QTreeView;
 
 
+class QStandardItem;
+
 namespace kv::bugs {
+
+class BugDetailsModel;
 
 class TBugsListForm : public QDialog {
     Q_OBJECT
@@ -39,6 +43,9 @@ public:
     [[nodiscard]] Result<void> actLoadSettings();
     void actRefresh();
     void actFilterRecords();
+    // A new issue (filled from the list's inquiry when the user agrees, else
+    // with the category and product of the last new issue of this program).
+    void actNew();
     void actEdit();
     void actDelete();
     void actGotoBug();
@@ -49,6 +56,12 @@ public:
     // Opens the issue with that key as Edit does.
     void openBug(qint64 bugsId);
     bool selectBug(qint64 bugsId);
+    // Groups the rows by category, then product (the tree shows a node per
+    // group), or lists them flat again.
+    void setGrouped(bool grouped);
+    bool grouped() const;
+    void actFullExpand();
+    void actFullCollapse();
 
     const BugList &shown() const { return m_list; }
     report::ReportPreviewWindow *preview() const { return m_preview; }
@@ -61,7 +74,9 @@ public:
     QComboBox *cbFilterField;
     QLineEdit *edFilterValue;
     QPushButton *btnApplyFilter;
+    QToolButton *BtnTreeview;
     QTreeView *vst;
+    QPushButton *BtnDbinsert;
     QPushButton *BtnDbedit;
     QPushButton *BtnDbdelete;
     QPushButton *BtnGoto;
@@ -76,6 +91,7 @@ public:
 private:
     BugListFilter filter() const;
     void fillGrid();
+    QList<QStandardItem *> gridRow(const BugRow &row) const;
     void focusChanged();
     qint64 focusedBug() const;
     void error(const QString &text);

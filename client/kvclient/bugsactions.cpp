@@ -14,6 +14,8 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <core/exception.h>
+
+#include <QApplication>
 #include <prompter/prompter.h>
 
 namespace kv::client {
@@ -43,6 +45,30 @@ bugs::BugContext BugsActions::context() const
     c.openInquiry = [form = &m_form](const QString &inqNo) { form->OpenInquiryByNumber(inqNo); };
     c.sessionGet = [md = &m_mainData](const QString &name) { return md->Session().get(name); };
     c.sessionSet = [md = &m_mainData](const QString &name, const QString &value) { md->Session().set(name, value); };
+    c.nextBugNumber = [md = &m_mainData]() -> Result<QString> {
+        try {
+            return md->GetAtomicNumber(QStringLiteral("BUGS"), QStringLiteral("BUGID"), false);
+        } catch (const Exception &e) {
+            return makeError(ErrorKind::Io, e.message());
+        }
+    };
+    c.issueSaved = [md = &m_mainData](qint64 bugsId) {
+        md->AddRecentIssue(int(bugsId));
+        md->AddModifiedIssue(int(bugsId));
+    };
+    if (m_linkServices) {
+        const links::LinkServices services = m_linkServices();
+        c.launcher = services.launcher;
+        try {
+            c.linksFolder = links::linkFolders(services).links;
+        } catch (const Exception &) {
+            c.linksFolder.clear(); // no server folder: files cannot be dropped
+        }
+    }
+    if (m_sendNotice)
+        c.sendNotice = [send = m_sendNotice](const bugs::BugNotice &notice) {
+            send(notice, QApplication::activeModalWidget());
+        };
     return c;
 }
 

@@ -3,6 +3,7 @@
 // client (the search window's hits, the inquiry window) call to show the
 // known-issue list or one issue.
 #include <bugs/bugcontext.h>
+#include <links/linkservices.h>
 
 #include <functional>
 
@@ -26,6 +27,10 @@ public:
     void attach();
     // How the info base opens a hot tip by its number.
     void setHotTipOpener(std::function<void(const QString &tipId, QWidget *parent)> opener) { m_openHotTip = std::move(opener); }
+    // Where attachments are stored and how they are launched.
+    void setLinkServices(std::function<links::LinkServices()> services) { m_linkServices = std::move(services); }
+    // Opens the composer for an issue's notice to the contacts of its linked inquiries.
+    void setNoticeSender(std::function<void(const bugs::BugNotice &, QWidget *parent)> sender) { m_sendNotice = std::move(sender); }
     // For the logged-in user; raises when the rights cannot be read.
     bugs::BugContext context() const;
 
@@ -46,6 +51,8 @@ private:
     maindata::TMainData &m_mainData;
     prompt::Prompter &m_prompter;
     std::function<void(const QString &tipId, QWidget *parent)> m_openHotTip;
+    std::function<links::LinkServices()> m_linkServices;
+    std::function<void(const bugs::BugNotice &, QWidget *parent)> m_sendNotice;
 };
 
 } // namespace kv::client

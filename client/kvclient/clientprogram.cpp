@@ -319,6 +319,10 @@ bool ClientProgram::start()
         m_bugsActions = std::make_unique<BugsActions>(*m_mainForm, *m_mainData, prompter());
         m_bugsActions->attach();
         m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
+        m_bugsActions->setLinkServices([this] {
+            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+        });
         m_inquiryActions->setKnownIssueOpener([this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
         m_ruleBook->setAddStickyNote([this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
             if (!m_stickyNotes)
@@ -340,7 +344,8 @@ bool ClientProgram::start()
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
             return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,
                                                   [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); },
-                                                  [this] { mykelvaro::showOnlineUsers(m_ruleBook->dialogServices(), m_mainForm.get()); }, container);
+                                                  [this] { mykelvaro::showOnlineUsers(m_ruleBook->dialogServices(), m_mainForm.get()); }, container,
+                                                  [this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
         });
         timelog::registerTimeLogTabs(m_ruleBook->tabPages(), [this] {
             return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get());

@@ -694,8 +694,10 @@ void TfrmMainMyKelvaroInternal::openRow(const SectionDef &section, int row)
         m_services.openInquiry(key);
     else if (section.kind == RowKind::HotTips && m_services.openHotTip)
         m_services.openHotTip(key);
+    else if (section.kind == RowKind::Issues && m_services.openKnownIssue)
+        m_services.openKnownIssue(key);
     else
-        return; // known issues open once their window exists
+        return;
     QMetaObject::invokeMethod(this, &TfrmMainMyKelvaroInternal::startRefresh, Qt::QueuedConnection);
 }
 
