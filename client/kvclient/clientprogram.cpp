@@ -14,6 +14,7 @@
 #include <client/shell/start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <compose/messagecomposer.h>
 #include <linkswidgets/linksclient.h>
 #include <rmawidgets/rmaclient.h>
 #include <tables/kelvarodminterfaces.h>
@@ -61,6 +62,7 @@ ClientProgram::~ClientProgram()
     m_scriptAutomation.reset();
     m_inquiryActions.reset();
     m_hotTipsActions.reset();
+    m_composer.reset();
     m_mainForm.reset();
     m_startup.reset();
     m_ruleBook.reset();
