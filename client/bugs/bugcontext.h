@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -21,6 +22,10 @@ class Prompter;
 namespace kv::launch {
 class Launcher;
 }
+namespace kv::filters {
+class TFilterData;
+}
+class QWidget;
 
 namespace kv::bugs {
 
@@ -47,6 +52,7 @@ struct BugNotice {
     QString subject;
     QString issueText;     // what the composer's "Append KI Information" adds
     QStringList recipients; // the contacts' addresses of the links not marked "do not e-mail"
+    QList<qint64> recipientInquiries; // those links' inquiries (one per address)
     qint64 inquiryId = 0;  // the inquiry the issue window was opened from, 0: none
 };
 
@@ -72,6 +78,10 @@ struct BugContext {
     std::function<void(qint64 bugsId)> issueSaved;
     // Opens the message composer for a notice; empty: "Send EMail" is disabled.
     std::function<void(const BugNotice &)> sendNotice;
+    // Edits a set of saved filters (held locked and loaded by the caller)
+    // with the filter editor over the field catalogue; empty: filters are
+    // chosen but not edited here.
+    std::function<void(filters::TFilterData &, const QString &fieldCatalogue, QWidget *parent)> editFilters;
     // Where files dropped onto an issue's attachments are stored; empty: no drops.
     QString linksFolder;
     // Starts programs and opens files for attachments; null: they cannot be launched.

@@ -166,8 +166,10 @@ BugNotice BugDetailsModel::notice() const
         bool seen = false;
         for (const QString &r : n.recipients)
             seen = seen || r.compare(address, Qt::CaseInsensitive) == 0;
-        if (!seen)
+        if (!seen) {
             n.recipients << address;
+            n.recipientInquiries << l.inquiryId;
+        }
     }
     n.inquiryId = m_inquiryId;
     return n;

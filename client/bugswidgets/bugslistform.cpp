@@ -102,6 +102,23 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     toolbar->addWidget(collapse);
     toolbar->addStretch();
 
+    pnlQuickFilter = new QWidget;
+    pnlQuickFilter->setObjectName(QStringLiteral("pnlQuickFilter"));
+    cbxFilterSelector = new QComboBox;
+    cbxFilterSelector->setObjectName(QStringLiteral("cbxFilterSelector"));
+    cbxFilterSelector->setMinimumContentsLength(30);
+    auto *selectorRow = new QHBoxLayout(pnlQuickFilter);
+    selectorRow->setContentsMargins(0, 0, 0, 0);
+    auto *display = new QLabel(QStringLiteral("&Display:"));
+    display->setBuddy(cbxFilterSelector);
+    selectorRow->addWidget(display);
+    selectorRow->addWidget(cbxFilterSelector);
+    selectorRow->addStretch();
+    connect(cbxFilterSelector, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_fillingSelector)
+            filterChosen();
+    });
+
     pnlFilter = new QWidget;
     pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
     auto *filterRow = new QHBoxLayout(pnlFilter);
@@ -209,6 +226,7 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(toolbar);
+    layout->addWidget(pnlQuickFilter);
     layout->addWidget(pnlFilter);
     layout->addWidget(vst, 1);
     layout->addLayout(buttons);
@@ -218,7 +236,71 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     BtnDbinsert->setVisible(m_context.rights.add && bool(m_context.nextBugNumber));
     BtnDbdelete->setVisible(m_context.rights.remove);
     BtnOptions->setVisible(m_context.rights.supervisor);
+
+    m_filterData = std::make_unique<filters::TFilterData>(m_context.serverFolder, m_context.rights.operId, m_context.prompter);
+    m_filterData->SetFilterSet(bugFilterSet());
+    if (auto loaded = m_filterData->LoadFilters(); !loaded)
+        error(loaded.failure().message);
+    FillFilterSelector();
     focusChanged();
+}
+
+void TBugsListForm::FillFilterSelector()
+{
+    m_fillingSelector = true;
+    cbxFilterSelector->clear();
+    for (const FilterEntry &e : filterSelectorEntries(*m_filterData, m_context.rights.supervisor, bool(m_context.editFilters)))
+        cbxFilterSelector->addItem(e.caption, e.value);
+    cbxFilterSelector->setCurrentIndex(0);
+    m_fillingSelector = false;
+}
+
+bool TBugsListForm::selectFilter(int value)
+{
+    const int index = cbxFilterSelector->findData(value);
+    if (index < 0)
+        return false;
+    if (index == cbxFilterSelector->currentIndex())
+        filterChosen();
+    else
+        cbxFilterSelector->setCurrentIndex(index);
+    return true;
+}
+
+void TBugsListForm::filterChosen()
+{
+    const int value = cbxFilterSelector->currentData().toInt();
+    if (value == kEditFiltersEntry) {
+        m_fillingSelector = true;
+        cbxFilterSelector->setCurrentIndex(0);
+        m_fillingSelector = false;
+        m_filterText.clear();
+        EditFilters();
+        FillFilterSelector();
+    } else if (value == kAllIssuesEntry) {
+        m_filterText.clear();
+    } else {
+        m_filterText = bugFilterCondition(*m_filterData, value, m_context.connection->sqlMode(), m_context.now(), m_context.formats);
+        // The filter decides whether its list starts with the quick filter open.
+        if (const filters::TFilterItem *f = m_filterData->FilterById(value); f && !BtndbFilter->isHidden())
+            BtndbFilter->setChecked(f->UseQuickFilter);
+    }
+    actRefresh();
+}
+
+void TBugsListForm::EditFilters()
+{
+    if (!m_context.editFilters || !m_context.rights.supervisor)
+        return;
+    if (!m_filterData->LockFilters())
+        return;
+    if (auto loaded = m_filterData->LoadFilters(); !loaded)
+        error(loaded.failure().message);
+    else
+        m_context.editFilters(*m_filterData, bugFieldCatalogue(), this);
+    m_filterData->UnlockFilters();
+    if (auto loaded = m_filterData->LoadFilters(); !loaded)
+        error(loaded.failure().message);
 }
 
 TBugsListForm::~TBugsListForm()
@@ -292,7 +374,7 @@ BugListFilter TBugsListForm::filter() const
 
 void TBugsListForm::actRefresh()
 {
-    auto rows = queryBugRows(*m_context.connection, QString());
+    auto rows = queryBugRows(*m_context.connection, m_filterText);
     if (!rows) {
         error(rows.failure().message);
         return;
@@ -302,7 +384,7 @@ void TBugsListForm::actRefresh()
         return a.value(QStringLiteral("BUGNAME")).toString() > b.value(QStringLiteral("BUGNAME")).toString();
     });
     actFilterRecords();
-    RzStatusPane1->setText(displayPaneText(int(m_rows.size()), QStringLiteral("All Known Issues (no filtering)")));
+    RzStatusPane1->setText(displayPaneText(int(m_rows.size()), cbxFilterSelector->currentText()));
 }
 
 void TBugsListForm::actFilterRecords()
@@ -568,7 +650,7 @@ void TBugsListForm::printList()
         return;
     BugReportSetup setup;
     setup.options = options.options();
-    setup.title = QStringLiteral("All Known Issues (no filtering)");
+    setup.title = cbxFilterSelector->currentText();
     if (grouped())
         setup.grouping = BugReportGrouping::CategoryProduct;
     setup.quickFilterLine = quickFilterLine(filter());

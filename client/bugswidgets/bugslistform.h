@@ -4,6 +4,7 @@
 // issue in its window under the edit lock, deletes, goes to an issue by
 // number, prints the list and (for supervisors) edits the options.
 #include <bugs/bugcontext.h>
+#include <bugs/bugfilters.h>
 #include <bugs/buglist.h>
 
 #include <dialogs/notemodel.h>
@@ -50,6 +51,15 @@ public:
     void actDelete();
     void actGotoBug();
     void actOptions();
+    // The "Display:" selector: all issues, the saved filters, and (for a
+    // supervisor) "Edit Filters ...".
+    void FillFilterSelector();
+    // Chooses the selector entry with that value and applies it.
+    bool selectFilter(int value);
+    // Edits the saved filters under the set's lock; the selector is filled again.
+    void EditFilters();
+    const QString &filterText() const { return m_filterText; }
+    filters::TFilterData &filterData() { return *m_filterData; }
     void printList();
     // The "Flag" menu: 1..7 sets that flag on the focused issue, 0 clears it.
     void setFlag(int flag);
@@ -69,6 +79,8 @@ public:
     QToolButton *typeButtons[kIssueTypeCount];
     QToolButton *BtnUser;
     QToolButton *BtndbFilter;
+    QWidget *pnlQuickFilter;
+    QComboBox *cbxFilterSelector;
     QWidget *pnlFilter;
     QComboBox *cbFilterStatus;
     QComboBox *cbFilterField;
@@ -105,6 +117,10 @@ private:
     QPointer<report::ReportPreviewWindow> m_preview;
     qint64 m_inquiryId = 0;
     QString m_inquiryDescription;
+    std::unique_ptr<filters::TFilterData> m_filterData;
+    QString m_filterText;
+    bool m_fillingSelector = false;
+    void filterChosen();
 };
 
 // The main window's "Known Issues": the list, shown modally. Errors are shown.

@@ -4,7 +4,9 @@
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/infobaseform.h>
+#include <compose/messagecomposer.h>
 #include <dialogswidgets/addnotefrm.h>
+#include <framework/framework.h>
 
 #include <foundation/localesettings.h>
 #include <mainform/mainform.h>
@@ -65,9 +67,9 @@ bugs::BugContext BugsActions::context() const
             c.linksFolder.clear(); // no server folder: files cannot be dropped
         }
     }
-    if (m_sendNotice)
-        c.sendNotice = [send = m_sendNotice](const bugs::BugNotice &notice) {
-            send(notice, QApplication::activeModalWidget());
+    if (m_composer && m_composer())
+        c.sendNotice = [this](const bugs::BugNotice &notice) {
+            SendNotice(notice, QApplication::activeModalWidget());
         };
     return c;
 }
@@ -95,6 +97,27 @@ void BugsActions::ShowIssue(const QString &bugName, QWidget *parent)
             m_prompter.error(bugs::messageCaption(), model.readOnlyReason());
         bugs::TfrmBugDetails window(model, inquiry::TAddNoteFrm::asker(parent), parent);
         window.exec();
+    });
+}
+
+void BugsActions::SendNotice(const bugs::BugNotice &notice, QWidget *parent) const
+{
+    mail::IMessageComposer *composer = m_composer ? m_composer() : nullptr;
+    if (!composer)
+        return;
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        mail::ComposeRequest request;
+        request.newMessage = true;
+        request.subject = notice.subject;
+        request.notifySubject = notice.subject;
+        request.knownIssueInfo = notice.issueText;
+        for (qint64 id : notice.recipientInquiries)
+            if (auto record = data::LoadObject(QStringLiteral("Inquiry"), int(id)))
+                request.notifyRecipients.push_back(record);
+        if (notice.inquiryId > 0)
+            request.inquiry = data::Supports<data::IINQUIRY>(data::LoadObject(QStringLiteral("Inquiry"), int(notice.inquiryId)));
+        request.parent = parent;
+        composer->Compose(request);
     });
 }
 

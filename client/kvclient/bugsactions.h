@@ -13,6 +13,9 @@ class TMainData;
 namespace kv::prompt {
 class Prompter;
 }
+namespace kv::mail {
+class IMessageComposer;
+}
 
 class QWidget;
 
@@ -29,8 +32,11 @@ public:
     void setHotTipOpener(std::function<void(const QString &tipId, QWidget *parent)> opener) { m_openHotTip = std::move(opener); }
     // Where attachments are stored and how they are launched.
     void setLinkServices(std::function<links::LinkServices()> services) { m_linkServices = std::move(services); }
-    // Opens the composer for an issue's notice to the contacts of its linked inquiries.
-    void setNoticeSender(std::function<void(const bugs::BugNotice &, QWidget *parent)> sender) { m_sendNotice = std::move(sender); }
+    // The program's e-mail composer (asked each time; null: issues' "Send
+    // EMail" stays disabled).
+    void setComposer(std::function<mail::IMessageComposer *()> composer) { m_composer = std::move(composer); }
+    // Opens the composer with one notice per linked inquiry of the issue.
+    void SendNotice(const bugs::BugNotice &notice, QWidget *parent) const;
     // For the logged-in user; raises when the rights cannot be read.
     bugs::BugContext context() const;
 
@@ -52,7 +58,7 @@ private:
     prompt::Prompter &m_prompter;
     std::function<void(const QString &tipId, QWidget *parent)> m_openHotTip;
     std::function<links::LinkServices()> m_linkServices;
-    std::function<void(const bugs::BugNotice &, QWidget *parent)> m_sendNotice;
+    std::function<mail::IMessageComposer *()> m_composer;
 };
 
 } // namespace kv::client

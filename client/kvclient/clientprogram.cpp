@@ -321,6 +321,7 @@ bool ClientProgram::start()
         m_bugsActions = std::make_unique<BugsActions>(*m_mainForm, *m_mainData, prompter());
         m_bugsActions->attach();
         m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
+        m_bugsActions->setComposer([this] { return messageComposer(); });
         m_bugsActions->setLinkServices([this] {
             return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
                                          registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());

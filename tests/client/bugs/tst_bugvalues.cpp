@@ -396,6 +396,7 @@ TEST_P(BugValuesDb, NoticeNamesTheIssueAndTheContactsToTell)
     EXPECT_EQ(notice.issueText, notice.subject + QStringLiteral("<br/>Description: Router drops VPN<br/>"));
     EXPECT_EQ(notice.recipients, QStringList({QStringLiteral("c1@example.com")}))
         << "1002 has no address, 1003 is not to be e-mailed, 1004 has 1001's address again";
+    EXPECT_EQ(notice.recipientInquiries, QList<qint64>({1}));
     EXPECT_EQ(notice.inquiryId, 4);
 }
 
