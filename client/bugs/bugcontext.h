@@ -22,10 +22,7 @@ class Prompter;
 namespace kv::launch {
 class Launcher;
 }
-namespace kv::filters {
-class TFilterData;
-}
-class QWidget;
+
 
 namespace kv::bugs {
 
@@ -78,10 +75,6 @@ struct BugContext {
     std::function<void(qint64 bugsId)> issueSaved;
     // Opens the message composer for a notice; empty: "Send EMail" is disabled.
     std::function<void(const BugNotice &)> sendNotice;
-    // Edits a set of saved filters (held locked and loaded by the caller)
-    // with the filter editor over the field catalogue; empty: filters are
-    // chosen but not edited here.
-    std::function<void(filters::TFilterData &, const QString &fieldCatalogue, QWidget *parent)> editFilters;
     // Where files dropped onto an issue's attachments are stored; empty: no drops.
     QString linksFolder;
     // Starts programs and opens files for attachments; null: they cannot be launched.

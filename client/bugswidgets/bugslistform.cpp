@@ -8,6 +8,7 @@
 #include <bugs/buglinks.h>
 #include <bugs/bugprint.h>
 
+#include <filterswidgets/listfiltersdlg.h>
 #include <reportpreview/reportpreviewwindow.h>
 
 #include <db/connection.h>
@@ -249,7 +250,7 @@ void TBugsListForm::FillFilterSelector()
 {
     m_fillingSelector = true;
     cbxFilterSelector->clear();
-    for (const FilterEntry &e : filterSelectorEntries(*m_filterData, m_context.rights.supervisor, bool(m_context.editFilters)))
+    for (const FilterEntry &e : filterSelectorEntries(*m_filterData, m_context.rights.supervisor, true))
         cbxFilterSelector->addItem(e.caption, e.value);
     cbxFilterSelector->setCurrentIndex(0);
     m_fillingSelector = false;
@@ -290,15 +291,26 @@ void TBugsListForm::filterChosen()
 
 void TBugsListForm::EditFilters()
 {
-    if (!m_context.editFilters || !m_context.rights.supervisor)
+    if (!m_context.rights.supervisor)
         return;
-    if (!m_filterData->LockFilters())
-        return;
-    if (auto loaded = m_filterData->LoadFilters(); !loaded)
-        error(loaded.failure().message);
-    else
-        m_context.editFilters(*m_filterData, bugFieldCatalogue(), this);
-    m_filterData->UnlockFilters();
+    // The choices of a pick-list field: the first column of its query, read
+    // in the connection's read-only scope.
+    auto pickList = [connection = m_context.connection](const QString &sql) -> Result<QStringList> {
+        db::ReadOnlyScope scope(*connection);
+        if (auto begun = scope.begin(30000); !begun)
+            return begun.failure();
+        auto rows = connection->queryReadOnly(sql);
+        if (!rows)
+            return rows.failure();
+        QStringList values;
+        for (db::RecordSet &r = **rows; !r.eof(); r.next())
+            values << r.value(0).toString();
+        if (auto ended = scope.end(); !ended)
+            return ended.failure();
+        return values;
+    };
+    filters::editFilterSet(*m_filterData, QStringLiteral("Bugs"), bugFieldCatalogue(), filters::FilterKind::KnownIssues,
+                           m_context.prompter, this, pickList);
     if (auto loaded = m_filterData->LoadFilters(); !loaded)
         error(loaded.failure().message);
 }

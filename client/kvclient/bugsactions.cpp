@@ -4,6 +4,7 @@
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/infobaseform.h>
+#include <bugswidgets/printinquiryform.h>
 #include <compose/messagecomposer.h>
 #include <dialogswidgets/addnotefrm.h>
 #include <framework/framework.h>
@@ -124,6 +125,16 @@ void BugsActions::SendNotice(const bugs::BugNotice &notice, QWidget *parent) con
 } // namespace kv::client
 
 namespace kv::client {
+
+void BugsActions::ShowPrintInquiry(qint64 inquiryId, QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        auto connection = m_mainData.Connection();
+        const QVariant inqNo = valueOrThrow(connection->scalar(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :id"),
+                                                               {{QStringLiteral(":id"), inquiryId}}));
+        bugs::ShowPrintInquiry(connection, m_prompter, CurrentFormatSettings(), inqNo.toString(), parent);
+    });
+}
 
 void BugsActions::ShowInfoBase(QWidget *parent)
 {

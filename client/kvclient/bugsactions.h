@@ -49,6 +49,8 @@ public:
     // The issue with that number in its window (read-only when another
     // opener holds it). Errors are shown.
     void ShowIssue(const QString &bugName, QWidget *parent);
+    // "Print Inquiry" with the number of that inquiry filled in.
+    void ShowPrintInquiry(qint64 inquiryId, QWidget *parent);
     // The info base: categories, products, their tips and known issues.
     void ShowInfoBase(QWidget *parent);
 

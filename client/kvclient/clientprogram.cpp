@@ -257,8 +257,13 @@ bool ClientProgram::start()
                 },
             .print =
                 [this](int id) {
-                    if (m_mainForm)
+                    if (!m_mainForm)
+                        return;
+                    // Without a single-inquiry report in the catalogue: "Print Inquiry".
+                    if (m_mainForm->HasSingleReports(QLatin1Char('I')) || !m_bugsActions)
                         m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
+                    else
+                        m_bugsActions->ShowPrintInquiry(id, QApplication::activeModalWidget());
                 },
         });
         m_ruleBook->setCreateRma([this](const std::shared_ptr<data::IINQUIRY> &inquiry, int productId) -> std::shared_ptr<data::IInterface> {
