@@ -15,6 +15,9 @@
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/infobaseform.h>
 #include <dialogswidgets/addnotefrm.h>
+#include <filterswidgets/editfilterdialog.h>
+#include <filterswidgets/editfilteritemdialog.h>
+#include <filterswidgets/listfiltersdlg.h>
 
 #include <mainform/mainform.h>
 #include <mainform/mainformactions.h>
@@ -23,6 +26,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -158,6 +165,149 @@ TEST_P(BugsWalk, OpenLinkNoteAndPrint)
     const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString &expected : {QStringLiteral("All Known Issues (no"), QStringLiteral("KI-2"), QStringLiteral("Linked Inquiries:"),
                                     inqNo.left(8), QStringLiteral("Issue Notes:"), QStringLiteral("Customer sees it after the upgrade.")})
+        EXPECT_TRUE(printedText.contains(expected)) << expected.toStdString() << "\n" << printedText.toStdString();
+}
+
+// A new known issue from the list: MGRACE fills in its values (OK first
+// refuses the missing description), attaches a file through the link
+// properties dialog, opens it again to record the fixed version and link an
+// inquiry, saves a filter of the issue's description in the list's filter
+// editor, chooses it, groups the list and prints it to PDF.
+TEST_P(BugsWalk, NewIssueValuesAttachmentFilterAndPrint)
+{
+    QTemporaryDir out;
+    const QString attached = out.filePath(QStringLiteral("trace.log"));
+    {
+        QFile f(attached);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("spooler trace");
+    }
+    const QString pdf = out.filePath(QStringLiteral("filtered issues.pdf"));
+    const QString inqNo = value(QStringLiteral("SELECT MAX(INQNO) FROM INQUIRY")).toString();
+    const QString nextNumber = QString::number(value(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'BUGS'")).toInt() + 1);
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+
+    bool created = false, edited = false, filtered = false, printed = false;
+    qint64 bugId = 0;
+    auto shown = whenModal<TBugsListForm>([&](TBugsListForm &list) {
+        ASSERT_TRUE(list.BtnDbinsert->isVisible());
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            created = true;
+            EXPECT_EQ(issue.windowTitle(), QStringLiteral("Known Issue # ") + nextNumber);
+            EXPECT_EQ(issue.cbxOwner->currentText(), QStringLiteral("MGRACE"));
+            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(issue.attachmentsPage())), QStringLiteral("Attachments"));
+            issue.edIssueType->setCurrentIndex(2);
+            issue.cbxCategory->setCurrentIndex(issue.cbxCategory->findText(QStringLiteral("Fault")));
+            EXPECT_GT(issue.cbxProduct->count(), 0);
+            EXPECT_FALSE(issue.cbxProduct->currentText().isEmpty()) << "the category's first product";
+            issue.cbxPriority->setCurrentIndex(0);
+            QTest::keyClicks(issue.edEffort, QStringLiteral("1.5"));
+            // OK without a description is refused; the window stays.
+            client.prompter.clear();
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+            EXPECT_TRUE(issue.isVisible());
+            EXPECT_EQ(client.prompter.texts(), QStringList({QStringLiteral("You must specify a valid description.")}));
+            QTest::keyClicks(issue.edDescription, QStringLiteral("Spooler hangs on duplex jobs"));
+
+            whenModal<TBugLinkPropertiesDlg>([&](TBugLinkPropertiesDlg &link) {
+                EXPECT_EQ(link.lblCreatedBy->text(), QStringLiteral("MGRACE"));
+                QTest::keyClicks(link.edDescription, QStringLiteral("Spooler trace"));
+                client.prompter.answerText(attached);
+                QTest::mouseClick(link.btnBrowse, Qt::LeftButton);
+                EXPECT_EQ(link.edFilename->text(), attached);
+                QTest::mouseClick(link.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(issue.BtnAttachFiles, Qt::LeftButton);
+            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(issue.attachmentsPage())), QStringLiteral("Attachments (1)"));
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbinsert, Qt::LeftButton);
+        bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = :n"), {{":n", nextNumber}}).toLongLong();
+        ASSERT_GT(bugId, 0) << client.prompter.texts().join(u'|').toStdString();
+        ASSERT_TRUE(list.BtnDbedit->isEnabled()) << "the new issue is the focused row";
+
+        // Opened again: the values are there; the fixed version and a link are added.
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            edited = true;
+            EXPECT_EQ(issue.edDescription->text(), QStringLiteral("Spooler hangs on duplex jobs"));
+            EXPECT_EQ(issue.cbxCategory->currentText(), QStringLiteral("Fault"));
+            EXPECT_EQ(issue.edEffort->text(), QStringLiteral("1.5"));
+            QTest::keyClicks(issue.edFixedVersion, QStringLiteral("5.1"));
+            TBugInquiriesForm *page = issue.inquiriesPage();
+            issue.pgTabs->setCurrentWidget(page);
+            client.prompter.answerText(inqNo);
+            QTest::mouseClick(page->btnLink, Qt::LeftButton);
+            EXPECT_EQ(issue.model().links().size(), 1);
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+
+        // A saved filter: issues whose description contains "duplex".
+        whenModal<kv::filters::TListFiltersDlg>([&](kv::filters::TListFiltersDlg &filters) {
+            whenModal<kv::filters::TEditFilterDialog>([&](kv::filters::TEditFilterDialog &editor) {
+                QTest::keyClicks(editor.nameEdit(), QStringLiteral("Duplex issues"));
+                whenModal<kv::filters::TEditFilterItemDialog>([&](kv::filters::TEditFilterItemDialog &item) {
+                    item.fieldCombo()->setCurrentIndex(item.fieldCombo()->findText(QStringLiteral("Description")));
+                    item.operationCombo()->setCurrentIndex(item.operationCombo()->findText(QStringLiteral("Contains")));
+                    QTest::keyClicks(item.valueEdit(), QStringLiteral("duplex"));
+                    QTest::mouseClick(item.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                });
+                QTest::mouseClick(editor.addButton(), Qt::LeftButton);
+                ASSERT_TRUE(editor.okButton()->isEnabled());
+                QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+            });
+            QTest::mouseClick(filters.addButton(), Qt::LeftButton);
+            QTest::mouseClick(filters.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        list.cbxFilterSelector->setCurrentIndex(list.cbxFilterSelector->findText(QStringLiteral("Edit Filters ...")));
+        const int chosen = list.cbxFilterSelector->findText(QStringLiteral("Duplex issues"));
+        ASSERT_GE(chosen, 0) << list.cbxFilterSelector->count();
+        list.cbxFilterSelector->setCurrentIndex(chosen);
+        filtered = list.shown().rows.size() == 1;
+        EXPECT_EQ(list.RzStatusPane1->text(), QStringLiteral("1 issues in the \"Duplex issues\" display"));
+
+        // Grouped by category and product, printed and written as PDF.
+        list.BtnTreeview->setChecked(true);
+        EXPECT_TRUE(list.grouped());
+        ASSERT_TRUE(list.selectBug(bugId));
+        whenModal<TBugReportOptionsDlg>([&](TBugReportOptionsDlg &options) {
+            options.cbLinks->setChecked(true);
+            options.accept();
+        });
+        QTest::mouseClick(list.BtnPrint, Qt::LeftButton);
+        if (auto *preview = list.preview()) {
+            printed = true;
+            client.prompter.answerText(pdf);
+            preview->exportPdf();
+            preview->close();
+        }
+        QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_KnownIssues"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(filtered);
+    ASSERT_TRUE(printed) << client.prompter.texts().join(u'|').toStdString();
+
+    // Stored: the values, the attachment and the link; the filter in the shared set.
+    EXPECT_EQ(value(QStringLiteral("SELECT CATNAME FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), QStringLiteral("Fault"));
+    EXPECT_EQ(value(QStringLiteral("SELECT ISSUETYPE FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT FIXEDVERSION FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), QStringLiteral("5.1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT OWNER FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), QStringLiteral("MGRACE"));
+    EXPECT_EQ(value(QStringLiteral("SELECT LINKFILENAME FROM BUGLINKS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), attached);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY_BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toInt(), 1);
+    EXPECT_TRUE(QFile::exists(server->serverFolder() + QStringLiteral("/Filters/BUGSFILT.flt")));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected : {QStringLiteral("Duplex issues"), nextNumber, QStringLiteral("Spooler hangs on duplex jobs"),
+                                    QStringLiteral("Fault"), inqNo.left(8)})
         EXPECT_TRUE(printedText.contains(expected)) << expected.toStdString() << "\n" << printedText.toStdString();
 }
 
