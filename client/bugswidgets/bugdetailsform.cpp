@@ -566,8 +566,9 @@ void TBugLinksForm::ProcessDrop(const QList<links::TKVDragNDropLink> &items)
         } else {
             TBugLinkPropertiesDlg dialog(types(), c.prompter, this);
             for (const BugAttachment &a : *stored) {
-                dialog.setValues(a.linkType, a.descr, a.fileName, c.rights.operId, QLocale().toString(c.now(), QLocale::ShortFormat),
-                                 true);
+                // A file without a type of its own is offered without one (not
+                // as the first type, which may be a kind of e-mail it is not).
+                dialog.setValues(a.linkType, a.descr, a.fileName, c.rights.operId, QLocale().toString(c.now(), QLocale::ShortFormat));
                 if (dialog.exec() != QDialog::Accepted)
                     continue; // the stored file stays in the links folder
                 BugAttachment made = a;

@@ -14,6 +14,8 @@
 #include <bugswidgets/bugreportoptionsdlg.h>
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/infobaseform.h>
+#include <bugswidgets/printinquiryform.h>
+#include <windowwidgets/inquiryrecordform.h>
 #include <dialogswidgets/addnotefrm.h>
 #include <filterswidgets/editfilterdialog.h>
 #include <filterswidgets/editfilteritemdialog.h>
@@ -29,7 +31,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QGroupBox>
+#include <QMimeData>
 #include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -309,6 +315,157 @@ TEST_P(BugsWalk, NewIssueValuesAttachmentFilterAndPrint)
     for (const QString &expected : {QStringLiteral("Duplex issues"), nextNumber, QStringLiteral("Spooler hangs on duplex jobs"),
                                     QStringLiteral("Fault"), inqNo.left(8)})
         EXPECT_TRUE(printedText.contains(expected)) << expected.toStdString() << "\n" << printedText.toStdString();
+}
+
+// The attachments page of an issue: two copies of a file dropped from the
+// file manager are stored in the links folder under free names (the second
+// dialog cancelled: its file stays, unlinked); the attachment's properties
+// are changed, it is launched and removed. Another agent meanwhile gets the
+// issue read-only, where nothing can be made or removed but attachments still
+// open.
+TEST_P(BugsWalk, AttachmentsDroppedChangedLaunchedAndRemoved)
+{
+    const qint64 bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = 'KI-5'")).toLongLong();
+    ASSERT_GT(bugId, 0);
+    QTemporaryDir source;
+    const QString dropped = source.filePath(QStringLiteral("printer report.txt"));
+    {
+        QFile f(dropped);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("report");
+    }
+    const QString links = server->serverFolder() + QStringLiteral("/Links/");
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool dropDone = false, readOnlySeen = false;
+    auto shown = whenModal<TBugsListForm>([&](TBugsListForm &list) {
+        ASSERT_TRUE(list.selectBug(bugId));
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            TBugLinksForm *page = issue.attachmentsPage();
+            issue.pgTabs->setCurrentWidget(page);
+            EXPECT_TRUE(page->btnNew->isEnabled());
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(dropped)});
+            ASSERT_TRUE(page->canAcceptDrop(data));
+            int dialogs = 0;
+            std::function<void(TBugLinkPropertiesDlg &)> answer = [&](TBugLinkPropertiesDlg &link) {
+                ++dialogs;
+                if (dialogs == 1) {
+                    EXPECT_EQ(link.edFilename->text(), links + QStringLiteral("printer report.txt"));
+                    EXPECT_EQ(link.lblCreatedBy->text(), QStringLiteral("MGRACE"));
+                    link.edDescription->setText(QStringLiteral("Printer report"));
+                    whenModal<TBugLinkPropertiesDlg>(answer);
+                    QTest::mouseClick(link.btnOK, Qt::LeftButton);
+                } else {
+                    EXPECT_EQ(link.edFilename->text(), links + QStringLiteral("printer report1.txt"));
+                    QTest::mouseClick(link.btnCancel, Qt::LeftButton);
+                }
+            };
+            whenModal<TBugLinkPropertiesDlg>(answer);
+            page->dropData(data);
+            for (int i = 0; i < 500 && dialogs < 2; ++i)
+                QTest::qWait(10);
+            QTest::qWait(20);
+            dropDone = dialogs == 2;
+            ASSERT_EQ(issue.model().attachments().size(), 1);
+            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(page)), QStringLiteral("Attachments (1)"));
+            EXPECT_TRUE(QFile::exists(links + QStringLiteral("printer report1.txt"))) << "a cancelled item's file stays";
+            ASSERT_TRUE(page->selectRow(0));
+
+            whenModal<TBugLinkPropertiesDlg>([&](TBugLinkPropertiesDlg &link) {
+                EXPECT_EQ(link.edDescription->text(), QStringLiteral("Printer report"));
+                link.edDescription->setText(QStringLiteral("Printer report (May)"));
+                QTest::mouseClick(link.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(page->btnEdit, Qt::LeftButton);
+            EXPECT_EQ(issue.model().attachments()[0].descr, QStringLiteral("Printer report (May)"));
+            ASSERT_TRUE(page->selectRow(0));
+            QTest::mouseClick(page->btnLaunch, Qt::LeftButton);
+            ASSERT_FALSE(client.launcher.records().isEmpty()) << client.prompter.texts().join(u'|').toStdString();
+            EXPECT_EQ(client.launcher.records().last().target, links + QStringLiteral("printer report.txt"));
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        EXPECT_EQ(value(QStringLiteral("SELECT LINKDESCR FROM BUGLINKS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(),
+                  QStringLiteral("Printer report (May)"));
+
+        // Somebody else has the issue open: read-only here.
+        BugEditLock other;
+        ASSERT_TRUE(other.take(server->serverFolder(), QStringLiteral("KI-5")));
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            readOnlySeen = issue.model().readOnly();
+            TBugLinksForm *page = issue.attachmentsPage();
+            issue.pgTabs->setCurrentWidget(page);
+            EXPECT_FALSE(page->btnNew->isEnabled());
+            EXPECT_FALSE(issue.BtnAttachFiles->isEnabled());
+            ASSERT_TRUE(page->selectRow(0));
+            EXPECT_FALSE(page->btnDelete->isEnabled());
+            EXPECT_TRUE(page->btnLaunch->isEnabled());
+            EXPECT_TRUE(page->btnEdit->isEnabled());
+            QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        other.release();
+
+        // Removed again (the file itself stays).
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            TBugLinksForm *page = issue.attachmentsPage();
+            issue.pgTabs->setCurrentWidget(page);
+            ASSERT_TRUE(page->selectRow(0));
+            client.prompter.answer(kv::prompt::Answer::Yes);
+            QTest::mouseClick(page->btnDelete, Qt::LeftButton);
+            EXPECT_TRUE(issue.model().attachments().isEmpty());
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_KnownIssues"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(dropDone);
+    EXPECT_TRUE(readOnlySeen);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM BUGLINKS WHERE BUGS_ID = :id"), {{":id", bugId}}).toInt(), 0);
+    EXPECT_TRUE(QFile::exists(links + QStringLiteral("printer report.txt")));
+    EXPECT_TRUE(client.prompter.texts().contains(bugLockRefused())) << client.prompter.texts().join(u'|').toStdString();
+}
+
+// The inquiry window's Print without a single-inquiry report in the report
+// catalogue: "Print Inquiry" with the inquiry's number, previewed.
+TEST_P(BugsWalk, InquiryPrintOpensThePrintDialog)
+{
+    const QString inqNo = value(QStringLiteral("SELECT MIN(INQNO) FROM INQUIRY WHERE FINISHED = 0")).toString();
+    ASSERT_FALSE(inqNo.isEmpty());
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool previewed = false;
+    QString number;
+    auto opened = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &inquiry) {
+        whenModal<TfrmPrintInquiry>([&](TfrmPrintInquiry &print) {
+            number = print.edInquiryNo->text();
+            EXPECT_FALSE(print.grpFilters->isEnabled()) << "a number chooses alone";
+            QTest::mouseClick(print.btnPreview, Qt::LeftButton);
+            if (auto *preview = print.preview()) {
+                previewed = !preview->state().model().pages.isEmpty() &&
+                            preview->state().model().pages[0].texts().join(u'\n').contains(inqNo);
+                preview->close();
+            }
+            QTest::mouseClick(print.btnClose, Qt::LeftButton);
+        });
+        auto *print = inquiry.findChild<QAction *>(QStringLiteral("actInquiryPrint"));
+        ASSERT_NE(print, nullptr);
+        ASSERT_TRUE(print->isEnabled());
+        print->trigger();
+        QTest::keyClick(&inquiry, Qt::Key_Escape);
+    });
+    form->OpenInquiryByNumber(inqNo);
+    ASSERT_TRUE(*opened);
+    EXPECT_EQ(number, inqNo);
+    EXPECT_TRUE(previewed) << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
 }
 
 // The Information Base of the Tools menu: a known issue filed under a

@@ -14,6 +14,7 @@
 #include <client/mykelvarowidgets/reminderwidgets.h>
 #include <client/mykelvarowidgets/stickynotewindow.h>
 #include <windowwidgets/inquiryrecordform.h>
+#include <bugswidgets/bugdetailsform.h>
 #include <dialogswidgets/referfrm.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -206,6 +207,46 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     ASSERT_TRUE(text.ok());
     EXPECT_TRUE(text->toString().contains(QStringLiteral("Ask Acme for the serial"))) << text->toString().toStdString();
 
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// A known issue in the section of the issues this agent logged opens in the
+// issue window (under its edit lock, released again when it closes).
+TEST_P(MyKelvaroWalk, KnownIssueRowOpensTheIssue)
+{
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'MYKELVARO'"),
+                                {{QStringLiteral(":d"), QStringLiteral("UseMyKelvaro=True\r\nIssuesLastStartedCount=5\r\n")}})
+                    .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE BUGS SET LOGBY = 'TBAKER', LOGDATE = :now WHERE BUGNAME = 'KI-4'"),
+                                {{QStringLiteral(":now"), QDateTime::currentDateTime()}})
+                    .ok());
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::MyKelvaro));
+    auto *page = dynamic_cast<TfrmMainMyKelvaroInternal *>(form->pageForm(Page::MyKelvaro));
+    ASSERT_NE(page, nullptr);
+    while (page->refreshing())
+        QApplication::processEvents();
+    QToolButton *section = page->sectionButton(QStringLiteral("dataBugsLastStarted"));
+    ASSERT_NE(section, nullptr);
+    QTest::mouseClick(section, Qt::LeftButton);
+    QTableWidget *table = page->sectionTable(QStringLiteral("dataBugsLastStarted"));
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_GE(table->rowCount(), 1);
+    ASSERT_EQ(table->item(0, 0)->text(), QStringLiteral("KI-4"));
+    QString opened;
+    bool editable = false;
+    auto shown = whenModal<kv::bugs::TfrmBugDetails>([&](kv::bugs::TfrmBugDetails &issue) {
+        opened = issue.lblBugName->text();
+        editable = !issue.model().readOnly();
+        QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(opened, QStringLiteral("KI-4"));
+    EXPECT_TRUE(editable);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
