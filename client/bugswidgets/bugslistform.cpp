@@ -436,6 +436,8 @@ QList<QStandardItem *> TBugsListForm::gridRow(const BugRow &r) const
 void TBugsListForm::fillGrid()
 {
     m_grid->removeRows(0, m_grid->rowCount());
+    // The group nodes take room in the first column.
+    vst->setColumnWidth(0, grouped() ? kColumns[0].width + 60 : kColumns[0].width);
     if (!grouped()) {
         vst->setRootIsDecorated(false);
         for (const BugRow &r : m_list.rows)
