@@ -7,6 +7,7 @@
 #include "bugsfixture.h"
 
 #include <bugswidgets/bugdetailsform.h>
+#include <bugswidgets/bugslistform.h>
 
 #include <bugs/buglock.h>
 
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHash>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kv::bugs;
@@ -125,8 +128,6 @@ TEST_P(BugDetailsForm, WindowsInquiryIsLinkedAndUnlinkedWithOneButton)
     BugDetailsModel model(context());
     model.setInquiry(3);
     ASSERT_TRUE(model.open(2).ok());
-    QList<BugNotice> notices;
-    BugContext withComposer = context();
     TfrmBugDetails window(model, {});
     EXPECT_FALSE(window.BtnSendEMail->isVisible()) << "no linked inquiries yet";
     ASSERT_FALSE(window.BtnLink->isHidden());
@@ -190,6 +191,58 @@ TEST_P(BugDetailsForm, ReadOnlyWindowOffersNoChanges)
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_FALSE(window.attachmentsPage()->btnNew->isEnabled());
     EXPECT_TRUE(window.btnCancel->isEnabled());
+}
+
+// From the list opened for an inquiry: New asks whether to fill the issue
+// from the inquiry; the stored issue is focused in the list, and the next new
+// issue without an inquiry starts in the same category and product.
+TEST_P(BugDetailsForm, NewIssueFromTheListOfAnInquiry)
+{
+    exec("UPDATE INQUIRY SET CATEGORY_ID = 1, PROD_ID = 10, PRIORITY_ID = (SELECT MIN(PRIORITY_ID) FROM PRIORITY), "
+         "ORIGPROB = 'Blank pages' WHERE INQUIRY_ID = 1");
+    QHash<QString, QString> session;
+    BugContext c = context();
+    c.sessionGet = [&session](const QString &n) { return session.value(n); };
+    c.sessionSet = [&session](const QString &n, const QString &v) { session.insert(n, v); };
+    TBugsListForm list(c, {});
+    list.setInquiry(1, QStringLiteral("Problem 1"));
+    ASSERT_TRUE(list.actLoadSettings().ok());
+    list.actRefresh();
+    ASSERT_TRUE(list.BtnDbinsert->isVisibleTo(&list));
+    prompter.answer(kv::prompt::Answer::Yes);
+    QString description, note;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TfrmBugDetails *>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        shown = true;
+        description = window->edDescription->text();
+        note = window->model().note(QStringLiteral("ISSUENOTE"));
+        EXPECT_EQ(window->cbxCategory->currentText(), QStringLiteral("Printers"));
+        EXPECT_EQ(window->cbxProduct->currentText(), QStringLiteral("Laser printer"));
+        QTest::mouseClick(window->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(list.BtnDbinsert, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(prompter.texts().first(), populateQuestion());
+    EXPECT_EQ(description, QStringLiteral("Problem 1"));
+    EXPECT_EQ(note, QStringLiteral("[Copied from Inquiry 1001 : Original Problem Notes]\r\nBlank pages"));
+    EXPECT_EQ(list.shown().rows.size(), 4);
+    EXPECT_TRUE(list.BtnDbedit->isEnabled()) << "the new issue is focused";
+    EXPECT_EQ(session.value(QStringLiteral("LASTBUG.CATNAME")), QStringLiteral("Printers"));
+
+    TBugsListForm plain(c, {});
+    ASSERT_TRUE(plain.actLoadSettings().ok());
+    QString category;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TfrmBugDetails *>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        category = window->cbxCategory->currentText() + QLatin1Char('/') + window->cbxProduct->currentText();
+        QTest::mouseClick(window->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(plain.BtnDbinsert, Qt::LeftButton);
+    EXPECT_EQ(category, QStringLiteral("Printers/Laser printer"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BUGS"))->toInt(), 4) << "cancelled: nothing stored";
 }
 
 KV_DB_INSTANTIATE(BugDetailsForm);
