@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QHash>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -191,6 +192,49 @@ TEST_P(BugDetailsForm, ReadOnlyWindowOffersNoChanges)
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_FALSE(window.attachmentsPage()->btnNew->isEnabled());
     EXPECT_TRUE(window.btnCancel->isEnabled());
+}
+
+// Save stores without closing (a new issue gets its key and keeps it on the
+// next save); the flag menu sets and clears the flag; Expand Notes hides the
+// values so the notes fill the window.
+TEST_P(BugDetailsForm, SaveFlagAndExpandNotes)
+{
+    BugDetailsModel model(context());
+    ASSERT_TRUE(model.open(3).ok());
+    TfrmBugDetails window(model, {});
+    window.show();
+    window.edEffort->setText(QStringLiteral("abc"));
+    prompter.clear();
+    EXPECT_FALSE(window.BtnSaveClick());
+    EXPECT_EQ(prompter.texts(), QStringList({effortMessage()}));
+    window.edEffort->setText(QStringLiteral("0.25"));
+    auto *menu = window.btnFlag->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(2)->trigger(); // Green
+    EXPECT_TRUE(window.btnFlag->text().contains(QStringLiteral("Green")));
+    EXPECT_TRUE(window.BtnSaveClick());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(loadBug(*db, 3)->value(QStringLiteral("USERFLAG")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(loadBug(*db, 3)->value(QStringLiteral("EFFORT")).toDouble(), 0.25);
+    menu->actions().last()->trigger(); // Clear Flag
+    EXPECT_TRUE(window.BtnSaveClick());
+    EXPECT_TRUE(loadBug(*db, 3)->value(QStringLiteral("USERFLAG")).isNull());
+
+    QTest::mouseClick(window.btnExpandTab, Qt::LeftButton);
+    EXPECT_FALSE(window.pnlGroupBox->isVisible());
+    QTest::mouseClick(window.btnExpandTab, Qt::LeftButton);
+    EXPECT_TRUE(window.pnlGroupBox->isVisible());
+
+    BugDetailsModel fresh(context());
+    ASSERT_TRUE(fresh.openNew().ok());
+    TfrmBugDetails created(fresh, {});
+    created.edDescription->setText(QStringLiteral("Saved early"));
+    EXPECT_TRUE(created.BtnSaveClick());
+    const qint64 id = fresh.bugsId();
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(created.BtnSaveClick());
+    EXPECT_EQ(fresh.bugsId(), id);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BUGS WHERE DESCR = 'Saved early'"))->toInt(), 1);
 }
 
 // From the list opened for an inquiry: New asks whether to fill the issue
