@@ -5,6 +5,7 @@
 #include "bugsactions.h"
 #include "inquiryactions.h"
 #include "inquiryrulebook.h"
+#include "mailactions.h"
 
 #include <core/productversion.h>
 #include <mainform/loginform.h>
@@ -62,6 +63,7 @@ ClientProgram::~ClientProgram()
     m_scriptAutomation.reset();
     m_inquiryActions.reset();
     m_hotTipsActions.reset();
+    m_mailActions.reset();
     m_composer.reset();
     m_mainForm.reset();
     m_startup.reset();
@@ -296,6 +298,8 @@ bool ClientProgram::start()
             if (registry())
                 email.pathMapper = storedPathMapper(*registry());
             email.tabCounts = m_mainForm.get();
+            if (m_mailActions)
+                m_mailActions->fillEmailPage(email);
             return mail::createEmailPage(email, container);
         });
         MainWindowContext context;
@@ -315,6 +319,7 @@ bool ClientProgram::start()
                                                                                   : QCoreApplication::applicationVersion();
         context.runtimeFolder = m_options.runtimeFolder;
         context.registry = registry();
+        context.formStates = m_options.context->registry();
         if (registry())
             context.pathMapper = storedPathMapper(*registry());
         m_mainForm->setContext(std::move(context));
@@ -331,6 +336,12 @@ bool ClientProgram::start()
             return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
                                          registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
         });
+        m_mailActions = std::make_unique<MailActions>(*m_mainForm, *m_ruleBook, *m_mainData, prompter(), launcher(),
+                                                      registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(),
+                                                      QCoreApplication::applicationVersion().isEmpty() ? product::fileVersion()
+                                                                                                        : QCoreApplication::applicationVersion());
+        m_mailActions->attach();
+        m_composer = m_mailActions->takeComposer();
         m_inquiryActions->setKnownIssueOpener([this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
         m_ruleBook->setAddStickyNote([this](const std::shared_ptr<data::IINQUIRY> &inquiry) {
             if (!m_stickyNotes)
@@ -346,8 +357,11 @@ bool ClientProgram::start()
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
         });
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
-            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
-                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+            auto services = links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                                  registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+            if (m_mailActions)
+                m_mailActions->fillLinkViewer(services);
+            return services;
         });
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
             return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,

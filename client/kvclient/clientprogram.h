@@ -60,6 +60,7 @@ namespace kv::client {
 
 class IInstanceGuard;
 class InquiryActions;
+class MailActions;
 class HotTipsActions;
 class BugsActions;
 class InquiryRuleBook;
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<ipc::MessageServer> m_inquiryWindowServer;
     std::unique_ptr<ticket::TicketOffice> m_tickets;
     std::unique_ptr<mail::IMessageComposer> m_composer;
+    std::unique_ptr<MailActions> m_mailActions;
     std::unique_ptr<diagnostics::THeapMonitor> m_heapMonitor;
 };
 

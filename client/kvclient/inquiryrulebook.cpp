@@ -79,6 +79,20 @@ FormatSettings dialogFormats()
     return FormatSettings::us();
 }
 
+// The workflow scripts' sender over the composer.
+class ComposerTemplateSender final : public inquiry::ITemplateSender {
+public:
+    explicit ComposerTemplateSender(const InquiryRuleBook::TemplateSender &send) : m_send(send) {}
+    void SendTemplate(const std::shared_ptr<data::IINQUIRY> &inquiry, int templateId, const QString &address,
+                      const QString &subject) override
+    {
+        m_send(inquiry, templateId, address, subject);
+    }
+
+private:
+    const InquiryRuleBook::TemplateSender &m_send;
+};
+
 // The window the dialogs of the inquiry window belong to: the one in front.
 QWidget *dialogParent() { return QApplication::activeModalWidget(); }
 
@@ -260,12 +274,13 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         // The scripts' templates leave through the configured mail back end.
         const std::unique_ptr<mail::IEmailSystem> mail = emailSystem();
         inquiry::TemplateMailer mailer(*m_parts.mainData->Connection(), mail.get());
+        ComposerTemplateSender composed(m_templateSender);
         inquiry::ScriptServices scripts;
         scripts.mainData = m_parts.mainData;
         scripts.links = m_parts.links;
         scripts.prompter = m_parts.prompter;
         scripts.clock = m_parts.clock;
-        scripts.sender = &mailer;
+        scripts.sender = m_templateSender ? static_cast<inquiry::ITemplateSender *>(&composed) : &mailer;
         inquiry::TdmLogic logic(scripts);
         logic.SetInquiry(inquiry);
         logic.SetContactId(inquiry->ConID().AsString());

@@ -104,6 +104,16 @@ public:
     {
         m_commands.knownIssues = std::move(knownIssues);
     }
+    // The inquiry window's E-mail command and the giving up of its suspended message.
+    void setEmail(decltype(inquiry::InquiryWindowCommands::email) email, decltype(inquiry::InquiryWindowCommands::discardEmail) discard)
+    {
+        m_commands.email = std::move(email);
+        m_commands.discardEmail = std::move(discard);
+    }
+    // Sends the workflow scripts' templates (none: through the mail back end, as plain text).
+    using TemplateSender = std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry, int templateId, const QString &address,
+                                              const QString &subject)>;
+    void setTemplateSender(TemplateSender sender) { m_templateSender = std::move(sender); }
     // The main window's tasks page: a new task (its owner through the refer
     // dialog, then the task window), a task without inquiry in the task
     // window, and a task's new owner; each saves what it accepted except the
@@ -124,6 +134,7 @@ private:
     // The workstation's pick lists, shared by its inquiry windows.
     std::shared_ptr<picklist::PickListStore> m_pickLists;
     inquiry::InquiryWindowCommands m_commands;
+    TemplateSender m_templateSender;
 };
 
 } // namespace kv::client

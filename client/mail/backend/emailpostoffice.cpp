@@ -32,8 +32,8 @@ Error configurationError(const QString &detail)
     return Error{EFatalConfigurationError(detail).message(), ErrorKind::NotConfigured};
 }
 
-// Writes `bytes` under a temporary name in the folder of `path` and renames it
-// there without replacing an existing file (Conflict when one exists).
+} // namespace
+
 Result<void> writeExclusive(const QString &path, const QByteArray &bytes)
 {
     QTemporaryFile temp(QFileInfo(path).absolutePath() + QStringLiteral("/.kvmail-XXXXXX.tmp"));
@@ -56,7 +56,37 @@ Result<void> writeExclusive(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-} // namespace
+Result<QString> writeNewMessage(const QString &folder, const QByteArray &bytes, const QByteArray &bccBytes, QDateTime when)
+{
+    const services::MessageFolder out(folder);
+    const bool bcc = !bccBytes.isEmpty();
+    // The name comes from the clock; another writer may take the same name
+    // between the check and the write, so each file is placed without
+    // replacing anything and a clash starts over with the next name.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString base = services::uniqueClientBaseName(out, when);
+        when = when.addMSecs(1);
+        const QString bccPath = out.pathFor(base, services::ext::Bcc);
+        const QString messagePath = out.pathFor(base, services::ext::PendingClient);
+        if (bcc) {
+            auto written = writeExclusive(bccPath, bccBytes);
+            if (written.failedWith(ErrorKind::Conflict))
+                continue;
+            if (!written)
+                return written.failure();
+        }
+        auto written = writeExclusive(messagePath, bytes);
+        if (written.failedWith(ErrorKind::Conflict)) {
+            if (bcc)
+                QFile::remove(bccPath);
+            continue;
+        }
+        if (!written)
+            return written.failure();
+        return messagePath;
+    }
+    return Error{QStringLiteral("No free message name in %1").arg(folder), ErrorKind::Conflict};
+}
 
 QString senderAddress(const PostOfficeSender &sender)
 {
@@ -125,34 +155,7 @@ Result<QString> TEmailPostofficeMessage::Send()
     for (const QString &a : m_bcc)
         bccBytes += a.toUtf8() + "\r\n";
 
-    const services::MessageFolder out(folder);
-    QDateTime when = m_clock();
-    // The name comes from the clock; another writer may take the same name
-    // between the check and the write, so each file is placed without
-    // replacing anything and a clash starts over with the next name.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString base = services::uniqueClientBaseName(out, when);
-        when = when.addMSecs(1);
-        const QString bccPath = out.pathFor(base, services::ext::Bcc);
-        const QString messagePath = out.pathFor(base, services::ext::PendingClient);
-        if (!m_bcc.isEmpty()) {
-            auto written = writeExclusive(bccPath, bccBytes);
-            if (written.failedWith(ErrorKind::Conflict))
-                continue;
-            if (!written)
-                return written.failure();
-        }
-        auto written = writeExclusive(messagePath, bytes);
-        if (written.failedWith(ErrorKind::Conflict)) {
-            if (!m_bcc.isEmpty())
-                QFile::remove(bccPath);
-            continue;
-        }
-        if (!written)
-            return written.failure();
-        return messagePath;
-    }
-    return Error{QStringLiteral("No free message name in %1").arg(folder), ErrorKind::Conflict};
+    return writeNewMessage(folder, bytes, bccBytes, m_clock());
 }
 
 } // namespace kv::mail

@@ -29,6 +29,17 @@ using Clock = std::function<QDateTime()>;
 // address. Empty when there is none.
 QString senderAddress(const PostOfficeSender &sender);
 
+// Writes `bytes` under a temporary name in the folder of `path` and renames it
+// there without replacing an existing file (Conflict when one exists).
+Result<void> writeExclusive(const QString &path, const QByteArray &bytes);
+
+// Places a new message in `folder` under a name made from the clock (16
+// hexadecimal digits, ".kve"): its ".BCC" companion first when `bcc` is not
+// empty, so the message never waits there without it, then the message. A
+// name another writer takes meanwhile is given up for the next one. The
+// message file's path.
+Result<QString> writeNewMessage(const QString &folder, const QByteArray &bytes, const QByteArray &bcc, QDateTime when);
+
 class TEmailPostOfficeSystem : public IEmailSystem {
 public:
     explicit TEmailPostOfficeSystem(PostOfficeSender sender, Clock clock = {});

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QWidget;
 namespace kv::data {
 class IINQUIRY;
 class IInterface;
+class ILINKS;
 } // namespace kv::data
 
 namespace kv::mail {
@@ -46,6 +48,9 @@ struct ComposeRequest {
     // The contact (CONTACTS_ID) the sent message is linked to when there is
     // no inquiry. Empty: none.
     QString contactId;
+    // Receives the inquiry link (LINKS, not yet saved) of a sent message; its
+    // owner stores it with the inquiry. None: the link is saved at once.
+    std::function<void(const std::shared_ptr<data::ILINKS> &)> linkNotify;
     // Offer "Link to Inquiry"/"Link to Contact" checked (with the user's right
     // SEC_ADD_LINK the user may uncheck it).
     bool linked = false;

@@ -87,8 +87,11 @@ Result<void> EmailQueueController::load()
         const QList<MailFileRow> rows = m_page.folder() == MailFolder::Outbox ? listOutbox(m_context.folders.out)
                                                                              : listDeleted(m_context.folders.deleted);
         m_states.clear();
-        for (const MailFileRow &r : rows)
+        m_files.clear();
+        for (const MailFileRow &r : rows) {
             m_states.insert(r.fileId, r.msgState);
+            m_files.insert(r.fileId, r);
+        }
         db::RecordSet table = mailFilesTable(rows);
         m_grid->LoadData(table, layout.keyField);
         return {};
@@ -102,6 +105,9 @@ Result<void> EmailQueueController::load()
         auto rows = listSent(*m_context.connection, sentCutOff(today, days));
         if (!rows)
             return rows.failure();
+        m_sent.clear();
+        for (const SentRow &r : *rows)
+            m_sent.insert(r.id, r);
         db::RecordSet table = sentTable(*rows);
         m_grid->LoadData(table, layout.keyField);
         return {};
@@ -166,6 +172,18 @@ Result<bool> EmailQueueController::flagFocused(const FlagCommand &command)
         return refreshed.failure();
     return *done;
 }
+
+QList<int> EmailQueueController::selectedKeys() const
+{
+    QList<int> keys;
+    if (!m_grid)
+        return keys;
+    for (const QString &key : m_grid->SelectedList().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        keys << key.trimmed().toInt();
+    return keys;
+}
+
+int EmailQueueController::focusedKey() const { return m_grid ? m_grid->SelectedId() : -1; }
 
 int EmailQueueController::rowCount() const { return m_grid ? m_grid->RecordCount() : 0; }
 

@@ -86,6 +86,13 @@ public:
     // Rows the last listing of the Inbox held; the largest key seen.
     int rowCount() const;
 
+    // The keys of the selected rows, in list order, and the focused key (-1: none).
+    QList<int> selectedKeys() const;
+    int focusedKey() const;
+    // The listed file of an Outbox or Deleted row and a Sent row, by key.
+    MailFileRow fileRow(int key) const { return m_files.value(key); }
+    SentRow sentRow(int key) const { return m_sent.value(key); }
+
 private:
     Result<void> load();
 
@@ -95,6 +102,8 @@ private:
     NewMailWatch m_watch;
     QString m_daysText = QStringLiteral("7");
     QHash<int, MsgState> m_states; // Outbox rows by File_Id
+    QHash<int, MailFileRow> m_files;
+    QHash<int, SentRow> m_sent;
 };
 
 } // namespace kv::mail

@@ -281,7 +281,9 @@ void TfrmEmailInboxQueue::rebuildView()
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TfrmEmailInboxQueue::showListMenu);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] {
-        if (actOpen->isEnabled())
+        if (actEdit->isVisible() && actEdit->isEnabled())
+            runCommand(QStringLiteral("Edit"));
+        else if (actOpen->isEnabled())
             runCommand(QStringLiteral("Open"));
     });
     connect(m_controller.grid()->selectionModel(), &QItemSelectionModel::selectionChanged, this,

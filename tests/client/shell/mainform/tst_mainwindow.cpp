@@ -263,9 +263,8 @@ TEST_P(MainWindowTest, ReportsMenuComesFromTheCatalogueAndIsReadAgainAfterConfig
     EXPECT_EQ(holder->operId, QStringLiteral("MGRACE"));
 }
 
-// A supervisor holds every right, yet commands whose window does not exist
-// are offered disabled rather than enabled and doing nothing; the ones with a
-// window (or a program) behind them are enabled.
+// A supervisor holds every right, and the commands with a window (or a
+// program) behind them are enabled and answered.
 TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
 {
     widgetApplication();
@@ -279,11 +278,7 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
         EXPECT_NE(a, nullptr) << name;
         return a && a->isEnabled();
     };
-    for (const char *name : {"act_Mail"}) {
-        EXPECT_FALSE(enabled(name)) << name;
-        EXPECT_FALSE(form->actions().answered(QLatin1String(name))) << name;
-    }
-    for (const char *name : {"act_NewInquiry", "act_Goto", "act_Lookup", "act_Search", "actStats", "act_Exit", "act_About",
+    for (const char *name : {"act_Mail", "act_NewInquiry", "act_Goto", "act_Lookup", "act_Search", "actStats", "act_Exit", "act_About",
                              "Configuration Utility", "act_HotTips", "act_HotTipsAdmin", "Hot Tips Maintenance", "act_Links"}) {
         EXPECT_TRUE(enabled(name)) << name;
         EXPECT_TRUE(form->actions().answered(QLatin1String(name))) << name;
@@ -292,9 +287,7 @@ TEST(MainWindowCommands, OnlyCommandsThatDoSomethingAreEnabled)
     auto *toolBar = form->findChild<QToolBar *>(QStringLiteral("tbMain"));
     ASSERT_NE(toolBar, nullptr);
     for (QAction *a : toolBar->actions()) {
-        if (a->objectName() == QLatin1String("act_Mail"))
-            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-        if (a->objectName() == QLatin1String("act_Search") || a->objectName() == QLatin1String("actStats"))
+        if (a->objectName() == QLatin1String("act_Mail") || a->objectName() == QLatin1String("act_Search") || a->objectName() == QLatin1String("actStats"))
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
     // The current queue's row menu: its items that run a main-window command

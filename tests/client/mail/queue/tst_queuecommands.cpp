@@ -1,0 +1,282 @@
+// The E-mail page's commands over real folders and rows on both engines:
+// open with the USERLOCKED mark, delete per folder with companions, resend,
+// resubmit, the header editor under its lock, and a crash between a file's
+// move and its row's delete.
+#include <queue/queuecommands.h>
+
+#include <dbfixture.h>
+#include <filelock/netfilelock.h>
+#include <mime/mimemessage.h>
+#include <newdb/newdatabase.h>
+#include <prompter/scriptedprompter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kv::mail;
+using kv::prompt::Answer;
+
+namespace {
+
+const QByteArray kMessage = "From: Ann <ann@example.test>\r\nTo: desk@example.test, bob@example.test\r\nCc: cc@example.test\r\n"
+                            "Subject: Printer 1-0001\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nHello\r\n";
+
+struct SimulatedCrash {};
+
+class QueueCommands : public kvtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        kv::newdb::NewDatabaseOptions o;
+        o.supervisorPassword = QStringLiteral("first-Password-1");
+        auto created = kv::newdb::createSchema(*db, o);
+        ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        for (const char *sub : {"In", "Out", "Sent", "Deleted", "Links"})
+            QDir(root.path()).mkpath(QLatin1String(sub));
+        auto rs = db->query(QStringLiteral("SELECT USERS_ID FROM USERS WHERE OPERID = 'ADMIN'"));
+        ASSERT_TRUE(rs && !(*rs)->isEmpty());
+        me = (*rs)->value(0).toInt();
+    }
+    QString folder(const char *name) const { return root.path() + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('/'); }
+    void write(const QString &path, const QByteArray &bytes = kMessage)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void addInbox(int id, const QString &file, int userLocked = 0, int flag = 1)
+    {
+        exec(QStringLiteral("INSERT INTO EMAILINBOX (EMAILINBOX_ID, EMAILMESSAGE, FLAG, USERLOCKED, SUBJECT, EMAILFROM) "
+                            "VALUES (:id, :f, :flag, :u, 'Printer 1-0001', 'ann@example.test')"),
+             {{QStringLiteral(":id"), id}, {QStringLiteral(":f"), file}, {QStringLiteral(":flag"), flag}, {QStringLiteral(":u"), userLocked}});
+    }
+    int scalar(const QString &sql) const
+    {
+        auto rs = db->query(sql);
+        return rs && !(*rs)->isEmpty() ? (*rs)->value(0).toInt() : -1;
+    }
+    QueueCommandServices services()
+    {
+        QueueCommandServices s;
+        s.connection = db;
+        s.prompter = &prompter;
+        s.folders = {folder("In"), folder("Out"), folder("Sent"), folder("Deleted")};
+        s.usersId = me;
+        s.viewInbox = [this](const QString &file, int id) {
+            viewed << file;
+            lockedWhileViewed = scalar(QStringLiteral("SELECT USERLOCKED FROM EMAILINBOX WHERE EMAILINBOX_ID = %1").arg(id));
+            return viewLeaves;
+        };
+        s.viewFile = [this](MailFolder, const QString &file) { viewed << file; };
+        return s;
+    }
+    QStringList files(const char *name) const { return QDir(folder(name)).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir root;
+    kv::prompt::ScriptedPrompter prompter;
+    int me = 0;
+    QStringList viewed;
+    int lockedWhileViewed = -1;
+    bool viewLeaves = false;
+};
+
+} // namespace
+
+TEST_P(QueueCommands, OpenMarksTheMessageReadAndTakenAndReleasesItWhenItStays)
+{
+    write(folder("In") + QStringLiteral("m1.kve"));
+    addInbox(1, QStringLiteral("m1.kve"));
+    QueueCommandServices s = services();
+    int lockedWhenListed = -1;
+    s.relist = [&] { lockedWhenListed = scalar(QStringLiteral("SELECT USERLOCKED FROM EMAILINBOX WHERE EMAILINBOX_ID = 1")); };
+    EmailQueueCommands c(s);
+    ASSERT_TRUE(c.OpenInbox(1));
+    EXPECT_EQ(lockedWhenListed, me);
+    ASSERT_EQ(viewed.size(), 1);
+    EXPECT_EQ(viewed.first(), folder("In") + QStringLiteral("m1.kve"));
+    EXPECT_EQ(lockedWhileViewed, me);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FLAG FROM EMAILINBOX WHERE EMAILINBOX_ID = 1")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT USERLOCKED FROM EMAILINBOX WHERE EMAILINBOX_ID = 1")), 0);
+}
+
+TEST_P(QueueCommands, AMessageAnotherUserHasOpenIsLeftAlone)
+{
+    write(folder("In") + QStringLiteral("m1.kve"));
+    addInbox(1, QStringLiteral("m1.kve"), me + 1000);
+    EmailQueueCommands c(services());
+    ASSERT_TRUE(c.OpenInbox(1));
+    EXPECT_TRUE(viewed.isEmpty());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("%1 has this e-mail open").arg(me + 1000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FLAG FROM EMAILINBOX WHERE EMAILINBOX_ID = 1")), 1);
+}
+
+TEST_P(QueueCommands, OpenFindsAReceivedMessageInTheOutFolderAndFailsWithoutOne)
+{
+    write(folder("Out") + QStringLiteral("M2.KVE"));
+    addInbox(2, QStringLiteral("m2.kve"));
+    addInbox(3, QStringLiteral("gone.kve"));
+    EmailQueueCommands c(services());
+    ASSERT_TRUE(c.OpenInbox(2));
+    EXPECT_EQ(viewed.value(0), folder("Out") + QStringLiteral("M2.KVE"));
+    auto failed = c.OpenInbox(3);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), QStringLiteral("Unable to locate gone.kve in E-Mail inbox."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT USERLOCKED FROM EMAILINBOX WHERE EMAILINBOX_ID = 3")), 0);
+    // A row gone meanwhile: the two-line notice, nothing else.
+    ASSERT_TRUE(c.OpenInbox(99));
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Unable to open this e-mail")));
+}
+
+TEST_P(QueueCommands, DeletingReceivedMailMovesItsFilesAndDeletesItsRowButNotOneThatIsOpen)
+{
+    write(folder("In") + QStringLiteral("m1.kve"));
+    write(folder("In") + QStringLiteral("m1.ATT"), "store");
+    write(folder("In") + QStringLiteral("m1.ORIG"), "orig");
+    write(folder("In") + QStringLiteral("m2.kve"));
+    addInbox(1, QStringLiteral("m1.kve"));
+    addInbox(2, QStringLiteral("m2.kve"), me + 7);
+    EmailQueueCommands c(services());
+    prompter.answer(Answer::Yes);
+    auto done = c.DeleteInbox({1, 2});
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(files("Deleted"), (QStringList{QStringLiteral("m1.ATT"), QStringLiteral("m1.ORIG"), QStringLiteral("m1.kve")}));
+    EXPECT_EQ(files("In"), QStringList{QStringLiteral("m2.kve")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT EMAILINBOX_ID FROM EMAILINBOX")), 2);
+    prompter.answer(Answer::No);
+    EXPECT_FALSE(*c.DeleteInbox({2}));
+}
+
+TEST_P(QueueCommands, ACrashBetweenTheMoveAndTheRowDeleteIsFinishedAtTheNextStart)
+{
+    write(folder("In") + QStringLiteral("m1.kve"));
+    write(folder("In") + QStringLiteral("m1.ATT"), "store");
+    addInbox(1, QStringLiteral("m1.kve"));
+    {
+        QueueCommandServices s = services();
+        s.afterMove = [] { throw SimulatedCrash{}; };
+        EmailQueueCommands c(s);
+        prompter.answer(Answer::Yes);
+        EXPECT_THROW((void)c.DeleteInbox({1}), SimulatedCrash);
+    }
+    // The message sits in one folder; the row is still there, and the note says why.
+    EXPECT_EQ(files("Deleted"), (QStringList{QStringLiteral("m1.ATT"), QStringLiteral("m1.kve")}));
+    EXPECT_EQ(files("In"), QStringList{QStringLiteral("m1.kve.MOVING")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX")), 1);
+    EmailQueueCommands next(services());
+    auto finished = next.finishInterruptedMoves();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(*finished, 1);
+    EXPECT_TRUE(files("In").isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX")), 0);
+
+    // A crash before anything moved leaves the message received.
+    write(folder("In") + QStringLiteral("m3.kve"));
+    addInbox(3, QStringLiteral("m3.kve"));
+    write(folder("In") + QStringLiteral("m3.kve.MOVING"), QByteArray("3\n") + folder("Links").toUtf8() + "\n" + folder("In").toUtf8() + "\n");
+    ASSERT_TRUE(next.finishInterruptedMoves());
+    EXPECT_EQ(files("In"), QStringList{QStringLiteral("m3.kve")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX")), 1);
+}
+
+TEST_P(QueueCommands, OutboxSentAndDeletedDeletesTreatTheirFilesAndRows)
+{
+    write(folder("Out") + QStringLiteral("A.KVF"), "new");
+    write(folder("Out") + QStringLiteral("A.LOG"), "log");
+    write(folder("Out") + QStringLiteral("A.BCC"), "x@example.test\r\n");
+    write(folder("Deleted") + QStringLiteral("A.KVF"), "old");
+    write(folder("Sent") + QStringLiteral("S.KVE"));
+    exec(QStringLiteral("INSERT INTO EMAILSENTBOX (SENTBOX_ID, DATESENT, MSGSUBJECT, MSGTO, FILENAME) VALUES (5, :d, 's', 't', 'S.KVE')"),
+         {{QStringLiteral(":d"), QDateTime::currentDateTime()}});
+    exec(QStringLiteral("INSERT INTO EMAILSENTBOX (SENTBOX_ID, DATESENT, MSGSUBJECT, MSGTO, FILENAME) VALUES (6, :d, 's', 't', 'gone.KVE')"),
+         {{QStringLiteral(":d"), QDateTime::currentDateTime()}});
+    EmailQueueCommands c(services());
+    prompter.answer(Answer::Yes).answer(Answer::Yes).answer(Answer::Yes);
+    ASSERT_TRUE(c.DeleteFiles(MailFolder::Outbox, {QStringLiteral("A.KVF")}));
+    EXPECT_EQ(read(folder("Deleted") + QStringLiteral("A.KVF")), QByteArray("new"));
+    EXPECT_EQ(files("Out"), (QStringList{QStringLiteral("A.BCC"), QStringLiteral("A.LOG")}));
+    ASSERT_TRUE(c.DeleteFiles(MailFolder::Sent, {QStringLiteral("S.KVE"), QStringLiteral("gone.KVE")}, {5, 6}));
+    EXPECT_TRUE(files("Sent").isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILSENTBOX")), 0);
+    write(folder("Deleted") + QStringLiteral("S.ATT"), "store");
+    ASSERT_TRUE(c.DeleteFiles(MailFolder::Deleted, {QStringLiteral("S.KVE")}));
+    EXPECT_EQ(files("Deleted"), QStringList{QStringLiteral("A.KVF")});
+}
+
+TEST_P(QueueCommands, ResendLeavesOnePendingCopyAndResubmitChangesOnlyFailedMessages)
+{
+    write(folder("Sent") + QStringLiteral("S.KVE"), "sent");
+    EmailQueueCommands c(services());
+    c.Resend({QStringLiteral("S.KVE")});
+    c.Resend({QStringLiteral("S.KVE")});
+    EXPECT_EQ(files("Out"), QStringList{QStringLiteral("S.KVE")});
+    EXPECT_EQ(read(folder("Out") + QStringLiteral("S.KVE")), QByteArray("sent"));
+
+    write(folder("Out") + QStringLiteral("F.KVF"), "failed");
+    write(folder("Out") + QStringLiteral("F.LOG"), "log");
+    write(folder("Out") + QStringLiteral("P.KVE"), "pending");
+    write(folder("Out") + QStringLiteral("P.LOG"), "kept");
+    c.Resubmit({QStringLiteral("F.KVF"), QStringLiteral("P.KVE")});
+    EXPECT_EQ(files("Out"), (QStringList{QStringLiteral("F.KVE"), QStringLiteral("P.KVE"), QStringLiteral("P.LOG"), QStringLiteral("S.KVE")}));
+}
+
+TEST_P(QueueCommands, TheHeaderEditorWorksUnderItsLockAndKeepsBlindCopies)
+{
+    write(folder("Out") + QStringLiteral("F.KVF"));
+    write(folder("Out") + QStringLiteral("F.BCC"), "hidden@example.test\r\n");
+    write(folder("Out") + QStringLiteral("F.LOG"), "550 no such user");
+    QueueCommandServices s = services();
+    HeaderEdit seen;
+    s.editHeader = [&seen](const HeaderEdit &e) {
+        seen = e;
+        HeaderEdit changed = e;
+        changed.to = QStringLiteral("\"Carla, B\" <carla@example.test>,dan@example.test");
+        changed.cc = QString();
+        changed.bcc = QStringLiteral("  ");
+        return std::optional<HeaderEdit>(changed);
+    };
+    EmailQueueCommands c(s);
+    {
+        TFileLockAttempt held = NetFileLockTry(folder("Out") + QStringLiteral("F.LCK"));
+        ASSERT_TRUE(held.lock);
+        // The lock is this process's own: a second take is refused the same way another user's is.
+        ASSERT_TRUE(c.EditHeader(QStringLiteral("F.KVF")));
+        EXPECT_EQ(prompter.texts().last(), QStringLiteral("Unable to lock message.  Another user currently has this message open."));
+        held.lock->Release();
+    }
+    ASSERT_TRUE(c.EditHeader(QStringLiteral("F.KVF")));
+    EXPECT_EQ(seen.to, QStringLiteral("desk@example.test,bob@example.test"));
+    EXPECT_EQ(seen.cc, QStringLiteral("cc@example.test"));
+    EXPECT_EQ(seen.bcc, QStringLiteral("hidden@example.test"));
+    EXPECT_EQ(seen.log, QStringLiteral("550 no such user"));
+    auto message = kv::mime::MimeMessage::parseFile(folder("Out") + QStringLiteral("F.KVF"));
+    ASSERT_TRUE(message);
+    ASSERT_EQ(message->to().size(), 2);
+    EXPECT_EQ(message->to().at(0).name, QStringLiteral("Carla, B"));
+    EXPECT_TRUE(message->cc().isEmpty());
+    EXPECT_EQ(read(folder("Out") + QStringLiteral("F.BCC")), QByteArray("hidden@example.test\r\n"));
+    EXPECT_FALSE(QFile::exists(folder("Out") + QStringLiteral("F.LCK")));
+}
+
+TEST(QueueCommandTexts, CommaTextRoundTrips)
+{
+    const QStringList entries{QStringLiteral("a@x.org"), QStringLiteral("Tom \"T\" <t@x.org>"), QStringLiteral("b,c")};
+    const QString text = toCommaText(entries);
+    EXPECT_EQ(text, QStringLiteral("a@x.org,\"Tom \"\"T\"\" <t@x.org>\",\"b,c\""));
+    EXPECT_EQ(commaTextEntries(text), entries);
+    EXPECT_TRUE(commaTextEntries(QStringLiteral(" , ")).isEmpty());
+}
+
+KV_DB_INSTANTIATE(QueueCommands);
