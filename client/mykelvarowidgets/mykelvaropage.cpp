@@ -636,9 +636,10 @@ bool TfrmMainMyKelvaroInternal::opens(RowKind kind) const
         return bool(m_services.openInquiry);
     case RowKind::HotTips:
         return bool(m_services.openHotTip);
-    default:
-        return false;
+    case RowKind::Issues:
+        return bool(m_services.openKnownIssue);
     }
+    return false;
 }
 
 void TfrmMainMyKelvaroInternal::FillRightGraphs()

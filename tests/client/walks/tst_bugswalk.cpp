@@ -16,6 +16,7 @@
 #include <bugswidgets/infobaseform.h>
 #include <bugswidgets/printinquiryform.h>
 #include <windowwidgets/inquiryrecordform.h>
+#include <composewidgets/temailfrm.h>
 #include <dialogswidgets/addnotefrm.h>
 #include <filterswidgets/editfilterdialog.h>
 #include <filterswidgets/editfilteritemdialog.h>
@@ -464,6 +465,50 @@ TEST_P(BugsWalk, InquiryPrintOpensThePrintDialog)
     ASSERT_TRUE(*opened);
     EXPECT_EQ(number, inqNo);
     EXPECT_TRUE(previewed) << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// "Send EMail" of an issue with linked inquiries opens the composer in
+// notification mode: the issue's subject, its text for "Append KI
+// Information", one message per linked inquiry with an address.
+TEST_P(BugsWalk, SendEMailNotifiesTheLinkedInquiriesContacts)
+{
+    const qint64 bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = 'KI-6'")).toLongLong();
+    ASSERT_GT(bugId, 0);
+    auto inquiries = second->query(QStringLiteral("SELECT INQUIRY_ID FROM INQUIRY WHERE CONEMAIL IS NOT NULL ORDER BY INQUIRY_ID"));
+    ASSERT_TRUE(inquiries.ok());
+    for (int n = 0; n < 2 && !(*inquiries)->eof(); ++n, (*inquiries)->next())
+        ASSERT_TRUE(linkInquiry(*second, bugId, (*inquiries)->value(0).toLongLong(), QStringLiteral("MGRACE"), QDateTime::currentDateTime()).ok());
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool composed = false, notification = false;
+    QString subject, info;
+    auto shown = whenModal<TBugsListForm>([&](TBugsListForm &list) {
+        ASSERT_TRUE(list.selectBug(bugId));
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            ASSERT_FALSE(issue.BtnSendEMail->isHidden());
+            ASSERT_TRUE(issue.BtnSendEMail->isEnabled()) << issue.BtnSendEMail->toolTip().toStdString();
+            whenModal<kv::mail::TEmailFrm>([&](kv::mail::TEmailFrm &mail) {
+                composed = true;
+                notification = mail.model().notificationMode();
+                subject = mail.edtNotifySubject->text();
+                info = mail.model().knownIssueInfo();
+                mail.reject();
+            });
+            QTest::mouseClick(issue.BtnSendEMail, Qt::LeftButton);
+            QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_KnownIssues"))->trigger();
+    ASSERT_TRUE(*shown);
+    ASSERT_TRUE(composed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(notification);
+    EXPECT_EQ(subject, QStringLiteral("Re: KI # KI-6"));
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Re: KI # KI-6<br/>Description: "))) << info.toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

@@ -235,10 +235,12 @@ TEST_P(MyKelvaroWalk, KnownIssueRowOpensTheIssue)
     QToolButton *section = page->sectionButton(QStringLiteral("dataBugsLastStarted"));
     ASSERT_NE(section, nullptr);
     QTest::mouseClick(section, Qt::LeftButton);
-    QTableWidget *table = page->sectionTable(QStringLiteral("dataBugsLastStarted"));
+    QTableView *table = page->sectionTable(QStringLiteral("dataBugsLastStarted"));
     ASSERT_TRUE(table->isVisible());
-    ASSERT_GE(table->rowCount(), 1);
-    ASSERT_EQ(table->item(0, 0)->text(), QStringLiteral("KI-4"));
+    ASSERT_GE(table->model()->rowCount(), 1);
+    const QModelIndex first = table->model()->index(0, 0);
+    ASSERT_EQ(first.data().toString(), QStringLiteral("KI-4"));
+    EXPECT_TRUE(first.data(kv::mykelvaro::SectionLinkRole).toBool()) << "an issue's number opens it";
     QString opened;
     bool editable = false;
     auto shown = whenModal<kv::bugs::TfrmBugDetails>([&](kv::bugs::TfrmBugDetails &issue) {
@@ -246,7 +248,7 @@ TEST_P(MyKelvaroWalk, KnownIssueRowOpensTheIssue)
         editable = !issue.model().readOnly();
         QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
     });
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
     ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(opened, QStringLiteral("KI-4"));
     EXPECT_TRUE(editable);
