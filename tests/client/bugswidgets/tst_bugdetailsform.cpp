@@ -289,6 +289,31 @@ TEST_P(BugDetailsForm, NewIssueFromTheListOfAnInquiry)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BUGS"))->toInt(), 4) << "cancelled: nothing stored";
 }
 
+// "Edit Filters ..." while another supervisor edits the set: the set's lock
+// message, and the selector is back on all issues; only supervisors see it.
+TEST_P(BugDetailsForm, EditFiltersWhileAnotherSupervisorEditsThem)
+{
+    kv::filters::TFilterData other(server.path(), QStringLiteral("BOB"), nullptr);
+    other.SetFilterSet(bugFilterSet());
+    ASSERT_TRUE(other.LockFilters());
+    BugContext c = context();
+    c.rights.supervisor = true;
+    TBugsListForm list(c, {});
+    ASSERT_TRUE(list.actLoadSettings().ok());
+    const int edit = list.cbxFilterSelector->findData(kEditFiltersEntry);
+    ASSERT_GE(edit, 0);
+    prompter.clear();
+    list.cbxFilterSelector->setCurrentIndex(edit);
+    EXPECT_EQ(list.cbxFilterSelector->currentData().toInt(), kAllIssuesEntry);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains(QStringLiteral("BOB"))) << prompter.texts().first().toStdString();
+    EXPECT_TRUE(list.filterText().isEmpty());
+    other.UnlockFilters();
+
+    TBugsListForm agent(context(), {});
+    EXPECT_LT(agent.cbxFilterSelector->findData(kEditFiltersEntry), 0);
+}
+
 KV_DB_INSTANTIATE(BugDetailsForm);
 
 } // namespace
