@@ -8,7 +8,7 @@ namespace kv::bugs {
 Result<BugRights> BugRights::read(db::Connection &connection, qint64 usersId)
 {
     auto rows = connection.query(QStringLiteral("SELECT OPERID, DEPTS_ID, SUPERVISOR, SEC_ADD_KISS, SEC_EDIT_KISS, SEC_DEL_KISS, "
-                                                "SEC_KI_INQADD FROM USERS WHERE USERS_ID = :id"),
+                                                "SEC_KI_INQADD, SEC_KI_NOTIFY, SEC_KIA_NEW, SEC_KIA_EDIT, SEC_KIA_DELETE FROM USERS WHERE USERS_ID = :id"),
                                  {{QStringLiteral(":id"), usersId}});
     if (!rows)
         return rows.failure();
@@ -24,6 +24,10 @@ Result<BugRights> BugRights::read(db::Connection &connection, qint64 usersId)
     rights.edit = r.value(4).toBool();
     rights.remove = r.value(5).toBool();
     rights.linkInquiries = r.value(6).toBool();
+    rights.notify = r.value(7).toBool();
+    rights.attachNew = r.value(8).toBool();
+    rights.attachEdit = r.value(9).toBool();
+    rights.attachDelete = r.value(10).toBool();
     return rights;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QList>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,10 @@ class Connection;
 namespace kv::prompt {
 class Prompter;
 }
+namespace kv::launch {
+class Launcher;
+}
+
 
 namespace kv::bugs {
 
@@ -29,9 +35,22 @@ struct BugRights {
     bool edit = false;    // SEC_EDIT_KISS
     bool remove = false;  // SEC_DEL_KISS
     bool linkInquiries = false; // SEC_KI_INQADD
+    bool notify = false;        // SEC_KI_NOTIFY: e-mail the contacts of linked inquiries
+    bool attachNew = false;     // SEC_KIA_NEW
+    bool attachEdit = false;    // SEC_KIA_EDIT
+    bool attachDelete = false;  // SEC_KIA_DELETE
 
     // Read fresh from USERS; NotFound when the user is gone.
     [[nodiscard]] static Result<BugRights> read(db::Connection &connection, qint64 usersId);
+};
+
+// The e-mail to the contacts of an issue's linked inquiries.
+struct BugNotice {
+    QString subject;
+    QString issueText;     // what the composer's "Append KI Information" adds
+    QStringList recipients; // the contacts' addresses of the links not marked "do not e-mail"
+    QList<qint64> recipientInquiries; // those links' inquiries (one per address)
+    qint64 inquiryId = 0;  // the inquiry the issue window was opened from, 0: none
 };
 
 struct BugContext {
@@ -48,6 +67,18 @@ struct BugContext {
     // empty: nothing is kept.
     std::function<QString(const QString &name)> sessionGet;
     std::function<void(const QString &name, const QString &value)> sessionSet;
+    // Draws the next known-issue number (the counter is used up even when the
+    // new issue is cancelled); empty: no new issues.
+    std::function<Result<QString>()> nextBugNumber;
+    // Told the key of every issue saved (the program's recent and modified
+    // issues); empty: nothing.
+    std::function<void(qint64 bugsId)> issueSaved;
+    // Opens the message composer for a notice; empty: "Send EMail" is disabled.
+    std::function<void(const BugNotice &)> sendNotice;
+    // Where files dropped onto an issue's attachments are stored; empty: no drops.
+    QString linksFolder;
+    // Starts programs and opens files for attachments; null: they cannot be launched.
+    launch::Launcher *launcher = nullptr;
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 };

@@ -17,9 +17,17 @@ Result<void> BugDetailsModel::open(qint64 bugsId)
     auto links = linkedInquiries(*m_context.connection, bugsId);
     if (!links)
         return links.failure();
+    auto attachments = loadAttachments(*m_context.connection, bugsId);
+    if (!attachments)
+        return attachments.failure();
     m_bugsId = bugsId;
     m_bug = *bug;
     m_links = *links;
+    m_attachments = *attachments;
+    m_removedAttachments.clear();
+    m_changedAttachments.clear();
+    m_values = BugValues::fromRow(m_bug);
+    m_storedValues = m_values;
     m_removedLinks.clear();
     m_emailChanged.clear();
     m_notes.clear();
@@ -36,6 +44,135 @@ Result<void> BugDetailsModel::open(qint64 bugsId)
         m_readOnlyReason = QStringLiteral("You may view known issues but not change them.");
     }
     return {};
+}
+
+Result<void> BugDetailsModel::openNew(const BugSeed &seed)
+{
+    if (!m_context.rights.add)
+        return makeError(ErrorKind::Refused, QStringLiteral("You are not allowed to add known issues."));
+    if (!m_context.nextBugNumber)
+        return makeError(ErrorKind::NotConfigured, QStringLiteral("New known issues cannot be numbered here."));
+    auto status = m_context.connection->scalar(
+        QStringLiteral("SELECT I.FIELD_VAL FROM LISTS L JOIN LISTITEM I ON I.LISTS_ID = L.LISTS_ID WHERE UPPER(L.TABLE_NAME) = 'BUGS' "
+                       "AND UPPER(L.FIELD_NAME) = 'STATUS' AND I.ISDEFAULT <> 0 ORDER BY L.LISTS_ID, I.LISTITEM_ID"));
+    if (!status)
+        return status.failure();
+    auto number = m_context.nextBugNumber();
+    if (!number)
+        return number.failure();
+    bool whole = false;
+    const qint64 value = number->trimmed().toLongLong(&whole);
+    if (!whole)
+        return makeError(ErrorKind::InvalidInput, QStringLiteral("'%1' is not a valid integer value").arg(*number));
+    m_bugsId = 0;
+    m_bug.clear();
+    m_bug.insert(QStringLiteral("BUGNAME"), QString::number(value));
+    m_bug.insert(QStringLiteral("LOGBY"), m_context.rights.operId);
+    m_bug.insert(QStringLiteral("LOGDATE"), m_context.now());
+    m_links.clear();
+    m_removedLinks.clear();
+    m_emailChanged.clear();
+    m_attachments.clear();
+    m_removedAttachments.clear();
+    m_changedAttachments.clear();
+    m_values = seed.values;
+    if (m_values.issueType < 0)
+        m_values.issueType = 0;
+    if (m_values.owner.isEmpty())
+        m_values.owner = m_context.rights.operId;
+    if (m_values.status.isEmpty())
+        m_values.status = status->toString();
+    m_storedValues = BugValues();
+    m_notes.clear();
+    m_notes.insert(QStringLiteral("ISSUENOTE"), seed.issueNote);
+    m_notes.insert(QStringLiteral("RESOLUTION"), seed.resolution);
+    m_readOnly = false;
+    m_readOnlyReason.clear();
+    m_dirty = true;
+    if (!m_lock.take(m_context.serverFolder, bugName()))
+        return makeError(ErrorKind::Conflict, newBugLockRefused());
+    return {};
+}
+
+void BugDetailsModel::setValues(const BugValues &values)
+{
+    if (m_readOnly || values == m_values)
+        return;
+    m_values = values;
+    m_dirty = true;
+}
+
+Result<BugLookups> BugDetailsModel::lookups() const { return BugLookups::read(*m_context.connection); }
+
+void BugDetailsModel::addAttachment(BugAttachment attachment)
+{
+    if (m_readOnly)
+        return;
+    attachment.linkId = 0;
+    if (attachment.addedBy.isEmpty())
+        attachment.addedBy = m_context.rights.operId;
+    attachment.addedOn = m_context.now();
+    if (m_context.rights.operId.compare(m_values.owner, Qt::CaseInsensitive) != 0)
+        attachment.sysFlag = 32768;
+    m_attachments << attachment;
+    m_dirty = true;
+}
+
+void BugDetailsModel::updateAttachment(int row, const QString &descr, const QString &fileName, qint64 linkType)
+{
+    if (m_readOnly || row < 0 || row >= m_attachments.size())
+        return;
+    BugAttachment &a = m_attachments[row];
+    a.descr = descr.left(30);
+    a.fileName = fileName;
+    a.linkType = linkType;
+    if (a.linkId > 0 && !m_changedAttachments.contains(a.linkId))
+        m_changedAttachments << a.linkId;
+    m_dirty = true;
+}
+
+void BugDetailsModel::removeAttachment(int row)
+{
+    if (m_readOnly || row < 0 || row >= m_attachments.size())
+        return;
+    if (m_attachments[row].linkId > 0)
+        m_removedAttachments << m_attachments[row].linkId;
+    m_attachments.removeAt(row);
+    m_dirty = true;
+}
+
+void BugDetailsModel::unlinkInquiryId(qint64 inquiryId)
+{
+    for (int i = 0; i < m_links.size(); ++i)
+        if (m_links[i].inquiryId == inquiryId) {
+            unlink(i);
+            return;
+        }
+}
+
+BugNotice BugDetailsModel::notice() const
+{
+    BugNotice n;
+    n.subject = QStringLiteral("Re: KI # ") + bugName();
+    if (m_values.fixedDate.isValid())
+        n.subject += QStringLiteral(" completed ") + m_values.fixedDate.toString(m_context.formats.shortDateFormat) + QLatin1Char('.');
+    if (!m_values.fixedVersion.trimmed().isEmpty())
+        n.subject += QStringLiteral(" Fixed in version ") + m_values.fixedVersion;
+    n.issueText = n.subject + QStringLiteral("<br/>Description: ") + m_values.descr.toHtmlEscaped() + QStringLiteral("<br/>");
+    for (const LinkedInquiry &l : m_links) {
+        const QString address = l.email.trimmed();
+        if (l.doNotEmail || address.isEmpty())
+            continue;
+        bool seen = false;
+        for (const QString &r : n.recipients)
+            seen = seen || r.compare(address, Qt::CaseInsensitive) == 0;
+        if (!seen) {
+            n.recipients << address;
+            n.recipientInquiries << l.inquiryId;
+        }
+    }
+    n.inquiryId = m_inquiryId;
+    return n;
 }
 
 QString BugDetailsModel::caption() const
@@ -136,22 +273,68 @@ Result<void> BugDetailsModel::save()
 {
     if (m_readOnly)
         return makeError(ErrorKind::Conflict, m_readOnlyReason.isEmpty() ? bugLockRefused() : m_readOnlyReason);
+    if (auto effort = m_values.effortValue(); !effort)
+        return effort.failure();
     db::Connection &c = *m_context.connection;
     db::Transaction transaction(c);
     if (auto begun = transaction.begin(); !begun)
         return begun;
-    for (const NoteField &f : noteFields()) {
-        const QString column = QLatin1String(f.column);
-        if (m_notes.value(column) != m_bug.value(column).toString())
-            if (auto done = saveBugNote(c, m_bugsId, column, m_notes.value(column)); !done)
-                return done;
+    const QVariantMap columns = m_values.columns();
+    qint64 insertedId = 0;
+    if (m_bugsId <= 0) {
+        db::Params params{{QStringLiteral("BUGNAME"), bugName()},
+                          {QStringLiteral("LOGBY"), m_bug.value(QStringLiteral("LOGBY")).toString().left(8)},
+                          {QStringLiteral("LOGDATE"), m_bug.value(QStringLiteral("LOGDATE"))}};
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            params.append({it.key(), it.value()});
+        for (const NoteField &f : noteFields()) {
+            const QString text = m_notes.value(QLatin1String(f.column));
+            params.append({QLatin1String(f.column), text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text)});
+        }
+        auto id = c.insert(QStringLiteral("BUGS"), QStringLiteral("BUGS_ID"), params);
+        if (!id)
+            return id.failure();
+        insertedId = *id;
+    } else {
+        if (m_values != m_storedValues) {
+            QStringList sets;
+            db::Params params;
+            for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+                sets << it.key() + QStringLiteral(" = :") + it.key();
+                params.append({QLatin1Char(':') + it.key(), it.value()});
+            }
+            params.append({QStringLiteral(":BUGS_ID_KEY"), m_bugsId});
+            auto done = c.execute(QStringLiteral("UPDATE BUGS SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE BUGS_ID = :BUGS_ID_KEY"),
+                                  params);
+            if (!done)
+                return done.failure();
+            if (*done == 0)
+                return makeError(ErrorKind::NotFound, QStringLiteral("Known issue %1 was not found.").arg(m_bugsId));
+        }
+        for (const NoteField &f : noteFields()) {
+            const QString column = QLatin1String(f.column);
+            if (m_notes.value(column) != m_bug.value(column).toString())
+                if (auto done = saveBugNote(c, m_bugsId, column, m_notes.value(column)); !done)
+                    return done;
+        }
     }
+    const qint64 bugsId = m_bugsId > 0 ? m_bugsId : insertedId;
+    QList<BugAttachment> attachments = m_attachments;
+    for (qint64 id : m_removedAttachments)
+        if (auto done = deleteAttachment(c, id); !done)
+            return done;
+    for (BugAttachment &a : attachments)
+        if (a.linkId == 0 || m_changedAttachments.contains(a.linkId))
+            if (auto done = storeAttachment(c, bugsId, a); !done)
+                return done;
     for (qint64 id : m_removedLinks)
         if (auto done = unlinkInquiry(c, id); !done)
             return done;
-    for (LinkedInquiry &l : m_links) {
+    // Keys given inside the transaction count only once it is committed.
+    QList<LinkedInquiry> links = m_links;
+    for (LinkedInquiry &l : links) {
         if (l.linkId == 0) {
-            auto id = linkInquiry(c, m_bugsId, l.inquiryId, l.addedBy, l.addedOn);
+            auto id = linkInquiry(c, bugsId, l.inquiryId, l.addedBy, l.addedOn);
             if (!id)
                 return id.failure();
             l.linkId = *id;
@@ -165,6 +348,15 @@ Result<void> BugDetailsModel::save()
     }
     if (auto done = transaction.commit(); !done)
         return done;
+    m_bugsId = bugsId;
+    m_bug.insert(QStringLiteral("BUGS_ID"), bugsId);
+    m_links = links;
+    m_attachments = attachments;
+    m_removedAttachments.clear();
+    m_changedAttachments.clear();
+    m_storedValues = m_values;
+    if (m_context.issueSaved)
+        m_context.issueSaved(bugsId);
     for (const NoteField &f : noteFields())
         m_bug.insert(QLatin1String(f.column), m_notes.value(QLatin1String(f.column)));
     m_removedLinks.clear();

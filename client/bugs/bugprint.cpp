@@ -216,7 +216,7 @@ Result<report::PageModel> bugListReport(const std::shared_ptr<db::Connection> &c
         QString groupTitle;
         if (setup.grouping == BugReportGrouping::CategoryProduct) {
             groupTitle = catName + QStringLiteral(" / ") + shown.value(QStringLiteral("PRODDESC")).toString();
-            key = shown.value(QStringLiteral("PRODDESC")).toString();
+            key = catName + QLatin1Char('\n') + shown.value(QStringLiteral("PRODDESC")).toString();
         } else if (setup.grouping == BugReportGrouping::Column) {
             const QString column = setup.groupColumn.toUpper();
             groupTitle = column == QLatin1String("ISSUETYPE") ? issueTypeName(shown.value(column).toInt()) : shown.value(column).toString();

@@ -8,6 +8,7 @@
 #include <bugs/buglinks.h>
 #include <bugs/bugprint.h>
 
+#include <filterswidgets/listfiltersdlg.h>
 #include <reportpreview/reportpreviewwindow.h>
 
 #include <db/connection.h>
@@ -79,9 +80,45 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     BtndbFilter->setObjectName(QStringLiteral("BtndbFilter"));
     BtndbFilter->setText(QStringLiteral("Quick Filter"));
     BtndbFilter->setCheckable(true);
+    BtnTreeview = new QToolButton;
+    BtnTreeview->setObjectName(QStringLiteral("BtnTreeview"));
+    BtnTreeview->setText(QStringLiteral("Group"));
+    BtnTreeview->setToolTip(QStringLiteral("Toggle Group by Category/Product"));
+    BtnTreeview->setCheckable(true);
+    connect(BtnTreeview, &QToolButton::toggled, this, [this] { actRefresh(); });
+    auto *expand = new QToolButton;
+    expand->setObjectName(QStringLiteral("actFullExpand"));
+    expand->setText(QStringLiteral("Full Expand"));
+    expand->setShortcut(Qt::Key_F8);
+    connect(expand, &QToolButton::clicked, this, &TBugsListForm::actFullExpand);
+    auto *collapse = new QToolButton;
+    collapse->setObjectName(QStringLiteral("actFullCollapse"));
+    collapse->setText(QStringLiteral("Full Collapse"));
+    collapse->setShortcut(Qt::Key_F6);
+    connect(collapse, &QToolButton::clicked, this, &TBugsListForm::actFullCollapse);
     toolbar->addWidget(BtnUser);
     toolbar->addWidget(BtndbFilter);
+    toolbar->addWidget(BtnTreeview);
+    toolbar->addWidget(expand);
+    toolbar->addWidget(collapse);
     toolbar->addStretch();
+
+    pnlQuickFilter = new QWidget;
+    pnlQuickFilter->setObjectName(QStringLiteral("pnlQuickFilter"));
+    cbxFilterSelector = new QComboBox;
+    cbxFilterSelector->setObjectName(QStringLiteral("cbxFilterSelector"));
+    cbxFilterSelector->setMinimumContentsLength(30);
+    auto *selectorRow = new QHBoxLayout(pnlQuickFilter);
+    selectorRow->setContentsMargins(0, 0, 0, 0);
+    auto *display = new QLabel(QStringLiteral("&Display:"));
+    display->setBuddy(cbxFilterSelector);
+    selectorRow->addWidget(display);
+    selectorRow->addWidget(cbxFilterSelector);
+    selectorRow->addStretch();
+    connect(cbxFilterSelector, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_fillingSelector)
+            filterChosen();
+    });
 
     pnlFilter = new QWidget;
     pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
@@ -153,6 +190,8 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
     };
+    button(BtnDbinsert, "BtnDbinsert", "&New");
+    BtnDbinsert->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     button(BtnDbedit, "BtnDbedit", "&Open");
     button(BtnDbdelete, "BtnDbdelete", "&Delete");
     button(BtnGoto, "BtnGoto", "&Goto Issue ...");
@@ -160,6 +199,7 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     button(BtnOptions, "BtnOptions", "Op&tions");
     button(BtnRefresh, "BtnRefresh", "&Refresh");
     button(BtnClose, "BtnClose", "&Close");
+    connect(BtnDbinsert, &QPushButton::clicked, this, &TBugsListForm::actNew);
     connect(BtnDbedit, &QPushButton::clicked, this, &TBugsListForm::actEdit);
     connect(BtnDbdelete, &QPushButton::clicked, this, &TBugsListForm::actDelete);
     connect(BtnGoto, &QPushButton::clicked, this, &TBugsListForm::actGotoBug);
@@ -168,7 +208,7 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     connect(BtnRefresh, &QPushButton::clicked, this, &TBugsListForm::actRefresh);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BtnDbedit, BtnDbdelete, BtnGoto, BtnPrint, BtnOptions, BtnRefresh})
+    for (QPushButton *b : {BtnDbinsert, BtnDbedit, BtnDbdelete, BtnGoto, BtnPrint, BtnOptions, BtnRefresh})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(BtnClose);
@@ -187,15 +227,92 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(toolbar);
+    layout->addWidget(pnlQuickFilter);
     layout->addWidget(pnlFilter);
     layout->addWidget(vst, 1);
     layout->addLayout(buttons);
     layout->addLayout(status);
     resize(1000, 600);
 
+    BtnDbinsert->setVisible(m_context.rights.add && bool(m_context.nextBugNumber));
     BtnDbdelete->setVisible(m_context.rights.remove);
     BtnOptions->setVisible(m_context.rights.supervisor);
+
+    m_filterData = std::make_unique<filters::TFilterData>(m_context.serverFolder, m_context.rights.operId, m_context.prompter);
+    m_filterData->SetFilterSet(bugFilterSet());
+    if (auto loaded = m_filterData->LoadFilters(); !loaded)
+        error(loaded.failure().message);
+    FillFilterSelector();
     focusChanged();
+}
+
+void TBugsListForm::FillFilterSelector()
+{
+    m_fillingSelector = true;
+    cbxFilterSelector->clear();
+    for (const FilterEntry &e : filterSelectorEntries(*m_filterData, m_context.rights.supervisor, true))
+        cbxFilterSelector->addItem(e.caption, e.value);
+    cbxFilterSelector->setCurrentIndex(0);
+    m_fillingSelector = false;
+}
+
+bool TBugsListForm::selectFilter(int value)
+{
+    const int index = cbxFilterSelector->findData(value);
+    if (index < 0)
+        return false;
+    if (index == cbxFilterSelector->currentIndex())
+        filterChosen();
+    else
+        cbxFilterSelector->setCurrentIndex(index);
+    return true;
+}
+
+void TBugsListForm::filterChosen()
+{
+    const int value = cbxFilterSelector->currentData().toInt();
+    if (value == kEditFiltersEntry) {
+        m_fillingSelector = true;
+        cbxFilterSelector->setCurrentIndex(0);
+        m_fillingSelector = false;
+        m_filterText.clear();
+        EditFilters();
+        FillFilterSelector();
+    } else if (value == kAllIssuesEntry) {
+        m_filterText.clear();
+    } else {
+        m_filterText = bugFilterCondition(*m_filterData, value, m_context.connection->sqlMode(), m_context.now(), m_context.formats);
+        // The filter decides whether its list starts with the quick filter open.
+        if (const filters::TFilterItem *f = m_filterData->FilterById(value); f && !BtndbFilter->isHidden())
+            BtndbFilter->setChecked(f->UseQuickFilter);
+    }
+    actRefresh();
+}
+
+void TBugsListForm::EditFilters()
+{
+    if (!m_context.rights.supervisor)
+        return;
+    // The choices of a pick-list field: the first column of its query, read
+    // in the connection's read-only scope.
+    auto pickList = [connection = m_context.connection](const QString &sql) -> Result<QStringList> {
+        db::ReadOnlyScope scope(*connection);
+        if (auto begun = scope.begin(30000); !begun)
+            return begun.failure();
+        auto rows = connection->queryReadOnly(sql);
+        if (!rows)
+            return rows.failure();
+        QStringList values;
+        for (db::RecordSet &r = **rows; !r.eof(); r.next())
+            values << r.value(0).toString();
+        if (auto ended = scope.end(); !ended)
+            return ended.failure();
+        return values;
+    };
+    filters::editFilterSet(*m_filterData, QStringLiteral("Bugs"), bugFieldCatalogue(), filters::FilterKind::KnownIssues,
+                           m_context.prompter, this, pickList);
+    if (auto loaded = m_filterData->LoadFilters(); !loaded)
+        error(loaded.failure().message);
 }
 
 TBugsListForm::~TBugsListForm()
@@ -269,7 +386,7 @@ BugListFilter TBugsListForm::filter() const
 
 void TBugsListForm::actRefresh()
 {
-    auto rows = queryBugRows(*m_context.connection, QString());
+    auto rows = queryBugRows(*m_context.connection, m_filterText);
     if (!rows) {
         error(rows.failure().message);
         return;
@@ -279,7 +396,7 @@ void TBugsListForm::actRefresh()
         return a.value(QStringLiteral("BUGNAME")).toString() > b.value(QStringLiteral("BUGNAME")).toString();
     });
     actFilterRecords();
-    RzStatusPane1->setText(displayPaneText(int(m_rows.size()), QStringLiteral("All Known Issues (no filtering)")));
+    RzStatusPane1->setText(displayPaneText(int(m_rows.size()), cbxFilterSelector->currentText()));
 }
 
 void TBugsListForm::actFilterRecords()
@@ -294,45 +411,105 @@ void TBugsListForm::actFilterRecords()
     focusChanged();
 }
 
+QList<QStandardItem *> TBugsListForm::gridRow(const BugRow &r) const
+{
+    QList<QStandardItem *> items;
+    for (const auto &c : kColumns) {
+        const QString column = QLatin1String(c.column);
+        QVariant v = r.value(column);
+        QString text;
+        if (column == QLatin1String("ISSUETYPE"))
+            text = issueTypeName(v.toInt());
+        else if (column == QLatin1String("USERFLAG"))
+            text = flagName(v.toInt());
+        else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            text = QLocale().toString(v.toDate(), QLocale::ShortFormat);
+        else
+            text = v.toString();
+        auto *item = new QStandardItem(text);
+        item->setData(r.value(QStringLiteral("BUGS_ID")), kKeyRole);
+        items << item;
+    }
+    return items;
+}
+
 void TBugsListForm::fillGrid()
 {
     m_grid->removeRows(0, m_grid->rowCount());
-    for (const BugRow &r : m_list.rows) {
-        QList<QStandardItem *> items;
-        for (const auto &c : kColumns) {
-            const QString column = QLatin1String(c.column);
-            QVariant v = r.value(column);
-            QString text;
-            if (column == QLatin1String("ISSUETYPE"))
-                text = issueTypeName(v.toInt());
-            else if (column == QLatin1String("USERFLAG"))
-                text = flagName(v.toInt());
-            else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-                text = QLocale().toString(v.toDate(), QLocale::ShortFormat);
-            else
-                text = v.toString();
-            auto *item = new QStandardItem(text);
-            item->setData(r.value(QStringLiteral("BUGS_ID")), kKeyRole);
-            items << item;
-        }
-        m_grid->appendRow(items);
+    // The group nodes take room in the first column.
+    vst->setColumnWidth(0, grouped() ? kColumns[0].width + 60 : kColumns[0].width);
+    if (!grouped()) {
+        vst->setRootIsDecorated(false);
+        for (const BugRow &r : m_list.rows)
+            m_grid->appendRow(gridRow(r));
+        return;
     }
+    // Category, then product, each group in name order; the rows keep their
+    // order within a group.
+    vst->setRootIsDecorated(true);
+    QList<BugRow> ordered = m_list.rows;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const BugRow &a, const BugRow &b) {
+        const int c = QString::compare(a.value(QStringLiteral("CATNAME")).toString(), b.value(QStringLiteral("CATNAME")).toString(),
+                                       Qt::CaseInsensitive);
+        if (c != 0)
+            return c < 0;
+        return QString::compare(a.value(QStringLiteral("PRODDESC")).toString(), b.value(QStringLiteral("PRODDESC")).toString(),
+                                Qt::CaseInsensitive) < 0;
+    });
+    m_list.rows = ordered;
+    QStandardItem *category = nullptr;
+    QStandardItem *product = nullptr;
+    QString catName, prodDesc;
+    for (const BugRow &r : ordered) {
+        const QString cat = r.value(QStringLiteral("CATNAME")).toString();
+        const QString prod = r.value(QStringLiteral("PRODDESC")).toString();
+        if (!category || cat.compare(catName, Qt::CaseInsensitive) != 0) {
+            category = new QStandardItem(cat.isEmpty() ? QStringLiteral("(no category)") : cat);
+            m_grid->appendRow(category);
+            vst->setFirstColumnSpanned(category->row(), QModelIndex(), true);
+            catName = cat;
+            product = nullptr;
+        }
+        if (!product || prod.compare(prodDesc, Qt::CaseInsensitive) != 0) {
+            product = new QStandardItem(prod.isEmpty() ? QStringLiteral("(no product)") : prod);
+            category->appendRow(product);
+            vst->setFirstColumnSpanned(product->row(), category->index(), true);
+            prodDesc = prod;
+        }
+        product->appendRow(gridRow(r));
+    }
+    vst->expandAll();
 }
+
+void TBugsListForm::setGrouped(bool on) { BtnTreeview->setChecked(on); }
+
+bool TBugsListForm::grouped() const { return BtnTreeview->isChecked(); }
+
+void TBugsListForm::actFullExpand() { vst->expandAll(); }
+
+void TBugsListForm::actFullCollapse() { vst->collapseAll(); }
 
 qint64 TBugsListForm::focusedBug() const
 {
     const QModelIndex i = vst->currentIndex();
-    return i.isValid() ? m_grid->index(i.row(), 0).data(kKeyRole).toLongLong() : 0;
+    return i.isValid() ? i.siblingAtColumn(0).data(kKeyRole).toLongLong() : 0;
 }
 
 bool TBugsListForm::selectBug(qint64 bugsId)
 {
-    for (int row = 0; row < m_grid->rowCount(); ++row)
-        if (m_grid->index(row, 0).data(kKeyRole).toLongLong() == bugsId) {
-            vst->setCurrentIndex(m_grid->index(row, 2));
-            return true;
+    std::function<bool(const QModelIndex &)> find = [&](const QModelIndex &parent) {
+        for (int row = 0; row < m_grid->rowCount(parent); ++row) {
+            const QModelIndex index = m_grid->index(row, 0, parent);
+            if (index.data(kKeyRole).toLongLong() == bugsId) {
+                vst->setCurrentIndex(m_grid->index(row, 2, parent));
+                return true;
+            }
+            if (find(index))
+                return true;
         }
-    return false;
+        return false;
+    };
+    return find(QModelIndex());
 }
 
 void TBugsListForm::focusChanged()
@@ -357,6 +534,47 @@ void TBugsListForm::openBug(qint64 bugsId)
     if (window.exec() == QDialog::Accepted)
         actRefresh();
     selectBug(bugsId);
+}
+
+void TBugsListForm::actNew()
+{
+    if (!m_context.rights.add || !m_context.nextBugNumber)
+        return;
+    BugSeed seed;
+    if (m_inquiryId > 0) {
+        if (m_context.prompter && m_context.prompter->confirm(messageCaption(), populateQuestion())) {
+            auto filled = seedFromInquiry(*m_context.connection, m_inquiryId);
+            if (!filled) {
+                error(filled.failure().message);
+                return;
+            }
+            seed = *filled;
+        }
+    } else if (m_context.sessionGet) {
+        const QString catName = m_context.sessionGet(QStringLiteral("LASTBUG.CATNAME"));
+        if (!catName.isEmpty()) {
+            seed.values.catName = catName;
+            seed.values.prodName = m_context.sessionGet(QStringLiteral("LASTBUG.PRODNAME"));
+        }
+    }
+    BugDetailsModel model(m_context);
+    model.setInquiry(m_inquiryId);
+    auto opened = model.openNew(seed);
+    if (!opened) {
+        error(opened.failure().message);
+        return;
+    }
+    TfrmBugDetails window(model, m_asker, this);
+    const bool accepted = window.exec() == QDialog::Accepted;
+    if (!model.isNew()) {
+        // Stored by OK (or by Save before a Cancel).
+        actRefresh();
+        selectBug(model.bugsId());
+    }
+    if (accepted && m_context.sessionSet) {
+        m_context.sessionSet(QStringLiteral("LASTBUG.CATNAME"), model.values().catName);
+        m_context.sessionSet(QStringLiteral("LASTBUG.PRODNAME"), model.values().prodName);
+    }
 }
 
 void TBugsListForm::actEdit()
@@ -446,7 +664,9 @@ void TBugsListForm::printList()
         return;
     BugReportSetup setup;
     setup.options = options.options();
-    setup.title = QStringLiteral("All Known Issues (no filtering)");
+    setup.title = cbxFilterSelector->currentText();
+    if (grouped())
+        setup.grouping = BugReportGrouping::CategoryProduct;
     setup.quickFilterLine = quickFilterLine(filter());
     if (BtnUser->isChecked())
         setup.userFilterLine = userFilterLine(m_context.rights.operId);

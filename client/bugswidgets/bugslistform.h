@@ -4,6 +4,7 @@
 // issue in its window under the edit lock, deletes, goes to an issue by
 // number, prints the list and (for supervisors) edits the options.
 #include <bugs/bugcontext.h>
+#include <bugs/bugfilters.h>
 #include <bugs/buglist.h>
 
 #include <dialogs/notemodel.h>
@@ -21,7 +22,11 @@ class QToolButton;
 class QTreeView;
 
 
+class QStandardItem;
+
 namespace kv::bugs {
+
+class BugDetailsModel;
 
 class TBugsListForm : public QDialog {
     Q_OBJECT
@@ -39,16 +44,34 @@ public:
     [[nodiscard]] Result<void> actLoadSettings();
     void actRefresh();
     void actFilterRecords();
+    // A new issue (filled from the list's inquiry when the user agrees, else
+    // with the category and product of the last new issue of this program).
+    void actNew();
     void actEdit();
     void actDelete();
     void actGotoBug();
     void actOptions();
+    // The "Display:" selector: all issues, the saved filters, and (for a
+    // supervisor) "Edit Filters ...".
+    void FillFilterSelector();
+    // Chooses the selector entry with that value and applies it.
+    bool selectFilter(int value);
+    // Edits the saved filters under the set's lock; the selector is filled again.
+    void EditFilters();
+    const QString &filterText() const { return m_filterText; }
+    filters::TFilterData &filterData() { return *m_filterData; }
     void printList();
     // The "Flag" menu: 1..7 sets that flag on the focused issue, 0 clears it.
     void setFlag(int flag);
     // Opens the issue with that key as Edit does.
     void openBug(qint64 bugsId);
     bool selectBug(qint64 bugsId);
+    // Groups the rows by category, then product (the tree shows a node per
+    // group), or lists them flat again.
+    void setGrouped(bool grouped);
+    bool grouped() const;
+    void actFullExpand();
+    void actFullCollapse();
 
     const BugList &shown() const { return m_list; }
     report::ReportPreviewWindow *preview() const { return m_preview; }
@@ -56,12 +79,16 @@ public:
     QToolButton *typeButtons[kIssueTypeCount];
     QToolButton *BtnUser;
     QToolButton *BtndbFilter;
+    QWidget *pnlQuickFilter;
+    QComboBox *cbxFilterSelector;
     QWidget *pnlFilter;
     QComboBox *cbFilterStatus;
     QComboBox *cbFilterField;
     QLineEdit *edFilterValue;
     QPushButton *btnApplyFilter;
+    QToolButton *BtnTreeview;
     QTreeView *vst;
+    QPushButton *BtnDbinsert;
     QPushButton *BtnDbedit;
     QPushButton *BtnDbdelete;
     QPushButton *BtnGoto;
@@ -76,6 +103,7 @@ public:
 private:
     BugListFilter filter() const;
     void fillGrid();
+    QList<QStandardItem *> gridRow(const BugRow &row) const;
     void focusChanged();
     qint64 focusedBug() const;
     void error(const QString &text);
@@ -89,6 +117,10 @@ private:
     QPointer<report::ReportPreviewWindow> m_preview;
     qint64 m_inquiryId = 0;
     QString m_inquiryDescription;
+    std::unique_ptr<filters::TFilterData> m_filterData;
+    QString m_filterText;
+    bool m_fillingSelector = false;
+    void filterChosen();
 };
 
 // The main window's "Known Issues": the list, shown modally. Errors are shown.

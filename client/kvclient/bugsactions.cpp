@@ -4,7 +4,10 @@
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/infobaseform.h>
+#include <bugswidgets/printinquiryform.h>
+#include <compose/messagecomposer.h>
 #include <dialogswidgets/addnotefrm.h>
+#include <framework/framework.h>
 
 #include <foundation/localesettings.h>
 #include <mainform/mainform.h>
@@ -14,6 +17,8 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <core/exception.h>
+
+#include <QApplication>
 #include <prompter/prompter.h>
 
 namespace kv::client {
@@ -43,6 +48,30 @@ bugs::BugContext BugsActions::context() const
     c.openInquiry = [form = &m_form](const QString &inqNo) { form->OpenInquiryByNumber(inqNo); };
     c.sessionGet = [md = &m_mainData](const QString &name) { return md->Session().get(name); };
     c.sessionSet = [md = &m_mainData](const QString &name, const QString &value) { md->Session().set(name, value); };
+    c.nextBugNumber = [md = &m_mainData]() -> Result<QString> {
+        try {
+            return md->GetAtomicNumber(QStringLiteral("BUGS"), QStringLiteral("BUGID"), false);
+        } catch (const Exception &e) {
+            return makeError(ErrorKind::Io, e.message());
+        }
+    };
+    c.issueSaved = [md = &m_mainData](qint64 bugsId) {
+        md->AddRecentIssue(int(bugsId));
+        md->AddModifiedIssue(int(bugsId));
+    };
+    if (m_linkServices) {
+        const links::LinkServices services = m_linkServices();
+        c.launcher = services.launcher;
+        try {
+            c.linksFolder = links::linkFolders(services).links;
+        } catch (const Exception &) {
+            c.linksFolder.clear(); // no server folder: files cannot be dropped
+        }
+    }
+    if (m_composer && m_composer())
+        c.sendNotice = [this](const bugs::BugNotice &notice) {
+            SendNotice(notice, QApplication::activeModalWidget());
+        };
     return c;
 }
 
@@ -72,9 +101,40 @@ void BugsActions::ShowIssue(const QString &bugName, QWidget *parent)
     });
 }
 
+void BugsActions::SendNotice(const bugs::BugNotice &notice, QWidget *parent) const
+{
+    mail::IMessageComposer *composer = m_composer ? m_composer() : nullptr;
+    if (!composer)
+        return;
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        mail::ComposeRequest request;
+        request.newMessage = true;
+        request.subject = notice.subject;
+        request.notifySubject = notice.subject;
+        request.knownIssueInfo = notice.issueText;
+        for (qint64 id : notice.recipientInquiries)
+            if (auto record = data::LoadObject(QStringLiteral("Inquiry"), int(id)))
+                request.notifyRecipients.push_back(record);
+        if (notice.inquiryId > 0)
+            request.inquiry = data::Supports<data::IINQUIRY>(data::LoadObject(QStringLiteral("Inquiry"), int(notice.inquiryId)));
+        request.parent = parent;
+        composer->Compose(request);
+    });
+}
+
 } // namespace kv::client
 
 namespace kv::client {
+
+void BugsActions::ShowPrintInquiry(qint64 inquiryId, QWidget *parent)
+{
+    inquiry::RunReportingErrors(&m_prompter, [&] {
+        auto connection = m_mainData.Connection();
+        const QVariant inqNo = valueOrThrow(connection->scalar(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :id"),
+                                                               {{QStringLiteral(":id"), inquiryId}}));
+        bugs::ShowPrintInquiry(connection, m_prompter, CurrentFormatSettings(), inqNo.toString(), parent);
+    });
+}
 
 void BugsActions::ShowInfoBase(QWidget *parent)
 {

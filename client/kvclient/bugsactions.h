@@ -3,6 +3,7 @@
 // client (the search window's hits, the inquiry window) call to show the
 // known-issue list or one issue.
 #include <bugs/bugcontext.h>
+#include <links/linkservices.h>
 
 #include <functional>
 
@@ -11,6 +12,9 @@ class TMainData;
 }
 namespace kv::prompt {
 class Prompter;
+}
+namespace kv::mail {
+class IMessageComposer;
 }
 
 class QWidget;
@@ -26,6 +30,13 @@ public:
     void attach();
     // How the info base opens a hot tip by its number.
     void setHotTipOpener(std::function<void(const QString &tipId, QWidget *parent)> opener) { m_openHotTip = std::move(opener); }
+    // Where attachments are stored and how they are launched.
+    void setLinkServices(std::function<links::LinkServices()> services) { m_linkServices = std::move(services); }
+    // The program's e-mail composer (asked each time; null: issues' "Send
+    // EMail" stays disabled).
+    void setComposer(std::function<mail::IMessageComposer *()> composer) { m_composer = std::move(composer); }
+    // Opens the composer with one notice per linked inquiry of the issue.
+    void SendNotice(const bugs::BugNotice &notice, QWidget *parent) const;
     // For the logged-in user; raises when the rights cannot be read.
     bugs::BugContext context() const;
 
@@ -38,6 +49,8 @@ public:
     // The issue with that number in its window (read-only when another
     // opener holds it). Errors are shown.
     void ShowIssue(const QString &bugName, QWidget *parent);
+    // "Print Inquiry" with the number of that inquiry filled in.
+    void ShowPrintInquiry(qint64 inquiryId, QWidget *parent);
     // The info base: categories, products, their tips and known issues.
     void ShowInfoBase(QWidget *parent);
 
@@ -46,6 +59,8 @@ private:
     maindata::TMainData &m_mainData;
     prompt::Prompter &m_prompter;
     std::function<void(const QString &tipId, QWidget *parent)> m_openHotTip;
+    std::function<links::LinkServices()> m_linkServices;
+    std::function<mail::IMessageComposer *()> m_composer;
 };
 
 } // namespace kv::client

@@ -260,8 +260,13 @@ bool ClientProgram::start()
                 },
             .print =
                 [this](int id) {
-                    if (m_mainForm)
+                    if (!m_mainForm)
+                        return;
+                    // Without a single-inquiry report in the catalogue: "Print Inquiry".
+                    if (m_mainForm->HasSingleReports(QLatin1Char('I')) || !m_bugsActions)
                         m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
+                    else
+                        m_bugsActions->ShowPrintInquiry(id, QApplication::activeModalWidget());
                 },
         });
         m_ruleBook->setCreateRma([this](const std::shared_ptr<data::IINQUIRY> &inquiry, int productId) -> std::shared_ptr<data::IInterface> {
@@ -327,6 +332,11 @@ bool ClientProgram::start()
         m_bugsActions = std::make_unique<BugsActions>(*m_mainForm, *m_mainData, prompter());
         m_bugsActions->attach();
         m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
+        m_bugsActions->setComposer([this] { return messageComposer(); });
+        m_bugsActions->setLinkServices([this] {
+            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+        });
         m_mailActions = std::make_unique<MailActions>(*m_mainForm, *m_ruleBook, *m_mainData, prompter(), launcher(),
                                                       registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(),
                                                       QCoreApplication::applicationVersion().isEmpty() ? product::fileVersion()
@@ -361,7 +371,8 @@ bool ClientProgram::start()
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
             return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,
                                                   [this](const QString &tipId) { m_hotTipsActions->ShowTip(tipId, m_mainForm.get()); },
-                                                  [this] { mykelvaro::showOnlineUsers(m_ruleBook->dialogServices(), m_mainForm.get()); }, container);
+                                                  [this] { mykelvaro::showOnlineUsers(m_ruleBook->dialogServices(), m_mainForm.get()); }, container,
+                                                  [this](const QString &bugName) { m_bugsActions->ShowIssue(bugName, m_mainForm.get()); });
         });
         timelog::registerTimeLogTabs(m_ruleBook->tabPages(), [this] {
             return timelog::clientTimeLogServices(m_ruleBook->dialogServices(), m_mainForm.get());

@@ -87,8 +87,8 @@ Result<QString> MakeUniqueLinkFileName(const QString &folder, const QString &fil
     const QString name = fs::cleanFileName(fileName, {}, QStringLiteral("Link"));
     const QString extension = extensionOf(name);
     QString base = name;
-    if (!extension.isEmpty())
-        base.remove(base.indexOf(extension), extension.size());
+    // Only the final extension is set aside ("my.docs.doc" numbers as "my.docs1.doc").
+    base.chop(extension.size());
     for (int n = 0; n < 100000; ++n) {
         const QString candidate = base + (n == 0 ? QString() : QString::number(n)) + extension;
         if (fs::defaultFileResolver().find(dir, candidate))

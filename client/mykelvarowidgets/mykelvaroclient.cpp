@@ -90,7 +90,7 @@ void showOnlineUsers(const inquiry::DialogServices &services, QWidget *parent)
 
 QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
                                                std::function<void(const QString &tipId)> openHotTip, std::function<void()> showUsers,
-                                               QWidget *parent)
+                                               QWidget *parent, std::function<void(const QString &bugName)> openKnownIssue)
 {
     MyKelvaroPageServices s;
     s.dashboard.connection = mainData.Connection();
@@ -108,6 +108,7 @@ QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &pr
     s.prompter = &prompter;
     s.openInquiry = [&mainForm](const QString &inqNo) { mainForm.OpenInquiryByNumber(inqNo); };
     s.openHotTip = std::move(openHotTip);
+    s.openKnownIssue = std::move(openKnownIssue);
     s.showUsers = std::move(showUsers);
     s.openBoard = [&mainForm](int bbsId) { mainForm.BulletinBoardClick(bbsId); };
     if (launcher)

@@ -42,6 +42,6 @@ std::unique_ptr<StickyNotes> clientStickyNotes(maindata::TMainData &mainData);
 
 QWidget *createMyKelvaroPage(maindata::TMainData &mainData, prompt::Prompter &prompter, launch::Launcher *launcher, client::TMainForm &mainForm,
                                                std::function<void(const QString &tipId)> openHotTip, std::function<void()> showUsers,
-                                               QWidget *parent);
+                                               QWidget *parent, std::function<void(const QString &bugName)> openKnownIssue = {});
 
 } // namespace kv::mykelvaro

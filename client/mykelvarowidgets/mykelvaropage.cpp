@@ -647,9 +647,10 @@ bool TfrmMainMyKelvaroInternal::opens(RowKind kind) const
         return bool(m_services.openInquiry);
     case RowKind::HotTips:
         return bool(m_services.openHotTip);
-    default:
-        return false;
+    case RowKind::Issues:
+        return bool(m_services.openKnownIssue);
     }
+    return false;
 }
 
 void TfrmMainMyKelvaroInternal::FillRightGraphs()
@@ -729,8 +730,10 @@ void TfrmMainMyKelvaroInternal::openRow(const SectionDef &section, int row)
         m_services.openInquiry(key);
     else if (section.kind == RowKind::HotTips && m_services.openHotTip)
         m_services.openHotTip(key);
+    else if (section.kind == RowKind::Issues && m_services.openKnownIssue)
+        m_services.openKnownIssue(key);
     else
-        return; // known issues open once their window exists
+        return;
     QMetaObject::invokeMethod(this, &TfrmMainMyKelvaroInternal::startRefresh, Qt::QueuedConnection);
 }
 

@@ -40,6 +40,8 @@ struct MyKelvaroPageServices {
     prompt::Prompter *prompter = nullptr; // required
     std::function<void(const QString &inqNo)> openInquiry;
     std::function<void(const QString &tipId)> openHotTip;
+    // Opens a known issue by its number in the issue window.
+    std::function<void(const QString &bugName)> openKnownIssue;
     std::function<void(int bbsId)> openBoard;
     // Starts a link or launch-pad item; empty: the items are shown disabled.
     std::function<void(const QString &target, const QString &parameters)> launch;

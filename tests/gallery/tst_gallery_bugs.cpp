@@ -7,6 +7,7 @@
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/bugsoptionsform.h>
 #include <bugswidgets/infobaseform.h>
+#include <bugswidgets/printinquiryform.h>
 #include <dialogswidgets/addnotefrm.h>
 
 #include <clientprogramfixture.h>
@@ -14,6 +15,8 @@
 #include <db/connection.h>
 #include <prompter/scriptedprompter.h>
 
+#include <QComboBox>
+#include <QRadioButton>
 #include <QHash>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -105,13 +108,56 @@ TEST(Gallery, KnownIssueWindows)
         save(list, QStringLiteral("TBugsListForm-inquiry"), QSize(1000, 560));
     }
     {
+        // The list grouped by category and product, with a saved filter chosen.
+        kv::filters::TFilterData filters(server->serverFolder(), QStringLiteral("MGRACE"), nullptr);
+        filters.SetFilterSet(bugFilterSet());
+        kv::filters::TFilterItem open;
+        open.FilterName = QStringLiteral("Open issues");
+        kv::filters::TCriteriaItem c;
+        c.FieldName = QStringLiteral("STATUS");
+        c.FieldType = 1;
+        c.Operation = 1;
+        c.ValueString = QStringLiteral("Open");
+        open.AddCriteria(c);
+        open.RebuildFilterString();
+        filters.AppendFilter(open);
+        ASSERT_TRUE(filters.SaveFilters().ok());
+        TBugsListForm list(context, kv::inquiry::TAddNoteFrm::asker());
+        ASSERT_TRUE(list.actLoadSettings().ok());
+        ASSERT_TRUE(list.selectFilter(1));
+        list.setGrouped(true);
+        save(list, QStringLiteral("TBugsListForm-grouped"), QSize(1000, 560));
+    }
+    {
+        BugContext adding = context;
+        int number = 900;
+        adding.nextBugNumber = [&number]() -> kv::Result<QString> { return QString::number(++number); };
+        BugDetailsModel model(adding);
+        ASSERT_TRUE(model.openNew().ok());
+        TfrmBugDetails issue(model, kv::inquiry::TAddNoteFrm::asker());
+        save(issue, QStringLiteral("TfrmBugDetails-new"), QSize(820, 680));
+    }
+    {
         BugDetailsModel model(context);
         ASSERT_TRUE(model.open(bugId).ok());
+        BugAttachment a;
+        a.descr = QStringLiteral("Import log");
+        a.fileName = server->serverFolder() + QStringLiteral("/Links/import.log");
+        model.addAttachment(a);
         TfrmBugDetails issue(model, kv::inquiry::TAddNoteFrm::asker());
-        save(issue, QStringLiteral("TfrmBugDetails"), QSize(760, 560));
+        save(issue, QStringLiteral("TfrmBugDetails"), QSize(820, 680));
+        issue.pgTabs->setCurrentWidget(issue.attachmentsPage());
+        issue.attachmentsPage()->selectRow(0);
+        save(issue, QStringLiteral("TBugLinksForm"), QSize(820, 680));
+        auto types = launchTypes(**c);
+        ASSERT_TRUE(types.ok());
+        TBugLinkPropertiesDlg link(*types, &prompter);
+        link.setValues(0, a.descr, a.fileName, QStringLiteral("MGRACE"), QStringLiteral("12/1/2026 9:12 AM"));
+        link.tmrCheckFilenameTimer();
+        save(link, QStringLiteral("TBugLinkPropertiesDlg"), link.size());
         issue.pgTabs->setCurrentWidget(issue.inquiriesPage());
         issue.inquiriesPage()->selectRow(0);
-        save(issue, QStringLiteral("TBugInquiriesForm"), QSize(760, 560));
+        save(issue, QStringLiteral("TBugInquiriesForm"), QSize(820, 680));
     }
     {
         auto row = loadBugSettings(**c);
@@ -130,6 +176,12 @@ TEST(Gallery, KnownIssueWindows)
     {
         TBugReportOptionsDlg print;
         save(print, QStringLiteral("TBugReportOptionsDlg"), print.size());
+    }
+    {
+        TfrmPrintInquiry print(*c, prompter, kv::FormatSettings::us());
+        print.rbDepartment->setChecked(true);
+        print.cbPriority->setCurrentIndex(1);
+        save(print, QStringLiteral("TfrmPrintInquiry"), print.size());
     }
 }
 

@@ -586,6 +586,14 @@ bool TMainForm::PrintSingleReport(QChar kind, int recordId)
     return true;
 }
 
+bool TMainForm::HasSingleReports(QChar kind) const
+{
+    if (!m_reportsDm)
+        return false;
+    auto reports = m_reportsDm->singleReports(kind);
+    return reports && !reports->isEmpty();
+}
+
 MainFormServices TMainForm::services()
 {
     MainServicesContext context;

@@ -143,6 +143,8 @@ public:
     // A single-record printout ("I" inquiry, "R" return, "B" known issue)
     // through the report catalogue; false when there is no catalogue.
     bool PrintSingleReport(QChar kind, int recordId);
+    // True when the report catalogue offers a single-record report of `kind`.
+    bool HasSingleReports(QChar kind) const;
     AboutController &about();
 
     // The focused inquiry of the active Current or History page; -1 for none.

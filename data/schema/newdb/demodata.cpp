@@ -341,12 +341,21 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
 
     const int bugCount = 6 * o.scale;
     for (int i = 0; i < bugCount; ++i) {
+        // Filed under a category and product, with a priority and an owner,
+        // as the issue window requires before it stores an issue.
+        const QString product = QLatin1String(dice.pick(kProducts));
+        const QString loggedBy = operIds.at(dice.below(int(operIds.size())));
+        const QString category = QLatin1String(kCategories[i % 5]);
         insert("BUGS", "BUGS_ID",
                {{QStringLiteral("BUGNAME"), QStringLiteral("KI-%1").arg(i + 1)},
                 {QStringLiteral("DESCR"), QLatin1String(kBugs[i % 6])},
                 {QStringLiteral("STATUS"), i % 3 == 0 ? QStringLiteral("Fixed") : QStringLiteral("Open")},
-                {QStringLiteral("PRODNAME"), QLatin1String(dice.pick(kProducts))},
-                {QStringLiteral("LOGBY"), operIds.at(dice.below(int(operIds.size())))},
+                {QStringLiteral("CATNAME"), category},
+                {QStringLiteral("PRODNAME"), product},
+                {QStringLiteral("PROD_ID"), productIds.value(category + QLatin1Char('/') + product)},
+                {QStringLiteral("PRICODE"), priorities.at(i % 3)},
+                {QStringLiteral("OWNER"), loggedBy},
+                {QStringLiteral("LOGBY"), loggedBy},
                 {QStringLiteral("LOGDATE"), base.addDays(-dice.below(90))},
                 {QStringLiteral("IMPORTANCE"), 1 + i % 3},
                 {QStringLiteral("ISSUETYPE"), i % 2}});

@@ -14,7 +14,13 @@
 #include <bugswidgets/bugreportoptionsdlg.h>
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/infobaseform.h>
+#include <bugswidgets/printinquiryform.h>
+#include <windowwidgets/inquiryrecordform.h>
+#include <composewidgets/temailfrm.h>
 #include <dialogswidgets/addnotefrm.h>
+#include <filterswidgets/editfilterdialog.h>
+#include <filterswidgets/editfilteritemdialog.h>
+#include <filterswidgets/listfiltersdlg.h>
 
 #include <mainform/mainform.h>
 #include <mainform/mainformactions.h>
@@ -23,6 +29,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QGroupBox>
+#include <QMimeData>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -159,6 +173,344 @@ TEST_P(BugsWalk, OpenLinkNoteAndPrint)
     for (const QString &expected : {QStringLiteral("All Known Issues (no"), QStringLiteral("KI-2"), QStringLiteral("Linked Inquiries:"),
                                     inqNo.left(8), QStringLiteral("Issue Notes:"), QStringLiteral("Customer sees it after the upgrade.")})
         EXPECT_TRUE(printedText.contains(expected)) << expected.toStdString() << "\n" << printedText.toStdString();
+}
+
+// A new known issue from the list: MGRACE fills in its values (OK first
+// refuses the missing description), attaches a file through the link
+// properties dialog, opens it again to record the fixed version and link an
+// inquiry, saves a filter of the issue's description in the list's filter
+// editor, chooses it, groups the list and prints it to PDF.
+TEST_P(BugsWalk, NewIssueValuesAttachmentFilterAndPrint)
+{
+    QTemporaryDir out;
+    const QString attached = out.filePath(QStringLiteral("trace.log"));
+    {
+        QFile f(attached);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("spooler trace");
+    }
+    const QString pdf = out.filePath(QStringLiteral("filtered issues.pdf"));
+    const QString inqNo = value(QStringLiteral("SELECT MAX(INQNO) FROM INQUIRY")).toString();
+    const QString nextNumber = QString::number(value(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'BUGS'")).toInt() + 1);
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+
+    bool created = false, edited = false, filtered = false, printed = false;
+    qint64 bugId = 0;
+    auto shown = whenModal<TBugsListForm>([&](TBugsListForm &list) {
+        ASSERT_TRUE(list.BtnDbinsert->isVisible());
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            created = true;
+            EXPECT_EQ(issue.windowTitle(), QStringLiteral("Known Issue # ") + nextNumber);
+            EXPECT_EQ(issue.cbxOwner->currentText(), QStringLiteral("MGRACE"));
+            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(issue.attachmentsPage())), QStringLiteral("Attachments"));
+            issue.edIssueType->setCurrentIndex(2);
+            issue.cbxCategory->setCurrentIndex(issue.cbxCategory->findText(QStringLiteral("Fault")));
+            EXPECT_GT(issue.cbxProduct->count(), 0);
+            EXPECT_FALSE(issue.cbxProduct->currentText().isEmpty()) << "the category's first product";
+            issue.cbxPriority->setCurrentIndex(0);
+            QTest::keyClicks(issue.edEffort, QStringLiteral("1.5"));
+            // OK without a description is refused; the window stays.
+            client.prompter.clear();
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+            EXPECT_TRUE(issue.isVisible());
+            EXPECT_EQ(client.prompter.texts(), QStringList({QStringLiteral("You must specify a valid description.")}));
+            QTest::keyClicks(issue.edDescription, QStringLiteral("Spooler hangs on duplex jobs"));
+
+            whenModal<TBugLinkPropertiesDlg>([&](TBugLinkPropertiesDlg &link) {
+                EXPECT_EQ(link.lblCreatedBy->text(), QStringLiteral("MGRACE"));
+                QTest::keyClicks(link.edDescription, QStringLiteral("Spooler trace"));
+                client.prompter.answerText(attached);
+                QTest::mouseClick(link.btnBrowse, Qt::LeftButton);
+                EXPECT_EQ(link.edFilename->text(), attached);
+                QTest::mouseClick(link.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(issue.BtnAttachFiles, Qt::LeftButton);
+            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(issue.attachmentsPage())), QStringLiteral("Attachments (1)"));
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbinsert, Qt::LeftButton);
+        bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = :n"), {{":n", nextNumber}}).toLongLong();
+        ASSERT_GT(bugId, 0) << client.prompter.texts().join(u'|').toStdString();
+        ASSERT_TRUE(list.BtnDbedit->isEnabled()) << "the new issue is the focused row";
+
+        // Opened again: the values are there; the fixed version and a link are added.
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            edited = true;
+            EXPECT_EQ(issue.edDescription->text(), QStringLiteral("Spooler hangs on duplex jobs"));
+            EXPECT_EQ(issue.cbxCategory->currentText(), QStringLiteral("Fault"));
+            EXPECT_EQ(issue.edEffort->text(), QStringLiteral("1.5"));
+            QTest::keyClicks(issue.edFixedVersion, QStringLiteral("5.1"));
+            TBugInquiriesForm *page = issue.inquiriesPage();
+            issue.pgTabs->setCurrentWidget(page);
+            client.prompter.answerText(inqNo);
+            QTest::mouseClick(page->btnLink, Qt::LeftButton);
+            EXPECT_EQ(issue.model().links().size(), 1);
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+
+        // A saved filter: issues whose description contains "duplex".
+        whenModal<kv::filters::TListFiltersDlg>([&](kv::filters::TListFiltersDlg &filters) {
+            whenModal<kv::filters::TEditFilterDialog>([&](kv::filters::TEditFilterDialog &editor) {
+                QTest::keyClicks(editor.nameEdit(), QStringLiteral("Duplex issues"));
+                whenModal<kv::filters::TEditFilterItemDialog>([&](kv::filters::TEditFilterItemDialog &item) {
+                    item.fieldCombo()->setCurrentIndex(item.fieldCombo()->findText(QStringLiteral("Description")));
+                    item.operationCombo()->setCurrentIndex(item.operationCombo()->findText(QStringLiteral("Contains")));
+                    QTest::keyClicks(item.valueEdit(), QStringLiteral("duplex"));
+                    QTest::mouseClick(item.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                });
+                QTest::mouseClick(editor.addButton(), Qt::LeftButton);
+                ASSERT_TRUE(editor.okButton()->isEnabled());
+                QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+            });
+            QTest::mouseClick(filters.addButton(), Qt::LeftButton);
+            QTest::mouseClick(filters.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        list.cbxFilterSelector->setCurrentIndex(list.cbxFilterSelector->findText(QStringLiteral("Edit Filters ...")));
+        const int chosen = list.cbxFilterSelector->findText(QStringLiteral("Duplex issues"));
+        ASSERT_GE(chosen, 0) << list.cbxFilterSelector->count();
+        list.cbxFilterSelector->setCurrentIndex(chosen);
+        filtered = list.shown().rows.size() == 1;
+        EXPECT_EQ(list.RzStatusPane1->text(), QStringLiteral("1 issues in the \"Duplex issues\" display"));
+
+        // Grouped by category and product, printed and written as PDF.
+        list.BtnTreeview->setChecked(true);
+        EXPECT_TRUE(list.grouped());
+        ASSERT_TRUE(list.selectBug(bugId));
+        whenModal<TBugReportOptionsDlg>([&](TBugReportOptionsDlg &options) {
+            options.cbLinks->setChecked(true);
+            options.accept();
+        });
+        QTest::mouseClick(list.BtnPrint, Qt::LeftButton);
+        if (auto *preview = list.preview()) {
+            printed = true;
+            client.prompter.answerText(pdf);
+            preview->exportPdf();
+            preview->close();
+        }
+        QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_KnownIssues"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(filtered);
+    ASSERT_TRUE(printed) << client.prompter.texts().join(u'|').toStdString();
+
+    // Stored: the values, the attachment and the link; the filter in the shared set.
+    EXPECT_EQ(value(QStringLiteral("SELECT CATNAME FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), QStringLiteral("Fault"));
+    EXPECT_EQ(value(QStringLiteral("SELECT ISSUETYPE FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT FIXEDVERSION FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), QStringLiteral("5.1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT OWNER FROM BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), QStringLiteral("MGRACE"));
+    EXPECT_EQ(value(QStringLiteral("SELECT LINKFILENAME FROM BUGLINKS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(), attached);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM INQUIRY_BUGS WHERE BUGS_ID = :id"), {{":id", bugId}}).toInt(), 1);
+    EXPECT_TRUE(QFile::exists(server->serverFolder() + QStringLiteral("/Filters/BUGSFILT.flt")));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected : {QStringLiteral("Duplex issues"), nextNumber, QStringLiteral("Spooler hangs on duplex jobs"),
+                                    QStringLiteral("Fault"), inqNo.left(8)})
+        EXPECT_TRUE(printedText.contains(expected)) << expected.toStdString() << "\n" << printedText.toStdString();
+}
+
+// The attachments page of an issue: two copies of a file dropped from the
+// file manager are stored in the links folder under free names (the second
+// dialog cancelled: its file stays, unlinked); the attachment's properties
+// are changed, it is launched and removed. Another agent meanwhile gets the
+// issue read-only, where nothing can be made or removed but attachments still
+// open.
+TEST_P(BugsWalk, AttachmentsDroppedChangedLaunchedAndRemoved)
+{
+    const qint64 bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = 'KI-5'")).toLongLong();
+    ASSERT_GT(bugId, 0);
+    QTemporaryDir source;
+    const QString dropped = source.filePath(QStringLiteral("printer report.txt"));
+    {
+        QFile f(dropped);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("report");
+    }
+    const QString links = server->serverFolder() + QStringLiteral("/Links/");
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool dropDone = false, readOnlySeen = false;
+    auto shown = whenModal<TBugsListForm>([&](TBugsListForm &list) {
+        ASSERT_TRUE(list.selectBug(bugId));
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            TBugLinksForm *page = issue.attachmentsPage();
+            issue.pgTabs->setCurrentWidget(page);
+            EXPECT_TRUE(page->btnNew->isEnabled());
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(dropped)});
+            ASSERT_TRUE(page->canAcceptDrop(data));
+            int dialogs = 0;
+            std::function<void(TBugLinkPropertiesDlg &)> answer = [&](TBugLinkPropertiesDlg &link) {
+                ++dialogs;
+                if (dialogs == 1) {
+                    EXPECT_EQ(link.edFilename->text(), links + QStringLiteral("printer report.txt"));
+                    EXPECT_EQ(link.lblCreatedBy->text(), QStringLiteral("MGRACE"));
+                    link.edDescription->setText(QStringLiteral("Printer report"));
+                    whenModal<TBugLinkPropertiesDlg>(answer);
+                    QTest::mouseClick(link.btnOK, Qt::LeftButton);
+                } else {
+                    EXPECT_EQ(link.edFilename->text(), links + QStringLiteral("printer report1.txt"));
+                    QTest::mouseClick(link.btnCancel, Qt::LeftButton);
+                }
+            };
+            whenModal<TBugLinkPropertiesDlg>(answer);
+            page->dropData(data);
+            for (int i = 0; i < 500 && dialogs < 2; ++i)
+                QTest::qWait(10);
+            QTest::qWait(20);
+            dropDone = dialogs == 2;
+            ASSERT_EQ(issue.model().attachments().size(), 1);
+            EXPECT_EQ(issue.pgTabs->tabText(issue.pgTabs->indexOf(page)), QStringLiteral("Attachments (1)"));
+            EXPECT_TRUE(QFile::exists(links + QStringLiteral("printer report1.txt"))) << "a cancelled item's file stays";
+            ASSERT_TRUE(page->selectRow(0));
+
+            whenModal<TBugLinkPropertiesDlg>([&](TBugLinkPropertiesDlg &link) {
+                EXPECT_EQ(link.edDescription->text(), QStringLiteral("Printer report"));
+                link.edDescription->setText(QStringLiteral("Printer report (May)"));
+                QTest::mouseClick(link.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(page->btnEdit, Qt::LeftButton);
+            EXPECT_EQ(issue.model().attachments()[0].descr, QStringLiteral("Printer report (May)"));
+            ASSERT_TRUE(page->selectRow(0));
+            QTest::mouseClick(page->btnLaunch, Qt::LeftButton);
+            ASSERT_FALSE(client.launcher.records().isEmpty()) << client.prompter.texts().join(u'|').toStdString();
+            EXPECT_EQ(client.launcher.records().last().target, links + QStringLiteral("printer report.txt"));
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        EXPECT_EQ(value(QStringLiteral("SELECT LINKDESCR FROM BUGLINKS WHERE BUGS_ID = :id"), {{":id", bugId}}).toString(),
+                  QStringLiteral("Printer report (May)"));
+
+        // Somebody else has the issue open: read-only here.
+        BugEditLock other;
+        ASSERT_TRUE(other.take(server->serverFolder(), QStringLiteral("KI-5")));
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            readOnlySeen = issue.model().readOnly();
+            TBugLinksForm *page = issue.attachmentsPage();
+            issue.pgTabs->setCurrentWidget(page);
+            EXPECT_FALSE(page->btnNew->isEnabled());
+            EXPECT_FALSE(issue.BtnAttachFiles->isEnabled());
+            ASSERT_TRUE(page->selectRow(0));
+            EXPECT_FALSE(page->btnDelete->isEnabled());
+            EXPECT_TRUE(page->btnLaunch->isEnabled());
+            EXPECT_TRUE(page->btnEdit->isEnabled());
+            QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        other.release();
+
+        // Removed again (the file itself stays).
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            TBugLinksForm *page = issue.attachmentsPage();
+            issue.pgTabs->setCurrentWidget(page);
+            ASSERT_TRUE(page->selectRow(0));
+            client.prompter.answer(kv::prompt::Answer::Yes);
+            QTest::mouseClick(page->btnDelete, Qt::LeftButton);
+            EXPECT_TRUE(issue.model().attachments().isEmpty());
+            QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_KnownIssues"))->trigger();
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(dropDone);
+    EXPECT_TRUE(readOnlySeen);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM BUGLINKS WHERE BUGS_ID = :id"), {{":id", bugId}}).toInt(), 0);
+    EXPECT_TRUE(QFile::exists(links + QStringLiteral("printer report.txt")));
+    EXPECT_TRUE(client.prompter.texts().contains(bugLockRefused())) << client.prompter.texts().join(u'|').toStdString();
+}
+
+// The inquiry window's Print without a single-inquiry report in the report
+// catalogue: "Print Inquiry" with the inquiry's number, previewed.
+TEST_P(BugsWalk, InquiryPrintOpensThePrintDialog)
+{
+    const QString inqNo = value(QStringLiteral("SELECT MIN(INQNO) FROM INQUIRY WHERE FINISHED = 0")).toString();
+    ASSERT_FALSE(inqNo.isEmpty());
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool previewed = false;
+    QString number;
+    auto opened = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &inquiry) {
+        whenModal<TfrmPrintInquiry>([&](TfrmPrintInquiry &print) {
+            number = print.edInquiryNo->text();
+            EXPECT_FALSE(print.grpFilters->isEnabled()) << "a number chooses alone";
+            QTest::mouseClick(print.btnPreview, Qt::LeftButton);
+            if (auto *preview = print.preview()) {
+                previewed = !preview->state().model().pages.isEmpty() &&
+                            preview->state().model().pages[0].texts().join(u'\n').contains(inqNo);
+                preview->close();
+            }
+            QTest::mouseClick(print.btnClose, Qt::LeftButton);
+        });
+        auto *print = inquiry.findChild<QAction *>(QStringLiteral("actInquiryPrint"));
+        ASSERT_NE(print, nullptr);
+        ASSERT_TRUE(print->isEnabled());
+        print->trigger();
+        QTest::keyClick(&inquiry, Qt::Key_Escape);
+    });
+    form->OpenInquiryByNumber(inqNo);
+    ASSERT_TRUE(*opened);
+    EXPECT_EQ(number, inqNo);
+    EXPECT_TRUE(previewed) << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// "Send EMail" of an issue with linked inquiries opens the composer in
+// notification mode: the issue's subject, its text for "Append KI
+// Information", one message per linked inquiry with an address.
+TEST_P(BugsWalk, SendEMailNotifiesTheLinkedInquiriesContacts)
+{
+    const qint64 bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = 'KI-6'")).toLongLong();
+    ASSERT_GT(bugId, 0);
+    auto inquiries = second->query(QStringLiteral("SELECT INQUIRY_ID FROM INQUIRY WHERE CONEMAIL IS NOT NULL ORDER BY INQUIRY_ID"));
+    ASSERT_TRUE(inquiries.ok());
+    for (int n = 0; n < 2 && !(*inquiries)->eof(); ++n, (*inquiries)->next())
+        ASSERT_TRUE(linkInquiry(*second, bugId, (*inquiries)->value(0).toLongLong(), QStringLiteral("MGRACE"), QDateTime::currentDateTime()).ok());
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool composed = false, notification = false;
+    QString subject, info;
+    auto shown = whenModal<TBugsListForm>([&](TBugsListForm &list) {
+        ASSERT_TRUE(list.selectBug(bugId));
+        whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+            ASSERT_FALSE(issue.BtnSendEMail->isHidden());
+            ASSERT_TRUE(issue.BtnSendEMail->isEnabled()) << issue.BtnSendEMail->toolTip().toStdString();
+            whenModal<kv::mail::TEmailFrm>([&](kv::mail::TEmailFrm &mail) {
+                composed = true;
+                notification = mail.model().notificationMode();
+                subject = mail.edtNotifySubject->text();
+                info = mail.model().knownIssueInfo();
+                mail.reject();
+            });
+            QTest::mouseClick(issue.BtnSendEMail, Qt::LeftButton);
+            QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+        QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_KnownIssues"))->trigger();
+    ASSERT_TRUE(*shown);
+    ASSERT_TRUE(composed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(notification);
+    EXPECT_EQ(subject, QStringLiteral("Re: KI # KI-6"));
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Re: KI # KI-6<br/>Description: "))) << info.toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
 }
 
 // The Information Base of the Tools menu: a known issue filed under a

@@ -14,6 +14,7 @@
 #include <client/mykelvarowidgets/reminderwidgets.h>
 #include <client/mykelvarowidgets/stickynotewindow.h>
 #include <windowwidgets/inquiryrecordform.h>
+#include <bugswidgets/bugdetailsform.h>
 #include <dialogswidgets/referfrm.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -209,6 +210,48 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     ASSERT_TRUE(text.ok());
     EXPECT_TRUE(text->toString().contains(QStringLiteral("Ask Acme for the serial"))) << text->toString().toStdString();
 
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// A known issue in the section of the issues this agent logged opens in the
+// issue window (under its edit lock, released again when it closes).
+TEST_P(MyKelvaroWalk, KnownIssueRowOpensTheIssue)
+{
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'MYKELVARO'"),
+                                {{QStringLiteral(":d"), QStringLiteral("UseMyKelvaro=True\r\nIssuesLastStartedCount=5\r\n")}})
+                    .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE BUGS SET LOGBY = 'TBAKER', LOGDATE = :now WHERE BUGNAME = 'KI-4'"),
+                                {{QStringLiteral(":now"), QDateTime::currentDateTime()}})
+                    .ok());
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(Page::MyKelvaro));
+    auto *page = dynamic_cast<TfrmMainMyKelvaroInternal *>(form->pageForm(Page::MyKelvaro));
+    ASSERT_NE(page, nullptr);
+    while (page->refreshing())
+        QApplication::processEvents();
+    QToolButton *section = page->sectionButton(QStringLiteral("dataBugsLastStarted"));
+    ASSERT_NE(section, nullptr);
+    QTest::mouseClick(section, Qt::LeftButton);
+    QTableView *table = page->sectionTable(QStringLiteral("dataBugsLastStarted"));
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_GE(table->model()->rowCount(), 1);
+    const QModelIndex first = table->model()->index(0, 0);
+    ASSERT_EQ(first.data().toString(), QStringLiteral("KI-4"));
+    EXPECT_TRUE(first.data(kv::mykelvaro::SectionLinkRole).toBool()) << "an issue's number opens it";
+    QString opened;
+    bool editable = false;
+    auto shown = whenModal<kv::bugs::TfrmBugDetails>([&](kv::bugs::TfrmBugDetails &issue) {
+        opened = issue.lblBugName->text();
+        editable = !issue.model().readOnly();
+        QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(opened, QStringLiteral("KI-4"));
+    EXPECT_TRUE(editable);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
