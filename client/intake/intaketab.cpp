@@ -121,3 +121,29 @@ bool IntakeTabModel::Delete(int row)
 }
 
 } // namespace kv::intake
+
+namespace kv::intake {
+
+IntakeFormChooserModel::IntakeFormChooserModel(QObject *parent)
+    : RowTableModel({QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Category"), QStringLiteral("Product")}, parent)
+{
+}
+
+void IntakeFormChooserModel::Load()
+{
+    QList<IntakeChoiceRow> rows;
+    auto view = data::GetJoinType(QStringLiteral("ViewIntakeForms"));
+    for (const auto &f : view->Select(QString(), QStringLiteral("CatName"), 0, false, QStringLiteral("*"))) {
+        auto v = data::As<data::IVIEWINTAKEFORMS>(f);
+        rows << IntakeChoiceRow{v->INTAKEFORM_ID().AsInteger(),
+                                {v->FORMNAME().AsString(), v->FORMDESCRIPTION().AsString(), v->CATNAME().AsString(), v->PRODDESC().AsString()}};
+    }
+    setRows(rows);
+}
+
+QVariant IntakeFormChooserModel::cell(const IntakeChoiceRow &row, int column, int role) const
+{
+    return role == Qt::DisplayRole ? QVariant(row.cells.value(column)) : QVariant();
+}
+
+} // namespace kv::intake

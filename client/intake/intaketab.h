@@ -92,3 +92,23 @@ private:
 };
 
 } // namespace kv::intake
+
+namespace kv::intake {
+
+// The form chooser (TfrmNewIntakeForm): every form, active or not, from
+// VIEWINTAKEFORMS ordered by category, in the view's default columns.
+struct IntakeChoiceRow {
+    int key = 0;
+    QStringList cells;
+};
+class IntakeFormChooserModel : public models::RowTableModel<IntakeChoiceRow> {
+public:
+    explicit IntakeFormChooserModel(QObject *parent = nullptr);
+    void Load();
+    int keyAt(int row) const { return row >= 0 && row < rows().size() ? this->row(row).key : 0; }
+
+protected:
+    QVariant cell(const IntakeChoiceRow &row, int column, int role) const override;
+};
+
+} // namespace kv::intake
