@@ -182,7 +182,7 @@ TfrmIntakeQuestionEdit::TfrmIntakeQuestionEdit(IntakeQuestionEditModel &model, Q
     connect(box, &QDialogButtonBox::accepted, this, &TfrmIntakeQuestionEdit::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnPickList, &QPushButton::clicked, this, &TfrmIntakeQuestionEdit::btnEditPickListClick);
-    connect(cbxType, qOverload<int>(&QComboBox::activated), this, [this](int type) {
+    connect(cbxType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int type) {
         m_model.setAnswerType(type);
         chkCm->setChecked(false);
         chkDefault->setChecked(false);
