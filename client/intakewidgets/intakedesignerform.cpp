@@ -394,6 +394,7 @@ TfrmMain::TfrmMain(IntakeServices services, std::function<void(int, const QStrin
     ls->addWidget(m_designer, 1);
     split->addWidget(m_layoutSide);
     split->setStretchFactor(1, 2);
+    split->setSizes({360, 740});
     layout->addWidget(split, 1);
     connect(&m_designer->model(), &IntakeFormDesignerModel::changed, this, [this] { actSave->setEnabled(m_designer->model().saveEnabled()); });
     actSave->setEnabled(false);
