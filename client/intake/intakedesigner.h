@@ -7,6 +7,7 @@
 // deletes the stored rows no longer in the tree and writes the rest depth
 // first with their parents' keys.
 
+#include "intakeroles.h"
 #include "intakeservices.h"
 
 #include <QAbstractItemModel>
@@ -38,16 +39,6 @@ QString paletteTitle();
 // The drag format of the three trees: the source and its entries.
 QString intakeMimeType();
 enum class DragSource { Layout = 0, Bank = 1, Palette = 2 };
-
-// Roles of the layout model beside DisplayRole.
-enum IntakeLayoutRole {
-    FontSizeRole = Qt::UserRole + 1, // int, points
-    FontColorRole,                   // uint 0xRRGGBB, or invalid for none
-    BoldRole,
-    ItalicRole,
-    UnderlineRole,
-    RowKindRole, // "question", "header", "blank", "line"
-};
 
 class IntakeFormDesignerModel : public QAbstractItemModel {
     Q_OBJECT

@@ -24,7 +24,7 @@ QVariant IntakeTabGridModel::cell(const IntakeTabRow &row, int column, int role)
 {
     if (role == Qt::DisplayRole)
         return column == 0 ? QVariant() : QVariant(row.cells.value(column));
-    if (role == Qt::UserRole && column == 0)
+    if (role == AlertRole && column == 0)
         return row.requiredCount != 0;
     if (role == Qt::ToolTipRole && column == 0 && row.requiredCount != 0)
         return QStringLiteral("%1 key question(s) not answered").arg(row.requiredCount);

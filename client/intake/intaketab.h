@@ -6,6 +6,7 @@
 // its answers stay). Each command that stored something sets bit 0x4000 of
 // the inquiry's SYSFLAG, which the inquiry window saves with the inquiry.
 
+#include "intakeroles.h"
 #include "intakeservices.h"
 
 #include <itemmodels/rowtablemodel.h>
@@ -33,7 +34,7 @@ struct IntakeTabRow {
 };
 
 // The rows of the tab as a table (the Alert column tells RequiredCount
-// through Qt::UserRole: true when an alert shows).
+// through AlertRole: true when an alert shows).
 class IntakeTabGridModel : public models::RowTableModel<IntakeTabRow> {
 public:
     explicit IntakeTabGridModel(QObject *parent = nullptr);

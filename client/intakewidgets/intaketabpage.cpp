@@ -25,7 +25,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        if (index.column() == 0 && index.data(Qt::UserRole).toBool()) {
+        if (index.column() == 0 && index.data(AlertRole).toBool()) {
             const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
             const int side = qMin(option.rect.height() - 2, 16);
             icon.paint(painter, QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side));
