@@ -3,6 +3,7 @@
 // The client issues the ticket for the operator who is logged in; the
 // operator id on the command line counts only when the ticket names it, so
 // nobody starts the designer as someone else. One run per user and mode.
+#include <spelling/livespelling.h>
 #include <core/productversion.h>
 #include <templates/designerstart.h>
 #include <templates/picturefetcher.h>
@@ -39,7 +40,7 @@ int run(kv::prompt::WidgetPrompter &prompter, const std::shared_ptr<kv::db::Conn
     kv::authoring::TemplateManager manager(store, start.kind, start.usersId, prompter, dialogs);
     kv::authoring::TfrmMain window(store, manager, prompter, fetcher, start.usersId);
     prompter.setParent(&window);
-    window.setDesignerTools({kv::authoring::DesignerTools::dictionaryFoldersFor(QCoreApplication::applicationDirPath(), serverFolder), {}});
+    window.setDesignerTools({kv::spelling::dictionaryFolders(QCoreApplication::applicationDirPath(), serverFolder), {}});
     window.resize(820, 520);
     window.show();
     window.startUp();

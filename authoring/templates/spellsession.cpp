@@ -1,9 +1,7 @@
 #include "spellsession.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 
@@ -33,11 +31,6 @@ bool dualCapitals(const QString &word)
     return word.size() >= 3 && word.at(0).isUpper() && word.at(1).isUpper() && word.at(2).isLower();
 }
 
-QString userFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-}
-
 } // namespace
 
 SpellOptions SpellOptions::load(const QString &path)
@@ -62,20 +55,6 @@ Result<void> SpellOptions::save(const QString &path) const
     if (s.status() != QSettings::NoError)
         return makeError(ErrorKind::Io, QStringLiteral("The spelling options could not be saved in %1.").arg(path));
     return {};
-}
-
-QString spellConfigPath()
-{
-    return QDir(userFolder()).filePath(QStringLiteral("Spell.cfg"));
-}
-
-QString userWordListPath()
-{
-    QString user = qEnvironmentVariable("USER");
-    user.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")));
-    if (user.isEmpty() || user.startsWith(QLatin1Char('.')))
-        user = QStringLiteral("user");
-    return QDir(userFolder()).filePath(user + QStringLiteral(".adu"));
 }
 
 SpellSession::SpellSession(QTextDocument &document, spelling::SpellChecker &checker, SpellOptions options)

@@ -4,7 +4,7 @@
 // word repeated, a word with two capitals) is offered with suggestions, and
 // the user's answer (change, change all, ignore, ignore all, add) is carried
 // out on the document. The options are the user's own, kept in "Spell.cfg".
-#include <spelling/spellchecker.h>
+#include <spelling/livespelling.h>
 
 #include <QSet>
 #include <QString>
@@ -26,10 +26,8 @@ struct SpellOptions {
     Result<void> save(const QString &path) const;
 };
 
-// The user's spelling files: "Spell.cfg" and the word list "<user>.adu" in
-// the user's own configuration folder.
-QString spellConfigPath();
-QString userWordListPath();
+using spelling::spellConfigPath;
+using spelling::userWordListPath;
 
 class SpellSession {
 public:

@@ -446,16 +446,6 @@ void TfrmDesigner::tvMergeFieldsDblClick(const QModelIndex &index)
 
 void TfrmDesigner::insertHtml(const QString &html) { m_editor->textCursor().insertHtml(html); }
 
-QStringList DesignerTools::dictionaryFoldersFor(const QString &programFolder, const QString &serverFolder)
-{
-    const QDir program(programFolder);
-    QStringList folders{programFolder, QDir::cleanPath(program.filePath(QStringLiteral("../../Dictionaries"))),
-                        program.filePath(QStringLiteral("bin"))};
-    if (!serverFolder.isEmpty())
-        folders << QDir(serverFolder).filePath(QStringLiteral("EmailTemplates"));
-    return folders;
-}
-
 void TfrmDesigner::PrintClick()
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -477,13 +467,7 @@ void TfrmDesigner::PrintClick()
 
 void TfrmDesigner::CheckSpellingClick()
 {
-    QStringList names{QStringLiteral("American"), QStringLiteral("en_US")};
-    auto base = spelling::findDictionary(m_tools.dictionaryFolders, names);
-    if (!base) {
-        m_prompter.error(kCaption, base.error());
-        return;
-    }
-    auto checker = spelling::HunspellChecker::open(*base, userWordListPath());
+    auto checker = spelling::openMainDictionary(m_tools.dictionaryFolders, userWordListPath());
     if (!checker) {
         m_prompter.error(kCaption, checker.error());
         return;

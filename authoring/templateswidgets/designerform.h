@@ -34,8 +34,6 @@ class TFindReplaceDialog;
 struct DesignerTools {
     QStringList dictionaryFolders;
     std::function<bool(QPrinter &printer)> choosePrinter;
-    // The folders of a program at `programFolder` with the server folder `serverFolder`.
-    static QStringList dictionaryFoldersFor(const QString &programFolder, const QString &serverFolder);
 };
 
 class TfrmDesigner : public QDialog {

@@ -6,13 +6,16 @@
 
 #include <data/boards/hls.h>
 #include <prompter/prompter.h>
+#include <registry/formstate.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
@@ -418,8 +421,36 @@ void TBulletinBoardForm::done(int result)
     QDialog::done(result);
 }
 
+namespace {
+
+const QString kPlacementSection = QStringLiteral("BulletinBoardMain");
+
+// Puts the window where it was, unless no screen shows that place any more.
+void restorePlacement(QWidget &window, const registry::FormPlacement &p)
+{
+    const QRect frame(p.left, p.top, std::max(p.width, window.minimumWidth()), std::max(p.height, window.minimumHeight()));
+    bool visible = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        visible = visible || screen->availableGeometry().intersects(frame);
+    if (!visible)
+        return;
+    window.resize(frame.size());
+    window.move(frame.topLeft());
+    if (p.maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
+registry::FormPlacement placementOf(const QWidget &window)
+{
+    const QRect normal = window.isMaximized() ? window.normalGeometry() : window.geometry();
+    const QPoint at = window.isMaximized() ? normal.topLeft() : window.pos();
+    return {at.x(), at.y(), normal.width(), normal.height(), window.isMaximized()};
+}
+
+} // namespace
+
 bool showBulletinBoard(std::shared_ptr<db::Connection> connection, const boards::BoardUser &user, int bbsId,
-                       prompt::Prompter &prompter, QWidget *parent)
+                       prompt::Prompter &prompter, QWidget *parent, registry::Registry *formStates)
 {
     boards::BulletinBoard board(std::move(connection), user);
     TBulletinBoardForm form(board, prompter, parent);
@@ -429,7 +460,17 @@ bool showBulletinBoard(std::shared_ptr<db::Connection> connection, const boards:
         prompter.error(QStringLiteral("Bulletin Board"), QString::fromUtf8(e.what()));
         return false;
     }
+    if (formStates)
+        if (auto placement = registry::readFormPlacement(*formStates, kPlacementSection))
+            restorePlacement(form, *placement);
     form.exec();
+    if (formStates) {
+        // Where the window was is a convenience: a registry that cannot be
+        // written costs the next opening its place, nothing else.
+        Result<void> kept = registry::writeFormPlacement(*formStates, kPlacementSection, placementOf(form));
+        if (!kept)
+            qWarning("%s", qPrintable(kept.error()));
+    }
     return true;
 }
 

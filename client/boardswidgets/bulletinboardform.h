@@ -22,6 +22,10 @@ namespace kv::prompt {
 class Prompter;
 }
 
+namespace kv::registry {
+class Registry;
+}
+
 namespace kv::boardswidgets {
 
 class TBBSPostObject;
@@ -95,7 +99,8 @@ private:
 
 // Opens board `bbsId` for the user modally, as the bulletin-board menu and
 // the dashboard's board links do; false (after saying why) when it cannot.
+// With `formStates` the window opens where it was last closed, at its size.
 bool showBulletinBoard(std::shared_ptr<db::Connection> connection, const boards::BoardUser &user, int bbsId,
-                       prompt::Prompter &prompter, QWidget *parent);
+                       prompt::Prompter &prompter, QWidget *parent, registry::Registry *formStates = nullptr);
 
 } // namespace kv::boardswidgets

@@ -6,10 +6,13 @@
 #include <richtext/richtextstyles.h>
 #include <richtext/rtfreader.h>
 #include <richtext/rtfwriter.h>
+#include <spelling/livespelling.h>
+#include <spellingwidgets/spellhighlighter.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -145,6 +148,12 @@ THotTipsEditor::THotTipsEditor(HotTipContext context, QWidget *parent)
     rve = new QTextEdit(editorPage);
     rve->setObjectName(QStringLiteral("rve"));
     rve->setAcceptRichText(true);
+    // The workstation's dictionary; without one the body is not checked.
+    if (auto checker = spelling::openMainDictionary(
+            spelling::dictionaryFolders(QCoreApplication::applicationDirPath(), m_context.serverFolder), spelling::userWordListPath())) {
+        m_spellChecker = std::move(*checker);
+        rveSpelling = spelling::attachLiveSpelling(*rve, *m_spellChecker);
+    }
     auto fmt = [this](auto apply) {
         QTextCharFormat f;
         apply(f);
@@ -260,7 +269,11 @@ THotTipsEditor::THotTipsEditor(HotTipContext context, QWidget *parent)
     resize(700, 520);
 }
 
-THotTipsEditor::~THotTipsEditor() = default;
+THotTipsEditor::~THotTipsEditor()
+{
+    // The highlighter asks the checker; it goes first.
+    delete rveSpelling;
+}
 
 void THotTipsEditor::error(const QString &text)
 {

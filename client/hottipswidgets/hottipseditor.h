@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -17,6 +19,11 @@ class QTabWidget;
 class QTextEdit;
 class QToolBar;
 class QTreeView;
+
+namespace kv::spelling {
+class SpellChecker;
+class SpellHighlighter;
+}
 
 namespace kv::hottips {
 
@@ -57,6 +64,8 @@ public:
     QCheckBox *chkPrint, *chkEmail, *chkPublish;
     QLabel *lblModifiedOn, *lblModifiedBy;
     QTextEdit *rve;
+    // Spelling checked as the body is typed; null without a dictionary.
+    spelling::SpellHighlighter *rveSpelling = nullptr;
     QListView *lvKeywords;
     QTreeView *lvAttachments;
     ChoiceListModel *keywordRows;
@@ -87,6 +96,7 @@ private:
 
     HotTipContext m_context;
     HotTipEditorModel m_model;
+    std::unique_ptr<spelling::SpellChecker> m_spellChecker;
     bool m_filling = false;
 };
 

@@ -1,6 +1,7 @@
 #include "clientprogram.h"
 
 #include "cmlinksneighbour.h"
+#include "contactsactions.h"
 #include "hottipsactions.h"
 #include "bugsactions.h"
 #include "inquiryactions.h"
@@ -14,6 +15,7 @@
 #include <client/shell/start/remotecontrol.h>
 
 #include <queuewidgets/emailpage.h>
+#include <compose/messagecomposer.h>
 #include <linkswidgets/linksclient.h>
 #include <rmawidgets/rmaclient.h>
 #include <intakewidgets/intakeclient.h>
@@ -62,6 +64,7 @@ ClientProgram::~ClientProgram()
     m_scriptAutomation.reset();
     m_inquiryActions.reset();
     m_hotTipsActions.reset();
+    m_composer.reset();
     m_mainForm.reset();
     m_startup.reset();
     m_ruleBook.reset();
@@ -309,6 +312,7 @@ bool ClientProgram::start()
                                                                                   : QCoreApplication::applicationVersion();
         context.runtimeFolder = m_options.runtimeFolder;
         context.registry = registry();
+        context.formStates = m_options.context->registry();
         if (registry())
             context.pathMapper = storedPathMapper(*registry());
         m_mainForm->setContext(std::move(context));
@@ -342,6 +346,10 @@ bool ClientProgram::start()
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
                                          registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());
+        });
+        attachContacts(*this, *m_mainForm, *m_cmLinks, *m_ruleBook, prompter(), [this] {
+            return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
+                                         registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), QApplication::activeModalWidget());
         });
         m_mainForm->setPageFactory(Page::MyKelvaro, [this](QWidget *container) -> QWidget * {
             return mykelvaro::createMyKelvaroPage(*m_mainData, prompter(), launcher(), *m_mainForm,

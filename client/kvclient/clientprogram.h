@@ -49,6 +49,9 @@ struct Message;
 namespace kv::mykelvaro {
 class StickyNotes;
 }
+namespace kv::mail {
+class IMessageComposer;
+}
 namespace kv::program {
 class ProgramContext;
 }
@@ -102,6 +105,9 @@ public:
     // main window's step has run.
     InquiryRuleBook *ruleBook() const { return m_ruleBook.get(); }
     bool loading() const { return m_loading; }
+    // The e-mail composer the client's windows open (hand its address to the
+    // windows built here); null until the main window's step has run.
+    mail::IMessageComposer *messageComposer() const { return m_composer.get(); }
     // Where the script automation object listens while the client runs.
     QString scriptAutomationSocketPath() const;
     // Where the open inquiry window takes messages of the workstation's other
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<inquiry::ScriptAutomationServer> m_scriptAutomation;
     std::unique_ptr<ipc::MessageServer> m_inquiryWindowServer;
     std::unique_ptr<ticket::TicketOffice> m_tickets;
+    std::unique_ptr<mail::IMessageComposer> m_composer;
     std::unique_ptr<diagnostics::THeapMonitor> m_heapMonitor;
 };
 

@@ -22,7 +22,15 @@ TCMLinksNeighbour::TCMLinksNeighbour(Parts parts)
     s.registry = parts.registry;
     s.factory = m_factory.get();
     const std::shared_ptr<db::Connection> connection = md->Connection();
-    s.createStandAlone = [connection] { return std::make_shared<cmlinks::TOrvStandAloneCMLink>(connection); };
+    s.createStandAlone = [connection, editor = m_editor] {
+        auto link = std::make_shared<cmlinks::TOrvStandAloneCMLink>(connection);
+        link->setContactEditor([editor](std::optional<qint64> id) -> Result<std::optional<qint64>> {
+            if (!*editor)
+                return makeError(QStringLiteral("The contact dialog is not available."));
+            return (*editor)(id);
+        });
+        return link;
+    };
     s.prompter = parts.prompter;
     s.launcher = parts.launcher;
     s.terminate = std::move(parts.terminate);

@@ -46,8 +46,13 @@ public:
     std::optional<ModuleInfo> LinkModuleInfo() const override;
 
     cmlinks::TCMLinks &links() { return *m_links; }
+    // The contact dialog of the built-in contact manager (its link object is
+    // made at start-up, after this is set).
+    void setContactEditor(std::function<Result<std::optional<qint64>>(std::optional<qint64>)> editor) { *m_editor = std::move(editor); }
 
 private:
+    std::shared_ptr<std::function<Result<std::optional<qint64>>(std::optional<qint64>)>> m_editor =
+        std::make_shared<std::function<Result<std::optional<qint64>>(std::optional<qint64>)>>();
     std::unique_ptr<cmlinks::LinkObjectFactory> m_factory;
     std::unique_ptr<cmlinks::TCMLinks> m_links;
 };

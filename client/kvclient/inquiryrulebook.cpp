@@ -1,5 +1,7 @@
 #include "inquiryrulebook.h"
 
+#include <launcher/startandwait.h>
+
 #include <tabs/tabservices.h>
 
 #include <dialogs/dialogservices.h>
@@ -193,6 +195,16 @@ inquiry::NewInquiryServices InquiryRuleBook::newInquiryServices() const
     inquiry::NewInquiryServices n;
     n.dialog = dialogServices();
     n.links = m_parts.links;
+    n.runProgram = [launcher = m_parts.launcher](const QString &program, const QStringList &arguments, bool wait) -> Result<int> {
+        if (wait)
+            return launch::startAndWait(program, arguments);
+        if (!launcher)
+            return makeError(QStringLiteral("No program can be started here."));
+        auto started = launcher->startProgram(program, arguments);
+        if (!started)
+            return started.failure();
+        return 0;
+    };
     return n;
 }
 

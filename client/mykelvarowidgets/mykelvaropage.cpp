@@ -5,6 +5,9 @@
 #include "stickynotewindow.h"
 
 #include <client/boards/boardmenu.h>
+#include <client/boardswidgets/boardpixmaps.h>
+#include <client/mykelvaro/mykelvaromodels.h>
+#include <client/mykelvaro/mykelvaroroles.h>
 #include <launch/linklist.h>
 #include <launch/linkliststore.h>
 #include <core/exception.h>
@@ -19,7 +22,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,6 +62,23 @@ QToolButton *tool(const QString &text, const QString &name, QWidget *parent)
 }
 
 QString rowColour(int i) { return adjustLuminance(kBody, i % 2 ? 10 : -10).name(); }
+
+// A section's rows striped, the cells that open their row drawn as links.
+class SectionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = QColor(rowColour(index.row()));
+        if (index.data(SectionLinkRole).toBool()) {
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Highlight));
+            option->font.setUnderline(true);
+        }
+    }
+};
 } // namespace
 
 TfrmMainMyKelvaroInternal::TfrmMainMyKelvaroInternal(MyKelvaroPageServices services, QWidget *parent)
@@ -325,27 +347,34 @@ QWidget *TfrmMainMyKelvaroInternal::buildCentre()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setStyleSheet(QStringLiteral("QToolButton{background:%1;text-align:left;font-weight:bold;}").arg(kBar));
         pl->addWidget(button);
-        auto *table = new QTableWidget(panel);
+        auto *table = new QTableView(panel);
         table->setObjectName(s.frameName);
+        auto *rows = new SectionRowsModel(table);
+        table->setModel(rows);
+        table->setItemDelegate(new SectionDelegate(table));
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->verticalHeader()->hide();
+        // Rows as tall as the section's height allows for them.
+        table->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
+        table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->setShowGrid(false);
         table->setFocusPolicy(Qt::NoFocus);
-        table->setStyleSheet(QStringLiteral("QTableWidget{background:%1;margin-left:22px;border:none;}").arg(kBody.name()));
+        table->setStyleSheet(QStringLiteral("QTableView{background:%1;margin-left:22px;border:none;}").arg(kBody.name()));
         table->hide();
         pl->addWidget(table);
         l->addWidget(panel);
         m_sectionPanels[s.frameName] = panel;
         m_sectionButtons[s.frameName] = button;
         m_sectionTables[s.frameName] = table;
+        m_sectionRows[s.frameName] = rows;
         const int tag = s.tag;
         connect(button, &QToolButton::clicked, this, [this, tag] { toggleSection(tag); });
         const SectionDef def = s;
-        connect(table, &QTableWidget::cellClicked, this, [this, def](int row, int column) {
-            if (column == 0)
-                openRow(def, row);
+        connect(table, &QTableView::clicked, this, [this, def](const QModelIndex &cell) {
+            if (cell.column() == 0)
+                openRow(def, cell.row());
         });
     }
     l->addStretch();
@@ -385,7 +414,7 @@ QWidget *TfrmMainMyKelvaroInternal::buildRight()
     return w;
 }
 
-QTableWidget *TfrmMainMyKelvaroInternal::sectionTable(const QString &frameName) const
+QTableView *TfrmMainMyKelvaroInternal::sectionTable(const QString &frameName) const
 {
     const auto it = m_sectionTables.find(frameName);
     return it == m_sectionTables.end() ? nullptr : it->second;
@@ -484,7 +513,11 @@ void TfrmMainMyKelvaroInternal::FillLeftColumn()
                 continue;
             auto *link = new QToolButton(m_boardsPanel);
             link->setObjectName(QStringLiteral("board") + QString::number(n));
-            link->setText(item.caption + (item.image == boards::BoardMenuItem::NoUnread ? QString() : QStringLiteral("  (new)")));
+            link->setText(item.caption);
+            // The board menu's status picture: read, unread, unread with a special post.
+            link->setIcon(boardswidgets::boardMenuIcon(item.image));
+            link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            link->setToolTip(item.image == boards::BoardMenuItem::NoUnread ? QString() : QStringLiteral("New posts"));
             link->setAutoRaise(true);
             link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             link->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:palette(highlight);text-decoration:underline;text-align:left;}")
@@ -593,28 +626,30 @@ void TfrmMainMyKelvaroInternal::FillCentre()
 
 void TfrmMainMyKelvaroInternal::fillSection(const SectionDef &s)
 {
-    const SectionTable t = m_dashboard->sectionRows(s);
-    QTableWidget *table = m_sectionTables[s.frameName];
-    table->clear();
-    table->setColumnCount(t.titles.size());
-    table->setHorizontalHeaderLabels(t.titles);
-    table->setRowCount(t.rows.size());
-    for (int r = 0; r < t.rows.size(); ++r)
-        for (int c = 0; c < t.titles.size(); ++c) {
-            auto *item = new QTableWidgetItem(t.rows[r][c]);
-            item->setBackground(QColor(rowColour(r)));
-            if (c == 0 && t.kind != RowKind::Issues) {
-                item->setForeground(palette().color(QPalette::Highlight));
-                QFont f = item->font();
-                f.setUnderline(true);
-                item->setFont(f);
-            }
-            table->setItem(r, c, item);
-        }
-    for (int c = 0; c < t.titles.size(); ++c)
-        table->setColumnHidden(c, t.titles[c].isEmpty());
+    SectionTable t = m_dashboard->sectionRows(s);
+    const auto titles = t.titles;
+    const bool open = opens(t.kind);
+    m_sectionRows[s.frameName]->setTable(std::move(t), open);
+    QTableView *table = m_sectionTables[s.frameName];
+    for (int c = 0; c < titles.size(); ++c)
+        table->setColumnHidden(c, titles[c].isEmpty());
     table->resizeColumnsToContents();
-    table->setFixedHeight((t.rows.size() + 1) * (fontMetrics().height() + 6) + 2);
+    // Every row shows: the header, the rows and room for the scroll bar a
+    // wide description brings.
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() +
+                          table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table) + 2);
+}
+
+bool TfrmMainMyKelvaroInternal::opens(RowKind kind) const
+{
+    switch (kind) {
+    case RowKind::Inquiries:
+        return bool(m_services.openInquiry);
+    case RowKind::HotTips:
+        return bool(m_services.openHotTip);
+    default:
+        return false;
+    }
 }
 
 void TfrmMainMyKelvaroInternal::FillRightGraphs()
@@ -684,10 +719,10 @@ void TfrmMainMyKelvaroInternal::toggleView()
 
 void TfrmMainMyKelvaroInternal::openRow(const SectionDef &section, int row)
 {
-    QTableWidget *table = sectionTable(section.frameName);
-    if (!table || row < 0 || row >= table->rowCount())
+    const auto rows = m_sectionRows.find(section.frameName);
+    if (rows == m_sectionRows.end())
         return;
-    const QString key = table->item(row, 0)->text();
+    const QString key = rows->second->keyAt(row);
     if (key.isEmpty())
         return;
     if (section.kind == RowKind::Inquiries && m_services.openInquiry)

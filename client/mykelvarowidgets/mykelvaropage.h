@@ -19,7 +19,7 @@
 
 class QLabel;
 class QTimer;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 class QVBoxLayout;
 
@@ -28,6 +28,8 @@ class Prompter;
 }
 
 namespace kv::mykelvaro {
+
+class SectionRowsModel;
 
 class PieChartView;
 class TGdiPieChartLegendFrame;
@@ -98,7 +100,7 @@ public:
     QToolButton *btnViewSwitch = nullptr;
     QToolButton *btnShowUsers = nullptr;
     std::map<QString, QLabel *> counts; // by object name ("lblMyCurrent", ...)
-    QTableWidget *sectionTable(const QString &frameName) const;
+    QTableView *sectionTable(const QString &frameName) const;
     QToolButton *sectionButton(const QString &frameName) const;
 
 private:
@@ -110,13 +112,16 @@ private:
     void FillCentre();
     void FillRightGraphs();
     void fillSection(const SectionDef &s);
+    // Rows of this kind open in their window when clicked.
+    bool opens(RowKind kind) const;
 
     MyKelvaroPageServices m_services;
     std::unique_ptr<Dashboard> m_dashboard;
     std::unique_ptr<StickyNotes> m_sticky;
     std::map<QString, QWidget *> m_sectionPanels;
     std::map<QString, QToolButton *> m_sectionButtons;
-    std::map<QString, QTableWidget *> m_sectionTables;
+    std::map<QString, QTableView *> m_sectionTables;
+    std::map<QString, SectionRowsModel *> m_sectionRows;
     QVBoxLayout *m_reminderCards = nullptr;
     QWidget *m_deptStats = nullptr;
     QWidget *m_allStats = nullptr;

@@ -1,5 +1,6 @@
 #include "reminderwidgets.h"
 
+#include <client/mykelvaro/mykelvaromodels.h>
 #include <prompter/prompter.h>
 
 #include <QCheckBox>
@@ -15,7 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -329,10 +330,10 @@ TRemindersListDlg::TRemindersListDlg(RemindersData &data, int usersId, prompt::P
     bar->addWidget(btnDelete);
     bar->addStretch();
     layout->addLayout(bar);
-    vstReminders = new QTableWidget(0, 5, this);
+    vstReminders = new QTableView(this);
     vstReminders->setObjectName(QStringLiteral("vstReminders"));
-    vstReminders->setHorizontalHeaderLabels({QStringLiteral("Subject"), QStringLiteral("Alarm Date/Time"), QStringLiteral("Hide Until"),
-                                             QStringLiteral("Created On"), QStringLiteral("Modified On")});
+    m_model = new RemindersModel(vstReminders);
+    vstReminders->setModel(m_model);
     vstReminders->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstReminders->setSelectionMode(QAbstractItemView::SingleSelection);
     vstReminders->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -347,8 +348,8 @@ TRemindersListDlg::TRemindersListDlg(RemindersData &data, int usersId, prompt::P
     connect(btnNew, &QPushButton::clicked, this, &TRemindersListDlg::btnNewClick);
     connect(btnEdit, &QPushButton::clicked, this, &TRemindersListDlg::btnEditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TRemindersListDlg::BtnDeleteClick);
-    connect(vstReminders, &QTableWidget::itemSelectionChanged, this, &TRemindersListDlg::vstRemindersFocusChanged);
-    connect(vstReminders, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(vstReminders->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TRemindersListDlg::vstRemindersFocusChanged);
+    connect(vstReminders, &QTableView::doubleClicked, this, [this] {
         if (selectedId() != -1)
             btnEditClick();
     });
@@ -358,19 +359,7 @@ TRemindersListDlg::TRemindersListDlg(RemindersData &data, int usersId, prompt::P
 
 void TRemindersListDlg::load()
 {
-    vstReminders->setRowCount(0);
-    auto text = [](const QDateTime &t) { return t.isValid() ? QLocale().toString(t, QLocale::ShortFormat) : QString(); };
-    for (const Reminder &r : m_data.allReminders(m_usersId)) {
-        const int row = vstReminders->rowCount();
-        vstReminders->insertRow(row);
-        auto *subject = new QTableWidgetItem(r.subject);
-        subject->setData(Qt::UserRole, r.id);
-        vstReminders->setItem(row, 0, subject);
-        vstReminders->setItem(row, 1, new QTableWidgetItem(text(r.alarm)));
-        vstReminders->setItem(row, 2, new QTableWidgetItem(r.starts.isValid() ? QLocale().toString(r.starts.date(), QLocale::ShortFormat) : QString()));
-        vstReminders->setItem(row, 3, new QTableWidgetItem(text(r.created)));
-        vstReminders->setItem(row, 4, new QTableWidgetItem(text(r.modified)));
-    }
+    m_model->setReminders(m_data.allReminders(m_usersId));
     vstRemindersFocusChanged();
 }
 
@@ -379,7 +368,7 @@ int TRemindersListDlg::selectedId() const
     const auto rows = vstReminders->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return -1;
-    return vstReminders->item(rows.first().row(), 0)->data(Qt::UserRole).toInt();
+    return m_model->reminderIdAt(rows.first());
 }
 
 void TRemindersListDlg::vstRemindersFocusChanged()

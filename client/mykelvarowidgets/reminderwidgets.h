@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimeEdit;
 class QToolButton;
 
@@ -24,6 +24,8 @@ class Prompter;
 }
 
 namespace kv::mykelvaro {
+
+class RemindersModel;
 
 // The 32 icon choices (28 x 28) and the 7 colour swatches.
 QIcon reminderIcon(int index);
@@ -101,7 +103,7 @@ public:
     TRemindersListDlg(RemindersData &data, int usersId, prompt::Prompter &prompter, QWidget *parent = nullptr);
     void load();
     int selectedId() const;
-    QTableWidget *vstReminders = nullptr;
+    QTableView *vstReminders = nullptr;
     QPushButton *btnNew = nullptr;
     QPushButton *btnEdit = nullptr;
     QPushButton *btnDelete = nullptr;
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void BtnDeleteClick();
 
 private:
+    RemindersModel *m_model = nullptr;
     RemindersData &m_data;
     int m_usersId;
     prompt::Prompter &m_prompter;

@@ -1,5 +1,6 @@
 #include "stickynotewindow.h"
 
+#include <client/mykelvaro/mykelvaromodels.h>
 #include <prompter/prompter.h>
 #include <richtext/rtfreader.h>
 #include <richtext/rtfwriter.h>
@@ -8,7 +9,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QColorDialog>
 #include <QContextMenuEvent>
@@ -36,8 +37,10 @@ TfrmSelectUsers::TfrmSelectUsers(db::Connection &connection, QWidget *parent) : 
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("Please Select"), this);
     auto *gl = new QVBoxLayout(group);
-    tvUsers = new QTreeWidget(group);
+    tvUsers = new QTreeView(group);
     tvUsers->setHeaderHidden(true);
+    m_users = new PickUsersModel(tvUsers);
+    tvUsers->setModel(m_users);
     gl->addWidget(tvUsers);
     layout->addWidget(group);
     auto *buttons = new QDialogButtonBox(this);
@@ -57,29 +60,17 @@ TfrmSelectUsers::TfrmSelectUsers(db::Connection &connection, QWidget *parent) : 
 int TfrmSelectUsers::LoadUsers()
 {
     int count = 0;
-    const auto users = loadPickUsers(m_connection, &count);
-    tvUsers->clear();
-    QTreeWidgetItem *dept = nullptr;
-    for (const PickUser &u : users) {
-        if (u.startsDepartment || !dept) {
-            dept = new QTreeWidgetItem(tvUsers, {u.deptName});
-            dept->setData(0, Qt::UserRole, u.usersId);
-            dept->setData(0, Qt::UserRole + 1, u.opName);
-        }
-        auto *item = new QTreeWidgetItem(dept, {u.opName});
-        item->setData(0, Qt::UserRole, u.usersId);
-        item->setData(0, Qt::UserRole + 1, u.opName);
-    }
+    m_users->setUsers(loadPickUsers(m_connection, &count));
     tvUsers->expandAll();
     return count;
 }
 
 bool TfrmSelectUsers::choose()
 {
-    QTreeWidgetItem *item = tvUsers->currentItem();
-    if (!item || item->data(0, Qt::UserRole + 1).toString().isEmpty())
+    const int user = m_users->userIdAt(tvUsers->currentIndex());
+    if (user == 0)
         return false;
-    SelectedUserId = item->data(0, Qt::UserRole).toInt();
+    SelectedUserId = user;
     return true;
 }
 

@@ -16,7 +16,7 @@
 class QCheckBox;
 class QLabel;
 class QMenu;
-class QTreeWidget;
+class QTreeView;
 class QTextEdit;
 
 namespace kv::prompt {
@@ -25,6 +25,8 @@ class Prompter;
 
 namespace kv::mykelvaro {
 
+class PickUsersModel;
+
 // TfrmSelectUsers: the user picker, users under their departments.
 class TfrmSelectUsers : public QDialog {
     Q_OBJECT
@@ -32,12 +34,13 @@ public:
     TfrmSelectUsers(db::Connection &connection, QWidget *parent = nullptr);
     int LoadUsers();
     int SelectedUserId = 0;
-    QTreeWidget *tvUsers = nullptr;
+    QTreeView *tvUsers = nullptr;
     // OK: a user node (or a department node, standing for its first user) is chosen.
     bool choose();
 
 private:
     db::Connection &m_connection;
+    PickUsersModel *m_users = nullptr;
 };
 
 class TfrmStickyNote : public QWidget {

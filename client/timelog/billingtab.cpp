@@ -235,8 +235,10 @@ bool MaterialEntryModel::Accept()
 
 // --- BillingTabModel
 
-BillingTabModel::BillingTabModel(TimeLogServices services) : m_services(std::move(services))
+BillingTabModel::BillingTabModel(TimeLogServices services)
+    : m_services(std::move(services)), m_model(std::make_unique<TimeLogRowsModel>(ColumnTitles()))
 {
+    m_model->setRightAligned({Minutes, Quantity, Rate, Cost});
     auto user = m_services.dialog.mainData->CurrentUser();
     m_add = right(user, &data::IUSERS::SEC_ADD_TMBILL);
     m_edit = right(user, &data::IUSERS::SEC_EDIT_TMBILL);
@@ -308,6 +310,15 @@ void BillingTabModel::Refresh()
         for (size_t i = 0; i < keyed.size(); ++i)
             m_rows[i] = keyed[i].first;
     }
+    m_model->fill(m_rows, [this](int row, int column) { return Cell(row, column); });
+}
+
+void BillingTabModel::tellWindow()
+{
+    if (m_timeWorked)
+        m_timeWorked->UpdateTimeWorked();
+    if (m_window)
+        m_window->Refresh();
 }
 
 std::optional<BillingTabModel::RateInfo> BillingTabModel::rateOf(const data::ITIMELOG &constLog) const
@@ -433,6 +444,7 @@ bool BillingTabModel::AddTime()
     if (ok)
         m_logs->push_back(log);
     Refresh();
+    tellWindow();
     return ok;
 }
 
@@ -451,6 +463,7 @@ bool BillingTabModel::AddMaterial()
     if (ok)
         m_logs->push_back(log);
     Refresh();
+    tellWindow();
     return ok;
 }
 
@@ -478,6 +491,7 @@ void BillingTabModel::Edit(int row)
             m_services.material(dialog);
     }
     Refresh();
+    tellWindow();
 }
 
 bool BillingTabModel::Delete(int row)
@@ -497,6 +511,7 @@ bool BillingTabModel::Delete(int row)
         m_logs->erase(it);
     }
     Refresh();
+    tellWindow();
     return true;
 }
 

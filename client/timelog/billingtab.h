@@ -94,7 +94,8 @@ class BillingTabModel : public inquiry::ITabPage,
                         public inquiry::IInquiryHolder,
                         public inquiry::IReadOnlyTab,
                         public inquiry::ITabRefresh,
-                        public inquiry::ICategoryProductUser {
+                        public inquiry::ICategoryProductUser,
+                        public inquiry::IWindowRefreshUser {
 public:
     enum Column { Date, Type, Billing, Action, Minutes, Quantity, Rate, Cost, Posted, ColumnCount };
 
@@ -113,9 +114,18 @@ public:
     void SetCategoryProductSource(inquiry::IGetCurrentCategoryProduct *source) override;
     void SetFieldMappingProvider(inquiry::IFieldMappingProvider *provider) { m_provider = provider; }
     void SetTempIds(std::function<int()> next) { m_nextTempId = std::move(next); }
+    // IWindowRefreshUser: after every command the window works out its time
+    // worked again and refreshes its other pages.
+    void SetWindowRefresh(inquiry::ITabRefresh *window, inquiry::IInquiryTimeWorked *timeWorked) override
+    {
+        m_window = window;
+        m_timeWorked = timeWorked;
+    }
 
     int RowCount() const { return int(m_rows.size()); }
     QString Cell(int row, int column) const;
+    // The rows as an item model, in the same order.
+    TimeLogRowsModel *Rows() const { return m_model.get(); }
     std::shared_ptr<data::ITIMELOG> TimeLogAt(int row) const;
     bool IsMaterial(int row) const;
     // "Total billable cost for this inquiry: ..."
@@ -140,6 +150,7 @@ private:
     QString sortText(int row, int column) const;
     inquiry::IFieldMappingProvider &provider() const;
     std::shared_ptr<data::ITIMELOG> newRecord();
+    void tellWindow();
 
     TimeLogServices m_services;
     std::shared_ptr<data::IINQUIRY> m_inquiry;
@@ -152,6 +163,9 @@ private:
     QString m_balance;
     int m_sortColumn = -1;
     bool m_descending = false;
+    std::unique_ptr<TimeLogRowsModel> m_model;
+    inquiry::ITabRefresh *m_window = nullptr;
+    inquiry::IInquiryTimeWorked *m_timeWorked = nullptr;
 };
 
 } // namespace kv::timelog

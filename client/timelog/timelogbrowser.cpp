@@ -35,7 +35,8 @@ QVariant field(const QVariantMap &row, const char *name)
 
 } // namespace
 
-TimeLogBrowserModel::TimeLogBrowserModel(TimeLogServices services) : m_services(std::move(services))
+TimeLogBrowserModel::TimeLogBrowserModel(TimeLogServices services)
+    : m_services(std::move(services)), m_model(std::make_unique<TimeLogRowsModel>(ColumnTitles()))
 {
     auto &settings = m_services.dialog.mainData->Settings();
     m_timelineEvents = inquiry::SettingBool(settings.GetSettingDef(QStringLiteral("TIMEFILE"), QStringLiteral("TimelineEvents"), QStringLiteral("0")), false);
@@ -87,6 +88,7 @@ void TimeLogBrowserModel::showQueryRow()
     if (m_index < 0 || m_index >= int(m_queryRows.size())) {
         m_logs.clear();
         m_rows.clear();
+        m_model->setRows({});
         return;
     }
     const QVariantMap &row = m_queryRows[size_t(m_index)];
@@ -247,6 +249,7 @@ void TimeLogBrowserModel::sortRows()
         const int cmp = compare(a, b);
         return desc ? cmp > 0 : cmp < 0;
     });
+    m_model->fill(m_rows, [this](int row, int column) { return Cell(row, column); });
 }
 
 void TimeLogBrowserModel::TitleClick(int column)

@@ -58,6 +58,8 @@ public:
 
     int RowCount() const { return int(m_rows.size()); }
     QString Cell(int row, int column) const;
+    // The rows as an item model, in the same order.
+    TimeLogRowsModel *Rows() const { return m_model.get(); }
     void TitleClick(int column);
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_descending; }
@@ -88,6 +90,7 @@ private:
     std::vector<std::shared_ptr<data::ITIMELOG>> m_logs, m_rows;
     int m_sortColumn = Date;
     bool m_descending = true;
+    std::unique_ptr<TimeLogRowsModel> m_model;
 };
 
 } // namespace kv::timelog

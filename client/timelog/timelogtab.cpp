@@ -61,7 +61,10 @@ bool AuditReasonModel::Accept(const QString &text)
 
 // --- TimeLogTabModel
 
-TimeLogTabModel::TimeLogTabModel(TimeLogServices services) : m_services(std::move(services)) {}
+TimeLogTabModel::TimeLogTabModel(TimeLogServices services)
+    : m_services(std::move(services)), m_model(std::make_unique<TimeLogRowsModel>(ColumnTitles()))
+{
+}
 
 TimeLogTabModel::~TimeLogTabModel() = default;
 
@@ -128,11 +131,32 @@ void TimeLogTabModel::SetShowSystemEvents(bool on)
     rebuild();
 }
 
+void TimeLogTabModel::SetWindowRefresh(inquiry::ITabRefresh *window, inquiry::IInquiryTimeWorked *timeWorked)
+{
+    m_window = window;
+    m_timeWorked = timeWorked;
+}
+
+void TimeLogTabModel::tellWindow(bool timeWorked)
+{
+    if (timeWorked && m_timeWorked)
+        m_timeWorked->UpdateTimeWorked();
+    if (m_window)
+        m_window->Refresh();
+}
+
+void TimeLogTabModel::publish()
+{
+    m_model->fill(m_rows, [this](int row, int column) { return Cell(row, column); });
+}
+
 void TimeLogTabModel::rebuild()
 {
     m_rows.clear();
-    if (!m_logs)
+    if (!m_logs) {
+        publish();
         return;
+    }
     // Material entries of the billing tab carry an amount; a contract that
     // does not bill by rate does not list them.
     const bool hideAmounts = m_contract && !cmlinks::supports<cmlinks::IBillingRateContract>(m_contract);
@@ -203,8 +227,10 @@ int TimeLogTabModel::RowOf(const std::shared_ptr<data::ITIMELOG> &log) const
 
 void TimeLogTabModel::sortRows()
 {
-    if (m_sortColumn < 0)
+    if (m_sortColumn < 0) {
+        publish();
         return;
+    }
     const int c = m_sortColumn;
     const bool desc = m_descending;
     auto when = [c](const std::shared_ptr<data::ITIMELOG> &log) {
@@ -225,6 +251,7 @@ void TimeLogTabModel::sortRows()
     });
     for (size_t i = 0; i < keyed.size(); ++i)
         m_rows[i] = keyed[i].first;
+    publish();
 }
 
 void TimeLogTabModel::TitleClick(int column)
@@ -247,8 +274,10 @@ int TimeLogTabModel::New()
     if (!m_logs)
         return -1;
     const int action = timeAction();
-    if (action != 0 && action != 1)
+    if (action != 0 && action != 1) {
+        tellWindow(true);
         return -1;
+    }
     auto log = m_services.dialog.rules->NewTimeLog();
     log->BILLABLE().SetValue(m_inquiry->BILLABLE().Value());
     log->ConID().SetAsString(m_inquiry->ConID().AsString());
@@ -261,18 +290,23 @@ int TimeLogTabModel::New()
     } else if (m_services.billingPrompt) {
         result = m_services.billingPrompt(log);
     }
-    if (result != inquiry::EntryResult::Ok)
+    if (result != inquiry::EntryResult::Ok) {
+        tellWindow(true);
         return -1;
+    }
     m_logs->push_back(log);
     rebuild();
+    tellWindow(true);
     return RowOf(log);
 }
 
 void TimeLogTabModel::Properties(int row)
 {
     auto log = TimeLogAt(row);
-    if (!log)
+    if (!log) {
+        tellWindow(false);
         return;
+    }
     const int action = timeAction();
     if (action == 0) {
         std::shared_ptr<data::ITIMELOGAUDIT> audit;
@@ -280,10 +314,9 @@ void TimeLogTabModel::Properties(int row)
             audit = m_services.dialog.rules->NewTimeLogAudit(log, 1, m_inquiry);
         auto &mapping = provider();
         const bool readOnly = m_readOnly || !mayEditTime();
-        if (!m_services.billingInfo
-            || m_services.billingInfo(m_inquiry, m_contract, log, mapping, readOnly) != inquiry::EntryResult::Ok)
-            return;
-        if (audit) {
+        const bool ok = m_services.billingInfo
+                        && m_services.billingInfo(m_inquiry, m_contract, log, mapping, readOnly) == inquiry::EntryResult::Ok;
+        if (ok && audit) {
             audit->AUDITNEWSTART().SetValue(log->SDATE().Value());
             audit->AUDITNEWEND().SetValue(log->EDATE().Value());
             audit->AUDITNEWLOG().SetValue(log->LOGMINS().Value());
@@ -291,14 +324,19 @@ void TimeLogTabModel::Properties(int row)
             audit->AUDITNEWBILLMINS().SetValue(log->BILLMINS().Value());
             audit->AUDITCHANGE().SetAsInteger(log->BILLMINS().AsInteger() - audit->AUDITOLDBILLMINS().AsInteger());
             // Cancel keeps the edit in the record and writes no audit row.
-            if (!saveAudit(audit, QStringLiteral("Edit time log entry")))
+            if (!saveAudit(audit, QStringLiteral("Edit time log entry"))) {
+                publish();
                 return;
+            }
         }
     } else if (action == 1) {
         if (m_services.billingPrompt)
             m_services.billingPrompt(log);
     }
+    if (m_timeWorked)
+        m_timeWorked->UpdateTimeWorked();
     sortRows();
+    tellWindow(false);
 }
 
 bool TimeLogTabModel::saveAudit(const std::shared_ptr<data::ITIMELOGAUDIT> &audit, const QString &caption)
@@ -313,14 +351,20 @@ bool TimeLogTabModel::saveAudit(const std::shared_ptr<data::ITIMELOGAUDIT> &audi
 bool TimeLogTabModel::Delete(int row)
 {
     auto log = TimeLogAt(row);
-    if (!log || !m_inquiry || !m_logs)
+    if (!log || !m_inquiry || !m_logs) {
+        tellWindow(false);
         return false;
+    }
     auto &prompter = *m_services.dialog.prompter;
-    if (!prompter.confirm(kConfirmCaption, QStringLiteral("Are you sure you want to delete this time log entry?")))
+    if (!prompter.confirm(kConfirmCaption, QStringLiteral("Are you sure you want to delete this time log entry?"))) {
+        tellWindow(false);
         return false;
+    }
     auto audit = m_services.dialog.rules->NewTimeLogAudit(log, 0, m_inquiry);
-    if (!saveAudit(audit, QStringLiteral("Time Log Audit Reason")))
+    if (!saveAudit(audit, QStringLiteral("Time Log Audit Reason"))) {
+        tellWindow(false);
         return false;
+    }
     if (auto timed = cmlinks::supports<cmlinks::ITimedContract>(m_contract)) {
         const int billed = log->BILLMINS().AsInteger();
         if (log->BILLABLE().AsBoolean() && billed > 0
@@ -338,6 +382,7 @@ bool TimeLogTabModel::Delete(int row)
         m_logs->erase(it);
     }
     rebuild();
+    tellWindow(true);
     return true;
 }
 

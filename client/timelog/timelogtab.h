@@ -9,6 +9,8 @@
 // may give its billed minutes back to the contract (a relative change the
 // window's save writes).
 
+#include "timelogrows.h"
+
 #include <dialogs/dialogservices.h>
 #include <window/tabpages.h>
 #include <window/windowseams.h>
@@ -72,7 +74,8 @@ class TimeLogTabModel : public inquiry::ITabPage,
                         public inquiry::IContractHolder,
                         public inquiry::IReadOnlyTab,
                         public inquiry::ITabRefresh,
-                        public inquiry::ICategoryProductUser {
+                        public inquiry::ICategoryProductUser,
+                        public inquiry::IWindowRefreshUser {
 public:
     enum Column { Date, StartTime, EndTime, User, Action, Billable, Logged, Billed, Amount, Rate, ColumnCount };
 
@@ -101,12 +104,17 @@ public:
     // billing-information dialog.
     void SetCategoryProductSource(inquiry::IGetCurrentCategoryProduct *source) override;
     void SetFieldMappingProvider(inquiry::IFieldMappingProvider *provider) { m_provider = provider; }
+    // IWindowRefreshUser: after New, Properties and Delete the window works
+    // out its time worked again and refreshes its other pages.
+    void SetWindowRefresh(inquiry::ITabRefresh *window, inquiry::IInquiryTimeWorked *timeWorked) override;
 
     bool ShowSystemEvents() const { return m_showSystemEvents; }
     void SetShowSystemEvents(bool on);
 
     int RowCount() const { return int(m_rows.size()); }
     QString Cell(int row, int column) const;
+    // The rows as an item model, in the same order.
+    TimeLogRowsModel *Rows() const { return m_model.get(); }
     std::shared_ptr<data::ITIMELOG> TimeLogAt(int row) const;
     int RowOf(const std::shared_ptr<data::ITIMELOG> &log) const;
     int SortColumn() const { return m_sortColumn; }
@@ -130,6 +138,8 @@ private:
     inquiry::IFieldMappingProvider &provider() const;
     void rebuild();
     void sortRows();
+    void publish();
+    void tellWindow(bool timeWorked);
     bool saveAudit(const std::shared_ptr<data::ITIMELOGAUDIT> &audit, const QString &caption);
 
     TimeLogServices m_services;
@@ -142,6 +152,9 @@ private:
     std::vector<std::shared_ptr<data::ITIMELOG>> m_rows;
     int m_sortColumn = -1;
     bool m_descending = false;
+    std::unique_ptr<TimeLogRowsModel> m_model;
+    inquiry::ITabRefresh *m_window = nullptr;
+    inquiry::IInquiryTimeWorked *m_timeWorked = nullptr;
 };
 
 } // namespace kv::timelog

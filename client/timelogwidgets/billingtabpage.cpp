@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::timelog {
@@ -141,9 +141,9 @@ TInqTab_Billing::TInqTab_Billing(TimeLogServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("InqTab_Billing"));
     auto *root = new QVBoxLayout(this);
-    vstBilling = new QTableWidget(0, ColumnCount, this);
+    vstBilling = new QTableView(this);
     vstBilling->setObjectName(QStringLiteral("vstBilling"));
-    vstBilling->setHorizontalHeaderLabels(ColumnTitles());
+    vstBilling->setModel(Rows());
     vstBilling->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstBilling->setSelectionMode(QAbstractItemView::SingleSelection);
     vstBilling->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -170,13 +170,13 @@ TInqTab_Billing::TInqTab_Billing(TimeLogServices services, QWidget *parent)
     root->addLayout(buttons);
     connect(btnAddTime, &QPushButton::clicked, this, [this] { run([this] { AddTime(); }); });
     connect(btnAddUnit, &QPushButton::clicked, this, [this] { run([this] { AddMaterial(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run([this] { Edit(vstBilling->currentRow()); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { run([this] { Delete(vstBilling->currentRow()); }); });
-    connect(vstBilling, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (EditEnabled(row))
-            run([this, row] { Edit(row); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { run([this, row = currentRow()] { Edit(row); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { run([this, row = currentRow()] { Delete(row); }); });
+    connect(vstBilling, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (EditEnabled(index.row()))
+            run([this, row = index.row()] { Edit(row); });
     });
-    connect(vstBilling, &QTableWidget::currentCellChanged, this, [this] { enableButtons(); });
+    connect(vstBilling->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { enableButtons(); });
     connect(vstBilling->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         TitleClick(column);
         fill();
@@ -198,14 +198,6 @@ void TInqTab_Billing::fill()
 {
     if (!vstBilling)
         return;
-    vstBilling->setRowCount(RowCount());
-    for (int r = 0; r < RowCount(); ++r)
-        for (int c = 0; c < ColumnCount; ++c) {
-            auto *item = new QTableWidgetItem(Cell(r, c));
-            if (c == Minutes || c == Quantity || c == Rate || c == Cost)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            vstBilling->setItem(r, c, item);
-        }
     vstBilling->resizeColumnsToContents();
     lblBalance->setText(BalanceText());
     enableButtons();
@@ -213,11 +205,17 @@ void TInqTab_Billing::fill()
 
 void TInqTab_Billing::enableButtons()
 {
-    const int row = vstBilling->currentRow();
+    const int row = currentRow();
     btnEdit->setEnabled(EditEnabled(row));
     btnDelete->setEnabled(DeleteEnabled(row));
     btnAddTime->setEnabled(AddEnabled());
     btnAddUnit->setEnabled(AddEnabled());
+}
+
+int TInqTab_Billing::currentRow() const
+{
+    const QModelIndex current = vstBilling->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void TInqTab_Billing::SetTimeLogs(const inquiry::RecordList &list)

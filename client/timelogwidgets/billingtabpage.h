@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace kv::picklist {
 class TorvListEdit;
@@ -65,7 +65,9 @@ public:
     void SetTimeLogs(const inquiry::RecordList &list) override;
     void Refresh() override;
 
-    QTableWidget *grid() const { return vstBilling; }
+    QTableView *grid() const { return vstBilling; }
+    // The focused row of the list (-1: none).
+    int currentRow() const;
     QPushButton *addTimeButton() const { return btnAddTime; }
     QPushButton *addUnitButton() const { return btnAddUnit; }
     QPushButton *editButton() const { return btnEdit; }
@@ -78,7 +80,7 @@ private:
     void run(const std::function<void()> &command);
 
     prompt::Prompter *m_prompter;
-    QTableWidget *vstBilling = nullptr;
+    QTableView *vstBilling = nullptr;
     QPushButton *btnDelete = nullptr, *btnEdit = nullptr, *btnAddTime = nullptr, *btnAddUnit = nullptr;
     QLabel *lblBalance = nullptr;
 };

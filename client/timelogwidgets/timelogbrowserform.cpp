@@ -18,7 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::timelog {
@@ -60,9 +60,9 @@ TTimeLogFrm::TTimeLogFrm(TimeLogServices services, QWidget *parent)
     auto *tabs = new QTabWidget(this);
     auto *logPage = new QWidget(tabs);
     auto *logLayout = new QVBoxLayout(logPage);
-    vstTimeLogs = new QTableWidget(0, TimeLogBrowserModel::ColumnCount, logPage);
+    vstTimeLogs = new QTableView(logPage);
     vstTimeLogs->setObjectName(QStringLiteral("vstTimeLogs"));
-    vstTimeLogs->setHorizontalHeaderLabels(TimeLogBrowserModel::ColumnTitles());
+    vstTimeLogs->setModel(m_model.Rows());
     vstTimeLogs->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstTimeLogs->setSelectionMode(QAbstractItemView::SingleSelection);
     vstTimeLogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -123,9 +123,12 @@ TTimeLogFrm::TTimeLogFrm(TimeLogServices services, QWidget *parent)
     connect(btnPrevious, &QPushButton::clicked, this, [this] { run([this] { m_model.Previous(); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { run([this] { m_model.Next(); }); });
     connect(ckShowSystemEvents, &QCheckBox::toggled, this, [this](bool on) { run([this, on] { m_model.SetShowSystemEvents(on); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run([this] { m_model.Properties(vstTimeLogs->currentRow()); }); });
-    connect(vstTimeLogs, &QTableWidget::cellDoubleClicked, this, [this](int row) { run([this, row] { m_model.Properties(row); }); });
-    connect(vstTimeLogs, &QTableWidget::currentCellChanged, this, [this](int row) { btnEdit->setEnabled(row >= 0); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { run([this] { m_model.Properties(currentRow()); }); });
+    connect(vstTimeLogs, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        run([this, row = index.row()] { m_model.Properties(row); });
+    });
+    connect(vstTimeLogs->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { btnEdit->setEnabled(current.isValid()); });
     connect(vstTimeLogs->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         m_model.TitleClick(column);
         refresh();
@@ -163,14 +166,16 @@ void TTimeLogFrm::refresh()
     memNotes->setPlainText(m_model.ResolutionNotes());
     btnPrevious->setEnabled(m_model.PreviousEnabled());
     btnNext->setEnabled(m_model.NextEnabled());
-    vstTimeLogs->setRowCount(m_model.RowCount());
-    for (int r = 0; r < m_model.RowCount(); ++r)
-        for (int c = 0; c < TimeLogBrowserModel::ColumnCount; ++c)
-            vstTimeLogs->setItem(r, c, new QTableWidgetItem(m_model.Cell(r, c)));
     vstTimeLogs->horizontalHeader()->setSortIndicator(m_model.SortColumn(),
                                                       m_model.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
     vstTimeLogs->resizeColumnsToContents();
-    btnEdit->setEnabled(vstTimeLogs->currentRow() >= 0);
+    btnEdit->setEnabled(currentRow() >= 0);
+}
+
+int TTimeLogFrm::currentRow() const
+{
+    const QModelIndex current = vstTimeLogs->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void attachTimeLogBrowser(client::TMainForm &form, std::function<TimeLogServices()> services)

@@ -11,7 +11,7 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace kv::client {
 class TMainForm;
@@ -30,7 +30,9 @@ public:
     // Hides "&Open Inquiry", "< &Previous" and "&Next >" (one inquiry).
     void SetSingleInquiry();
 
-    QTableWidget *grid() const { return vstTimeLogs; }
+    QTableView *grid() const { return vstTimeLogs; }
+    // The focused row of the list (-1: none).
+    int currentRow() const;
     QPushButton *previousButton() const { return btnPrevious; }
     QPushButton *nextButton() const { return btnNext; }
     QPushButton *openButton() const { return btnOpen; }
@@ -45,7 +47,7 @@ private:
     prompt::Prompter *m_prompter;
     QLineEdit *edtContact, *edtCompany, *edtPhone, *edtPriority, *edtCategory, *edtProduct;
     QPlainTextEdit *memOrigProb, *memNotes;
-    QTableWidget *vstTimeLogs;
+    QTableView *vstTimeLogs;
     QPushButton *btnEdit, *btnClose, *btnOpen, *btnPrevious, *btnNext;
     QCheckBox *ckShowSystemEvents;
 };

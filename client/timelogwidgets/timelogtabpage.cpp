@@ -17,7 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kv::timelog {
@@ -74,9 +74,9 @@ TInqTab_Timelogs::TInqTab_Timelogs(TimeLogServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("InqTab_Timelogs"));
     auto *root = new QVBoxLayout(this);
-    vstTimeLogs = new QTableWidget(0, ColumnCount, this);
+    vstTimeLogs = new QTableView(this);
     vstTimeLogs->setObjectName(QStringLiteral("vstTimeLogs"));
-    vstTimeLogs->setHorizontalHeaderLabels(ColumnTitles());
+    vstTimeLogs->setModel(Rows());
     vstTimeLogs->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstTimeLogs->setSelectionMode(QAbstractItemView::SingleSelection);
     vstTimeLogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -111,9 +111,9 @@ TInqTab_Timelogs::TInqTab_Timelogs(TimeLogServices services, QWidget *parent)
         SetShowSystemEvents(on);
         fill();
     });
-    connect(vstTimeLogs, &QTableWidget::cellDoubleClicked, this, [this] { btnEditTimeClick(); });
+    connect(vstTimeLogs, &QTableView::doubleClicked, this, [this] { btnEditTimeClick(); });
     connect(vstTimeLogs->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        auto current = TimeLogAt(vstTimeLogs->currentRow());
+        auto current = TimeLogAt(currentRow());
         TitleClick(column);
         if (SortColumn() >= 0)
             vstTimeLogs->horizontalHeader()->setSortIndicator(SortColumn(), SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -135,10 +135,6 @@ void TInqTab_Timelogs::fill(int current)
 {
     if (!vstTimeLogs)
         return;
-    vstTimeLogs->setRowCount(RowCount());
-    for (int r = 0; r < RowCount(); ++r)
-        for (int c = 0; c < ColumnCount; ++c)
-            vstTimeLogs->setItem(r, c, new QTableWidgetItem(Cell(r, c)));
     vstTimeLogs->resizeColumnsToContents();
     if (current >= 0 && current < RowCount())
         vstTimeLogs->selectRow(current);
@@ -169,15 +165,23 @@ void TInqTab_Timelogs::btnNewTimeClick()
 
 void TInqTab_Timelogs::btnEditTimeClick()
 {
-    auto log = TimeLogAt(vstTimeLogs->currentRow());
-    run([this] { Properties(vstTimeLogs->currentRow()); });
+    const int row = currentRow();
+    auto log = TimeLogAt(row);
+    run([this, row] { Properties(row); });
     fill(RowOf(log));
 }
 
 void TInqTab_Timelogs::btnDeleteTimeClick()
 {
-    run([this] { Delete(vstTimeLogs->currentRow()); });
+    const int row = currentRow();
+    run([this, row] { Delete(row); });
     fill();
+}
+
+int TInqTab_Timelogs::currentRow() const
+{
+    const QModelIndex current = vstTimeLogs->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 // --- wiring

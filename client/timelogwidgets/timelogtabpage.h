@@ -16,7 +16,7 @@
 
 class QCheckBox;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace kv::picklist {
 class TorvListEdit;
@@ -50,7 +50,9 @@ public:
     void SetContract(const std::shared_ptr<cmlinks::IContract> &contract) override;
     void Refresh() override;
 
-    QTableWidget *grid() const { return vstTimeLogs; }
+    QTableView *grid() const { return vstTimeLogs; }
+    // The focused row of the list (-1: none).
+    int currentRow() const;
     QPushButton *newButton() const { return btnNewTime; }
     QPushButton *propertiesButton() const { return btnEditTime; }
     QPushButton *deleteButton() const { return btnDeleteTime; }
@@ -66,7 +68,7 @@ private:
     void run(const std::function<void()> &command);
 
     prompt::Prompter *m_prompter;
-    QTableWidget *vstTimeLogs = nullptr;
+    QTableView *vstTimeLogs = nullptr;
     QPushButton *btnDeleteTime = nullptr, *btnNewTime = nullptr, *btnEditTime = nullptr;
     QCheckBox *ckShowSystemEvents = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "inquirytabpages.h"
 
 #include "cmpagenames.h"
-#include "fieldpicker.h"
+#include <fieldpicker/fieldpicker.h>
 
 #include <config/core/kelvarodata.h>
 #include <db/connection.h>

@@ -1,7 +1,7 @@
 #include "mappingpages.h"
 
 #include "cmpagenames.h"
-#include "fieldpicker.h"
+#include <fieldpicker/fieldpicker.h>
 
 #include <config/core/kelvarodata.h>
 #include <prompter/prompter.h>
@@ -67,26 +67,11 @@ void TCMMapPage::actionTriggered(const QString &name)
 
 void TCMMapPage::pick(const QString &edit)
 {
-    auto link = data().LoadCurrentCMLink(true);
-    if (!link) {
-        prompter().error(QStringLiteral("KvConfig"), link.error());
-        return;
-    }
-    FieldPickerModel model(data().KelvaroDB());
-    Result<void> ready = model.setLink(link.value());
-    if (ready)
-        ready = model.fill(TFieldSource::fsContactManager);
-    if (!ready) {
-        prompter().error(QStringLiteral("KvConfig"), ready.error());
-        return;
-    }
-    const FieldPickerDialog &dialog = fieldPickerDialog();
-    if (!dialog || !dialog(model, TFieldSource::fsContactManager))
-        return;
-    if (model.TableName().isEmpty() && model.FieldName().isEmpty())
-        setText(edit, QString());
-    else
-        setText(edit, model.TableName() + QLatin1Char('.') + model.FieldName());
+    auto picked = pickContactField(data());
+    if (!picked)
+        prompter().error(QStringLiteral("KvConfig"), picked.error());
+    else if (*picked)
+        setText(edit, **picked);
 }
 
 void TCMMapPage::storeMappings()

@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::config {
@@ -31,20 +31,22 @@ TfrmFieldPicker::TfrmFieldPicker(FieldPickerModel &model, TFieldSource mode, QWi
     }
     m_sources->setVisible(mode == TFieldSource::fsUserPickSource);
     layout->addWidget(m_sources);
-    m_list = new QTreeWidget(this);
+    m_rows = new FieldPickerListModel(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lvFields"));
-    m_list->setHeaderLabels({QStringLiteral("Field Prompt"), QStringLiteral("Field Name"), QStringLiteral("Table Name")});
+    m_list->setModel(m_rows);
     m_list->setRootIsDecorated(false);
+    m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_list, 1);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *item) { m_model.select(item ? m_list->indexOfTopLevelItem(item) : -1); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item && item->isSelected())
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { m_model.select(current.isValid() ? current.row() : -1); });
+    connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && m_list->selectionModel()->isRowSelected(index.row(), QModelIndex()))
             accept();
     });
     connect(m_sourceButtons, &QButtonGroup::idClicked, this, [this](int id) {
@@ -57,11 +59,17 @@ TfrmFieldPicker::TfrmFieldPicker(FieldPickerModel &model, TFieldSource mode, QWi
 
 void TfrmFieldPicker::fillRows()
 {
-    m_list->clear();
-    for (const PickerRow &row : m_model.rows())
-        m_list->addTopLevelItem(new QTreeWidgetItem({row.prompt, row.fieldName, row.tableName}));
+    m_rows->reload(m_model);
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);
     m_model.select(-1);
+}
+
+bool TfrmFieldPicker::selectRow(int row)
+{
+    if (row < 0 || row >= m_rows->rowCount())
+        return false;
+    m_list->setCurrentIndex(m_rows->index(row, 0));
+    return true;
 }
 
 void installFieldPickerDialog()

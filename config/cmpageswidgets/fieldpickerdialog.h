@@ -4,14 +4,15 @@
 // "Field Prompt", "Field Name", "Table Name"), with the source chooser when
 // the caller lets the user pick the source.
 
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
+#include <fieldpicker/fieldpickerlist.h>
 
 #include <QDialog>
 
 class QButtonGroup;
 class QDialogButtonBox;
 class QGroupBox;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::config {
 
@@ -19,12 +20,16 @@ class TfrmFieldPicker : public QDialog {
     Q_OBJECT
 public:
     TfrmFieldPicker(FieldPickerModel &model, TFieldSource mode, QWidget *parent = nullptr);
-    QTreeWidget *list() const { return m_list; }
+    QTreeView *list() const { return m_list; }
+    FieldPickerListModel *rows() const { return m_rows; }
+    // Makes a listed row the current one (as a click does); false when there is no such row.
+    bool selectRow(int row);
 
 private:
     void fillRows();
     FieldPickerModel &m_model;
-    QTreeWidget *m_list = nullptr;
+    FieldPickerListModel *m_rows = nullptr;
+    QTreeView *m_list = nullptr;
     QGroupBox *m_sources = nullptr;
     QButtonGroup *m_sourceButtons = nullptr;
 };

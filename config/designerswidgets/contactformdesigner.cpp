@@ -14,7 +14,7 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -68,7 +68,11 @@ TCMCustomFieldLayoutAddEdit::TCMCustomFieldLayoutAddEdit(TKelvaroData &data, QWi
     setWindowTitle(QStringLiteral("Select Contact Field"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please choose a field:"), this));
-    m_list = new QListWidget(this);
+    m_fields = new ContactFieldListModel(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("lbFields"));
+    m_list->setModel(m_fields);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_list);
     m_label = new QCheckBox(QStringLiteral("Include a prompt for this field"), this);
     m_label->setChecked(true);
@@ -77,32 +81,28 @@ TCMCustomFieldLayoutAddEdit::TCMCustomFieldLayoutAddEdit(TKelvaroData &data, QWi
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    if (auto rs = m_data.query(QStringLiteral("SELECT * FROM CONFLDS ORDER BY FIELD_NAME")))
-        for ((*rs)->first(); !(*rs)->eof(); (*rs)->next()) {
-            const QString name = (*rs)->value(QStringLiteral("FIELD_NAME")).toString();
-            if (name.compare(QLatin1String("CONTACTS_ID"), Qt::CaseInsensitive) != 0)
-                m_list->addItem(name);
-        }
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    (void)m_fields->load(m_data);
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            accept();
+    });
 }
 
 void TCMCustomFieldLayoutAddEdit::RemoveField(const QString &name)
 {
-    for (int i = m_list->count() - 1; i >= 0; --i)
-        if (m_list->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
-            delete m_list->takeItem(i);
+    m_fields->removeField(name);
 }
 
 QString TCMCustomFieldLayoutAddEdit::ContactField() const
 {
-    return m_list->currentItem() ? m_list->currentItem()->text() : QString();
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? m_fields->row(current.row()) : QString();
 }
 
 void TCMCustomFieldLayoutAddEdit::setContactField(const QString &name)
 {
-    const auto found = m_list->findItems(name, Qt::MatchFixedString);
-    if (!found.isEmpty())
-        m_list->setCurrentItem(found.first());
+    if (const int row = m_fields->rowOf(name); row >= 0)
+        m_list->setCurrentIndex(m_fields->index(row, 0));
     m_label->hide();
 }
 

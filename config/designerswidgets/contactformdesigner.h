@@ -5,6 +5,7 @@
 // with the selection handle; and TCMCustomFieldLayoutAddEdit, the choice of
 // one custom contact field.
 
+#include <designers/designermodels.h>
 #include <designers/stretchhandle.h>
 
 #include <QDialog>
@@ -16,7 +17,7 @@
 
 class QAction;
 class QCheckBox;
-class QListWidget;
+class QListView;
 class QTabBar;
 
 namespace kv {
@@ -44,13 +45,15 @@ public:
     QString FieldCaption() const { return column(QStringLiteral("PROMPT")); }
     bool IncludeLabel() const;
     void setIncludeLabel(bool on);
-    QListWidget *list() const { return m_list; }
+    QListView *list() const { return m_list; }
+    ContactFieldListModel *fields() const { return m_fields; }
 
 private:
     QString column(const QString &name) const;
 
     TKelvaroData &m_data;
-    QListWidget *m_list = nullptr;
+    ContactFieldListModel *m_fields = nullptr;
+    QListView *m_list = nullptr;
     QCheckBox *m_label = nullptr;
 };
 

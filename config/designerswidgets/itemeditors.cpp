@@ -1,18 +1,22 @@
 #include "itemeditors.h"
 
+#include <designers/designermodels.h>
 #include <designers/tabdocument.h>
 
 #include <db/connection.h>
+#include <prompter/prompter.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -380,7 +384,16 @@ TInquiryTabCustomButtonEdit::TInquiryTabCustomButtonEdit(QWidget *parent) : QDia
     form->addRow(m_launch);
     m_filename = new QLineEdit(this);
     m_filename->setObjectName(QStringLiteral("edFilename"));
-    form->addRow(QStringLiteral("Program:"), m_filename);
+    m_browse = new QPushButton(QStringLiteral("..."), this);
+    m_browse->setObjectName(QStringLiteral("btnBrowse"));
+    m_browse->setMaximumWidth(40);
+    m_browse->setToolTip(QStringLiteral("Select Program to Launch"));
+    m_browse->setVisible(false);
+    auto *programRow = new QHBoxLayout;
+    programRow->addWidget(m_filename, 1);
+    programRow->addWidget(m_browse);
+    form->addRow(QStringLiteral("Program:"), programRow);
+    connect(m_browse, &QPushButton::clicked, this, &TInquiryTabCustomButtonEdit::BrowseClick);
     m_params = new QLineEdit(this);
     m_params->setObjectName(QStringLiteral("edParams"));
     form->addRow(QStringLiteral("Parameters:"), m_params);
@@ -442,11 +455,38 @@ void TInquiryTabCustomButtonEdit::store(QDomElement node)
     }
 }
 
+void TInquiryTabCustomButtonEdit::setPrompter(prompt::Prompter *prompter)
+{
+    m_prompter = prompter;
+    m_browse->setVisible(m_prompter != nullptr);
+}
+
+QString TInquiryTabCustomButtonEdit::programFilter()
+{
+    // Programs here seldom carry an extension, so every file is offered too.
+    return QStringLiteral("Executable Files (*.exe);;Shortcuts (*.lnk);;All Files (*)");
+}
+
+void TInquiryTabCustomButtonEdit::BrowseClick()
+{
+    if (!m_prompter || !m_launch->isChecked())
+        return;
+    const QString current = m_filename->text().trimmed();
+    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const auto chosen = m_prompter->openFileName(QStringLiteral("Select Program to Launch"), folder, programFilter());
+    if (!chosen || chosen->isEmpty())
+        return;
+    // A path names the file as every workstation sees it already: there are
+    // no mapped drive letters to turn into a share name here.
+    m_filename->setText(QDir::toNativeSeparators(QFileInfo(*chosen).absoluteFilePath()));
+}
+
 void TInquiryTabCustomButtonEdit::UpdateControls()
 {
     const bool note = m_notepad->isEnabled() && m_notepad->isChecked();
     m_memo->setEnabled(note);
     m_filename->setEnabled(m_launch->isChecked());
+    m_browse->setEnabled(m_launch->isChecked());
     m_params->setEnabled(m_launch->isChecked());
     const bool ok = !m_caption->text().isEmpty()
         && ((note && m_memo->currentIndex() >= 0) || (m_launch->isChecked() && !m_filename->text().isEmpty()));
@@ -463,46 +503,35 @@ TSelectCustomTabDlg::TSelectCustomTabDlg(const TabFeatures &features, QWidget *p
     layout->addWidget(new QLabel(QStringLiteral("Please select the type of tab you wish to add:"), this));
     m_custom = new QRadioButton(QStringLiteral("New Custom Tab"), this);
     m_standard = new QRadioButton(QStringLiteral("Existing System / Pre-Designed Tab"), this);
-    m_list = new QListWidget(this);
+    m_choices = new TabChoiceListModel(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("lbTabs"));
+    m_list->setModel(m_choices);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_custom);
     layout->addWidget(m_standard);
     layout->addWidget(m_list);
     m_ok = addOkCancel(this, layout);
     connect(m_custom, &QRadioButton::toggled, this, &TSelectCustomTabDlg::update);
     connect(m_standard, &QRadioButton::toggled, this, &TSelectCustomTabDlg::update);
-    connect(m_list, &QListWidget::currentRowChanged, this, &TSelectCustomTabDlg::update);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TSelectCustomTabDlg::update);
+    // Any click on the list counts, as on the radios.
+    connect(m_list, &QListView::clicked, this, &TSelectCustomTabDlg::update);
 }
 
 void TSelectCustomTabDlg::load(int usedMask)
 {
-    struct Entry {
-        const char *text;
-        int flag;
-        bool shown;
-    };
-    const Entry entries[] = {
-        {"Standard View 1", 1, true},
-        {"Standard View 2", 2, true},
-        {"Standard View 3", 4, true},
-        {"Inquiry Intake Forms", 256, m_features.useIntake},
-        {"Inquiry/Contact Links", 512, true},
-        {"Inquiry Time Logs", 1024, true},
-        {"Inquiry RMA", 2048, m_features.useRma},
-        {"Contract Tracking", 4096, m_features.useContractTracking},
-        {"Inquiry History", 8192, true},
-        {"Standard Inquiry Status Publisher Fields", 16384, true},
-        {"Inquiry Tasks", 32768, m_features.useTasks},
-        {"Billing", 65536, m_features.useBilling},
-    };
-    m_list->clear();
-    for (const Entry &e : entries) {
-        if (!e.shown || (usedMask & e.flag))
-            continue;
-        auto *item = new QListWidgetItem(QString::fromLatin1(e.text), m_list);
-        item->setData(Qt::UserRole, e.flag);
-    }
-    m_list->setCurrentRow(-1);
+    m_choices->load(m_features, usedMask);
+    m_list->setCurrentIndex(QModelIndex());
     update();
+}
+
+bool TSelectCustomTabDlg::selectRow(int row)
+{
+    if (row < 0 || row >= m_choices->rowCount())
+        return false;
+    m_list->setCurrentIndex(m_choices->index(row, 0));
+    return true;
 }
 
 bool TSelectCustomTabDlg::Execute(int usedMask)
@@ -513,15 +542,15 @@ bool TSelectCustomTabDlg::Execute(int usedMask)
 
 int TSelectCustomTabDlg::TabType() const
 {
-    if (m_custom->isChecked() || !m_list->currentItem())
+    if (m_custom->isChecked() || !m_list->currentIndex().isValid())
         return 0;
-    return m_list->currentItem()->data(Qt::UserRole).toInt();
+    return m_choices->flagAt(m_list->currentIndex().row());
 }
 
 void TSelectCustomTabDlg::update()
 {
     m_list->setEnabled(m_standard->isChecked());
-    m_ok->setEnabled(m_custom->isChecked() || (m_standard->isChecked() && m_list->currentItem()));
+    m_ok->setEnabled(m_custom->isChecked() || (m_standard->isChecked() && m_list->currentIndex().isValid()));
 }
 
 } // namespace kv::config

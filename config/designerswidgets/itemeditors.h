@@ -15,13 +15,16 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 
 namespace kv::db {
 class Connection;
+}
+namespace kv::prompt {
+class Prompter;
 }
 
 namespace kv::config {
@@ -124,10 +127,20 @@ public:
     QComboBox *memo() const { return m_memo; }
     QLineEdit *program() const { return m_filename; }
     QLineEdit *params() const { return m_params; }
+    QPushButton *browseButton() const { return m_browse; }
     QPushButton *okButton() const { return m_ok; }
+
+    // The file picker of "Program:"; without one the path is only typed.
+    void setPrompter(prompt::Prompter *prompter);
+    void BrowseClick();
+    // The file picker's filters, as Qt writes them.
+    static QString programFilter();
 
 private:
     void UpdateControls();
+
+    prompt::Prompter *m_prompter = nullptr;
+    QPushButton *m_browse = nullptr;
 
     QLineEdit *m_caption = nullptr;
     QRadioButton *m_notepad = nullptr;
@@ -139,6 +152,7 @@ private:
 };
 
 struct TabFeatures;
+class TabChoiceListModel;
 
 // The kind of tab to add: 0 a new custom tab, else a standard tab's flag.
 class TSelectCustomTabDlg : public QDialog {
@@ -151,7 +165,10 @@ public:
 
     QRadioButton *customChoice() const { return m_custom; }
     QRadioButton *standardChoice() const { return m_standard; }
-    QListWidget *list() const { return m_list; }
+    QListView *list() const { return m_list; }
+    TabChoiceListModel *choices() const { return m_choices; }
+    // Makes a listed tab the current one, as a click does; false for no such row.
+    bool selectRow(int row);
     QPushButton *okButton() const { return m_ok; }
 
 private:
@@ -160,7 +177,8 @@ private:
     const TabFeatures &m_features;
     QRadioButton *m_custom = nullptr;
     QRadioButton *m_standard = nullptr;
-    QListWidget *m_list = nullptr;
+    TabChoiceListModel *m_choices = nullptr;
+    QListView *m_list = nullptr;
     QPushButton *m_ok = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include "stretchhandlewidget.h"
 #include "tabdialogs.h"
 
-#include <config/cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <config/core/kelvarodata.h>
 
 #include <foundation/booltext.h>
@@ -418,13 +418,13 @@ void TInquiryTabDesignerDlg::AddCustomTab()
 
 std::optional<QString> TInquiryTabDesignerDlg::editViewTab(int view, const QString &caption)
 {
-    if (!m_connection) {
+    if (!m_data) {
         const auto typed = m_prompter.askText(QStringLiteral("System Inquiry View Options"), QStringLiteral("Tab Caption:"), caption);
         if (!typed || typed->trimmed().isEmpty())
             return std::nullopt;
         return typed;
     }
-    TInquiryTabViewOptions dialog(*m_connection, m_prompter, this);
+    TInquiryTabViewOptions dialog(*m_data, m_prompter, this);
     dialog.setTabCaption(caption);
     dialog.setViewId(view);
     if (viewOptions ? !viewOptions(dialog) : dialog.exec() != QDialog::Accepted)
@@ -516,6 +516,15 @@ QLabel *TInquiryTabDesignerDlg::addLabel(const QString &caption, int x, int y)
     return label;
 }
 
+namespace {
+bool runButtonEditor(QWidget *parent, prompt::Prompter &prompter, QDomElement element, bool isNew)
+{
+    TInquiryTabCustomButtonEdit dialog(parent);
+    dialog.setPrompter(&prompter);
+    return dialog.EditButton(element, isNew);
+}
+} // namespace
+
 bool TInquiryTabDesignerDlg::AddScreenItem(int x, int y)
 {
     m_curX = x;
@@ -551,7 +560,7 @@ bool TInquiryTabDesignerDlg::AddScreenItem(int x, int y)
     TSurfaceItem *label = nullptr;
     bool ok = false;
     if (type == 3) {
-        ok = editButton ? editButton(element, true) : TInquiryTabCustomButtonEdit(this).EditButton(element, true);
+        ok = editButton ? editButton(element, true) : runButtonEditor(this, m_prompter, element, true);
         if (!ok)
             InquiryTabDocument::RemoveItem(element);
     } else {
@@ -581,26 +590,15 @@ bool TInquiryTabDesignerDlg::EditFieldItem(QDomElement element, bool isNew, TSur
                 const TFieldSource mode = source == 2 ? TFieldSource::fsContactManager
                     : source == 1                     ? TFieldSource::fsInquiryStatusFields
                                                       : TFieldSource::fsUserDefinedInquiry;
-                FieldPickerModel model(m_data->KelvaroDB());
-                Result<void> ready;
-                if (mode == TFieldSource::fsContactManager) {
-                    auto link = m_data->LoadCurrentCMLink(true);
-                    if (!link) {
-                        m_prompter.error(kTitle, link.error());
-                        return std::nullopt;
-                    }
-                    ready = model.setLink(link.value());
-                }
-                if (ready)
-                    ready = model.fill(mode);
-                if (!ready) {
-                    m_prompter.error(kTitle, ready.error());
+                const auto picked = runFieldPicker(*m_data, mode);
+                if (!picked) {
+                    m_prompter.error(kTitle, picked.error());
                     return std::nullopt;
                 }
-                const FieldPickerDialog &picker = fieldPickerDialog();
-                if (!picker || !picker(model, mode) || model.FieldName().isEmpty())
+                if (!picked.value() || picked.value()->fieldName.isEmpty())
                     return std::nullopt;
-                return TInquiryTabCustomFieldEdit::Picked{model.SelectedField(), model.Caption()};
+                return TInquiryTabCustomFieldEdit::Picked{picked.value()->tableName + QLatin1Char('.') + picked.value()->fieldName,
+                                                          picked.value()->prompt};
             });
         ok = isNew ? dialog.NewField(element) : dialog.EditField(element);
         if (ok && dialog.includeCaption())
@@ -648,7 +646,7 @@ void TInquiryTabDesignerDlg::EditItemClick()
             return;
         item->dress();
     } else if (name == QLatin1String("button")) {
-        if (!(editButton ? editButton(e, false) : TInquiryTabCustomButtonEdit(this).EditButton(e, false)))
+        if (!(editButton ? editButton(e, false) : runButtonEditor(this, m_prompter, e, false)))
             return;
         item->dress();
     }

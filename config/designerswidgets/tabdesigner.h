@@ -104,11 +104,11 @@ public:
     std::function<bool(TInquiryTabStatusFields &)> statusFields; // true for OK
 
     void reject() override;
-    // Where the view tabs' fields are kept; without one the view tab dialog
-    // edits only the caption.
+    // Where the pick lists are kept.
     void setConnection(std::shared_ptr<db::Connection> connection) { m_connection = std::move(connection); }
     // The data module, for the field picker of the field editor (the
-    // contact-manager link is loaded from it); without one names are typed.
+    // contact-manager link is loaded from it) and the view tabs' fields;
+    // without one names are typed and a view tab's caption is asked alone.
     void setData(TKelvaroData *data) { m_data = data; }
 
 protected:

@@ -2,17 +2,13 @@
 // the server folder from the registry, the data module, the pages, the first
 // page for the command line, the window.
 
-#include <config/boards/bbspages.h>
-#include <config/boardswidgets/boardviews.h>
+#include "configprogram.h"
+
 #include <core/productversion.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
-#include <designerswidgets/designerviews.h>
 #include <config/core/startup.h>
 #include <config/core/wizardhost.h>
-#include <cmpages/cmpages.h>
-#include <cmpageswidgets/cmviews.h>
 #include <contract/linkmodules.h>
 #include <host/linkserverconnector.h>
 #include <standalone/orvstandalonecmlink.h>
@@ -21,17 +17,6 @@
 #include <prompter/widgetprompter.h>
 #include <ticket/ticket.h>
 #include <tickets/ticketledger.h>
-#include <settingspages/settingspages.h>
-#include <settingspageswidgets/settingsviews.h>
-#include <config/mykelvaro/mkvmainform.h>
-#include <config/mykelvarowidgets/mkvmainview.h>
-#include <rmapage/rmasettings.h>
-#include <rmapagewidgets/rmasettingsview.h>
-#include <timetracking/timetracking.h>
-#include <timetrackingwidgets/timetrackingview.h>
-#include <users/userspages.h>
-#include <config/workflow/workflowpages.h>
-#include <workflowwidgets/workflowviews.h>
 #include <config/widgets/mainform.h>
 
 #include <QApplication>
@@ -45,26 +30,11 @@ namespace {
 int run(kv::program::ProgramContext &context, kv::prompt::WidgetPrompter &prompter, kv::config::TKelvaroData &data)
 {
     kv::config::PageRegistry pages;
-    kv::config::registerCorePages(pages);
-    kv::config::registerUserPages(pages);
-    kv::config::registerSettingsPages(pages);
-    kv::config::registerBoardPages(pages);
-    kv::config::registerRmaPages(pages);
-    kv::config::registerWorkflowPages(pages);
-    kv::config::registerCMPages(pages);
-    kv::config::registerMyKelvaroPages(pages);
-    kv::config::registerTimeTrackingPages(pages);
+    kv::config::registerConfigPages(pages);
     kv::config::WizardHost host(pages, kv::config::PageContext{&data, &prompter});
     kv::config::TfrmMainForm window(host, context.serverPath(), &context.launcher());
-    kv::config::registerSettingsPageViews(window);
-    kv::config::registerRmaViews(window);
-    kv::config::registerWorkflowPageViews(window);
-    kv::config::registerCMPageViews(window);
-    kv::config::registerMyKelvaroViews(window);
-    kv::config::registerTimeTrackingViews(window);
-    kv::config::registerDesignerViews(window);
+    kv::config::registerConfigViews(window);
     prompter.setParent(&window);
-    kv::config::registerBoardViews(window);
     window.setPrompter(&prompter);
 
     kv::ticket::TicketOffice tickets(kv::tickets::databaseLedger(data.connection()));

@@ -3,7 +3,9 @@
 #include "settingsnames.h"
 
 #include <config/core/kelvarodata.h>
+#include <fieldpicker/fieldpicker.h>
 #include <foundation/booltext.h>
+#include <prompter/prompter.h>
 #include <settings/kelvarosettings.h>
 
 #include <QDir>
@@ -370,13 +372,45 @@ TCTMappings::TCTMappings(const PageContext &context) : SettingsFormPage(pages::c
               FieldType::Note});
     addField({QStringLiteral("cbDefaultType"), QStringLiteral("Default Type:"), FieldType::Choice, {}, {}, {},
               {QStringLiteral("Fixed Date Tracking"), QStringLiteral("Minute Based Tracking"), QStringLiteral("Incident Based Tracking")}});
-    const QStringList captions = {QStringLiteral("Dynamic Contract Type:"), QStringLiteral("Contract Active:"),
-                                  QStringLiteral("Contract Start Date:"),   QStringLiteral("Contract End Date:"),
-                                  QStringLiteral("Contract Purchased:"),    QStringLiteral("Contract Used:"),
-                                  QStringLiteral("Contract Balance:"),      QStringLiteral("Last Updated Date:")};
+    // Each mapping: a read-only edit with its browse button.
+    for (const auto &m : mappings()) {
+        addField({m.first, QString(), FieldType::Text, kConTracking, m.second, {}, {}, captionOf(m.first)});
+        addAction(pickAction(m.first), QStringLiteral("..."), captionOf(m.first));
+    }
+}
+
+QString TCTMappings::captionOf(const QString &edit)
+{
+    static const QStringList captions = {QStringLiteral("Dynamic Contract Type:"), QStringLiteral("Contract Active:"),
+                                         QStringLiteral("Contract Start Date:"),   QStringLiteral("Contract End Date:"),
+                                         QStringLiteral("Contract Purchased:"),    QStringLiteral("Contract Used:"),
+                                         QStringLiteral("Contract Balance:"),      QStringLiteral("Last Updated Date:")};
     const auto maps = mappings();
     for (int i = 0; i < maps.size(); ++i)
-        addField({maps.at(i).first, captions.at(i), FieldType::Text, kConTracking, maps.at(i).second});
+        if (maps.at(i).first == edit)
+            return captions.at(i);
+    return {};
+}
+
+void TCTMappings::showRow(const QString &edit, bool on)
+{
+    setVisible(edit, on);
+    setVisible(pickAction(edit), on);
+    setVisible(captionOf(edit), on);
+}
+
+void TCTMappings::actionTriggered(const QString &name)
+{
+    for (const auto &m : mappings()) {
+        if (name != pickAction(m.first))
+            continue;
+        auto picked = pickContactField(data());
+        if (!picked)
+            prompter().error(QStringLiteral("KvConfig"), picked.error());
+        else if (*picked)
+            setText(m.first, **picked);
+        return;
+    }
 }
 
 QChar TCTMappings::mode() const { return modeOf(setting(kConTracking, QStringLiteral("ContractType"))); }
@@ -407,9 +441,12 @@ void TCTMappings::loaded()
     }
     const QChar m = mode();
     setVisible(QStringLiteral("cbDefaultType"), m == QLatin1Char('D'));
-    setVisible(QStringLiteral("edDynamicType"), m == QLatin1Char('D'));
+    showRow(QStringLiteral("edDynamicType"), m == QLatin1Char('D'));
     for (const char *n : {"edPurchased", "edUsed", "edBalance"})
-        setVisible(QString::fromLatin1(n), m != QLatin1Char('F'));
+        showRow(QString::fromLatin1(n), m != QLatin1Char('F'));
+    // Read-only: a mapping comes from the picker.
+    for (const auto &map : mappings())
+        setEnabled(map.first, false);
 }
 
 void TCTMappings::applyRules()

@@ -75,14 +75,20 @@ public:
     bool hasPrevPage() const override { return true; }
     // The mapping edits and their keys, top to bottom.
     static QList<QPair<QString, QString>> mappings();
+    // The browse button of a mapping edit (it picks a contact-manager field).
+    static QString pickAction(const QString &edit) { return edit + QStringLiteral("Button"); }
 
 protected:
     void loaded() override;
     void applyRules() override;
+    void actionTriggered(const QString &name) override;
     void store() override;
 
 private:
     QChar mode() const;
+    // A mapping row: its edit, its browse button and its frame.
+    void showRow(const QString &edit, bool on);
+    static QString captionOf(const QString &edit);
 };
 
 class TCTWarnings : public SettingsFormPage {

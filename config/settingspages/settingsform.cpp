@@ -63,6 +63,30 @@ QStringList SettingsFormPage::items(const QString &name) const { return m_items.
 
 void SettingsFormPage::setItems(const QString &name, const QStringList &items) { m_items.insert(name, items); }
 
+QList<models::CheckRow> SettingsFormPage::checkRows(const QString &name) const
+{
+    const QStringList texts = items(name);
+    const QVariantList checks = value(name).toList();
+    QList<models::CheckRow> rows;
+    rows.reserve(texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        const bool header = isHeaderItem(name, i);
+        rows.append({texts.at(i), !header && checks.value(i).toBool(), header});
+    }
+    return rows;
+}
+
+void SettingsFormPage::setItemChecked(const QString &name, int item, bool on)
+{
+    if (item < 0 || item >= items(name).size() || isHeaderItem(name, item))
+        return;
+    QVariantList checks = value(name).toList();
+    while (checks.size() < items(name).size())
+        checks << false;
+    checks[item] = on;
+    setValue(name, checks);
+}
+
 void SettingsFormPage::setEnabled(const QString &name, bool on)
 {
     if (on)

@@ -17,6 +17,7 @@
 // One view (config/settingspageswidgets) shows all three from what the page
 // declares; the page rules (enabling, visibility, the Next button) live here.
 
+#include <itemmodels/checklistmodel.h>
 #include <config/core/settingsbinder.h>
 
 #include <config/core/wizard.h>
@@ -97,6 +98,10 @@ public:
     QStringList items(const QString &name) const;
     // Items of a check list that head a group (shown, never checked).
     bool isHeaderItem(const QString &name, int item) const { return m_headers.value(name).contains(item); }
+    // A check list's items with their checks, as a check list model shows them.
+    QList<models::CheckRow> checkRows(const QString &name) const;
+    // A check the user set on one item of a check list (headers take none).
+    void setItemChecked(const QString &name, int item, bool on);
     // A label's colour ("red", "green", "navy"); empty: the normal colour.
     QString colour(const QString &name) const { return m_colours.value(name); }
     bool nextEnabled() const { return m_nextEnabled; }

@@ -7,7 +7,6 @@
 #include "servicespages.h"
 #include "settingsnames.h"
 
-#include <config/core/seampage.h>
 
 namespace kv::config {
 
@@ -31,11 +30,6 @@ void registerSettingsPages(PageRegistry &registry)
     registry.addClass<TCTMappings>(pages::ctMappings());
     registry.addClass<TCTWarnings>(pages::ctWarnings());
     registry.addClass<TAdvancedSettings>(pages::advanced());
-    // The optional features page opens these areas of other issues; until
-    // they are registered they are seams like the hub's.
-    for (const QString &name : {pages::timeTracking(), pages::billingRates(), pages::rmaSettings()})
-        if (!registry.contains(name))
-            registry.add(name, [name](const PageContext &c) { return std::make_unique<SeamPage>(name, c); });
 }
 
 } // namespace kv::config

@@ -21,4 +21,14 @@ enum SettingsRowRole {
     RowExpandedRole,
 };
 
+// The roles of the scheduler's week plan (SchedulePlanModel): one cell per
+// day (row, Sunday first) and hour (column).
+enum SchedulePlanRole {
+    // The plan letter of the hour: "Y" full schedule, "N" stopped, "E" e-mail
+    // only, "X" escalation only.
+    PlanLetterRole = Qt::UserRole + 20,
+    // True when the status publisher runs in the hour.
+    PlanPublishesRole,
+};
+
 } // namespace kv::config

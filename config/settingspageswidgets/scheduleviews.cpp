@@ -1,6 +1,8 @@
 #include "settingsviews.h"
 
 #include <settingspages/schedulerpages.h>
+#include <settingspages/scheduleplanmodel.h>
+#include <settingspages/settingsroles.h>
 #include <config/widgets/pageviews.h>
 
 #include <QCalendarWidget>
@@ -12,7 +14,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -25,14 +28,13 @@ namespace {
 // its letter, with the publisher's mark when the hour publishes.
 class PlanDelegate : public QStyledItemDelegate {
 public:
-    PlanDelegate(TScheduleAdvancedForm &page, QObject *parent) : QStyledItemDelegate(parent), m_page(page) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const int day = index.row();
-        const int hour = index.column();
         p->fillRect(option.rect, option.state & QStyle::State_Selected ? option.palette.highlight() : QBrush(Qt::white));
         const QRect square = option.rect.adjusted(2, 2, -2, -2);
-        const QChar letter = m_page.letter(day, hour);
+        const QString plan = index.data(PlanLetterRole).toString();
+        const QChar letter = plan.isEmpty() ? QChar() : plan.front();
         QBrush brush(QColor(128, 255, 128));
         if (letter == QLatin1Char('N'))
             brush = QBrush(Qt::red, Qt::FDiagPattern);
@@ -43,14 +45,11 @@ public:
         p->fillRect(square, brush);
         p->setPen(Qt::black);
         p->drawRect(square);
-        if (m_page.publishes(day, hour)) {
+        if (index.data(PlanPublishesRole).toBool()) {
             const QRect mark(option.rect.left() + 7, option.rect.top() + 7, 8, 8);
             p->fillRect(mark, QColor(30, 60, 160));
         }
     }
-
-private:
-    TScheduleAdvancedForm &m_page;
 };
 
 QWidget *frame(WizardPage &page, QWidget *parent, QVBoxLayout *&layout)
@@ -69,18 +68,14 @@ QWidget *createScheduleGridView(TScheduleAdvancedForm &page, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *root = frame(page, parent, layout);
-    auto *grid = new QTableWidget(7, 24, root);
+    auto *grid = new QTableView(root);
     grid->setObjectName(QStringLiteral("sgSchedule"));
-    QStringList hours;
-    for (int h = 0; h < 24; ++h)
-        hours << TScheduleAdvancedForm::hourHeader(h);
-    grid->setHorizontalHeaderLabels(hours);
-    grid->setVerticalHeaderLabels(TScheduleAdvancedForm::dayHeaders());
+    grid->setModel(new SchedulePlanModel(page, grid));
     grid->horizontalHeader()->setMinimumSectionSize(18);
     grid->horizontalHeader()->setDefaultSectionSize(20);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setItemDelegate(new PlanDelegate(page, grid));
+    grid->setItemDelegate(new PlanDelegate(grid));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(grid, 1);
     const char *legend[][2] = {{"#80FF80", "Run full schedule (E-Mail inbound/outbound & Escalation)"},
@@ -98,7 +93,7 @@ QWidget *createScheduleGridView(TScheduleAdvancedForm &page, QWidget *parent)
     }
     layout->addLayout(legendBox);
     QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [&page, grid](const QPoint &at) {
-        const auto ranges = grid->selectedRanges();
+        const QItemSelection ranges = grid->selectionModel()->selection();
         if (ranges.isEmpty())
             return;
         QMenu menu(grid);
@@ -109,9 +104,8 @@ QWidget *createScheduleGridView(TScheduleAdvancedForm &page, QWidget *parent)
         if (!chosen)
             return;
         for (const auto &r : ranges)
-            page.apply(TScheduleAdvancedForm::Command(chosen->data().toInt()), r.topRow(), r.bottomRow(), r.leftColumn(), r.rightColumn());
+            page.apply(TScheduleAdvancedForm::Command(chosen->data().toInt()), r.top(), r.bottom(), r.left(), r.right());
     });
-    QObject::connect(&page, &WizardPage::changed, grid, [grid] { grid->viewport()->update(); });
     return root;
 }
 

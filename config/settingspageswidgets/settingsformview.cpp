@@ -6,6 +6,8 @@
 #include <settingspages/settingsnames.h>
 #include <config/widgets/mainform.h>
 #include <config/widgets/pageviews.h>
+#include <itemmodels/checklistmodel.h>
+#include <itemviews/roledelegate.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -207,34 +209,16 @@ struct View {
             break;
         }
         case FieldType::CheckList: {
-            auto *list = new QListWidget(root);
+            auto *list = new QListView(root);
             list->setMinimumHeight(90);
+            auto *model = new models::CheckListModel([this, name](int item, bool on) { page.setItemChecked(name, item, on); }, list);
+            list->setModel(model);
+            models::RoleDelegate::Look look;
+            look.boldRole = models::CheckHeadingRole;
+            list->setItemDelegate(new models::RoleDelegate(look, list));
             addRow(layout, QString(), list, name);
             common(list, name);
-            refreshers << [this, list, name] {
-                QSignalBlocker block(list);
-                list->clear();
-                const QStringList items = page.items(name);
-                const QVariantList checks = page.value(name).toList();
-                for (int i = 0; i < items.size(); ++i) {
-                    auto *item = new QListWidgetItem(items.at(i), list);
-                    if (page.isHeaderItem(name, i)) {
-                        item->setFlags(Qt::ItemIsEnabled);
-                        QFont font = item->font();
-                        font.setBold(true);
-                        item->setFont(font);
-                        continue;
-                    }
-                    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-                    item->setCheckState(checks.value(i).toBool() ? Qt::Checked : Qt::Unchecked);
-                }
-            };
-            QObject::connect(list, &QListWidget::itemChanged, &page, [this, list, name] {
-                QVariantList checks;
-                for (int i = 0; i < list->count(); ++i)
-                    checks << (list->item(i)->checkState() == Qt::Checked);
-                page.setValue(name, checks);
-            });
+            refreshers << [this, model, name] { model->setRows(page.checkRows(name)); };
             break;
         }
         case FieldType::Color: {

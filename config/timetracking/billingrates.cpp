@@ -1,5 +1,6 @@
 #include "billingrates.h"
 
+#include <fieldpicker/fieldpicker.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
 
@@ -94,6 +95,30 @@ QList<RateCode> ParseRateCodeTable(const QString &xml)
         codes << RateCode{item.attribute(QStringLiteral("code")), item.attribute(QStringLiteral("rate")),
                           item.attribute(QStringLiteral("default")) == QLatin1String("-1")};
     return codes;
+}
+
+bool RateKeyAccepted(QChar key)
+{
+    return (key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') || key.category() == QChar::Other_Control;
+}
+
+// --- the models
+
+RateCodeListModel::RateCodeListModel(QObject *parent)
+    : RowTableModel({QStringLiteral("Code"), QStringLiteral("Rate")}, parent)
+{
+}
+
+QVariant RateCodeListModel::cell(const RateCode &row, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole: return column == 0 ? row.code : row.rate;
+    case Qt::TextAlignmentRole:
+        return column == 1 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    case RateCodeDefaultRole: return row.isDefault;
+    case RateCodeRateRole: return row.rate;
+    default: return {};
+    }
 }
 
 // --- TBillingRatesList
@@ -196,14 +221,12 @@ TBillingRateDetails::TBillingRateDetails(const PageContext &context) : SettingsF
     addField({QStringLiteral("edAcctCode"), QStringLiteral("Accounting Code:"), FieldType::Text, {}, {}, {}, {}, kRate});
     addField({QStringLiteral("edRate"), QStringLiteral("Rate:"), FieldType::Text, {}, {}, {}, {}, kRate});
     addField({QStringLiteral("edMapping"), QStringLiteral("Value Mapping:"), FieldType::Text, {}, {}, {}, {}, kRate});
+    addAction(QStringLiteral("btnMapping"), QStringLiteral("..."), kRate);
     addField({QStringLiteral("rbVariable"), QStringLiteral("Mapped value"), FieldType::Radio, {}, {}, -1,
               {QStringLiteral("Mapped value is a rate"), QStringLiteral("Mapped value is a code")}, kRate});
     addField({QStringLiteral("edDefaultRate"), QStringLiteral("Default:"), FieldType::Text, {}, {}, {}, {}, kRate});
     addField({QStringLiteral("lblUnit"), QStringLiteral("/ Hour"), FieldType::Note, {}, {}, {}, {}, kRate});
     addField({QStringLiteral("lvVariableCodeRates"), QStringLiteral("Codes"), FieldType::Choice, {}, {}, -1, {}, kRate});
-    addField({QStringLiteral("edCode"), QStringLiteral("Code:"), FieldType::Text, {}, {}, {}, {}, kRate});
-    addField({QStringLiteral("edCodeRate"), QStringLiteral("Code rate:"), FieldType::Text, {}, {}, {}, {}, kRate});
-    addField({QStringLiteral("ckCodeDefault"), QStringLiteral("Default"), FieldType::Check, {}, {}, 0, {}, kRate});
     addAction(QStringLiteral("btnAddCode"), QStringLiteral("Add Rate"), kRate);
     addAction(QStringLiteral("btnEditCode"), QStringLiteral("Edit Rate"), kRate);
     addAction(QStringLiteral("btnDeleteCode"), QStringLiteral("Delete Rate"), kRate);
@@ -219,6 +242,16 @@ TBillingRateDetails::TBillingRateDetails(const PageContext &context) : SettingsF
                              "default rate specified."),
               FieldType::Note, {}, {}, {}, {}, kDefaults});
     addField({QStringLiteral("clbUsers"), QStringLiteral("Users"), FieldType::CheckList, {}, {}, {}, {}, kDefaults});
+    m_codesModel = new RateCodeListModel(this);
+    m_usersModel = new models::CheckListModel(
+        [this](int row, bool on) {
+            QVariantList checks = value(QStringLiteral("clbUsers")).toList();
+            while (checks.size() <= row)
+                checks << false;
+            checks[row] = on;
+            setValue(QStringLiteral("clbUsers"), checks);
+        },
+        this);
 }
 
 void TBillingRateDetails::fillProducts(int categoryIndex)
@@ -254,6 +287,7 @@ void TBillingRateDetails::loaded()
             depts << (*rs)->value(1).toString();
         }
     setItems(QStringLiteral("cbDepartment"), depts);
+    put(QStringLiteral("cbDepartment"), depts.isEmpty() ? -1 : 0); // the first one chosen
     QStringList users, defaults;
     QVariantList checks;
     m_userIds.clear();
@@ -270,8 +304,13 @@ void TBillingRateDetails::loaded()
             checks << QVariant(!rate.isNull() && rate.toString() == rateKey);
         }
     setItems(QStringLiteral("cbUser"), users);
+    put(QStringLiteral("cbUser"), users.isEmpty() ? -1 : 0);
     setItems(QStringLiteral("clbUsers"), defaults);
     put(QStringLiteral("clbUsers"), checks);
+    QList<models::CheckRow> lines;
+    for (int i = 0; i < defaults.size(); ++i)
+        lines << models::CheckRow{defaults.at(i), checks.at(i).toBool()};
+    m_usersModel->setRows(lines);
     fillProducts(0);
 
     bool ok = false;
@@ -336,6 +375,7 @@ void TBillingRateDetails::showCodes()
     for (const RateCode &c : m_codes)
         items << c.code + QStringLiteral("  ") + c.rate + (c.isDefault ? QStringLiteral("  (default)") : QString());
     setItems(QStringLiteral("lvVariableCodeRates"), items);
+    m_codesModel->setRows(m_codes);
     m_selectedCode = -1;
     put(QStringLiteral("lvVariableCodeRates"), -1);
 }
@@ -352,11 +392,13 @@ void TBillingRateDetails::changedBy(const QString &name)
     } else if (name == QLatin1String("lvVariableCodeRates")) {
         const int i = index(name);
         m_selectedCode = i >= 0 && i < m_codes.size() ? i : -1;
-        if (m_selectedCode >= 0) {
-            put(QStringLiteral("edCode"), m_codes.at(i).code);
-            put(QStringLiteral("edCodeRate"), m_codes.at(i).rate);
-            put(QStringLiteral("ckCodeDefault"), m_codes.at(i).isDefault ? 2 : 0);
-        }
+    } else if (name == QLatin1String("clbUsers")) {
+        // The check list shows the page's checks (it changes the lines that differ).
+        const QVariantList checks = value(name).toList();
+        QList<models::CheckRow> lines = m_usersModel->rows();
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i].checked = i < checks.size() && checks.at(i).toBool();
+        m_usersModel->setRows(lines);
     }
 }
 
@@ -367,13 +409,14 @@ void TBillingRateDetails::applyRules()
     const bool perHour = type == 0 || type == 2;
     put(QStringLiteral("lblUnit"), perHour ? QStringLiteral("/ Hour") : QStringLiteral("/ Unit"));
     setVisible(QStringLiteral("edRate"), !mapped);
-    for (const char *n : {"edMapping", "rbVariable", "edDefaultRate", "lvVariableCodeRates", "edCode", "edCodeRate", "ckCodeDefault",
-                          "btnAddCode", "btnEditCode", "btnDeleteCode"})
+    for (const char *n : {"edMapping", "btnMapping", "rbVariable", "edDefaultRate", "lvVariableCodeRates", "btnAddCode", "btnEditCode",
+                          "btnDeleteCode"})
         setVisible(QLatin1String(n), mapped);
     const int variable = index(QStringLiteral("rbVariable"));
     const bool isCode = variable == 1;
     setEnabled(QStringLiteral("edDefaultRate"), variable == 0);
-    for (const char *n : {"lvVariableCodeRates", "edCode", "edCodeRate", "ckCodeDefault", "btnAddCode"})
+    setEnabled(QStringLiteral("lblUnit"), !mapped || variable == 0);
+    for (const char *n : {"lvVariableCodeRates", "btnAddCode"})
         setEnabled(QLatin1String(n), isCode);
     setEnabled(QStringLiteral("btnEditCode"), isCode && m_selectedCode >= 0);
     setEnabled(QStringLiteral("btnDeleteCode"), isCode && m_selectedCode >= 0);
@@ -432,20 +475,55 @@ void TBillingRateDetails::DeleteCode(int i)
 
 void TBillingRateDetails::actionTriggered(const QString &name)
 {
-    if (name == QLatin1String("btnAddCode"))
-        AddCode(text(QStringLiteral("edCode")), text(QStringLiteral("edCodeRate")), checked(QStringLiteral("ckCodeDefault")));
-    else if (name == QLatin1String("btnEditCode"))
-        EditCode(m_selectedCode, text(QStringLiteral("edCode")), text(QStringLiteral("edCodeRate")), checked(QStringLiteral("ckCodeDefault")));
-    else if (name == QLatin1String("btnDeleteCode"))
+    if (name == QLatin1String("btnAddCode")) {
+        RateCode entry;
+        if (m_subRateDialog && m_subRateDialog(entry))
+            AddCode(entry.code, entry.rate, entry.isDefault);
+    } else if (name == QLatin1String("btnEditCode")) {
+        if (m_selectedCode < 0 || m_selectedCode >= m_codes.size())
+            return;
+        const int selected = m_selectedCode;
+        RateCode entry = m_codes.at(selected);
+        if (m_subRateDialog && m_subRateDialog(entry))
+            EditCode(selected, entry.code, entry.rate, entry.isDefault);
+    } else if (name == QLatin1String("btnDeleteCode")) {
         DeleteCode(m_selectedCode);
+    } else if (name == QLatin1String("btnMapping")) {
+        PickMapping();
+    }
     applyRules();
     Q_EMIT changed();
+}
+
+void TBillingRateDetails::PickMapping()
+{
+    auto link = data().LoadCurrentCMLink(true);
+    if (!link) {
+        prompter().error(kCaption, link.error());
+        return;
+    }
+    FieldPickerModel model(data().KelvaroDB());
+    Result<void> ready = model.setLink(link.value());
+    if (ready)
+        ready = model.fill(TFieldSource::fsUserPickSource);
+    if (!ready) {
+        prompter().error(kCaption, ready.error());
+        return;
+    }
+    const FieldPickerDialog &dialog = fieldPickerDialog();
+    if (!dialog || !dialog(model, TFieldSource::fsUserPickSource))
+        return;
+    if (model.TableName().isEmpty() && model.FieldName().isEmpty())
+        setText(QStringLiteral("edMapping"), QString());
+    else
+        setText(QStringLiteral("edMapping"), model.TableName() + QLatin1Char('.') + model.FieldName());
 }
 
 bool TBillingRateDetails::fail(const QString &message, const QString &section, const QString &control)
 {
     m_failedSection = section;
     m_failedControl = control;
+    Q_EMIT saveRefused(section, control);
     prompter().error(kCaption, message);
     return false;
 }

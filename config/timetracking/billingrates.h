@@ -1,13 +1,18 @@
 #pragma once
 
 // The billing rates of the configuration utility: the list of rates
-// (TBillingRatesList) and one rate on its four sections (TBillingRateDetails):
+// (TBillingRatesList) and one rate on its four tabs (TBillingRateDetails):
 // name, description, category and product; the rate type with a fixed rate,
 // or a mapped field with a default rate or a table of codes; who may use it;
 // and the users whose default rate it is. The client's billing dialog offers
 // these rows the next time it opens.
 
+#include "timetrackingroles.h"
+
 #include <settingspages/settingsform.h>
+
+#include <itemmodels/checklistmodel.h>
+#include <itemmodels/rowtablemodel.h>
 
 #include <report/pagemodel.h>
 #include <report/reportdesign.h>
@@ -19,6 +24,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kv::config {
@@ -71,6 +77,20 @@ struct RateCode {
 QString RateCodeTableXml(const QList<RateCode> &codes);
 QList<RateCode> ParseRateCodeTable(const QString &xml);
 
+// A mapped rate's code entries: "Code" and "Rate" columns, the default entry
+// told by RateCodeDefaultRole (the view draws its picture).
+class RateCodeListModel : public models::RowTableModel<RateCode> {
+    Q_OBJECT
+public:
+    explicit RateCodeListModel(QObject *parent = nullptr);
+
+protected:
+    QVariant cell(const RateCode &row, int column, int role) const override;
+};
+
+// The keys the "Rate:" edits take: digits, "." and control keys.
+bool RateKeyAccepted(QChar key);
+
 class TBillingRateDetails : public SettingsFormPage {
     Q_OBJECT
 public:
@@ -86,10 +106,28 @@ public:
     void DeleteCode(int index);
     int selectedCode() const { return m_selectedCode; }
     void selectCode(int index);
+    // The entries and the "User Defaults" lines as item models (owned by the page).
+    RateCodeListModel *codesModel() const { return m_codesModel; }
+    // "User Defaults": one line per user of userIds(), in the same order.
+    models::CheckListModel *userDefaultsModel() const { return m_usersModel; }
+    const QList<qint64> &userIds() const { return m_userIds; }
+
+    // TRateSubRateDlg: shown by "Add Rate" (an empty entry) and "Edit Rate"
+    // (the selected entry) of the code list; the entry holds what the user
+    // typed when it answers true (OK).
+    using SubRateDialog = std::function<bool(RateCode &entry)>;
+    void setSubRateDialog(SubRateDialog dialog) { m_subRateDialog = std::move(dialog); }
+    // The button of "Value Mapping:": the field picker over the current
+    // contact-manager link, the source chosen by the user.
+    void PickMapping();
 
     // The tab a refused Save switched to and the control it focused.
     QString failedSection() const { return m_failedSection; }
     QString failedControl() const { return m_failedControl; }
+
+Q_SIGNALS:
+    // A refused Save: the view shows the section's tab and focuses the control.
+    void saveRefused(const QString &section, const QString &control);
 
 protected:
     void loaded() override;
@@ -110,6 +148,9 @@ private:
     QList<RateCode> m_codes;
     int m_selectedCode = -1;
     QString m_failedSection, m_failedControl;
+    RateCodeListModel *m_codesModel = nullptr;
+    models::CheckListModel *m_usersModel = nullptr;
+    SubRateDialog m_subRateDialog;
 };
 
 // Registers both pages (replacing the placeholder of the list).

@@ -197,8 +197,8 @@ void registerTimeTrackingViews(TfrmMainForm &window)
         return createTimeTrackingAdvancedView(static_cast<TTimeTrackingAdvanced &>(page), parent);
     });
     window.registerPageView(pages::billingRateDetails(), [](WizardPage &page, QWidget *parent) -> QWidget * {
-        auto *form = qobject_cast<SettingsFormPage *>(&page);
-        return form ? createSettingsFormView(*form, parent) : nullptr;
+        auto *details = qobject_cast<TBillingRateDetails *>(&page);
+        return details ? createBillingRateDetailsView(*details, parent) : nullptr;
     });
     window.registerPageView(pages::billingRates(), [](WizardPage &page, QWidget *parent) -> QWidget * {
         auto *list = qobject_cast<TBillingRatesList *>(&page);

@@ -8,6 +8,7 @@
 #include "usersdeptsmain.h"
 #include "usersroles.h"
 
+#include <itemmodels/checklistmodel.h>
 #include <itemmodels/nodetreemodel.h>
 
 #include <QAbstractListModel>
@@ -52,24 +53,7 @@ private:
     std::function<void(int)> m_toggle;
 };
 
-// Texts with a check each; a check the user changes goes to `changed`
-// (row, checked) and shows once the page hands the rows back through setRows.
-class CheckListModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using Row = std::pair<QString, bool>;
-    explicit CheckListModel(std::function<void(int, bool)> changed, QObject *parent = nullptr);
-
-    void setRows(const QList<Row> &rows);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-private:
-    std::function<void(int, bool)> m_changed;
-    QList<Row> m_rows;
-};
+// The users' check lists (attached users, allowed accounts).
+using CheckListModel = models::CheckListModel;
 
 } // namespace kv::config

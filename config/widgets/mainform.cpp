@@ -72,6 +72,10 @@ void TfrmMainForm::showPage(WizardPage *page)
     if (!page)
         return;
     m_view = createPageView(m_views, *page, m_panel);
+    if (!m_view) {
+        qWarning("KvConfig: no view is registered for page %s", qPrintable(page->className()));
+        m_view = bareView(*page, m_panel);
+    }
     m_panelLayout->addWidget(m_view);
     m_view->show();
 }

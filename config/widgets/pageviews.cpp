@@ -6,7 +6,6 @@
 #include <config/core/entrymenu.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/loginpage.h>
-#include <config/core/seampage.h>
 #include <core/productversion.h>
 #include <itemviews/roledelegate.h>
 #include <pageswidgets/loginfields.h>
@@ -176,16 +175,6 @@ QWidget *configSelectView(TConfigSelectForm &page, QWidget *parent)
     return view;
 }
 
-QWidget *seamView(WizardPage &page, QWidget *parent)
-{
-    QVBoxLayout *layout = nullptr;
-    QWidget *view = pageFrame(page, parent, layout);
-    auto *note = new QLabel(SeamPage::notAvailable(), view);
-    note->setAlignment(Qt::AlignCenter);
-    layout->addWidget(note, 1);
-    return view;
-}
-
 QWidget *usersDeptsView(TUsersDeptsMain &page, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
@@ -335,7 +324,16 @@ QWidget *createPageView(const PageViews &views, WizardPage &page, QWidget *paren
         return createUserDetailsView(*p, parent);
     if (auto *p = qobject_cast<TTemplateDetails *>(&page))
         return templateDetailsView(*p, parent);
-    return seamView(page, parent);
+    return nullptr;
+}
+
+QWidget *bareView(WizardPage &page, QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *view = pageFrame(page, parent, layout);
+    view->setProperty(bareViewProperty(), true);
+    layout->addStretch(1);
+    return view;
 }
 
 } // namespace kv::config

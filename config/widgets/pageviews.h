@@ -19,8 +19,14 @@ class WizardPage;
 using PageViews = kv::pages::PageFactories<QWidget *, WizardPage &, QWidget *>;
 using PageViewFactory = PageViews::Factory;
 
-// Makes the view of `page` as a child of `parent`.
+// Makes the view of `page` as a child of `parent`; nullptr when no view is
+// registered for its class (a page registered without its view).
 QWidget *createPageView(const PageViews &views, WizardPage &page, QWidget *parent);
+// The page's header over an empty panel: what the window shows for a page
+// without a view, so that its buttons still lead on.
+// It carries the property bareViewProperty() set to true.
+QWidget *bareView(WizardPage &page, QWidget *parent);
+constexpr const char *bareViewProperty() { return "kvBareView"; }
 
 // The gradient header every page carries.
 QWidget *createPageHeader(const QString &title, QWidget *parent);

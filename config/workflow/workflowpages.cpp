@@ -2,6 +2,7 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
+#include <fieldpicker/fieldpicker.h>
 #include <foundation/parsertools.h>
 #include <prompter/prompter.h>
 #include <settings/kelvarosettings.h>
@@ -55,8 +56,10 @@ TWorkflowMenu::TWorkflowMenu(const PageContext &context) : SettingsFormPage(page
     const QString emailPanel = QStringLiteral("Sales Person E-Mail Mapping:");
     const QString codePanel = QStringLiteral("Sales Person Code Mapping:");
     addField({QStringLiteral("edMapEmail"), QStringLiteral("Contact field (Table.Field):"), FieldType::Text, {}, {}, {}, {}, emailPanel});
+    addAction(QStringLiteral("edMapEmailBtn"), QStringLiteral("..."), emailPanel);
     addAction(QStringLiteral("edMapEmailAltBtn"), QStringLiteral("Clear"), emailPanel);
     addField({QStringLiteral("edMapCode"), QStringLiteral("Contact field (Table.Field):"), FieldType::Text, {}, {}, {}, {}, codePanel});
+    addAction(QStringLiteral("edMapCodeBtn"), QStringLiteral("..."), codePanel);
     addAction(QStringLiteral("edMapCodeAltBtn"), QStringLiteral("Clear"), codePanel);
     addAction(QStringLiteral("btnEditSalesmen"), QStringLiteral("Edit Sales Person E-Mail Addresses"), codePanel);
 }
@@ -77,9 +80,9 @@ void TWorkflowMenu::applyRules()
     const int mode = index(QStringLiteral("rbMapType"));
     const bool email = mode == MapEmail;
     const bool code = mode == MapCode;
-    for (const char *n : {"edMapEmail", "edMapEmailAltBtn"})
+    for (const char *n : {"edMapEmail", "edMapEmailBtn", "edMapEmailAltBtn"})
         setEnabled(QString::fromLatin1(n), email);
-    for (const char *n : {"edMapCode", "edMapCodeAltBtn", "btnEditSalesmen"})
+    for (const char *n : {"edMapCode", "edMapCodeBtn", "edMapCodeAltBtn", "btnEditSalesmen"})
         setEnabled(QString::fromLatin1(n), code);
     enableNext(mode == Ignore || (email && !text(QStringLiteral("edMapEmail")).isEmpty()) ||
                (code && !text(QStringLiteral("edMapCode")).isEmpty()));
@@ -87,7 +90,14 @@ void TWorkflowMenu::applyRules()
 
 void TWorkflowMenu::actionTriggered(const QString &name)
 {
-    if (name == QStringLiteral("edMapEmailAltBtn")) {
+    // The browse buttons pick the field of the linked contact manager.
+    if (name == QStringLiteral("edMapEmailBtn") || name == QStringLiteral("edMapCodeBtn")) {
+        auto picked = pickContactField(data());
+        if (!picked)
+            prompter().error(QStringLiteral("KvConfig"), picked.error());
+        else if (*picked)
+            setText(name.chopped(3), **picked);
+    } else if (name == QStringLiteral("edMapEmailAltBtn")) {
         setText(QStringLiteral("edMapEmail"), QString());
     } else if (name == QStringLiteral("edMapCodeAltBtn")) {
         setText(QStringLiteral("edMapCode"), QString());

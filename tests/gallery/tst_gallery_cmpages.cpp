@@ -10,7 +10,7 @@
 #include <cmpages/cmpagenames.h>
 #include <cmpageswidgets/cmviews.h>
 #include <cmpageswidgets/fieldpickerdialog.h>
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <config/core/pagenames.h>
 #include <settings/kelvarosettings.h>
 #include <settingspageswidgets/settingsviews.h>

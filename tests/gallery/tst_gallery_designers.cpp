@@ -1,6 +1,7 @@
 // Gallery pictures of the layout designers of the configuration utility: the
 // inquiry tab designer with a custom tab laid out and one item selected, its
-// item and tab-kind dialogs, and the script editor after a failed test run.
+// item and tab-kind dialogs, the view tab's options with one of its fields,
+// and the script editor after a failed test run.
 
 #include "gallery.h"
 
@@ -59,6 +60,7 @@ TEST(GalleryDesigners, TheTabDesignerItsDialogsAndTheScriptEditor)
     field.prepare(tab.firstChildElement(QStringLiteral("edit")));
     save(field, QStringLiteral("TInquiryTabCustomFieldEdit"), QSize(380, 360));
     TInquiryTabCustomButtonEdit button;
+    button.setPrompter(&prompter);
     button.prepare(tab.firstChildElement(QStringLiteral("button")), false);
     save(button, QStringLiteral("TInquiryTabCustomButtonEdit"), QSize(380, 260));
     TInquiryTabCustomFieldType type;
@@ -88,17 +90,26 @@ TEST(GalleryDesigners, TheTabDesignerItsDialogsAndTheScriptEditor)
     TInquiryTabStatusFields status(folders.data().Settings());
     save(status, QStringLiteral("TInquiryTabStatusFields"), QSize(380, 340));
     int position = 0;
+    qint64 since = 0;
     for (const auto &row : {QStringList{"Serial number", "INQUIRY", "SERIALNO", "STRING"}, QStringList{"Customer since", "CONTACT1", "SINCE", "DATE"},
                             QStringList{"Region", "CONTACT1", "KEY1", "STRING"}})
-        (void)folders.database()->insert(QStringLiteral("FieldMap"), QStringLiteral("FIELDMAP_ID"),
-                                         {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), ++position},
-                                          {QStringLiteral("CAPTION"), row.at(0)}, {QStringLiteral("TABLENAME"), row.at(1)},
-                                          {QStringLiteral("FIELDNAME"), row.at(2)}, {QStringLiteral("FIELDVALIDATOR"), row.at(3)},
-                                          {QStringLiteral("CANMODIFY"), 1}});
-    TInquiryTabViewOptions view(*folders.database(), prompter);
+        if (auto id = folders.database()->insert(QStringLiteral("FieldMap"), QStringLiteral("FIELDMAP_ID"),
+                                                 {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), ++position},
+                                                  {QStringLiteral("CAPTION"), row.at(0)}, {QStringLiteral("TABLENAME"), row.at(1)},
+                                                  {QStringLiteral("FIELDNAME"), row.at(2)}, {QStringLiteral("FIELDVALIDATOR"), row.at(3)},
+                                                  {QStringLiteral("CANMODIFY"), 1}});
+            id.ok() && row.at(2) == QLatin1String("SINCE"))
+            since = id.value();
+    TInquiryTabViewOptions view(folders.data(), prompter);
     view.setTabCaption(QStringLiteral("View 1"));
     view.setViewId(1);
+    view.selectRow(1);
     save(view, QStringLiteral("TInquiryTabViewOptions"), QSize(620, 380));
+    // One of its fields, as Edit Selected Field opens it.
+    folders.data().SetSession(QStringLiteral("CMInquiryTabFields.SelectedFieldId"), QString::number(since));
+    TInquiryTabViewFieldDetails details(folders.data(), prompter);
+    ASSERT_TRUE(details.loaded().ok()) << details.loaded().error().toStdString();
+    save(details, QStringLiteral("TInquiryTabViewFieldDetails"), QSize(440, 260));
     TCMCustomFieldLayoutAddEdit choose(folders.data());
     save(choose, QStringLiteral("TCMCustomFieldLayoutAddEdit"), QSize(320, 360));
 }

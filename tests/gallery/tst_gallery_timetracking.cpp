@@ -1,6 +1,7 @@
 // Gallery pictures of KvConfig's time record keeping pages over the demo
 // settings: the main page with a billable-status function, and the advanced
-// page.
+// page; the billing rates: the list, its report, a rate on each of its tabs,
+// a mapped rate with its codes, and the sub-rate dialog.
 
 #include "gallery.h"
 
@@ -10,8 +11,11 @@
 #include <config/core/pagenames.h>
 #include <timetracking/billingrates.h>
 #include <timetracking/timetracking.h>
+#include <timetrackingwidgets/ratesubratedialog.h>
 #include <timetrackingwidgets/timetrackingview.h>
 #include <config/widgets/mainform.h>
+
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -54,16 +58,24 @@ TEST(GalleryTimeTracking, TheBillingRatePages)
                  {"Onsite hour", "TIME", "140", "4210"},
                  {"Replacement roller", "UNIT", "12.5", "5100"},
                  {"Contract level", "VARTIME", nullptr, "4300"}};
-    qint64 first = 0;
+    qint64 first = 0, mapped = 0;
+    const QString codes = kv::config::RateCodeTableXml({{QStringLiteral("BRONZE"), QStringLiteral("65.00"), false},
+                                                         {QStringLiteral("GOLD"), QStringLiteral("99.50"), false},
+                                                         {QStringLiteral("SILVER"), QStringLiteral("80.00"), true}});
     for (const auto &r : rates) {
+        const bool isMapped = !r.value;
         auto id = folders.database()->insert(QStringLiteral("RATES"), QStringLiteral("RATES_ID"),
                                              {{QStringLiteral("RATENAME"), QLatin1String(r.name)},
                                               {QStringLiteral("RATETYPE"), QLatin1String(r.type)},
                                               {QStringLiteral("RATEVALUE"), r.value ? QVariant(QLatin1String(r.value)) : QVariant()},
+                                              {QStringLiteral("RATEMAPPING"), isMapped ? QVariant(QStringLiteral("Inquiry.USERFLD_TEXT01")) : QVariant()},
+                                              {QStringLiteral("RATELOOKUP"), isMapped ? QVariant(codes) : QVariant()},
                                               {QStringLiteral("ACCTCODE"), QLatin1String(r.code)}});
         ASSERT_TRUE(id.ok()) << id.error().toStdString();
         if (!first)
             first = *id;
+        if (isMapped)
+            mapped = *id;
     }
     ASSERT_TRUE(folders.data().ValidLogin(QStringLiteral("ADMIN"), config::ConfigFolders::adminPassword()));
     kv::config::TfrmMainForm window(folders.host(), folders.serverDir(), nullptr);
@@ -81,6 +93,27 @@ TEST(GalleryTimeTracking, TheBillingRatePages)
     folders.data().SetSession(kv::config::TBillingRatesList::sessionName(), QString::number(first));
     folders.host().ShowPage(kv::config::pages::billingRateDetails(), true);
     save(window, QStringLiteral("TBillingRateDetails"), QSize(538, 428));
+    auto *tabs = window.pageView()->findChild<QTabWidget *>(QStringLiteral("pcRate"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    save(window, QStringLiteral("TBillingRateDetails-Rate"), QSize(538, 428));
+    tabs->setCurrentIndex(2);
+    save(window, QStringLiteral("TBillingRateDetails-Restrictions"), QSize(538, 428));
+    tabs->setCurrentIndex(3);
+    save(window, QStringLiteral("TBillingRateDetails-UserDefaults"), QSize(538, 428));
+
+    // A mapped rate: the field and its table of codes.
+    folders.host().BackToPage(QStringLiteral("TBillingRatesList"));
+    folders.data().SetSession(kv::config::TBillingRatesList::sessionName(), QString::number(mapped));
+    folders.host().ShowPage(kv::config::pages::billingRateDetails(), true);
+    tabs = window.pageView()->findChild<QTabWidget *>(QStringLiteral("pcRate"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    save(window, QStringLiteral("TBillingRateDetails-MappedRate"), QSize(538, 428));
+
+    kv::config::TRateSubRateDlg dialog;
+    dialog.SetEntry({QStringLiteral("GOLD"), QStringLiteral("99.50"), false});
+    save(dialog, QStringLiteral("TRateSubRateDlg"), QSize(260, 130));
 }
 
 } // namespace

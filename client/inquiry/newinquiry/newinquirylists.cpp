@@ -75,6 +75,26 @@ void InquiryListModel::load(db::RecordSet *rows)
     setRows(out);
 }
 
+void InquiryListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_fields.size())
+        return;
+    QList<InquiryListRow> rows = this->rows();
+    const FormatSettings fs = FormatSettings::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    auto text = [this, column](const InquiryListRow &r) { return cell(r, column, Qt::DisplayRole).toString(); };
+    std::stable_sort(rows.begin(), rows.end(), [&](const InquiryListRow &a, const InquiryListRow &b) {
+        const QVariant &va = a.values.value(column), &vb = b.values.value(column);
+        int c;
+        if (va.metaType().id() == QMetaType::QDateTime && vb.metaType().id() == QMetaType::QDateTime)
+            c = va.toDateTime() < vb.toDateTime() ? -1 : (vb.toDateTime() < va.toDateTime() ? 1 : 0);
+        else
+            c = compareListTexts(text(a), text(b), fs, now);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    setRows(rows);
+}
+
 QVariant InquiryListModel::cell(const InquiryListRow &row, int column, int role) const
 {
     if (column >= row.values.size())

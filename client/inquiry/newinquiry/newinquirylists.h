@@ -47,6 +47,8 @@ public:
 
     // Reads every row of `rows` (null: none).
     void load(db::RecordSet *rows);
+    // A header click: dates as dates, other texts without regard to case.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 protected:
     QVariant cell(const InquiryListRow &row, int column, int role) const override;

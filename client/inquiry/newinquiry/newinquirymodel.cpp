@@ -66,6 +66,13 @@ NewInquiryModel::NewInquiryModel(NewInquiryServices services) : m_services(std::
     bool ok = false;
     const int field = m_services.dialog.mainData->GetSession(QStringLiteral("NewInqSearchField")).toInt(&ok);
     fieldIndex = ok ? field : int(searchableCaptions().indexOf(QStringLiteral("Company")));
+    try {
+        m_tool = OutsideContactTool::read(m_services.dialog.mainData->Settings().GetServerPath());
+    } catch (const std::exception &) {
+        m_tool = {}; // no server folder: no outside tool
+    }
+    initDatabases();
+    initLayout();
 }
 
 NewInquiryModel::~NewInquiryModel() = default;
@@ -140,6 +147,7 @@ void NewInquiryModel::Search(const QString &text)
     HourglassScope hourglass(m_services.dialog);
     fillRows(strings(manager->SearchContacts(fieldIndex, methodIndex, text)), false);
     m_searchField = searchableCaptions().value(fieldIndex);
+    m_searched = true;
     if (!m_rows.isEmpty())
         SelectContact(m_rows.first().contactId);
 }
@@ -425,6 +433,9 @@ std::shared_ptr<data::IINQUIRY> NewInquiryModel::Create(const ContactEdits &edit
     setTextOrNull(inquiry->CONUSRFLD1(), edits.user1);
     setTextOrNull(inquiry->CONUSRFLD2(), edits.user2);
     setTextOrNull(inquiry->CONALTID(), m_altContactId);
+    if (m_databaseInterface)
+        setTextOrNull(inquiry->DATADIR(), databaseValue());
+    applyIForm(inquiry);
     return inquiry;
 }
 
@@ -455,6 +466,8 @@ bool NewInquiryModel::Relink(const std::shared_ptr<data::IINQUIRY> &inquiry, con
     setTextOrNull(inquiry->CONALTID(), m_altContactId);
     inquiry->ConPidSid().SetValue(data::nullVariant());
     inquiry->CONCOM().SetAsString(company);
+    if (m_databaseInterface)
+        setTextOrNull(inquiry->DATADIR(), databaseValue());
     return true;
 }
 

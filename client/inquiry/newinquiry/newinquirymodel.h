@@ -10,6 +10,8 @@
 // written to the database here: Create makes an unsaved inquiry through the
 // rule book, and Relink changes the in-memory record for its caller to save.
 
+#include "newinquirytools.h"
+
 #include <dialogs/dialogservices.h>
 
 #include <linkclient/contract.h>
@@ -24,6 +26,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace kv::data {
@@ -59,6 +62,8 @@ struct ContractInfo {
 struct NewInquiryServices {
     DialogServices dialog;              // the rule book in it is required
     cmlinks::TCMLinks *links = nullptr; // required
+    // Starts the outside contact tool (waits for its end when `wait`); none: the tool's commands are off.
+    std::function<Result<int>(const QString &program, const QStringList &arguments, bool wait)> runProgram;
 };
 
 class NewInquiryModel {
@@ -127,7 +132,50 @@ public:
     bool Relink(const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &company);
     static QString relinkQuestion(const QString &inqNo);
 
+    // --- the contact databases of the link (IOrvContactManagerDatabase)
+    bool databaseChooserVisible() const { return m_databaseInterface; }
+    // The chooser's names: each line's name, or the whole line without one.
+    QStringList databaseNames() const;
+    int databaseIndex() const { return m_databaseIndex; }
+    // Clears the contact area and selects the database in the link.
+    void selectDatabase(int index);
+    // The value behind the chosen database (DATADIR of a new inquiry).
+    QString databaseValue() const;
+
+    // --- New Contact and Edit Contact: the outside tool of QNKVNIS.INI, or
+    // the built-in contact manager's contact dialog
+    const OutsideContactTool &outsideTool() const { return m_tool; }
+    bool newContactVisible() const;
+    bool newContactEnabled() const;
+    bool editContactVisible() const;
+    bool editContactEnabled() const;
+    QString newContactCaption() const;
+    QString editContactCaption() const;
+    // True when a contact was made (or changed) and is now the chosen one;
+    // `focusedContact` is the focused result row's contact id (the CONTACT macro).
+    bool NewContact(const QString &focusedContact = {});
+    bool EditContact(const QString &focusedContact = {});
+    // Reads the outside tool's results file: the search it names runs and its
+    // contact is chosen. False when there was no file.
+    bool readToolResults();
+
+    // --- the results grid's columns with the saved layout (group NISG.<code>)
+    const ResultGridLayout &resultLayout() const { return m_layout; }
+    QString resultLayoutGroup() const;
+
+    // The caption of user-field edit 1 or 2: PROMPTS/User<n>Prompt when set.
+    QString userFieldCaption(int n) const;
+
+    // The IFORM values of an e-mailed inquiry form into a new inquiry, when
+    // the feature is on and the operator agrees (Create does this).
+    void applyIForm(const std::shared_ptr<data::IINQUIRY> &inquiry);
+
 private:
+    void initDatabases();
+    void initLayout();
+    QString macroUser() const;
+    bool runTool(const QString &command, bool wait, const QString &focusedContact);
+    bool afterEditing(bool saved);
     QString mapped(const QString &mapping);
     bool settingIsOn(const QString &group, const QString &name) const;
     void fillRows(const QStringList &flat, bool checkSizes);
@@ -151,6 +199,12 @@ private:
     bool m_currentVisible = false;
     bool m_historyVisible = false;
     bool m_contractVisible = false;
+    bool m_databaseInterface = false;
+    QStringList m_databases;
+    int m_databaseIndex = -1;
+    OutsideContactTool m_tool;
+    bool m_searched = false;
+    ResultGridLayout m_layout;
 };
 
 } // namespace kv::inquiry

@@ -67,7 +67,29 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
     auto *search = new QPushButton(QStringLiteral("&Search"), this);
     search->setObjectName(QStringLiteral("rzbtnSearch"));
 
+    m_database = new QComboBox(this);
+    m_database->setObjectName(QStringLiteral("cbxDatabase"));
+    m_database->addItems(m_model.databaseNames());
+    m_database->setCurrentIndex(m_model.databaseIndex());
+    m_database->setVisible(m_model.databaseChooserVisible());
+    m_newContact = new QPushButton(m_model.newContactCaption(), this);
+    m_newContact->setObjectName(QStringLiteral("rzbtnNewContact"));
+    m_editContact = new QPushButton(m_model.editContactCaption(), this);
+    m_editContact->setObjectName(QStringLiteral("rzbtnEditContact"));
+    m_newContact->setVisible(m_model.newContactVisible());
+    m_editContact->setVisible(m_model.editContactVisible());
+    // The results grid's columns as the saved layout describes them.
+    for (int c = 0; c < m_model.resultLayout().lines.size(); ++c)
+        m_results->setColumnWidth(c, m_model.resultLayout().width(c));
+    // The inquiry lists sort by a header click (dates as dates).
+    for (QTableView *list : {m_current, m_history}) {
+        list->setSortingEnabled(true);
+        list->horizontalHeader()->setSortIndicatorShown(true);
+        list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+
     auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_database);
     searchRow->addWidget(m_method);
     searchRow->addWidget(m_field);
     searchRow->addWidget(m_searchText, 1);
@@ -99,8 +121,13 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
     contact->addRow(QStringLiteral("City"), m_city);
     contact->addRow(QStringLiteral("State"), m_state);
     contact->addRow(QStringLiteral("Zip"), m_zip);
-    contact->addRow(QStringLiteral("User 1"), m_user1);
-    contact->addRow(QStringLiteral("User 2"), m_user2);
+    contact->addRow(m_model.userFieldCaption(1), m_user1);
+    contact->addRow(m_model.userFieldCaption(2), m_user2);
+
+    auto *contactButtons = new QHBoxLayout;
+    contactButtons->addWidget(m_newContact);
+    contactButtons->addWidget(m_editContact);
+    contact->addRow(contactButtons);
 
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     auto *buttons = new QHBoxLayout;
@@ -127,6 +154,14 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
     connect(m_open, &QPushButton::clicked, this, reported(&TfrmNewInquiry::btnReopenClick));
     connect(m_reopen, &QPushButton::clicked, this, reported(&TfrmNewInquiry::rzbtnReOpenClick));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(ModalResult::Cancel); });
+    connect(m_newContact, &QPushButton::clicked, this, reported(&TfrmNewInquiry::rzbtnNewContactClick));
+    connect(m_editContact, &QPushButton::clicked, this, reported(&TfrmNewInquiry::rzbtnEditContactClick));
+    connect(m_database, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        RunReportingErrors(m_prompter, [this, index] {
+            m_model.selectDatabase(index);
+            showResults();
+        });
+    });
     connect(m_results->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (m_fillingResults)
             return;
@@ -163,9 +198,49 @@ TfrmNewInquiry::TfrmNewInquiry(NewInquiryServices services, QWidget *parent)
         m_user2->setText(c.UsrFld[1]);
     });
     m_searchText->setFocus();
+    updateContactButtons();
+    // The outside tool's results file, once the window runs.
+    if (!m_model.outsideTool().resultsDirectory.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            RunReportingErrors(m_prompter, [this] {
+                if (m_model.readToolResults())
+                    showResults();
+            });
+        });
 }
 
 TfrmNewInquiry::~TfrmNewInquiry() = default;
+
+void TfrmNewInquiry::updateContactButtons()
+{
+    m_newContact->setEnabled(m_model.newContactEnabled());
+    m_editContact->setEnabled(m_model.editContactEnabled());
+}
+
+QString TfrmNewInquiry::focusedContactId() const
+{
+    const int row = m_results->currentIndex().isValid() ? m_results->currentIndex().row() : -1;
+    return row >= 0 && row < m_model.rows().size() ? m_model.rows().at(row).contactId : QString();
+}
+
+void TfrmNewInquiry::rzbtnNewContactClick()
+{
+    const QString before = m_model.contactId();
+    if (m_model.NewContact(focusedContactId()) || m_model.contactId() != before) {
+        if (!m_model.rows().isEmpty())
+            showResults();
+        else
+            showContact();
+    }
+    updateContactButtons();
+}
+
+void TfrmNewInquiry::rzbtnEditContactClick()
+{
+    if (m_model.EditContact(focusedContactId()))
+        showContact();
+    updateContactButtons();
+}
 
 void TfrmNewInquiry::SetSearchField(const QString &fieldName)
 {
@@ -203,6 +278,7 @@ void TfrmNewInquiry::showResults()
     m_resultModel->reload();
     m_count->setText(m_model.recordCountText());
     m_count->setVisible(m_model.recordCountVisible());
+    updateContactButtons();
     if (!m_model.rows().isEmpty()) {
         m_results->selectRow(0);
         m_results->setFocus();
@@ -247,6 +323,7 @@ void TfrmNewInquiry::showContact()
     m_user1->setText(c.UsrFld[0]);
     m_user2->setText(c.UsrFld[1]);
     m_create->setEnabled(m_model.createEnabled());
+    updateContactButtons();
     if (m_model.contactId().isEmpty())
         return;
     if (m_model.currentVisible() && !m_relink) {

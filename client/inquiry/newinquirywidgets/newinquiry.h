@@ -52,12 +52,19 @@ public:
     QPushButton *btnCreateInq() const { return m_create; }
     QComboBox *cbxConName() const { return m_conName; }
     ModalResult modalResult() const { return m_result; }
+    QComboBox *cbxDatabase() const { return m_database; }
+    QPushButton *rzbtnNewContact() const { return m_newContact; }
+    QPushButton *rzbtnEditContact() const { return m_editContact; }
+    QTableView *lvCurrent() const { return m_current; }
+    QTableView *lvHistory() const { return m_history; }
 
 public Q_SLOTS:
     void rzbtnSearchClick();
     void btnCreateInqClick();
     void btnReopenClick();
     void rzbtnReOpenClick();
+    void rzbtnNewContactClick();
+    void rzbtnEditContactClick();
 
 private:
     void showResults();
@@ -84,6 +91,11 @@ private:
     QPushButton *m_open, *m_reopen, *m_create;
     QLabel *m_contract;
     QTimer *m_timer;
+    QComboBox *m_database = nullptr;
+    QPushButton *m_newContact = nullptr;
+    QPushButton *m_editContact = nullptr;
+    void updateContactButtons();
+    QString focusedContactId() const;
     bool m_fillingResults = false; // a search's rows choose no contact by themselves
     bool m_relink = false;
     std::shared_ptr<data::IINQUIRY> m_relinkInquiry;

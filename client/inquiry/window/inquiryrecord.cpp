@@ -650,13 +650,22 @@ void TInquiryRecordModel::UpdateTimeWorked()
 {
     if (!m_inquiry) {
         m_timeWorkedText = QStringLiteral("00:00:00");
-        return;
+    } else {
+        // The list holds every time log of the inquiry the window knows of:
+        // the stored ones it read, the new ones, less the deleted ones. The
+        // stored rows alone would miss what the user just logged.
+        timeWorkedFromList();
     }
-    auto sum = m_services.mainData->Connection()->scalar(QStringLiteral("SELECT SUM(LOGMINS) AS LOGSUM FROM TIMELOG WHERE Inquiry_ID = :id"),
-                                                        {{QStringLiteral(":id"), m_inquiry->INQUIRY_ID().AsInteger()}});
-    if (!sum.ok())
-        throw Exception(sum.error());
-    m_timeWorkedText = FormatElapsedTime(sum.value().toDouble() / 1440.0);
+    if (m_timeWorkedShown)
+        m_timeWorkedShown();
+}
+
+void TInquiryRecordModel::Refresh()
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (int(i) != m_currentTab && m_pages[i])
+            if (auto *page = dynamic_cast<ITabRefresh *>(m_pages[i].get()))
+                page->Refresh();
 }
 
 void TInquiryRecordModel::timeWorkedFromList()
@@ -756,6 +765,8 @@ void TInquiryRecordModel::handOver(ITabPage *page, const TabItem &item)
     }
     if (auto *p = dynamic_cast<INotesNoticeUser *>(page))
         p->SetNotesNotice(this);
+    if (auto *p = dynamic_cast<IWindowRefreshUser *>(page))
+        p->SetWindowRefresh(this, this);
     if (custom) {
         if (auto *p = dynamic_cast<ICustomTabLayout *>(page))
             p->SetLayout(item.element);
@@ -839,6 +850,15 @@ QString TInquiryRecordModel::GetMappedValue(const QString &mapping)
             throw Exception(table == QLatin1String("inqdata") ? QStringLiteral("INQDATA does not support the required IMetaData interface.")
                                                              : QStringLiteral("INQUIRY does not support the required IMetaData interface."));
         const int index = record->IndexOfField(column);
+        if (index < 0 && table == QLatin1String("inquiry")) {
+            // The inquiry's user-defined fields are offered as "Inquiry"
+            // fields by the field picker but kept in its InqData row.
+            if (auto extra = data::Supports<IMetaData>(m_inqData)) {
+                const int extraIndex = extra->IndexOfField(column);
+                if (extraIndex >= 0)
+                    return extra->FieldByIndex(extraIndex).AsString();
+            }
+        }
         return index < 0 ? QString() : record->FieldByIndex(index).AsString();
     }
     return m_services.links->GetMappedField(m_contactId, m_inquiry->CONALTID().AsString(), mapping);

@@ -132,7 +132,7 @@ struct WindowEnables {
 };
 
 class TInquiryRecordModel : public IFieldMappingProvider, public IGetCurrentCategoryProduct, public IInquiryQuickSave,
-                            public IInquiryNotesNotice {
+                            public IInquiryNotesNotice, public ITabRefresh, public IInquiryTimeWorked {
 public:
     explicit TInquiryRecordModel(InquiryRecordServices services);
     ~TInquiryRecordModel() override;
@@ -188,10 +188,15 @@ public:
     // "TimeOpenEdit" and "TimeWrkEdit".
     QString TimeOpenText();
     // The time worked as the window last worked it out: at load and after a
-    // quick save from the time logs it read, by UpdateTimeWorked (a tab page
-    // after a change) from the stored rows.
+    // quick save from the time logs it read, and by UpdateTimeWorked (a tab
+    // page after a change) from the window's time-log list, so an entry
+    // logged, changed or deleted before the save counts at once.
     QString TimeWorkedText() const;
-    void UpdateTimeWorked();
+    void UpdateTimeWorked() override;
+    // Told after UpdateTimeWorked (the window shows the new time worked).
+    void SetTimeWorkedHandler(std::function<void()> handler) { m_timeWorkedShown = std::move(handler); }
+    // ITabRefresh: the created pages other than the current one refresh.
+    void Refresh() override;
 
     // --- tabs
     const std::vector<TabItem> &Tabs() const { return m_tabs; }
@@ -393,6 +398,7 @@ private:
     int m_currentTab = -1;
     bool m_pendingTask = false;
     std::function<void()> m_notesReload;
+    std::function<void()> m_timeWorkedShown;
     bool m_emailSuspended = false;
 };
 

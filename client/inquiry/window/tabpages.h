@@ -157,6 +157,22 @@ public:
     virtual void SetNotesNotice(IInquiryNotesNotice *window) = 0;
 };
 
+// What the window offers a page whose commands change the inquiry's time
+// logs: the time worked worked out again (and shown), and its other pages
+// refreshed (the window's ITabRefresh: every created page other than the
+// current one that implements ITabRefresh).
+class IInquiryTimeWorked {
+public:
+    virtual ~IInquiryTimeWorked() = default;
+    virtual void UpdateTimeWorked() = 0;
+};
+class IWindowRefreshUser {
+public:
+    virtual ~IWindowRefreshUser() = default;
+    // Handed at creation; the window outlives its pages.
+    virtual void SetWindowRefresh(ITabRefresh *window, IInquiryTimeWorked *timeWorked) = 0;
+};
+
 // Makes the page of a tab item; nullptr for a kind no page class serves (the
 // window then tells the user the type text and leaves the tab empty).
 using TabPageFactory = std::function<std::unique_ptr<ITabPage>(const TabItem &item)>;

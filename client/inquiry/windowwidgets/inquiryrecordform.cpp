@@ -59,6 +59,13 @@ TfrmInqRec::TfrmInqRec(InquiryRecordServices services, QWidget *parent)
         readHeader();
         showModel();
     });
+    // A tab page changed the time logs: the time worked as it now stands.
+    m_model->SetTimeWorkedHandler([this] {
+        if (m_model->Inquiry()) {
+            TimeOpenEdit->setText(m_model->TimeOpenText());
+            TimeWrkEdit->setText(m_model->TimeWorkedText());
+        }
+    });
     m_tick = new QTimer(this);
     m_tick->setInterval(1000);
     connect(m_tick, &QTimer::timeout, this, &TfrmInqRec::Timer1Timer);

@@ -208,7 +208,7 @@ void TMainForm::createCurrentQueueForm()
     QWidget *queue = m_factories[size_t(Page::Current)] ? m_factories[size_t(Page::Current)](container)
                                                         : queuePage(Page::Current, container);
     if (!queue)
-        queue = new TPageSeam(pageFormName(Page::Current), container);
+        queue = new TEmptyPage(pageFormName(Page::Current), container);
     container->layout()->addWidget(queue);
     m_forms[size_t(Page::Current)] = queue;
 }
@@ -225,7 +225,7 @@ QWidget *TMainForm::ensurePageForm(Page page)
     }
     form = m_factories[size_t(page)] ? m_factories[size_t(page)](container) : queuePage(page, container);
     if (!form)
-        form = new TPageSeam(pageFormName(page), container);
+        form = new TEmptyPage(pageFormName(page), container);
     container->layout()->addWidget(form);
     form->show();
     return form;

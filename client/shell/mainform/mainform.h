@@ -65,6 +65,7 @@ struct MainWindowContext {
     ICMLinks *cmLinks = nullptr;
     const ticket::TicketOffice *tickets = nullptr;
     const registry::Registry *registry = nullptr; // the outside report engines; none: no report catalogue menu
+    registry::Registry *formStates = nullptr; // where windows keep their place between openings; none: they do not
     QString reportExchangeFolder; // the user's parameter files; empty: <local data>/KVREPORTS
     QString programFolder;
     QString programVersion;

@@ -104,7 +104,7 @@ void TMainForm::BulletinBoardClick(int tag)
     if (!user || !m_context.prompter)
         return;
     const boards::BoardUser boardUser{user->USERS_ID().AsInteger(), user->OPERID().AsString(), user->SUPERVISOR().AsBoolean()};
-    boardswidgets::showBulletinBoard(m_mainData.Connection(), boardUser, tag, *m_context.prompter, this);
+    boardswidgets::showBulletinBoard(m_mainData.Connection(), boardUser, tag, *m_context.prompter, this, m_context.formStates);
     raise();
     activateWindow();
     // The current queue reads the boards' state again with its refresh.

@@ -1,7 +1,6 @@
 #include "pageseams.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace kv::client {
 
@@ -22,13 +21,9 @@ TSplashForm::TSplashForm() : QLabel(nullptr, Qt::SplashScreen | Qt::FramelessWin
     resize(picture.size());
 }
 
-TPageSeam::TPageSeam(const QString &formName, QWidget *parent) : QWidget(parent)
+TEmptyPage::TEmptyPage(const QString &formName, QWidget *parent) : QWidget(parent)
 {
     setObjectName(formName);
-    auto *label = new QLabel(QStringLiteral("%1 is not built yet.").arg(formName), this);
-    label->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label);
 }
 
 } // namespace kv::client

@@ -1,8 +1,8 @@
 #pragma once
 
-// The pages and small windows of the main window that their own issues build,
-// present as the smallest stand-ins that let the client start: the splash
-// window and a page that only names itself.
+// What the main window's pages share: the page-form interface, the splash
+// window of the start-up and the empty page of a window composed without a
+// form for a page (a test of the window alone).
 
 #include <QLabel>
 #include <QWidget>
@@ -31,11 +31,11 @@ public:
     TSplashForm();
 };
 
-// A page whose form is built by a later issue.
-class TPageSeam : public QWidget, public IPageForm {
+// A page without a form of its own: it only counts its activations.
+class TEmptyPage : public QWidget, public IPageForm {
     Q_OBJECT
 public:
-    TPageSeam(const QString &formName, QWidget *parent = nullptr);
+    TEmptyPage(const QString &formName, QWidget *parent = nullptr);
     void activatePage() override { ++m_activations; }
     // How often the page was activated since it was created.
     int activations() const { return m_activations; }

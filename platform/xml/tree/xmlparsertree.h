@@ -22,7 +22,7 @@ namespace xmltree {
 inline const char *const kPlaceholder = "(placeholder)";
 
 // The nodes of the XML tree: QtCore only, shown through any tree view. A node
-// whose children were not built yet holds one "(placeholder)" child; the view's
+// whose children are still to be made holds one "(placeholder)" child; the view's
 // expansion asks fetchMore(), which builds the next level in its place once the
 // view has finished its layout (a view cannot take rows changing under it while
 // it lays out); buildChildren() does the same at once.

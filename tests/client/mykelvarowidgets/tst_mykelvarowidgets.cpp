@@ -7,6 +7,7 @@
 #include <boardfixture.h>
 
 #include <client/mykelvaro/dashboard.h>
+#include <client/mykelvaro/mykelvaroroles.h>
 #include <client/mykelvarowidgets/piechartview.h>
 #include <client/mykelvarowidgets/reminderwidgets.h>
 #include <client/mykelvarowidgets/stickynotewindow.h>
@@ -14,6 +15,7 @@
 #include <db/connection.h>
 #include <prompter/scriptedprompter.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,10 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace kv::mykelvaro;
 
@@ -101,19 +103,27 @@ TEST_P(MyKelvaroWidgets, TheUserPickerListsDepartmentsAndTheNoteGoesToTheChosenU
     TfrmSelectUsers picker(*db);
     const int users = count(QStringLiteral("select count(*) from USERS, DEPTS where USERS.DEPTS_ID = DEPTS.DEPTS_ID"));
     ASSERT_EQ(picker.LoadUsers(), users);
-    QTreeWidgetItem *fieldDept = nullptr, *helpDept = nullptr;
-    for (int i = 0; i < picker.tvUsers->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *t = picker.tvUsers->topLevelItem(i);
-        if (t->text(0) == QLatin1String("Field"))
+    const QAbstractItemModel *tree = picker.tvUsers->model();
+    QAbstractItemModelTester tester(picker.tvUsers->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QModelIndex fieldDept, helpDept;
+    for (int i = 0; i < tree->rowCount(); ++i) {
+        const QModelIndex t = tree->index(i, 0);
+        EXPECT_TRUE(t.data(PickDepartmentRole).toBool());
+        if (t.data().toString() == QLatin1String("Field"))
             fieldDept = t;
-        if (t->text(0) == QLatin1String("Help desk"))
+        if (t.data().toString() == QLatin1String("Help desk"))
             helpDept = t;
     }
-    ASSERT_NE(fieldDept, nullptr);
-    ASSERT_NE(helpDept, nullptr);
-    EXPECT_EQ(helpDept->childCount(), 2) << "one node per department";
+    ASSERT_TRUE(fieldDept.isValid());
+    ASSERT_TRUE(helpDept.isValid());
+    EXPECT_EQ(tree->rowCount(helpDept), 2) << "one node per department";
     EXPECT_FALSE(picker.choose()) << "nothing selected";
-    picker.tvUsers->setCurrentItem(fieldDept->child(0));
+    const QModelIndex firstOfField = tree->index(0, 0, fieldDept);
+    EXPECT_FALSE(firstOfField.data(PickDepartmentRole).toBool());
+    EXPECT_EQ(firstOfField.data(PickUserIdRole).toInt(), bert);
+    EXPECT_EQ(fieldDept.data(PickUserIdRole).toInt(), bert) << "a department stands for its first user";
+    EXPECT_EQ(firstOfField.data(PickUserNameRole).toString(), firstOfField.data().toString());
+    picker.tvUsers->setCurrentIndex(firstOfField);
     ASSERT_TRUE(picker.choose());
     EXPECT_EQ(picker.SelectedUserId, bert);
 
@@ -152,7 +162,13 @@ TEST_P(MyKelvaroWidgets, ReminderDialogAndList)
     EXPECT_EQ(all[0].style, 4);
 
     TRemindersListDlg list(data, anna, prompter);
-    ASSERT_EQ(list.vstReminders->rowCount(), 1);
+    const QAbstractItemModel *rows = list.vstReminders->model();
+    QAbstractItemModelTester rowsTester(list.vstReminders->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Renewal"));
+    EXPECT_EQ(rows->index(0, 0).data(ReminderIdRole).toInt(), all[0].id);
+    EXPECT_EQ(rows->index(0, 1).data().toString(), QLocale().toString(QDateTime(QDate(2026, 3, 11), QTime(9, 15)), QLocale::ShortFormat));
+    EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Hide Until"));
     EXPECT_FALSE(list.btnEdit->isEnabled());
     list.vstReminders->selectRow(0);
     EXPECT_TRUE(list.btnEdit->isEnabled());

@@ -15,6 +15,8 @@
 
 #include <db/connection.h>
 
+#include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 using kv::inquiry::Currency;
@@ -234,6 +236,50 @@ TEST_P(BillingTab, TheButtonsFollowTheRights)
     EXPECT_TRUE(tab->AddEnabled());
     EXPECT_TRUE(tab->EditEnabled(0));
     EXPECT_FALSE(tab->EditEnabled(5));
+}
+
+TEST_P(BillingTab, TheRowsModelShowsTheCellsAndCommandsTellTheWindow)
+{
+    entry(QStringLiteral("0.83"), QStringLiteral("90"), true, timeRate, at);
+    entry(QStringLiteral("1"), QStringLiteral("12.50"), true, unitRate, at.addSecs(60));
+    struct Window : kv::inquiry::ITabRefresh, kv::inquiry::IInquiryTimeWorked {
+        void Refresh() override { ++refreshes; }
+        void UpdateTimeWorked() override { ++timeWorked; }
+        int refreshes = 0, timeWorked = 0;
+    } window;
+    services.billingInfo = [&](auto &, auto &, const std::shared_ptr<kv::data::ITIMELOG> &log, auto &, bool) {
+        log->BILLAMNT().SetAsString(QStringLiteral("0.5"));
+        log->BILLRATE().SetAsString(QStringLiteral("90"));
+        log->RATES_ID().SetValue(timeRate);
+        return EntryResult::Ok;
+    };
+    auto tab = makeTab();
+    tab->SetWindowRefresh(&window, &window);
+    QAbstractItemModelTester tester(tab->Rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto agrees = [&] {
+        if (tab->Rows()->rowCount() != tab->RowCount())
+            return false;
+        for (int r = 0; r < tab->RowCount(); ++r)
+            for (int c = 0; c < BillingTabModel::ColumnCount; ++c)
+                if (tab->Rows()->index(r, c).data().toString() != tab->Cell(r, c))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(agrees());
+    EXPECT_EQ(tab->Rows()->index(0, BillingTabModel::Cost).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(tab->Rows()->index(0, BillingTabModel::Action).data(Qt::TextAlignmentRole).isValid());
+    tab->TitleClick(BillingTabModel::Cost);
+    EXPECT_TRUE(agrees());
+    ASSERT_TRUE(tab->AddTime());
+    EXPECT_TRUE(agrees());
+    EXPECT_EQ(tab->Rows()->rowCount(), 3);
+    EXPECT_EQ(window.refreshes, 1);
+    EXPECT_EQ(window.timeWorked, 1);
+    demo->prompter.answer(kv::prompt::Answer::Yes);
+    EXPECT_TRUE(tab->Delete(0));
+    EXPECT_TRUE(agrees());
+    EXPECT_EQ(window.refreshes, 2);
+    EXPECT_EQ(window.timeWorked, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BillingTab, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

@@ -15,6 +15,8 @@
 #include <db/connection.h>
 #include <db/recordset.h>
 
+#include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 using kv::timelog::TimeLogBrowserModel;
@@ -172,6 +174,40 @@ TEST_P(TimeLogBrowser, ListModeShowsAnItemByIdAndPropertiesIsViewOnly)
     viewer.Properties(0);
     viewer.Properties(99);
     EXPECT_EQ(shown, 1);
+}
+
+TEST_P(TimeLogBrowser, TheRowsModelFollowsEveryStepAndSort)
+{
+    setTime(QStringLiteral("-1"));
+    TimeLogBrowserModel m(services);
+    QAbstractItemModelTester tester(m.Rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto agrees = [&m] {
+        if (m.Rows()->rowCount() != m.RowCount())
+            return false;
+        for (int r = 0; r < m.RowCount(); ++r)
+            for (int c = 0; c < TimeLogBrowserModel::ColumnCount; ++c)
+                if (m.Rows()->index(r, c).data().toString() != m.Cell(r, c))
+                    return false;
+        return true;
+    };
+    m.OpenQuery(querySql(), inquiries[0]);
+    ASSERT_EQ(m.Rows()->rowCount(), 3);
+    EXPECT_TRUE(agrees());
+    int events = 0;
+    for (int r = 0; r < m.Rows()->rowCount(); ++r) {
+        events += m.Rows()->index(r, 0).data(kv::timelog::SystemEventRole).toBool() ? 1 : 0;
+        EXPECT_GT(m.Rows()->index(r, 0).data(kv::timelog::TimeLogIdRole).toLongLong(), 0);
+    }
+    EXPECT_EQ(events, 1);
+    m.TitleClick(TimeLogBrowserModel::User);
+    EXPECT_TRUE(agrees());
+    m.SetShowSystemEvents(false);
+    EXPECT_TRUE(agrees());
+    m.Next();
+    EXPECT_TRUE(agrees());
+    EXPECT_EQ(m.Rows()->rowCount(), 1);
+    m.Next();
+    EXPECT_EQ(m.Rows()->rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TimeLogBrowser, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

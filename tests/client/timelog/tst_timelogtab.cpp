@@ -15,6 +15,8 @@
 #include <linkclient/contract.h>
 #include <tables/kelvarodminterfaces.h>
 
+#include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 using kv::inquiry::EntryResult;
@@ -86,6 +88,14 @@ public:
 class NoMapping : public kv::inquiry::IFieldMappingProvider {
 public:
     QString GetMappedValue(const QString &) override { return {}; }
+};
+
+// The window as a page sees it: counts what it is asked to do.
+class WindowNotices : public kv::inquiry::ITabRefresh, public kv::inquiry::IInquiryTimeWorked {
+public:
+    void Refresh() override { log << QStringLiteral("refresh"); }
+    void UpdateTimeWorked() override { log << QStringLiteral("time"); }
+    QStringList log;
 };
 
 class TimeLogTab : public ::testing::TestWithParam<Engine> {
@@ -405,6 +415,85 @@ TEST_P(TimeLogTab, DeletingAnEntryNeverSavedStillWritesItsAuditRow)
     EXPECT_TRUE(tab->Delete(0));
     EXPECT_EQ(audits(QStringLiteral("D")), before + 1);
     EXPECT_EQ(deleted->size(), 1u);
+}
+
+TEST_P(TimeLogTab, TheRowsModelFollowsTheGridWithTheEntrysKeyAndKindByRole)
+{
+    addLog(QStringLiteral("bob"), QStringLiteral("Called back"), 20, 30, true, at);
+    auto event = addLog(QStringLiteral("SUE"), QStringLiteral("Escalated"), 0, 0, false, at.addSecs(3600), 1);
+    event->TIMELOG_ID().SetAsInteger(-7);
+    auto tab = makeTab();
+    QAbstractItemModelTester tester(tab->Rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto *rows = tab->Rows();
+    ASSERT_EQ(rows->rowCount(), tab->RowCount());
+    ASSERT_EQ(rows->columnCount(), int(TimeLogTabModel::ColumnCount));
+    EXPECT_EQ(rows->headerData(TimeLogTabModel::Logged, Qt::Horizontal).toString(), QStringLiteral("Logged"));
+    auto cellsAgree = [&] {
+        for (int r = 0; r < tab->RowCount(); ++r)
+            for (int c = 0; c < TimeLogTabModel::ColumnCount; ++c)
+                if (rows->index(r, c).data().toString() != tab->Cell(r, c))
+                    return false;
+        return rows->rowCount() == tab->RowCount();
+    };
+    EXPECT_TRUE(cellsAgree());
+    const int eventRow = tab->RowOf(event);
+    EXPECT_EQ(rows->index(eventRow, 0).data(kv::timelog::TimeLogIdRole).toLongLong(), -7);
+    EXPECT_TRUE(rows->index(eventRow, 0).data(kv::timelog::SystemEventRole).toBool());
+    EXPECT_FALSE(rows->index(eventRow, 0).data(kv::timelog::BillableRole).toBool());
+    EXPECT_TRUE(rows->index(1 - eventRow, 0).data(kv::timelog::BillableRole).toBool());
+    // Sorting, hiding system events and a new entry: the model shows the same rows.
+    tab->TitleClick(TimeLogTabModel::User);
+    tab->TitleClick(TimeLogTabModel::User);
+    EXPECT_TRUE(cellsAgree());
+    EXPECT_EQ(rows->index(0, TimeLogTabModel::User).data().toString(), QStringLiteral("SUE"));
+    tab->SetShowSystemEvents(false);
+    EXPECT_EQ(rows->rowCount(), 1);
+    EXPECT_TRUE(cellsAgree());
+    setTime(QStringLiteral("TimeAction"), QStringLiteral("1"));
+    services.billingPrompt = [](const std::shared_ptr<kv::data::ITIMELOG> &log) {
+        log->LOGACTION().SetAsString(QStringLiteral("Phoned"));
+        return EntryResult::Ok;
+    };
+    tab = makeTab();
+    QAbstractItemModelTester again(tab->Rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const int row = tab->New();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(tab->Rows()->index(row, TimeLogTabModel::Action).data().toString(), QStringLiteral("Phoned"));
+}
+
+TEST_P(TimeLogTab, EveryCommandTellsTheWindowAndChangesOfTheListUpdateItsTimeWorked)
+{
+    setTime(QStringLiteral("TimeAction"), QStringLiteral("1"));
+    EntryResult reply = EntryResult::Ok;
+    services.billingPrompt = [&](auto &) { return reply; };
+    addLog(QStringLiteral("ADMIN"), QStringLiteral("Work"), 30, 30, true, at);
+    auto tab = makeTab();
+    WindowNotices window;
+    tab->SetWindowRefresh(&window, &window);
+    const QStringList both{QStringLiteral("time"), QStringLiteral("refresh")};
+    struct Case {
+        const char *name;
+        std::function<void()> command;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"new", [&] { tab->New(); }, both},
+        {"new cancelled", [&] { reply = EntryResult::Cancel; tab->New(); }, both},
+        {"properties", [&] { tab->Properties(0); }, both},
+        {"properties without a row", [&] { tab->Properties(-1); }, {QStringLiteral("refresh")}},
+        {"delete answered No", [&] { demo->prompter.answer(kv::prompt::Answer::No); tab->Delete(0); }, {QStringLiteral("refresh")}},
+        {"delete with its reason", [&] {
+             demo->prompter.answer(kv::prompt::Answer::Yes);
+             reasons = {QStringLiteral("duplicate")};
+             tab->Delete(0);
+         }, both},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.log.clear();
+        c.command();
+        EXPECT_EQ(window.log, c.told);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TimeLogTab, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

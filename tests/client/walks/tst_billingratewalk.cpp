@@ -2,7 +2,10 @@
 // billing rates (list, details, Save; real views, offscreen) and makes it
 // TBAKER's default. TBAKER then logs time on an inquiry in the real client:
 // the billing dialog offers the new rate, already chosen, and the time log
-// is stored with it. On SQLite and PostgreSQL.
+// is stored with it. A second walk adds a rate by a mapped field: the field
+// picked with the field picker, two codes added through the sub-rate dialog;
+// TBAKER's next time log on an inquiry holding one of the codes is billed at
+// that code's rate. On SQLite and PostgreSQL.
 
 #include <clientprogram.h>
 #include <clientprogramfixture.h>
@@ -16,12 +19,14 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
-#include <config/core/wizardhost.h>
+#include <config/core/corepages.h>
+#include <configworkstation.h>
 #include <settingspages/settingspages.h>
 #include <timetracking/billingrates.h>
 #include <timetracking/timetracking.h>
+#include <timetrackingwidgets/ratesubratedialog.h>
 #include <timetrackingwidgets/timetrackingview.h>
+#include <cmpageswidgets/fieldpickerdialog.h>
 #include <users/userspages.h>
 #include <config/widgets/mainform.h>
 
@@ -32,12 +37,15 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -69,31 +77,18 @@ TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
 
     // The administrator's workstation.
     {
-        kv::config::TKelvaroData::Options options;
-        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
-        auto data = kv::config::TKelvaroData::create(options, second);
-        ASSERT_TRUE(data.ok()) << data.error().toStdString();
-        kv::config::PageRegistry registry;
-        kv::config::registerCorePages(registry);
-        kv::config::registerUserPages(registry);
-        kv::config::registerSettingsPages(registry);
-        kv::config::registerTimeTrackingPages(registry);
-        kv::prompt::ScriptedPrompter prompter;
-        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
-        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
-        kv::config::registerTimeTrackingViews(window);
-        window.show();
+        auto station = ConfigWorkstation::open(*server, second);
+        ASSERT_NE(station, nullptr);
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
         auto type = [](QLineEdit *edit, const QString &text) {
             ASSERT_NE(edit, nullptr);
             edit->setFocus();
             edit->selectAll();
             QTest::keyClicks(edit, text);
         };
-        host.ShowPage(kv::config::pages::login(), false);
-        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edOperId")), QStringLiteral("admin"));
-        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edPassword")), server->password());
-        QTest::mouseClick(window.nextButton(), Qt::LeftButton);
-        ASSERT_EQ(host.currentClassName(), kv::config::pages::hub()) << prompter.texts().join(u'|').toStdString();
+        ASSERT_TRUE(station->logIn(server->password()));
         // The optional features page's "Configure" of time and materials opens the list.
         host.MarkReturnPoint();
         host.ShowPage(QStringLiteral("TBillingRatesList"), true);
@@ -172,6 +167,154 @@ TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
                   ->toLongLong(),
               rateId)
         << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTimeLog)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto connected = server->connect();
+    ASSERT_TRUE(connected.ok()) << connected.error().toStdString();
+    auto second = *connected;
+    const QString rateName = QStringLiteral("Support level hour");
+    QStringList picked;
+
+    // The administrator's workstation.
+    {
+        auto station = ConfigWorkstation::open(*server, second);
+        ASSERT_NE(station, nullptr);
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
+        auto find = [&window](const QString &name) { return window.pageView()->findChild<QWidget *>(name); };
+        auto type = [](QWidget *w, const QString &text) { ConfigWorkstation::type(qobject_cast<QLineEdit *>(w), text); };
+        ASSERT_TRUE(station->logIn(server->password()));
+        host.MarkReturnPoint();
+        host.ShowPage(QStringLiteral("TBillingRatesList"), true);
+        QTest::mouseClick(qobject_cast<QPushButton *>(find(QStringLiteral("btnAddRate"))), Qt::LeftButton);
+        ASSERT_EQ(host.currentClassName(), kv::config::pages::billingRateDetails());
+        type(find(QStringLiteral("edRateName")), rateName);
+        auto *tabs = qobject_cast<QTabWidget *>(find(QStringLiteral("pcRate")));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(1); // "Rate"
+        auto *rateType = qobject_cast<QComboBox *>(find(QStringLiteral("edRateType")));
+        ASSERT_NE(rateType, nullptr);
+        rateType->setCurrentIndex(2); // "Mapped Field-Time (per hour)"
+        Q_EMIT rateType->activated(2);
+        type(find(QStringLiteral("edAcctCode")), QStringLiteral("4300"));
+
+        // "Value Mapping:": the user-defined inquiry field "User Text 1".
+        auto pickedField = whenModal<kv::config::TfrmFieldPicker>([&picked](kv::config::TfrmFieldPicker &picker) {
+            for (auto *source : picker.findChildren<QRadioButton *>())
+                if (source->text() == QLatin1String("User Defined Inquiry Fields"))
+                    QTest::mouseClick(source, Qt::LeftButton);
+            const auto *fields = picker.rows();
+            for (int r = 0; r < fields->rowCount(); ++r) {
+                picked << fields->index(r, 1).data().toString();
+                if (fields->index(r, 1).data().toString() == QLatin1String("USERFLD_TEXT01"))
+                    picker.selectRow(r);
+            }
+            picker.accept();
+        });
+        QTest::mouseClick(qobject_cast<QPushButton *>(find(QStringLiteral("btnMapping"))), Qt::LeftButton);
+        ASSERT_TRUE(*pickedField) << prompter.texts().join(u'|').toStdString();
+        EXPECT_EQ(qobject_cast<QLineEdit *>(find(QStringLiteral("edMapping")))->text(), QStringLiteral("Inquiry.USERFLD_TEXT01"))
+            << picked.join(u'|').toStdString();
+
+        // "Mapped value is a code" and two codes through the sub-rate dialog.
+        QWidget *isCode = find(QStringLiteral("rbVariable#1"));
+        QTest::mouseClick(isCode, Qt::LeftButton, {}, QPoint(8, isCode->height() / 2)); // on its round button
+        ASSERT_TRUE(find(QStringLiteral("btnAddCode"))->isEnabled());
+        const struct {
+            const char *code, *rate;
+            bool isDefault;
+        } entries[] = {{"SILVER", "80", true}, {"GOLD", "99.5", false}};
+        for (const auto &e : entries) {
+            auto added = whenModal<kv::config::TRateSubRateDlg>([&e](kv::config::TRateSubRateDlg &d) {
+                QTest::keyClicks(d.edCode(), QLatin1String(e.code));
+                QTest::keyClicks(d.edRate(), QLatin1String(e.rate));
+                d.cbDefault()->setChecked(e.isDefault);
+                QTest::mouseClick(d.btnOk(), Qt::LeftButton);
+            });
+            QTest::mouseClick(qobject_cast<QPushButton *>(find(QStringLiteral("btnAddCode"))), Qt::LeftButton);
+            ASSERT_TRUE(*added) << e.code;
+        }
+        auto *page = qobject_cast<kv::config::TBillingRateDetails *>(host.currentPage());
+        ASSERT_NE(page, nullptr);
+        const int line = int(page->items(QStringLiteral("clbUsers")).indexOf(QRegularExpression(QStringLiteral("^TBAKER \\(.*\\)$"))));
+        ASSERT_GE(line, 0);
+        tabs->setCurrentIndex(3); // "User Defaults": TBAKER's line checked in the list
+        auto *users = qobject_cast<QAbstractItemView *>(find(QStringLiteral("clbUsers")));
+        ASSERT_NE(users, nullptr);
+        users->model()->setData(users->model()->index(line, 0), Qt::Checked, Qt::CheckStateRole);
+        QTest::mouseClick(window.nextButton(), Qt::LeftButton); // "Save"
+        EXPECT_EQ(host.currentClassName(), QStringLiteral("TBillingRatesList")) << prompter.texts().join(u'|').toStdString();
+    }
+    const qint64 rateId =
+        second->scalar(QStringLiteral("SELECT RATES_ID FROM RATES WHERE RATENAME = :n"), {{QStringLiteral(":n"), rateName}})->toLongLong();
+    ASSERT_GT(rateId, 0);
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT RATEMAPPING FROM RATES WHERE RATES_ID = :r"), {{QStringLiteral(":r"), rateId}})->toString(),
+              QStringLiteral("Inquiry.USERFLD_TEXT01"));
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT DEFAULT_RATE_ID FROM USERS WHERE OPERID = 'TBAKER'"))->toLongLong(), rateId);
+
+    // TBAKER's workstation: an inquiry whose "User Text 1" holds GOLD.
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'TIMEFILE'"),
+                                {{QStringLiteral(":d"), QStringLiteral("TimelineEvents=False\r\nTimeTracking=-1\r\nTimeAction=0\r\n")}})
+                    .ok());
+    second->execute(QStringLiteral("DELETE FROM GLOBALSETTINGS WHERE DataKey = 'ADVTIME'"));
+    ASSERT_TRUE(second->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+                               {{QStringLiteral("DataKey"), QStringLiteral("ADVTIME")}, {QStringLiteral("Data"), QStringLiteral("USETIMEANDBILLING=-1\r\n")}})
+                    .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET SEC_OPTION_TIME = 1, SEC_EDIT_TIME = 1, SEC_TMBILL_RATESELECT = 1, "
+                                               "SEC_VIEW_BILLING = 1 WHERE OPERID = 'TBAKER'"))
+                    .ok());
+    const int id = second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM INQDATA WHERE INQUIRY_ID = :i"), {{QStringLiteral(":i"), id}}).ok());
+    ASSERT_TRUE(second->insert(QStringLiteral("INQDATA"), QStringLiteral("INQDATA_ID"),
+                               {{QStringLiteral("INQUIRY_ID"), id}, {QStringLiteral("USERFLD_TEXT01"), QStringLiteral("GOLD")}})
+                    .ok());
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    pause();
+    QString chosen, rate;
+    auto logged = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+        whenModal<kv::inquiry::Tfrm_BillingInfo>([&](kv::inquiry::Tfrm_BillingInfo &d) {
+            chosen = d.edBillingAction()->currentText();
+            rate = d.edRate()->text();
+            d.ORVledAction()->clear();
+            QTest::keyClicks(d.ORVledAction(), QStringLiteral("Gold support"));
+            d.edtLogMins()->setFocus();
+            d.edtLogMins()->selectAll();
+            QTest::keyClicks(d.edtLogMins(), QStringLiteral("30"));
+            QTest::mouseClick(d.btnOk(), Qt::LeftButton);
+            if (d.isVisible())
+                d.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*logged) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(chosen, rateName);
+    EXPECT_EQ(rate, QStringLiteral("99.50"));
+    auto row = second->query(QStringLiteral("SELECT RATES_ID, BILLRATE FROM TIMELOG WHERE INQUIRY_ID = :i AND LOGACTION = 'Gold support'"),
+                             {{QStringLiteral(":i"), id}});
+    ASSERT_TRUE(row.ok());
+    ASSERT_FALSE((*row)->eof()) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ((*row)->value(0).toLongLong(), rateId);
+    EXPECT_DOUBLE_EQ((*row)->value(1).toDouble(), 99.5);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

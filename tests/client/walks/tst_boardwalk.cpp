@@ -19,8 +19,8 @@
 #include <client/boardswidgets/bulletinboardform.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
-#include <config/core/wizardhost.h>
+#include <config/core/corepages.h>
+#include <configworkstation.h>
 #include <launch/linkliststore.h>
 #include <launch/linklist.h>
 #include <launch/widgets/listlinksdlg.h>
@@ -109,25 +109,18 @@ TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
     {
         auto connection = server->connect();
         ASSERT_TRUE(connection.ok());
-        kv::config::TKelvaroData::Options options;
-        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
-        auto data = kv::config::TKelvaroData::create(options, *connection);
-        ASSERT_TRUE(data.ok()) << data.error().toStdString();
-        kv::config::PageRegistry registry;
-        kv::config::registerCorePages(registry);
-        kv::config::registerBoardPages(registry);
-        kv::prompt::ScriptedPrompter prompter;
-        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
-        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
-        kv::config::registerBoardViews(window);
-        window.show();
+        auto station = ConfigWorkstation::open(*server, *connection);
+        ASSERT_NE(station, nullptr);
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
         auto click = [](QAbstractButton *b) {
             ASSERT_NE(b, nullptr);
             ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
             QTest::mouseClick(b, Qt::LeftButton);
             QApplication::processEvents();
         };
-        ASSERT_TRUE((*data)->ValidLogin(QStringLiteral("ADMIN"), server->password()));
+        ASSERT_TRUE(station->signIn(server->password()));
         host.ShowPage(kv::config::bbspages::maintMain(), false);
         EXPECT_EQ(window.nextButton()->text(), QStringLiteral("&Close"));
         click(window.pageView()->findChild<QPushButton *>(QStringLiteral("btnNew")));
@@ -181,6 +174,7 @@ TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
             EXPECT_EQ(note->pos(), QPoint(3, 3));
             QTest::keyClicks(note->body, QStringLiteral("It works again."));
             w.action(QStringLiteral("actSave"))->trigger();
+            w.resize(720, 470);
         });
         board->trigger();
         ASSERT_TRUE(*ran);
@@ -211,6 +205,7 @@ TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
                 ~Closer() { d.reject(); }
             } closer{w};
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Help Desk News"));
+            EXPECT_EQ(w.size(), QSize(720, 470)) << "the board opens at the size it was last closed with on this workstation";
             ASSERT_EQ(w.postObjects().size(), 1);
             kv::boardswidgets::TBBSPostObject *note = w.postObjects().first();
             EXPECT_EQ(note->lblTitle->text(), QStringLiteral("Coffee machine fixed"));

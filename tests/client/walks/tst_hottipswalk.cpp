@@ -37,6 +37,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <spellingwidgets/spellhighlighter.h>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QTreeView>
@@ -136,6 +138,7 @@ TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
         whenModal<THotTipsEditor>([&](THotTipsEditor &e) {
             edited = true;
             EXPECT_TRUE(e.model().holdsLock());
+            EXPECT_NE(e.rveSpelling, nullptr) << "the body is checked as it is typed (the system's American dictionary)";
             // Another workstation is refused the tip while it is open here.
             {
                 HotTipContext other = client.program->hotTipsActions()->context();

@@ -24,7 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
+#include <client/mykelvaro/mykelvaroroles.h>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -162,10 +163,12 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
     ASSERT_NE(started, nullptr);
     EXPECT_TRUE(started->text().contains(QStringLiteral("Last 5 I Started")));
     QTest::mouseClick(started, Qt::LeftButton);
-    QTableWidget *table = page->sectionTable(QStringLiteral("dataInquiryLastStarted"));
+    QTableView *table = page->sectionTable(QStringLiteral("dataInquiryLastStarted"));
     ASSERT_TRUE(table->isVisible());
-    ASSERT_GE(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, 0)->text(), inqNo);
+    ASSERT_GE(table->model()->rowCount(), 1);
+    const QModelIndex first = table->model()->index(0, 0);
+    EXPECT_EQ(first.data().toString(), inqNo);
+    EXPECT_TRUE(first.data(kv::mykelvaro::SectionLinkRole).toBool()) << "an inquiry's number opens it";
     QString openedNo;
     int inquiryId = 0;
     bool inquiryNoteShown = false;
@@ -184,7 +187,7 @@ TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)
         notes.first()->SaveSticky();
         QTest::keyClick(&inquiry, Qt::Key_Escape);
     });
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
     ASSERT_TRUE(*opened) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(openedNo, inqNo);
     EXPECT_TRUE(inquiryNoteShown);

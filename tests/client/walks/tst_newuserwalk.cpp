@@ -13,8 +13,8 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
-#include <config/core/wizardhost.h>
+#include <config/core/corepages.h>
+#include <configworkstation.h>
 #include <users/userdetails.h>
 #include <users/userspages.h>
 #include <config/widgets/changepassworddlg.h>
@@ -58,17 +58,11 @@ TEST_P(NewUserWalk, AnAgentMadeInTheConfigurationLogsInWithTheQueueCommandsEnabl
     {
         auto connection = server->connect();
         ASSERT_TRUE(connection.ok()) << connection.error().toStdString();
-        kv::config::TKelvaroData::Options options;
-        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
-        auto data = kv::config::TKelvaroData::create(options, *connection);
-        ASSERT_TRUE(data.ok()) << data.error().toStdString();
-        kv::config::PageRegistry registry;
-        kv::config::registerCorePages(registry);
-        kv::config::registerUserPages(registry);
-        kv::prompt::ScriptedPrompter prompter;
-        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
-        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
-        window.show();
+        auto station = ConfigWorkstation::open(*server, *connection);
+        ASSERT_NE(station, nullptr);
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
         auto button = [&window](const QString &text) -> QPushButton * {
             for (auto *b : window.pageView()->findChildren<QPushButton *>())
                 if (b->text() == text)
@@ -88,11 +82,7 @@ TEST_P(NewUserWalk, AnAgentMadeInTheConfigurationLogsInWithTheQueueCommandsEnabl
             QTest::keyClicks(edit, text);
         };
 
-        host.ShowPage(kv::config::pages::login(), false);
-        type(childOf<QLineEdit>(window.pageView(), QStringLiteral("edOperId")), QStringLiteral("admin"));
-        type(childOf<QLineEdit>(window.pageView(), QStringLiteral("edPassword")), server->password());
-        click(window.nextButton());
-        ASSERT_EQ(host.currentClassName(), kv::config::pages::hub()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(station->logIn(server->password()));
         click(button(QStringLiteral("Users and Departments")));
         click(button(QStringLiteral("Add &User")));
         ASSERT_EQ(host.currentClassName(), kv::config::pages::userDetails());

@@ -22,8 +22,8 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
-#include <config/core/wizardhost.h>
+#include <config/core/corepages.h>
+#include <configworkstation.h>
 #include <rmapage/rmasettings.h>
 #include <rmapagewidgets/rmasettingsview.h>
 #include <users/userspages.h>
@@ -82,30 +82,18 @@ TEST_P(RmaWalk, TurnOnCreateFindAndPrintAReturn)
 
     // The administrator's workstation: KvConfig's window over the help desk.
     {
-        kv::config::TKelvaroData::Options options;
-        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
-        auto data = kv::config::TKelvaroData::create(options, *second);
-        ASSERT_TRUE(data.ok()) << data.error().toStdString();
-        kv::config::PageRegistry registry;
-        kv::config::registerCorePages(registry);
-        kv::config::registerUserPages(registry);
-        kv::config::registerRmaPages(registry);
-        kv::prompt::ScriptedPrompter prompter;
-        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
-        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
-        kv::config::registerRmaViews(window);
-        window.show();
+        auto station = ConfigWorkstation::open(*server, *second);
+        ASSERT_NE(station, nullptr);
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
         auto type = [](QLineEdit *edit, const QString &text) {
             ASSERT_NE(edit, nullptr);
             edit->setFocus();
             edit->selectAll();
             QTest::keyClicks(edit, text);
         };
-        host.ShowPage(kv::config::pages::login(), false);
-        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edOperId")), QStringLiteral("admin"));
-        type(window.pageView()->findChild<QLineEdit *>(QStringLiteral("edPassword")), server->password());
-        QTest::mouseClick(window.nextButton(), Qt::LeftButton);
-        ASSERT_EQ(host.currentClassName(), kv::config::pages::hub()) << prompter.texts().join(u'|').toStdString();
+        ASSERT_TRUE(station->logIn(server->password()));
         // The optional features page's RMA "Configure" button opens this page.
         host.MarkReturnPoint();
         host.ShowPage(kv::config::pages::rmaSettings(), true);

@@ -2,7 +2,8 @@
 // audited, TBAKER opens one of his inquiries in the real client and logs his
 // time on OK and finds the entry in the Time Log browser. He opens it again, corrects the entry on the inquiry's
 // "Time Logs" tab through the billing dialog and gives a reason, then
-// deletes the entry with a reason of its own and closes the window with OK
+// deletes the entry with a reason of its own (the window's time worked
+// following each change at once) and closes the window with OK
 // and "No Time Entry". The entry is gone from TIMELOG and both audit rows
 // ("E" with the change, "D") are stored with their reasons. On SQLite and
 // PostgreSQL.
@@ -24,6 +25,7 @@
 #include <prompter/scriptedprompter.h>
 
 #include <db/connection.h>
+#include <foundation/relativetime.h>
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -108,8 +110,8 @@ TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
     QString browsedContact;
     auto browser = whenModal<kv::timelog::TTimeLogFrm>([&](kv::timelog::TTimeLogFrm &b) {
         browsedContact = b.contactEdit()->text();
-        for (int r = 0; r < b.grid()->rowCount(); ++r)
-            browsed << b.grid()->item(r, kv::timelog::TimeLogBrowserModel::Action)->text();
+        for (int r = 0; r < b.grid()->model()->rowCount(); ++r)
+            browsed << b.grid()->model()->index(r, kv::timelog::TimeLogBrowserModel::Action).data().toString();
         QTest::mouseClick(b.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     });
     form->actions().action(QStringLiteral("act_TimeLog"))->trigger();
@@ -117,11 +119,15 @@ TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
     EXPECT_TRUE(browsed.contains(action)) << browsed.join(u'|').toStdString();
     EXPECT_FALSE(browsedContact.isEmpty());
 
-    // 2. Edit it on the time-log tab with a reason, delete it with another.
+    // 2. Edit it on the time-log tab with a reason, delete it with another;
+    // the window's time worked follows each change at once.
     ASSERT_TRUE(queue->page().grid().SelectId(id));
     settle();
+    const int storedMinutes =
+        second->scalar(QStringLiteral("SELECT SUM(LOGMINS) FROM TIMELOG WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}})->toInt();
     bool tabFound = false, editAsked = false, deleteAsked = false;
     QString editCaption, deleteCaption;
+    QString workedBefore, workedAfterEdit, workedAfterDelete;
     int rowsBefore = -1, rowsAfter = -1;
     auto corrected = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
@@ -135,10 +141,12 @@ TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
             w.reject();
             return;
         }
-        rowsBefore = page->grid()->rowCount();
+        auto *worked = w.findChild<QLineEdit *>(QStringLiteral("TimeWrkEdit"));
+        workedBefore = worked ? worked->text() : QString();
+        rowsBefore = page->grid()->model()->rowCount();
         int row = -1;
-        for (int r = 0; r < page->grid()->rowCount(); ++r)
-            if (page->grid()->item(r, kv::timelog::TimeLogTabModel::Action)->text() == action)
+        for (int r = 0; r < page->grid()->model()->rowCount(); ++r)
+            if (page->grid()->model()->index(r, kv::timelog::TimeLogTabModel::Action).data().toString() == action)
                 row = r;
         if (row < 0) {
             w.reject();
@@ -163,6 +171,7 @@ TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
         });
         QTest::mouseClick(page->propertiesButton(), Qt::LeftButton);
         settle();
+        workedAfterEdit = worked ? worked->text() : QString();
 
         page->grid()->selectRow(row);
         client.prompter.answer(kv::prompt::Answer::Yes); // "Are you sure ...?"
@@ -176,7 +185,8 @@ TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
         });
         QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
         settle();
-        rowsAfter = page->grid()->rowCount();
+        rowsAfter = page->grid()->model()->rowCount();
+        workedAfterDelete = worked ? worked->text() : QString();
 
         // OK saves the inquiry; this visit is not logged.
         whenModal<kv::inquiry::Tfrm_BillingInfo>([&](kv::inquiry::Tfrm_BillingInfo &d) {
@@ -196,6 +206,9 @@ TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
     EXPECT_EQ(editCaption, QStringLiteral("Edit time log entry"));
     EXPECT_EQ(deleteCaption, QStringLiteral("Time Log Audit Reason"));
     EXPECT_EQ(rowsAfter, rowsBefore - 1);
+    EXPECT_EQ(workedBefore, kv::FormatElapsedTime(storedMinutes / 1440.0));
+    EXPECT_EQ(workedAfterEdit, kv::FormatElapsedTime((storedMinutes + 15) / 1440.0));
+    EXPECT_EQ(workedAfterDelete, kv::FormatElapsedTime((storedMinutes - 20) / 1440.0));
     EXPECT_TRUE(client.prompter.texts().contains(QStringLiteral("Are you sure you want to delete this time log entry?")))
         << client.prompter.texts().join(u'|').toStdString();
 

@@ -10,8 +10,8 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
-#include <config/core/wizardhost.h>
+#include <config/core/corepages.h>
+#include <configworkstation.h>
 #include <dialogswidgets/finishinquiry.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>
@@ -81,21 +81,12 @@ TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiry
     const QString inqNo = (*open)->value(3).toString();
 
     {
-        kv::config::TKelvaroData::Options options;
-        options.serverFolder = kv::ServerFolder::fromStored(server->serverFolder() + QLatin1Char('/'));
-        auto data = kv::config::TKelvaroData::create(options, *other);
-        ASSERT_TRUE(data.ok()) << data.error().toStdString();
-        ASSERT_TRUE((*data)->ValidLogin(QStringLiteral("ADMIN"), server->password()).ok());
-        kv::config::PageRegistry registry;
-        kv::config::registerCorePages(registry);
-        kv::config::registerSettingsPages(registry);
-        kv::config::registerWorkflowPages(registry);
-        kv::prompt::ScriptedPrompter prompter;
-        kv::config::WizardHost host(registry, kv::config::PageContext{data->get(), &prompter});
-        kv::config::TfrmMainForm window(host, server->serverFolder() + QLatin1Char('/'), nullptr);
-        kv::config::registerSettingsPageViews(window);
-        kv::config::registerWorkflowPageViews(window);
-        window.show();
+        auto station = ConfigWorkstation::open(*server, *other);
+        ASSERT_NE(station, nullptr);
+        ASSERT_TRUE(station->signIn(server->password()));
+        auto &host = station->host();
+        auto &window = station->window();
+        auto &prompter = station->prompter();
         auto view = [&window] { return window.pageView(); };
         host.ShowPage(kv::config::pages::hub(), false);
         host.ShowPage(kv::config::pages::optionalFeatures(), true);

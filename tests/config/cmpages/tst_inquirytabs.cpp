@@ -5,7 +5,7 @@
 #include "cmpagestest.h"
 
 #include <cmpages/cmpagenames.h>
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <cmpages/inquirytabpages.h>
 
 using namespace kv::config;

@@ -5,8 +5,12 @@
 #include "cmpagestest.h"
 
 #include <cmpages/cmpagenames.h>
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <cmpages/mappingpages.h>
+#include <config/workflow/workflowpages.h>
+#include <settingspages/featurepages.h>
+#include <settingspages/settingsnames.h>
+#include <settingspages/settingspages.h>
 #include <settings/kelvarosettings.h>
 
 using namespace kv::config;
@@ -198,3 +202,38 @@ INSTANTIATE_TEST_SUITE_P(Engines, MappingPages, ::testing::Values(kvtest::Engine
                          kvtest::EngineParamName());
 
 } // namespace
+
+// The contract-tracking mappings and the workflow's sales-person mapping
+// pick their contact field through the same picker.
+TEST_P(MappingPages, ContractTrackingAndWorkflowMappingsArePicked)
+{
+    registerSettingsPages(f->registry());
+    registerWorkflowPages(f->registry());
+    f->setGroup(QStringLiteral("CONTACTMGR"), QStringLiteral("ContactManager=STD"));
+    f->setGroup(QStringLiteral("CONTRACKING"), QStringLiteral("ContractType=M\r\nMAP_CT_StartDate=Old.FIELD"));
+    auto *contracts = open<TCTMappings>(pages::ctMappings());
+    ASSERT_NE(contracts, nullptr);
+    const QString start = QStringLiteral("edStartDate");
+    EXPECT_FALSE(contracts->isEnabled(start)) << "a mapping comes from the picker";
+    EXPECT_TRUE(contracts->isVisible(TCTMappings::pickAction(QStringLiteral("edUsed"))));
+    EXPECT_FALSE(contracts->isVisible(TCTMappings::pickAction(QStringLiteral("edDynamicType")))) << "dynamic tracking only";
+    setFieldPickerDialog([](FieldPickerModel &, TFieldSource) { return false; });
+    contracts->trigger(TCTMappings::pickAction(start));
+    EXPECT_EQ(contracts->text(start), QStringLiteral("Old.FIELD")) << "a cancelled pick changes nothing";
+    pickerChooses(QStringLiteral("COMPANY"));
+    contracts->trigger(TCTMappings::pickAction(start));
+    EXPECT_EQ(contracts->text(start), QStringLiteral("Contacts.COMPANY"));
+    pickerChooses(QString());
+    contracts->trigger(TCTMappings::pickAction(start));
+    EXPECT_EQ(contracts->text(start), QString()) << "no row chosen clears the mapping";
+
+    auto *workflow = open(pages::workflowMenu());
+    ASSERT_NE(workflow, nullptr);
+    workflow->setValue(QStringLiteral("rbMapType"), 1);
+    EXPECT_TRUE(workflow->isEnabled(QStringLiteral("edMapEmailBtn")));
+    EXPECT_FALSE(workflow->isEnabled(QStringLiteral("edMapCodeBtn")));
+    pickerChooses(QStringLiteral("EMAIL"));
+    workflow->trigger(QStringLiteral("edMapEmailBtn"));
+    EXPECT_EQ(workflow->text(QStringLiteral("edMapEmail")), QStringLiteral("Contacts.EMAIL"));
+    EXPECT_TRUE(host().nextButton().enabled);
+}

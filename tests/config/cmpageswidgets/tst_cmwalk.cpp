@@ -13,7 +13,8 @@
 #include <cmpageswidgets/cmviews.h>
 #include <cmpageswidgets/fieldpickerdialog.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
+#include <config/widgets/pageviews.h>
 #include <contract/linkmodules.h>
 #include <host/linkserverconnector.h>
 #include <registry/iniregistry.h>
@@ -36,7 +37,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 
 using namespace kv::config;
 using kvtest::config::ConfigTest;
@@ -104,8 +104,7 @@ protected:
     {
         ASSERT_EQ(host().currentClassName().toUpper(), className.toUpper());
         ASSERT_NE(view(), nullptr);
-        for (auto *label : view()->findChildren<QLabel *>())
-            EXPECT_NE(label->text(), SeamPage::notAvailable()) << className.toStdString();
+        EXPECT_FALSE(view()->property(bareViewProperty()).toBool()) << className.toStdString();
     }
     void login()
     {
@@ -221,11 +220,11 @@ TEST_P(CMWalk, MappingAUserFieldThroughThePicker)
         auto *dialog = qobject_cast<TfrmFieldPicker *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Contact Manager Fields"));
-        QTreeWidget *list = dialog->list();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            listed << list->topLevelItem(i)->text(1);
-            if (list->topLevelItem(i)->text(1) == QLatin1String("STATE"))
-                list->setCurrentItem(list->topLevelItem(i));
+        const auto *rows = dialog->rows();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            listed << rows->index(i, 1).data().toString();
+            if (rows->index(i, 1).data().toString() == QLatin1String("STATE"))
+                dialog->selectRow(i);
         }
         dialog->accept();
     });
@@ -386,10 +385,10 @@ TEST_P(LinkedWalk, ChoosingAct2013VerifyingItAndMappingItsFields)
         QTimer::singleShot(0, [field] {
             auto *dialog = qobject_cast<TfrmFieldPicker *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            QTreeWidget *list = dialog->list();
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (list->topLevelItem(i)->text(1) == field)
-                    list->setCurrentItem(list->topLevelItem(i));
+            const auto *rows = dialog->rows();
+            for (int i = 0; i < rows->rowCount(); ++i)
+                if (rows->index(i, 1).data().toString() == field)
+                    dialog->selectRow(i);
             dialog->accept();
         });
         QPushButton *pick = nullptr;

@@ -7,11 +7,11 @@
 
 #include <cmpages/cmpagenames.h>
 #include <cmpages/cmpages.h>
-#include <cmpages/fieldpicker.h>
+#include <fieldpicker/fieldpicker.h>
 #include <cmpages/mappingpages.h>
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <config/core/wizardhost.h>
 #include <newinquirywidgets/newinquiry.h>
 #include <serverfolder/serverfolder.h>

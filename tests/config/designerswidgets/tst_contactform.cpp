@@ -5,9 +5,11 @@
 #include <config/core/pagenames.h>
 #include <config/designerswidgets/contactformdesigner.h>
 #include <config/designerswidgets/stretchhandlewidget.h>
+#include <db/connection.h>
 #include <settings/kelvarosettings.h>
 
 #include <QAction>
+#include <QListView>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,30 @@ TEST_P(ContactFormTest, TheStandAloneMenuOpensTheFormDesigner)
     menu->setFormDesigner([&](kv::config::TKelvaroData &, kv::prompt::Prompter &) { ++opened; });
     menu->trigger(QStringLiteral("RzBitBtn3"));
     EXPECT_EQ(opened, 1);
+}
+
+TEST_P(ContactFormTest, TheFieldChoiceListsTheCustomFieldsNotYetPlaced)
+{
+    auto &db = *f->database();
+    ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM CONFLDS")).ok());
+    for (const char *name : {"CONTACTS_ID", "SHOESIZE", "REGION"})
+        ASSERT_TRUE(db.insert(QStringLiteral("CONFLDS"), QStringLiteral("CONFLDS_ID"),
+                              {{QStringLiteral("FIELD_NAME"), QString::fromLatin1(name)},
+                               {QStringLiteral("PROMPT"), QStringLiteral("Prompt of ") + QString::fromLatin1(name).left(8)},
+                               {QStringLiteral("FIELD_TYPE"), QStringLiteral("String")},
+                               {QStringLiteral("FIELD_SIZE"), 12}})
+                        .ok());
+    kv::config::TCMCustomFieldLayoutAddEdit choose(f->data());
+    ASSERT_EQ(choose.fields()->rowCount(), 2) << "the key column is not offered";
+    EXPECT_TRUE(choose.ContactField().isEmpty());
+    choose.RemoveField(QStringLiteral("shoesize"));
+    ASSERT_EQ(choose.fields()->rowCount(), 1);
+    // Choosing an existing field selects it and takes its row's values.
+    choose.setContactField(QStringLiteral("region"));
+    EXPECT_EQ(choose.ContactField(), QStringLiteral("REGION"));
+    EXPECT_EQ(choose.FieldType(), QStringLiteral("String"));
+    EXPECT_EQ(choose.FieldSize(), QStringLiteral("12"));
+    EXPECT_EQ(choose.FieldCaption(), QStringLiteral("Prompt of REGION"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ContactFormTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),

@@ -9,6 +9,7 @@
 #include <settings/kelvarosettings.h>
 #include <settingspages/categorypages.h>
 #include <settingspages/listrowsmodel.h>
+#include <settingspages/scheduleplanmodel.h>
 #include <settingspages/settingsroles.h>
 #include <settingspages/servicespages.h>
 #include <settingspages/featurepages.h>
@@ -17,6 +18,7 @@
 #include <settingspages/servicespages.h>
 #include <settingspages/settingsnames.h>
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -674,6 +676,58 @@ TEST_P(SettingsPages, RowsModelByRole)
     EXPECT_EQ(saw.data().toString(), QStringLiteral("Saw"));
     EXPECT_EQ(rows->parent(saw), category);
     EXPECT_FALSE(saw.data(RowMarkedRole).toBool());
+}
+
+TEST_P(SettingsPages, FormModelsByRole)
+{
+    // The recipients' check list: group headings are bold and never checked.
+    const qint64 urgent = f->addPriority(QStringLiteral("Urgent"), QString(), QString());
+    auto *list = open<TPrioritiesMain>(pages::priorities());
+    list->select(list->rowOf(urgent));
+    list->trigger(QStringLiteral("btnEditPriority"));
+    auto *details = current();
+    ASSERT_EQ(details->className(), pages::priorityDetails());
+    const QString field = QStringLiteral("lbEmailUsers");
+    kv::models::CheckListModel recipients([details, field](int item, bool on) { details->setItemChecked(field, item, on); });
+    QAbstractItemModelTester checkTester(&recipients, QAbstractItemModelTester::FailureReportingMode::Warning);
+    recipients.setRows(details->checkRows(field));
+    const QStringList items = details->items(field);
+    ASSERT_EQ(recipients.rowCount(), items.size());
+    const QModelIndex heading = recipients.index(0);
+    EXPECT_EQ(heading.data().toString(), TPriorityDetails::recipientGroups().first());
+    EXPECT_TRUE(heading.data(kv::models::CheckHeadingRole).toBool());
+    EXPECT_FALSE(recipients.setData(heading, Qt::Checked, Qt::CheckStateRole));
+    details->setItemChecked(field, 0, true);
+    EXPECT_FALSE(details->value(field).toList().value(0).toBool()) << "a heading is never a recipient";
+    const QModelIndex owner = recipients.index(int(items.indexOf(TPriorityDetails::currentOwner())));
+    EXPECT_EQ(owner.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(recipients.setData(owner, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(details->value(field).toList().value(owner.row()).toBool());
+    recipients.setRows(details->checkRows(field));
+    EXPECT_EQ(owner.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    // The week plan follows the page's commands.
+    auto *main = open(pages::scheduleMain());
+    main->setChecked(QStringLiteral("ckUseAdvanced"), true);
+    main->trigger(QStringLiteral("btnSetSchedule"));
+    auto *grid = qobject_cast<TScheduleAdvancedForm *>(f->host().currentPage());
+    ASSERT_NE(grid, nullptr);
+    SchedulePlanModel plan(*grid);
+    QAbstractItemModelTester planTester(&plan, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(plan.rowCount(), 7);
+    ASSERT_EQ(plan.columnCount(), 24);
+    EXPECT_EQ(plan.headerData(0, Qt::Vertical).toString(), TScheduleAdvancedForm::dayHeaders().first());
+    EXPECT_EQ(plan.headerData(13, Qt::Horizontal).toString(), TScheduleAdvancedForm::hourHeader(13));
+    int changes = 0;
+    QObject::connect(&plan, &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+    grid->apply(TScheduleAdvancedForm::EscalationOnly, 2, 2, 4, 4);
+    grid->apply(TScheduleAdvancedForm::StopPublisher, 5, 5, 0, 23);
+    grid->apply(TScheduleAdvancedForm::RunPublisher, 5, 5, 9, 9);
+    EXPECT_GE(changes, 3);
+    EXPECT_EQ(plan.index(2, 4).data(PlanLetterRole).toString(), QStringLiteral("X"));
+    EXPECT_EQ(plan.index(2, 5).data(PlanLetterRole).toString(), QString(grid->letter(2, 5)));
+    EXPECT_TRUE(plan.index(5, 9).data(PlanPublishesRole).toBool());
+    EXPECT_FALSE(plan.index(5, 10).data(PlanPublishesRole).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SettingsPages, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),

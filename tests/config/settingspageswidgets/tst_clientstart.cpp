@@ -6,7 +6,7 @@
 
 #include <config/core/kelvarodata.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <config/core/wizardhost.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>

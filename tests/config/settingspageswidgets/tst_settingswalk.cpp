@@ -7,7 +7,8 @@
 
 #include <config/core/entrymenu.h>
 #include <config/core/pagenames.h>
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
+#include <config/widgets/pageviews.h>
 #include <ini/inifile.h>
 #include <settingspages/settingsnames.h>
 #include <settingspageswidgets/settingsviews.h>
@@ -23,7 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -84,8 +85,7 @@ protected:
     {
         ASSERT_EQ(f->host().currentClassName().toUpper(), className.toUpper());
         ASSERT_NE(view(), nullptr);
-        for (auto *label : view()->findChildren<QLabel *>())
-            EXPECT_NE(label->text(), SeamPage::notAvailable()) << className.toStdString();
+        EXPECT_FALSE(view()->property(bareViewProperty()).toBool()) << className.toStdString();
         }
     void login()
     {
@@ -186,10 +186,10 @@ TEST_P(SettingsWalk, EverySettingsAreaOfTheHub)
     click(child<QCheckBox>(QStringLiteral("cbUseAdvanced")));
     click(child<QPushButton>(QStringLiteral("btnAdvanced")));
     expectPage(pages::scheduleAdvanced());
-    auto *grid = child<QTableWidget>(QStringLiteral("sgSchedule"));
+    auto *grid = child<QTableView>(QStringLiteral("sgSchedule"));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->rowCount(), 7);
-    EXPECT_EQ(grid->columnCount(), 24);
+    EXPECT_EQ(grid->model()->rowCount(), 7);
+    EXPECT_EQ(grid->model()->columnCount(), 24);
     clickNext();
     expectPage(pages::servicesMenu());
     click(child<QCheckBox>(QStringLiteral("cbUseHolidays")));

@@ -1,6 +1,6 @@
 #include "configfixture.h"
 
-#include <config/core/seampage.h>
+#include <config/core/corepages.h>
 #include <cmpages/cmpages.h>
 #include <demofolder.h>
 #include <settings/kelvarosettings.h>

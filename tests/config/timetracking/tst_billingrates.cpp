@@ -4,9 +4,15 @@
 
 #include "configfixture.h"
 
+#include <fieldpicker/fieldpicker.h>
 #include <config/core/pagenames.h>
 #include <timetracking/billingrates.h>
 #include <timetracking/timetracking.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <deque>
 
 using namespace kv::config;
 using kvtest::config::ConfigTest;
@@ -247,6 +253,196 @@ TEST_P(BillingRatesTest, PrintRatesGroupsTheRatesByType)
         EXPECT_TRUE(texts.contains(QLatin1String(expected))) << expected << " in " << all.toStdString();
     EXPECT_LT(texts.indexOf(QStringLiteral("Unknown Rate Type")), texts.indexOf(QStringLiteral("Material Billing Entries")))
         << all.toStdString(); // ordered by type: OTHER, TIME, UNIT, VARTIME
+}
+
+TEST_P(BillingRatesTest, TheSubRateDialogAddsAndEditsCodeEntriesAndCancelChangesNothing)
+{
+    TBillingRateDetails *d = addRate();
+    ASSERT_NE(d, nullptr);
+    QAbstractItemModelTester tester(d->codesModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    d->setText(QStringLiteral("edRateName"), QStringLiteral("Contract level"));
+    d->setValue(QStringLiteral("edRateType"), 3);
+    d->setText(QStringLiteral("edMapping"), QStringLiteral("Inquiry.USERFLD_TEXT01"));
+    d->setValue(QStringLiteral("rbVariable"), 1);
+    // Each answer of the dialog: what it shows, then what the user typed (nullopt: Cancel).
+    std::deque<std::optional<RateCode>> answers;
+    QList<RateCode> shown;
+    d->setSubRateDialog([&](RateCode &entry) {
+        shown << entry;
+        if (answers.empty())
+            return false;
+        const auto answer = answers.front();
+        answers.pop_front();
+        if (!answer)
+            return false;
+        entry = *answer;
+        return true;
+    });
+    struct Step {
+        const char *name;
+        const char *action;
+        int select;
+        std::optional<RateCode> answer;
+        QList<RateCode> codes;
+    };
+    const RateCode blank{};
+    const Step steps[] = {
+        {"add SILVER", "btnAddCode", -1, RateCode{"SILVER", "80", true}, {{"SILVER", "80.00", true}}},
+        {"add GOLD as the default", "btnAddCode", -1, RateCode{"GOLD", "95.255", true},
+         {{"GOLD", "95.26", true}, {"SILVER", "80.00", false}}},
+        {"cancel leaves the list", "btnAddCode", -1, std::nullopt, {{"GOLD", "95.26", true}, {"SILVER", "80.00", false}}},
+        {"a rate with two full stops is refused", "btnAddCode", -1, RateCode{"BRONZE", "1.2.3", false},
+         {{"GOLD", "95.26", true}, {"SILVER", "80.00", false}}},
+        {"edit SILVER to the default", "btnEditCode", 1, RateCode{"SILVER", "85", true},
+         {{"GOLD", "95.26", false}, {"SILVER", "85.00", true}}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.select >= 0)
+            d->selectCode(step.select);
+        answers = {step.answer};
+        shown.clear();
+        d->trigger(QLatin1String(step.action));
+        ASSERT_EQ(shown.size(), 1);
+        if (step.select < 0)
+            EXPECT_EQ(shown.front(), blank);
+        EXPECT_EQ(d->codes(), step.codes);
+        ASSERT_EQ(d->codesModel()->rowCount(), d->codes().size());
+        for (int r = 0; r < d->codes().size(); ++r) {
+            EXPECT_EQ(d->codesModel()->index(r, 0).data().toString(), d->codes().at(r).code);
+            EXPECT_EQ(d->codesModel()->index(r, 1).data().toString(), d->codes().at(r).rate);
+            EXPECT_EQ(d->codesModel()->index(r, 0).data(RateCodeDefaultRole).toBool(), d->codes().at(r).isDefault);
+        }
+    }
+    // The edit dialog opens on the selected entry as it stands.
+    d->selectCode(0);
+    answers = {std::nullopt};
+    shown.clear();
+    d->trigger(QStringLiteral("btnEditCode"));
+    EXPECT_EQ(shown, (QList<RateCode>{{QStringLiteral("GOLD"), QStringLiteral("95.26"), false}}));
+    EXPECT_EQ(d->codesModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Code"));
+    EXPECT_EQ(d->codesModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Rate"));
+    f->host().btnNextClick();
+    ASSERT_EQ(f->host().currentClassName(), QStringLiteral("TBillingRatesList")) << f->prompter().texts().join(u'|').toStdString();
+    EXPECT_EQ(ParseRateCodeTable(column(QStringLiteral("Contract level"), QStringLiteral("RATELOOKUP")).toString()),
+              (QList<RateCode>{{QStringLiteral("GOLD"), QStringLiteral("95.26"), false}, {QStringLiteral("SILVER"), QStringLiteral("85.00"), true}}));
+}
+
+TEST_P(BillingRatesTest, TheValueMappingButtonPutsThePickedTableAndField)
+{
+    TBillingRateDetails *d = addRate();
+    ASSERT_NE(d, nullptr);
+    d->setValue(QStringLiteral("edRateType"), 2);
+    EXPECT_TRUE(d->isVisible(QStringLiteral("btnMapping")));
+    struct Pick {
+        const char *name;
+        bool ok;
+        int source; // the source the user chooses
+        const char *field; // the row chosen by its field name; empty: none
+        const char *expected;
+    };
+    const Pick picks[] = {
+        {"a user-defined inquiry field", true, int(TFieldSource::fsUserDefinedInquiry), "USERFLD_TEXT02", "Inquiry.USERFLD_TEXT02"},
+        {"cancel keeps the mapping", false, int(TFieldSource::fsUserDefinedInquiry), "USERFLD_TEXT03", "Inquiry.USERFLD_TEXT02"},
+        {"OK without a row empties it", true, int(TFieldSource::fsUserDefinedInquiry), "", ""},
+    };
+    std::optional<TFieldSource> mode;
+    const Pick *current = nullptr;
+    setFieldPickerDialog([&](FieldPickerModel &model, TFieldSource m) {
+        mode = m;
+        EXPECT_TRUE(model.rows().isEmpty()); // the user chooses the source first
+        EXPECT_TRUE(model.fill(static_cast<TFieldSource>(current->source)).ok());
+        for (int r = 0; r < model.rows().size(); ++r)
+            if (model.rows().at(r).fieldName == QLatin1String(current->field))
+                model.select(r);
+        return current->ok;
+    });
+    for (const Pick &p : picks) {
+        SCOPED_TRACE(p.name);
+        current = &p;
+        f->prompter().clear();
+        d->trigger(QStringLiteral("btnMapping"));
+        EXPECT_EQ(f->prompter().texts(), QStringList()) << f->prompter().texts().join(u'|').toStdString();
+        EXPECT_EQ(mode, std::optional<TFieldSource>(TFieldSource::fsUserPickSource));
+        EXPECT_EQ(d->text(QStringLiteral("edMapping")), QLatin1String(p.expected));
+    }
+    setFieldPickerDialog({});
+}
+
+TEST_P(BillingRatesTest, ARefusedSaveNamesTheTabAndTheControl)
+{
+    TBillingRateDetails *d = addRate();
+    ASSERT_NE(d, nullptr);
+    QSignalSpy refused(d, &TBillingRateDetails::saveRefused);
+    d->setText(QStringLiteral("edRateName"), QStringLiteral("  "));
+    f->host().btnNextClick();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toString(), QStringLiteral("General"));
+    EXPECT_EQ(refused.at(0).at(1).toString(), QStringLiteral("edRateName"));
+    d->setText(QStringLiteral("edRateName"), QStringLiteral("Hour"));
+    d->setValue(QStringLiteral("edRateType"), 2);
+    f->host().btnNextClick();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused.at(1).at(0).toString(), QStringLiteral("Rate"));
+    EXPECT_EQ(refused.at(1).at(1).toString(), QStringLiteral("edMapping"));
+}
+
+TEST_P(BillingRatesTest, TheUserDefaultsModelAndTheCheckListAgree)
+{
+    const qint64 dept = f->addDepartment(QStringLiteral("FIELD"), QStringLiteral("Field Service"));
+    const qint64 ann = f->addUser(QStringLiteral("ANN"), QStringLiteral("Ann Lee"), dept);
+    TBillingRateDetails *d = addRate();
+    ASSERT_NE(d, nullptr);
+    auto *users = d->userDefaultsModel();
+    QAbstractItemModelTester tester(users, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(users->rowCount(), d->items(QStringLiteral("clbUsers")).size());
+    const int line = int(d->userIds().indexOf(ann));
+    ASSERT_GE(line, 0);
+    const QModelIndex index = users->index(line, 0);
+    EXPECT_EQ(index.data().toString(), QStringLiteral("ANN (Ann Lee)"));
+    EXPECT_TRUE(users->flags(index) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    // Checked in the list: the page's value follows.
+    EXPECT_TRUE(users->setData(index, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(d->value(QStringLiteral("clbUsers")).toList().at(line).toBool());
+    // Cleared through the page: the list follows.
+    QVariantList checks = d->value(QStringLiteral("clbUsers")).toList();
+    checks[line] = false;
+    d->setValue(QStringLiteral("clbUsers"), checks);
+    EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+TEST_P(BillingRatesTest, TheDepartmentAndUserListsStartOnTheirFirstEntry)
+{
+    const qint64 field = f->addDepartment(QStringLiteral("FIELD"), QStringLiteral("Field Service"));
+    f->addDepartment(QStringLiteral("ZSALES"), QStringLiteral("Zone Sales"));
+    TBillingRateDetails *d = addRate();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->index(QStringLiteral("cbDepartment")), 0);
+    EXPECT_EQ(d->index(QStringLiteral("cbUser")), 0);
+    const QStringList depts = d->items(QStringLiteral("cbDepartment"));
+    ASSERT_FALSE(depts.isEmpty());
+    d->setText(QStringLiteral("edRateName"), QStringLiteral("Dept hour"));
+    d->setText(QStringLiteral("edRate"), QStringLiteral("50"));
+    d->setValue(QStringLiteral("rgRestrictions"), 2); // the list left as it opened
+    f->host().btnNextClick();
+    ASSERT_EQ(f->host().currentClassName(), QStringLiteral("TBillingRatesList")) << f->prompter().texts().join(u'|').toStdString();
+    const qint64 first = f->scalar(QStringLiteral("SELECT DEPTS_ID FROM DEPTS WHERE DEPTNAME = :n"), {{QStringLiteral(":n"), depts.first()}})
+                             .toLongLong();
+    EXPECT_EQ(column(QStringLiteral("Dept hour"), QStringLiteral("RATEDEPTONLY")).toLongLong(), first);
+    EXPECT_GT(field, 0);
+}
+
+TEST(RateKeys, OnlyDigitsTheFullStopAndControlKeysAreTaken)
+{
+    const struct {
+        QChar key;
+        bool taken;
+    } cases[] = {{QLatin1Char('0'), true}, {QLatin1Char('9'), true}, {QLatin1Char('.'), true}, {QChar(8), true},
+                 {QChar(3), true},         {QLatin1Char(','), false}, {QLatin1Char('-'), false}, {QLatin1Char('a'), false},
+                 {QLatin1Char(' '), false}, {QChar(0x00BD), false}, {QChar(0x0663), false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RateKeyAccepted(c.key), c.taken) << int(c.key.unicode());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BillingRatesTest, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),

@@ -92,24 +92,3 @@ TEST(RightsTreeModel, ChecksFollowTheTreeAndClicksGoThroughTheToggle)
     refused.toggle(refused.indexOfNode(refer));
     EXPECT_EQ(refused.indexOfNode(refer).data(Qt::CheckStateRole), Qt::Checked) << "without a toggle nothing changes";
 }
-
-TEST(CheckListModel, ChecksGoToThePageAndRowsComeBack)
-{
-    QList<std::pair<int, bool>> changed;
-    CheckListModel list([&](int row, bool checked) { changed.append({row, checked}); });
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(list.rowCount(), 0);
-    list.setRows({{"a@x", true}, {"b@x", false}});
-    ASSERT_EQ(list.rowCount(), 2);
-    EXPECT_EQ(list.index(0).data().toString(), QStringLiteral("a@x"));
-    EXPECT_EQ(list.index(0).data(Qt::CheckStateRole), Qt::Checked);
-    EXPECT_EQ(list.index(1).data(Qt::CheckStateRole), Qt::Unchecked);
-    EXPECT_TRUE(list.index(1).flags() & Qt::ItemIsUserCheckable);
-    EXPECT_TRUE(list.setData(list.index(1), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(changed, (QList<std::pair<int, bool>>{{1, true}}));
-    EXPECT_FALSE(list.setData(list.index(1), QStringLiteral("c@x"), Qt::EditRole));
-    list.setRows({{"a@x", false}, {"b@x", true}});
-    EXPECT_EQ(list.index(0).data(Qt::CheckStateRole), Qt::Unchecked);
-    list.setRows({});
-    EXPECT_EQ(list.rowCount(), 0);
-}

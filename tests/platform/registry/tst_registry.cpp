@@ -1,3 +1,4 @@
+#include <registry/formstate.h>
 #include <registry/iniregistry.h>
 
 #include <QFile>
@@ -122,4 +123,21 @@ TEST_F(RegistryTest, KilledWriterLeavesAWholeFile)
         IniRegistry reg(path);
         ASSERT_EQ(reg.readString(productKey(), QStringLiteral("ServerDir")), QStringLiteral("/srv/kv")) << round;
     }
+}
+
+TEST_F(RegistryTest, AWindowPlacementIsReadBackOnlyWhenWhole)
+{
+    IniRegistry reg;
+    const QString board = QStringLiteral("BulletinBoardMain");
+    EXPECT_FALSE(readFormPlacement(reg, board)) << "nothing stored yet";
+    const FormPlacement placement{40, -8, 900, 600, true};
+    ASSERT_TRUE(writeFormPlacement(reg, board, placement));
+    EXPECT_EQ(readFormPlacement(IniRegistry(), board), placement) << "a second instance reads the same file";
+    EXPECT_FALSE(readFormPlacement(reg, QStringLiteral("OtherWindow")));
+    // A size that is not positive, or a value missing, is no placement.
+    ASSERT_TRUE(reg.writeInteger(formStatePath() + QStringLiteral("\\") + board, QStringLiteral("Width"), 0));
+    EXPECT_FALSE(readFormPlacement(reg, board));
+    ASSERT_TRUE(writeFormPlacement(reg, board, placement));
+    ASSERT_TRUE(reg.deleteValue(formStatePath() + QStringLiteral("\\") + board, QStringLiteral("Top")));
+    EXPECT_FALSE(readFormPlacement(reg, board));
 }

@@ -519,6 +519,91 @@ TEST_P(InquiryWindow, TabStripFromTheStoredLayout)
     }
 }
 
+// A page that counts the window's refreshes and keeps the window's notices.
+class RefreshCountingPage : public ITabPage, public kv::inquiry::ITabRefresh, public kv::inquiry::IWindowRefreshUser {
+public:
+    void Refresh() override { ++refreshes; }
+    void SetWindowRefresh(kv::inquiry::ITabRefresh *w, kv::inquiry::IInquiryTimeWorked *t) override
+    {
+        window = w;
+        timeWorked = t;
+    }
+    int refreshes = 0;
+    kv::inquiry::ITabRefresh *window = nullptr;
+    kv::inquiry::IInquiryTimeWorked *timeWorked = nullptr;
+};
+
+TEST_P(InquiryWindow, APageChangingTheTimeLogsRefreshesTheOtherPagesAndTheTimeWorkedCountsTheList)
+{
+    const int id = storedInquiry({});
+    ASSERT_TRUE(db->insert(QStringLiteral("TIMELOG"), QStringLiteral("TIMELOG_ID"),
+                           {{QStringLiteral("INQUIRY_ID"), id}, {QStringLiteral("LOGMINS"), 60}})
+                    .ok());
+    setGroup(QStringLiteral("INQUIRYTABS"), QStringLiteral("<t><tabs><tab name=\"links\" type=\"system:links\"/>"
+                                                           "<tab name=\"logs\" type=\"system:timelog\"/>"
+                                                           "<tab name=\"history\" type=\"system:history\"/></tabs></t>"));
+    auto rules = makeRules(*mainData);
+    std::vector<RefreshCountingPage *> pages;
+    auto s = services(*mainData, *rules);
+    s.pageFactory = [&pages](const TabItem &) -> std::unique_ptr<ITabPage> {
+        auto page = std::make_unique<RefreshCountingPage>();
+        pages.push_back(page.get());
+        return page;
+    };
+    TInquiryRecordModel w(s);
+    int shown = 0;
+    w.SetTimeWorkedHandler([&shown] { ++shown; });
+    w.LoadInquiry(load(id));
+    ASSERT_GE(w.Tabs().size(), 3u);
+    w.SelectTab(1);
+    ASSERT_EQ(pages.size(), 2u); // the third page is not made yet
+    RefreshCountingPage *links = pages[0];
+    RefreshCountingPage *logs = pages[1];
+    ASSERT_EQ(logs->window, &w);
+    ASSERT_EQ(logs->timeWorked, &w);
+
+    // The current page (the one that asks) is not refreshed; pages not made are not made.
+    logs->window->Refresh();
+    EXPECT_EQ(links->refreshes, 1);
+    EXPECT_EQ(logs->refreshes, 0);
+    EXPECT_EQ(pages.size(), 2u);
+
+    // A new entry of 30 minutes counts before the inquiry is saved.
+    EXPECT_EQ(w.TimeWorkedText(), QStringLiteral("00:01:00"));
+    auto log = rules->NewTimeLog();
+    log->LOGMINS().SetAsInteger(30);
+    w.TimeLogs()->push_back(log);
+    logs->timeWorked->UpdateTimeWorked();
+    EXPECT_EQ(w.TimeWorkedText(), QStringLiteral("00:01:30"));
+    EXPECT_EQ(shown, 1);
+    w.TimeLogs()->erase(w.TimeLogs()->begin());
+    logs->timeWorked->UpdateTimeWorked();
+    EXPECT_EQ(w.TimeWorkedText(), QStringLiteral("00:00:30"));
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_P(InquiryWindow, MappedValuesComeFromTheInquiryItsInqDataRowOrTheContact)
+{
+    const int id = storedInquiry({{"CONCOM", "Acme Ltd"}});
+    ASSERT_TRUE(db->insert(QStringLiteral("INQDATA"), QStringLiteral("INQDATA_ID"),
+                           {{QStringLiteral("INQUIRY_ID"), id}, {QStringLiteral("USERFLD_TEXT01"), QStringLiteral("GOLD")}})
+                    .ok());
+    auto rules = makeRules(*mainData);
+    auto w = makeWindow(*mainData, *rules);
+    w->LoadInquiry(load(id));
+    const struct {
+        const char *mapping, *value;
+    } cases[] = {
+        {"Inquiry.CONCOM", "Acme Ltd"},
+        {"INQDATA.USERFLD_TEXT01", "GOLD"},
+        // The field picker offers the user-defined fields as "Inquiry" fields.
+        {"Inquiry.USERFLD_TEXT01", "GOLD"},
+        {"inquiry.NO_SUCH_COLUMN", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(w->GetMappedValue(QLatin1String(c.mapping)), QLatin1String(c.value)) << c.mapping;
+}
+
 KV_DB_INSTANTIATE(InquiryWindow);
 
 } // namespace

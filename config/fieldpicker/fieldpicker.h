@@ -13,12 +13,15 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kv::db {
 class Connection;
 }
 
 namespace kv::config {
+
+class TKelvaroData;
 
 enum class TFieldSource { fsContactManager, fsUserDefinedInquiry, fsInquiryFields, fsInquiryStatusFields, fsUserPickSource };
 
@@ -68,5 +71,16 @@ private:
 using FieldPickerDialog = std::function<bool(FieldPickerModel &model, TFieldSource mode)>;
 void setFieldPickerDialog(FieldPickerDialog dialog);
 const FieldPickerDialog &fieldPickerDialog();
+
+// Fills a picker for `mode` over the data module's database (the
+// contact-manager source from its link, logged in) and shows the installed
+// dialog. The chosen row, with both parts empty when OK was pressed on no
+// row; nullopt when cancelled or when no dialog is installed; the link's or
+// the database's error otherwise.
+Result<std::optional<PickerRow>> runFieldPicker(TKelvaroData &data, TFieldSource mode);
+// A contact-manager field as the mappings store it: the table name, "." and
+// the field name, or empty when the user chose neither; none when the
+// picker was cancelled. The current link is loaded (and logged in) first.
+Result<std::optional<QString>> pickContactField(TKelvaroData &data);
 
 } // namespace kv::config

@@ -1,0 +1,179 @@
+// The billing rate on its tabs in the real window (offscreen): the tabs and
+// the panel the rate type chooses, the sub-rate dialog with its key filter
+// adding and editing code entries, and a refused Save showing its tab with
+// the focus on the control it names. On both engines.
+
+#include "configfixture.h"
+
+#include <config/core/pagenames.h>
+#include <timetracking/billingrates.h>
+#include <timetracking/timetracking.h>
+#include <timetrackingwidgets/ratesubratedialog.h>
+#include <timetrackingwidgets/timetrackingview.h>
+#include <config/widgets/mainform.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+using namespace kv::config;
+using kvtest::config::ConfigTest;
+
+namespace {
+
+// Answers the next modal sub-rate dialog once it is shown.
+void answerSubRate(std::function<void(TRateSubRateDlg &)> answer)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        auto *dialog = qobject_cast<TRateSubRateDlg *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(*dialog);
+    });
+    timer->start();
+}
+
+class BillingRateView : public ConfigTest {
+protected:
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        registerTimeTrackingPages(f->registry());
+        ASSERT_TRUE(f->data().ValidLogin(QStringLiteral("ADMIN"), f->adminPassword()));
+        window = std::make_unique<TfrmMainForm>(f->host(), f->serverDir(), nullptr);
+        registerTimeTrackingViews(*window);
+        window->show();
+        f->host().ShowPage(pages::hub(), false);
+        f->host().ShowPage(QStringLiteral("TBillingRatesList"), true);
+        auto *list = qobject_cast<TBillingRatesList *>(f->host().currentPage());
+        ASSERT_NE(list, nullptr);
+        list->trigger(QStringLiteral("btnAddRate"));
+        page = qobject_cast<TBillingRateDetails *>(f->host().currentPage());
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override { window.reset(); }
+    template <typename T>
+    T *find(const QString &name)
+    {
+        return window->pageView()->findChild<T *>(name);
+    }
+    void type(const QString &edit, const QString &text)
+    {
+        auto *e = find<QLineEdit>(edit);
+        ASSERT_NE(e, nullptr) << edit.toStdString();
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    std::unique_ptr<TfrmMainForm> window;
+    TBillingRateDetails *page = nullptr;
+};
+
+TEST_P(BillingRateView, TheRateIsShownOnFourTabsAndTheTypeChoosesThePanel)
+{
+    auto *tabs = find<QTabWidget>(QStringLiteral("pcRate"));
+    ASSERT_NE(tabs, nullptr);
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("General"), QStringLiteral("Rate"), QStringLiteral("Restrictions"),
+                                     QStringLiteral("User Defaults")}));
+    auto *panels = find<QStackedWidget>(QStringLiteral("pcRateType"));
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->currentWidget()->objectName(), QStringLiteral("tsFixedRate"));
+    auto *type = find<QComboBox>(QStringLiteral("edRateType"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->count(), 4);
+    Q_EMIT type->activated(3);
+    EXPECT_EQ(panels->currentWidget()->objectName(), QStringLiteral("tsMappedRate"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblDefaultUnit"))->text(), QStringLiteral("/ Unit"));
+    // Neither radio button: the code list and the default are both disabled.
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("pnlCodes"))->isEnabled());
+    EXPECT_FALSE(find<QLineEdit>(QStringLiteral("edDefaultRate"))->isEnabled());
+    QWidget *isCode = find<QWidget>(QStringLiteral("rbVariable#1"));
+    QTest::mouseClick(isCode, Qt::LeftButton, {}, QPoint(8, isCode->height() / 2)); // on its round button
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("pnlCodes"))->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("btnAddCode"))->isEnabled());
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("btnEditCode"))->isEnabled());
+}
+
+TEST_P(BillingRateView, TheSubRateDialogAddsAndEditsEntriesAndItsRateTakesOnlyDigitsAndAFullStop)
+{
+    page->setValue(QStringLiteral("edRateType"), 2);
+    page->setValue(QStringLiteral("rbVariable"), 1);
+    auto *tabs = find<QTabWidget>(QStringLiteral("pcRate"));
+    tabs->setCurrentIndex(1);
+    QString typed;
+    answerSubRate([&typed](TRateSubRateDlg &d) {
+        QTest::keyClicks(d.edCode(), QStringLiteral("GOLD"));
+        QTest::keyClicks(d.edRate(), QStringLiteral("9x5,.5a0"));
+        typed = d.edRate()->text();
+        d.cbDefault()->setChecked(true);
+        QTest::mouseClick(d.btnOk(), Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("btnAddCode")), Qt::LeftButton);
+    EXPECT_EQ(typed, QStringLiteral("95.50"));
+    EXPECT_EQ(page->codes(), (QList<RateCode>{{QStringLiteral("GOLD"), QStringLiteral("95.50"), true}}));
+    auto *codes = find<QTreeView>(QStringLiteral("lvVariableCodeRates"));
+    ASSERT_NE(codes, nullptr);
+    ASSERT_EQ(codes->model()->rowCount(), 1);
+    EXPECT_FALSE(codes->model()->index(0, 0).data(Qt::DecorationRole).isNull()); // the default's picture
+    // Selecting the entry enables Edit; the dialog opens on it.
+    codes->setCurrentIndex(codes->model()->index(0, 0));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("btnEditCode"))->isEnabled());
+    RateCode shown;
+    answerSubRate([&shown](TRateSubRateDlg &d) {
+        shown = d.Entry();
+        d.cbDefault()->setChecked(false);
+        d.edRate()->selectAll();
+        QTest::keyClicks(d.edRate(), QStringLiteral("99"));
+        QTest::mouseClick(d.btnOk(), Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("btnEditCode")), Qt::LeftButton);
+    EXPECT_EQ(shown, (RateCode{QStringLiteral("GOLD"), QStringLiteral("95.50"), true}));
+    EXPECT_EQ(page->codes(), (QList<RateCode>{{QStringLiteral("GOLD"), QStringLiteral("99.00"), false}}));
+    EXPECT_TRUE(codes->model()->index(0, 0).data(Qt::DecorationRole).isNull());
+    // Cancel changes nothing.
+    answerSubRate([](TRateSubRateDlg &d) {
+        QTest::keyClicks(d.edCode(), QStringLiteral("TIN"));
+        d.reject();
+    });
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("btnAddCode")), Qt::LeftButton);
+    EXPECT_EQ(page->codes().size(), 1);
+}
+
+TEST_P(BillingRateView, ARefusedSaveShowsItsTabWithTheFocusOnTheControl)
+{
+    auto *tabs = find<QTabWidget>(QStringLiteral("pcRate"));
+    ASSERT_NE(tabs, nullptr);
+    type(QStringLiteral("edRateName"), QStringLiteral("Hour"));
+    tabs->setCurrentIndex(3);
+    type(QStringLiteral("edRate"), QString());
+    QTest::mouseClick(window->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(f->host().currentClassName(), pages::billingRateDetails());
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Rate"));
+    EXPECT_EQ(window->focusWidget(), find<QLineEdit>(QStringLiteral("edRate")));
+    EXPECT_EQ(f->prompter().texts().value(f->prompter().texts().size() - 1),
+              QStringLiteral("Unable to save rate.  The rate value entered is not valid."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BillingRateView, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
+
+} // namespace
