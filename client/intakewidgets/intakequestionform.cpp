@@ -150,7 +150,9 @@ TfrmIntakeQuestionEdit::TfrmIntakeQuestionEdit(IntakeQuestionEditModel &model, Q
     btnPickList->setObjectName(QStringLiteral("btnPickList"));
     typeRow->addWidget(cbxType, 1);
     typeRow->addWidget(btnPickList);
-    form->addRow(QStringLiteral("&Answer Type:"), typeRow);
+    auto *typeLabel = new QLabel(QStringLiteral("&Answer Type:"), this);
+    typeLabel->setBuddy(cbxType);
+    form->addRow(typeLabel, typeRow);
     layout->addLayout(form);
 
     auto *group = new QGroupBox(QStringLiteral("&Default Values (optional)"), this);
@@ -173,8 +175,10 @@ TfrmIntakeQuestionEdit::TfrmIntakeQuestionEdit(IntakeQuestionEditModel &model, Q
     g->addRow(note);
     layout->addWidget(group);
 
-    layout->addWidget(new QLabel(QStringLiteral("Category/&Product"), this));
+    auto *pickerLabel = new QLabel(QStringLiteral("Category/&Product"), this);
+    layout->addWidget(pickerLabel);
     m_picker = new TFrame1(m_model.picker(), this);
+    pickerLabel->setBuddy(m_picker->tree());
     m_picker->setMinimumHeight(120);
     layout->addWidget(m_picker, 1);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
