@@ -19,6 +19,7 @@
 #include <compose/messagecomposer.h>
 #include <linkswidgets/linksclient.h>
 #include <rmawidgets/rmaclient.h>
+#include <intakewidgets/intakeclient.h>
 #include <tables/kelvarodminterfaces.h>
 #include <tabswidgets/registertabwidgets.h>
 #include <timelogwidgets/timelogbrowserform.h>
@@ -356,6 +357,11 @@ bool ClientProgram::start()
         });
         rma::attachReturns(*m_mainForm, m_ruleBook->tabPages(), [this] {
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
+        });
+        intake::attachIntakeForms(*m_mainForm, m_ruleBook->tabPages(), [this] {
+            return intake::clientServices(*m_mainData, prompter(), [this](const QString &c, const QString &a, const QString &f) {
+                return m_cmLinks ? m_cmLinks->links().GetContactField(c, a, f) : QString();
+            });
         });
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
             auto services = links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),

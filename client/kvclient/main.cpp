@@ -8,6 +8,8 @@
 
 #include "clientprogram.h"
 
+#include <intakewidgets/intakeweb.h>
+
 #include <program/programcontext.h>
 #include <prompter/transcriptprompter.h>
 #include <prompter/widgetprompter.h>
@@ -16,6 +18,7 @@
 
 int main(int argc, char **argv)
 {
+    kv::intake::registerIntakeScheme(); // before the application: the intake page's scheme
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KV_CLIENT_VERSION));
     kv::prompt::installWindowTranscript();

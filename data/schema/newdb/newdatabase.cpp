@@ -58,6 +58,8 @@ QList<SettingsGroup> initialSettings()
         {"MYKELVARO", group({"UseMyKelvaro=False"})},
         // The client reads UseRMA without a default: a missing group would stop its start.
         {"RMA", group({"UseRMA=False"})},
+        // The intake-form page reads its colour from this group.
+        {"INTAKEFORMS", group({"UseIntake=False"})},
         {"StickyNotes", group({"RequireAdminToAssign=True", "RequireAdminToChange=True"})},
         // The scheduler's plans and the escalation service start switched off.
         {"SCHEDULER", group({"ScheduleAdvanced=False", "ScheduleHolidays=False"})},

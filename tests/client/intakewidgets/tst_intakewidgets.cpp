@@ -1,0 +1,213 @@
+// The intake windows over the demo help desk: the fill-in window in the real
+// HTML engine (typing into the page, Ok and Enter submitting it, Cancel's
+// question, the preview, hostile stored answers shown as text), the intake
+// tab, the manager's commands and the designer window's panes.
+
+#include <intakefixture.h>
+#include <clientprogramfixture.h>
+
+#include <intake/intakehtml.h>
+#include <intakewidgets/intakedesignerform.h>
+#include <intakewidgets/intakeformeditor.h>
+#include <intakewidgets/intakemanagerform.h>
+#include <intakewidgets/intaketabpage.h>
+#include <intakewidgets/intakeweb.h>
+
+#include <framework/framework.h>
+#include <tables/kelvarodminterfaces.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace kv::intake;
+using kv::prompt::Answer;
+
+namespace kvtest {
+namespace {
+
+QApplication &app()
+{
+    registerIntakeScheme();
+    return widgetApplication();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(20);
+    return done();
+}
+
+QVariant script(IntakePageView &page, const QString &js)
+{
+    QVariant result;
+    bool ran = false;
+    page.runScript(js, [&](const QVariant &v) {
+        result = v;
+        ran = true;
+    });
+    waitFor([&] { return ran; }, 10000);
+    return result;
+}
+
+struct Form {
+    int form = 0, text = 0, check = 0, rText = 0, rCheck = 0;
+};
+
+Form makeForm(IntakeDemo &demo)
+{
+    Form f;
+    f.text = demo.question(QStringLiteral("T"), QStringLiteral("Printer model"), atString);
+    f.check = demo.question(QStringLiteral("C"), QStringLiteral("Under warranty?"), atCheckbox);
+    f.form = demo.form(QStringLiteral("Printer"));
+    demo.row(f.form, 0, 0, demo.header(QStringLiteral("Printer intake")), 0, false, 14);
+    f.rText = demo.row(f.form, 1, f.text, 0, 0, true);
+    f.rCheck = demo.row(f.form, 2, f.check);
+    return f;
+}
+
+TEST(IntakeWidgets, TheFillInWindowStoresWhatIsTypedOnOkAndOnEnter)
+{
+    app();
+    IntakeDemo demo(Engine::SQLite);
+    ASSERT_TRUE(demo.ready());
+    const Form f = makeForm(demo);
+    const int inquiryId = demo.inquiry->INQUIRY_ID().AsInteger();
+
+    TfrmIntakeFormEditor editor(demo.services);
+    editor.OpenNewForm(inquiryId, f.form, QStringLiteral("C-1"));
+    EXPECT_EQ(editor.namePanel()->text(), QStringLiteral("Intake Form: \"Printer\""));
+    editor.show();
+    ASSERT_TRUE(waitFor([&] { return editor.page().loaded(); })) << "the page did not load";
+    // What the user types, markup and quotes included.
+    const QString typed = QStringLiteral("<b>\"LaserJet\" & co</b>");
+    script(editor.page(), QStringLiteral("document.getElementsByName('intakequestion%1')[0].value = %2;"
+                                         "document.getElementsByName('intakequestion%3')[0].checked = true; true")
+                              .arg(f.rText)
+                              .arg(QStringLiteral("'<b>\"LaserJet\" & co</b>'"))
+                              .arg(f.rCheck));
+    editor.btnOkClick();
+    ASSERT_TRUE(waitFor([&] { return editor.result() == QDialog::Accepted; })) << "Ok did not store the form";
+    const int filled = editor.model().inquiryIntakeFormId();
+    EXPECT_EQ(demo.value(QStringLiteral("SELECT ANSWERVALUE FROM INTAKEANSWERS WHERE INTAKEFORMQUESTIONS_ID = %1").arg(f.rText)).toString(), typed);
+    EXPECT_EQ(demo.value(QStringLiteral("SELECT ANSWERVALUE FROM INTAKEANSWERS WHERE INTAKEFORMQUESTIONS_ID = %1").arg(f.rCheck)).toString(),
+              QStringLiteral("Yes"));
+    EXPECT_EQ(demo.value(QStringLiteral("SELECT CONID FROM INQUIRYINTAKEFORMS WHERE INQUIRYINTAKEFORMS_ID = %1").arg(filled)).toString(),
+              QStringLiteral("C-1"));
+
+    // Reopened: the stored answer is in the field as text, and Enter in it submits.
+    TfrmIntakeFormEditor again(demo.services);
+    again.OpenFilledForm(inquiryId, f.form, filled, QStringLiteral("C-1"));
+    again.show();
+    ASSERT_TRUE(waitFor([&] { return again.page().loaded(); }));
+    EXPECT_EQ(script(again.page(), QStringLiteral("document.getElementsByName('intakequestion%1')[0].value").arg(f.rText)).toString(), typed);
+    EXPECT_EQ(script(again.page(), QStringLiteral("document.getElementsByTagName('b').length")).toInt(), 0);
+    script(again.page(), QStringLiteral("var e=document.getElementsByName('intakequestion%1')[0]; e.value='Changed'; e.focus(); true").arg(f.rText));
+    again.page().view()->setFocus();
+    QTest::keyClick(again.page().view()->focusProxy() ? again.page().view()->focusProxy() : again.page().view(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return again.result() == QDialog::Accepted; })) << "Enter did not submit";
+    EXPECT_EQ(demo.value(QStringLiteral("SELECT ANSWERVALUE FROM INTAKEANSWERS WHERE INTAKEFORMQUESTIONS_ID = %1").arg(f.rText)).toString(),
+              QStringLiteral("Changed"));
+    EXPECT_EQ(demo.count(QStringLiteral("SELECT COUNT(*) FROM INQUIRYINTAKEFORMS")), 1);
+}
+
+TEST(IntakeWidgets, CancelAsksAndThePreviewStoresNothing)
+{
+    app();
+    IntakeDemo demo(Engine::SQLite);
+    ASSERT_TRUE(demo.ready());
+    const Form f = makeForm(demo);
+    const int inquiryId = demo.inquiry->INQUIRY_ID().AsInteger();
+    {
+        TfrmIntakeFormEditor editor(demo.services);
+        editor.OpenNewForm(inquiryId, f.form, {});
+        editor.show();
+        ASSERT_TRUE(waitFor([&] { return editor.page().loaded(); }));
+        demo.prompter.answer(Answer::No);
+        editor.reject();
+        EXPECT_EQ(editor.result(), QDialog::Rejected);
+        EXPECT_EQ(demo.prompter.texts().back(), QStringLiteral("Save changes to this intake form?"));
+        EXPECT_EQ(demo.count(QStringLiteral("SELECT COUNT(*) FROM INQUIRYINTAKEFORMS")), 0);
+    }
+    {
+        TfrmIntakeFormEditor editor(demo.services);
+        editor.OpenNewForm(inquiryId, f.form, {});
+        editor.show();
+        ASSERT_TRUE(waitFor([&] { return editor.page().loaded(); }));
+        demo.prompter.answer(Answer::Yes);
+        editor.reject();
+        ASSERT_TRUE(waitFor([&] { return editor.result() == QDialog::Accepted; }));
+        EXPECT_EQ(demo.count(QStringLiteral("SELECT COUNT(*) FROM INQUIRYINTAKEFORMS")), 1);
+    }
+    TfrmIntakeFormEditor preview(demo.services);
+    preview.OpenPreview(f.form);
+    EXPECT_TRUE(preview.okButton()->isHidden());
+    EXPECT_EQ(preview.cancelButton()->text(), QStringLiteral("&Ok"));
+    preview.show();
+    ASSERT_TRUE(waitFor([&] { return preview.page().loaded(); }));
+    const int asked = int(demo.prompter.prompts().size());
+    preview.page().submit();
+    ASSERT_TRUE(waitFor([&] { return !preview.isVisible(); }));
+    EXPECT_EQ(preview.result(), QDialog::Rejected);
+    EXPECT_EQ(int(demo.prompter.prompts().size()), asked);
+    EXPECT_EQ(demo.count(QStringLiteral("SELECT COUNT(*) FROM INQUIRYINTAKEFORMS")), 1);
+}
+
+TEST(IntakeWidgets, TheTabManagerAndDesignerWindows)
+{
+    app();
+    IntakeDemo demo(Engine::SQLite);
+    ASSERT_TRUE(demo.ready());
+    const Form f = makeForm(demo);
+    IntakeTabWindows windows;
+    windows.chooseForm = [&] { return f.form; };
+    windows.fillNew = [&](int inquiryId, int formId, const QString &) {
+        SaveIntakeFormPost(demo.services, {QStringLiteral("contactid="), QStringLiteral("intakeform_id=%1").arg(formId),
+                                           QStringLiteral("inquiry_id=%1").arg(inquiryId)});
+        return true;
+    };
+    TInqTab_Intake tab(demo.services, windows);
+    tab.SetInquiry(demo.inquiry);
+    tab.show();
+    EXPECT_EQ(tab.view()->model()->rowCount(), 0);
+    tab.newButton()->click();
+    EXPECT_EQ(tab.view()->model()->rowCount(), 1);
+    EXPECT_TRUE(tab.view()->model()->index(0, 0).data(Qt::UserRole).toBool()) << "the key question is unanswered";
+
+    TfrmIntakeFormManager manager(demo.services, {});
+    EXPECT_FALSE(manager.command(QStringLiteral("actDeleteForm"))->isVisible());
+    EXPECT_GE(manager.model().rowOf(f.form), 0);
+    demo.setSetting(QStringLiteral("IntakeDel"), QStringLiteral("On"), QStringLiteral("1"));
+    TfrmIntakeFormManager withDelete(demo.services, {});
+    EXPECT_TRUE(withDelete.command(QStringLiteral("actDeleteForm"))->isVisible());
+
+    TfrmMain designer(demo.services, {});
+    designer.SetIntakeForm(kv::data::As<kv::data::IINTAKEFORMS>(kv::data::LoadObject(QStringLiteral("IntakeForms"), f.form)));
+    designer.show();
+    EXPECT_EQ(designer.designer().model().rowCount(), 3);
+    EXPECT_FALSE(designer.saveAction()->isEnabled());
+    EXPECT_EQ(designer.palette()->topLevelItemCount(), 3);
+    EXPECT_GE(designer.bankTree()->topLevelItemCount(), 2);
+    designer.designer().addFormatting(PaletteKind::Line);
+    EXPECT_TRUE(designer.saveAction()->isEnabled());
+    designer.actSaveExecute();
+    EXPECT_FALSE(designer.saveAction()->isEnabled());
+    EXPECT_EQ(demo.count(QStringLiteral("SELECT COUNT(*) FROM INTAKEFORMQUESTIONS WHERE INTAKEFORM_ID = %1").arg(f.form)), 4);
+    TfrmMain bankOnly(demo.services, {});
+    bankOnly.SetQuestionsOnly();
+    EXPECT_FALSE(bankOnly.saveAction()->isVisible());
+    EXPECT_FALSE(bankOnly.previewAction()->isVisible());
+}
+
+} // namespace
+} // namespace kvtest
