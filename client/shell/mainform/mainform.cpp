@@ -536,6 +536,7 @@ void TMainForm::wirePrograms()
                          start([](ProgramStarter &p) { p.startTemplateDesigner(Mode::Signatures); }));
     m_actions->onTrigger(QStringLiteral("Kelvaro Quick Update"), start([](ProgramStarter &p) { p.startQuickUpdate(); }));
     m_actions->onTrigger(QStringLiteral("act_Contents"), start([](ProgramStarter &p) { p.openUsersGuide(); }));
+    m_actions->onTrigger(QStringLiteral("actAdminGuide"), start([](ProgramStarter &p) { p.openAdminGuide(); }));
     m_actions->onTrigger(QStringLiteral("act_WebSite"), start([](ProgramStarter &p) { p.openWebPage(Web::Maker); }));
     m_actions->onTrigger(QStringLiteral("Kelvaro Support Website"), start([](ProgramStarter &p) { p.openWebPage(Web::Support); }));
     m_actions->onTrigger(QStringLiteral("Version Release Notes"),

@@ -185,7 +185,16 @@ bool ProgramStarter::startQuickUpdate()
 
 bool ProgramStarter::openUsersGuide()
 {
-    const QString relative = QStringLiteral("Documentation/KVUSER50.PDF");
+    return openGuide(QStringLiteral("Documentation/KVUSER50.PDF"));
+}
+
+bool ProgramStarter::openAdminGuide()
+{
+    return openGuide(QStringLiteral("Documentation/KVADMINGUIDE50.PDF"));
+}
+
+bool ProgramStarter::openGuide(const QString &relative)
+{
     const QString path = resolver().find(serverFolder(), relative).value_or(serverFolder() + relative);
     auto opened = m_context.launcher->openDocument(path);
     if (!opened) {

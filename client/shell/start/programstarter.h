@@ -78,6 +78,8 @@ public:
     bool startQuickUpdate();
     // "User's Guide".
     bool openUsersGuide();
+    // The administrator's guide the server installation puts beside it.
+    bool openAdminGuide();
     bool openWebPage(WebPage page);
 
     // The lock that KvTemplates holds while it runs in `mode`.
@@ -89,6 +91,8 @@ public:
     static QString caption() { return QStringLiteral("Quenlix Kelvaro"); }
 
 private:
+    // A guide of the server folder opened by the desktop (an error names the path).
+    bool openGuide(const QString &relative);
     QString serverFolder() const;
     QString programPath(const QString &relativeFolder, const QString &program) const;
     bool startKvConfig(const QString &mode);

@@ -303,6 +303,10 @@ TEST_P(ProgramStarterTest, ManualAndWebPages)
     EXPECT_FALSE(p.openUsersGuide());
     EXPECT_EQ(prompter.texts().constLast(), programtexts::helpFileFailed().arg(server() + QStringLiteral("documentation/kvuser50.pdf")) +
                                                 QStringLiteral("\r\nNo program opens it."));
+    // The administrator's guide lies beside it, as the server installation puts it.
+    touch(server() + QStringLiteral("Documentation/KVADMINGUIDE50.PDF"));
+    ASSERT_TRUE(p.openAdminGuide());
+    EXPECT_EQ(launcher.records().constLast().target, server() + QStringLiteral("Documentation/KVADMINGUIDE50.PDF"));
 
     putSettingsGroup(QStringLiteral("WEBSITES"), QStringLiteral("Support=https://help.example.org/kelvaro?x=1&y=2"));
     mainData->Settings().LoadSettings(QStringLiteral("WEBSITES"));
