@@ -22,6 +22,8 @@
 #include <queueswidgets/tasksform.h>
 #include <client/reports/kvreportsdm.h>
 #include <client/reports/reportsmenu.h>
+#include <client/reportswidgets/inquiryreportdlg.h>
+#include <client/reportswidgets/reportoutput.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -580,10 +582,33 @@ void TMainForm::loadReports()
 
 bool TMainForm::PrintSingleReport(QChar kind, int recordId)
 {
-    if (!m_reportsMenu)
+    if (m_reportsMenu) {
+        m_reportsMenu->PrintSingleReport(kind, recordId, operId());
+        return true;
+    }
+    // Without a report catalogue an inquiry prints through the inquiry report picker.
+    if (kind.toUpper() != QLatin1Char('I') || !m_context.prompter)
         return false;
-    m_reportsMenu->PrintSingleReport(kind, recordId, operId());
+    guarded([&] { showInquiryReports(recordId); });
     return true;
+}
+
+void TMainForm::showInquiryReports(int inquiryId)
+{
+    auto connection = m_mainData.Connection();
+    QString inqNo;
+    if (auto rs = connection->query(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral("id"), inquiryId}});
+        rs && !(*rs)->eof())
+        inqNo = (*rs)->value(0).toString();
+    reports::InquiryReportModel model(connection, m_mainData.Settings().GetServerPath());
+    if (auto loaded = model.load(); !loaded) {
+        m_context.prompter->error(QStringLiteral("Print Inquiry"), loaded.error());
+        return;
+    }
+    model.SetInquiry(inquiryId, inqNo, operId());
+    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    reports::TfrmInquiryReport dialog(model, *m_context.prompter, reports::windowOutput(*m_context.prompter, this), owner);
+    dialog.exec();
 }
 
 MainFormServices TMainForm::services()

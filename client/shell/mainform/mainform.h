@@ -188,6 +188,8 @@ private:
     MainFormServices services();
     void wirePrograms();
     void loadReports();
+    // "Print Inquiry" for one inquiry (the reports of kind "I").
+    void showInquiryReports(int inquiryId);
     // mainformboards.cpp: the bulletin-board button and the Launch menu.
     void createBulletinBoardButton();
     void buildBulletinBoardMenu();
