@@ -22,6 +22,7 @@
 #include <queueswidgets/tasksform.h>
 #include <client/reports/kvreportsdm.h>
 #include <client/reports/reportsmenu.h>
+#include <client/reportswidgets/fastreportsmenu.h>
 #include <client/reportswidgets/inquiryreportdlg.h>
 #include <client/reportswidgets/reportoutput.h>
 
@@ -564,8 +565,10 @@ void TMainForm::loadReports()
         dm->setExchangeFolder(m_context.reportExchangeFolder.isEmpty()
                                   ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KVREPORTS")
                                   : m_context.reportExchangeFolder);
-        if (!dm->ConfigExists())
-            return; // the older menu stays
+        if (!dm->ConfigExists()) {
+            loadReportStore(user && user->SUPERVISOR().AsBoolean());
+            return;
+        }
         diagnostics::DebugTrace(QStringLiteral("Using KVREPORTS Engine"));
         m_reportsDm = std::move(dm);
         m_reportsMenu = new reports::ReportsMenu(*m_reportsDm, *m_context.prompter, this);
@@ -580,10 +583,32 @@ void TMainForm::loadReports()
     });
 }
 
+void TMainForm::loadReportStore(bool supervisor)
+{
+    if (m_storeMenu)
+        return; // read once at start
+    auto store = std::make_unique<kv::reports::TFastReportsEngine>(m_mainData.Settings().GetServerPath(), m_mainData.Connection());
+    if (auto loaded = store->LoadReports(m_mainData.Settings().GetServerPath()); !loaded) {
+        m_context.prompter->error(starttexts::appTitle(), loaded.error());
+        return;
+    }
+    if (!store->IsAvailable())
+        return; // the older menu stays
+    diagnostics::DebugTrace(QStringLiteral("Using Fast Reports Engine"));
+    m_reportStore = std::move(store);
+    m_storeMenu = new reports::FastReportsMenu(*m_reportStore, *m_context.prompter,
+                                               reports::windowOutput(*m_context.prompter, this), this);
+    m_storeMenu->BuildMenu(m_actions->menu(QStringLiteral("Reports")), supervisor);
+}
+
 bool TMainForm::PrintSingleReport(QChar kind, int recordId)
 {
     if (m_reportsMenu) {
         m_reportsMenu->PrintSingleReport(kind, recordId, operId());
+        return true;
+    }
+    if (m_storeMenu) {
+        m_storeMenu->PrintSingleReport(kind, recordId);
         return true;
     }
     // Without a report catalogue an inquiry prints through the inquiry report picker.

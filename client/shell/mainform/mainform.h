@@ -47,9 +47,13 @@ class Registry;
 namespace kv::boards {
 class BoardMenu;
 }
+namespace kv::reports {
+class TFastReportsEngine;
+}
 namespace kv::client::reports {
 class TKvReportsDm;
 class ReportsMenu;
+class FastReportsMenu;
 }
 
 namespace kv::client {
@@ -188,6 +192,8 @@ private:
     MainFormServices services();
     void wirePrograms();
     void loadReports();
+    // Without a report catalogue: the report store's menu when the store is there.
+    void loadReportStore(bool supervisor);
     // "Print Inquiry" for one inquiry (the reports of kind "I").
     void showInquiryReports(int inquiryId);
     // mainformboards.cpp: the bulletin-board button and the Launch menu.
@@ -210,6 +216,8 @@ private:
     std::unique_ptr<AboutController> m_about;
     std::unique_ptr<reports::TKvReportsDm> m_reportsDm;
     reports::ReportsMenu *m_reportsMenu = nullptr;
+    std::unique_ptr<kv::reports::TFastReportsEngine> m_reportStore;
+    reports::FastReportsMenu *m_storeMenu = nullptr;
     std::unique_ptr<boards::BoardMenu> m_boardMenu;
     QTimer *m_blink = nullptr;
     bool m_blinkRed = true;
