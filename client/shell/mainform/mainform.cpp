@@ -630,6 +630,11 @@ void TMainForm::showInquiryReports(int inquiryId)
         m_context.prompter->error(QStringLiteral("Print Inquiry"), loaded.error());
         return;
     }
+    if (model.rowCount() == 0) {
+        // No report of kind "I" either: nothing to pick from.
+        m_context.prompter->error(QStringLiteral("Reports"), reports::noSingleReports());
+        return;
+    }
     model.SetInquiry(inquiryId, inqNo, operId());
     QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
     reports::TfrmInquiryReport dialog(model, *m_context.prompter, reports::windowOutput(*m_context.prompter, this), owner);
@@ -688,8 +693,8 @@ void TMainForm::act_OpenInquiryExecute()
     });
 }
 
-// The selected inquiry goes to the single-record reports of the report
-// catalogue (kind "I"); without a catalogue there is no report to print it with.
+// The selected inquiry goes to the single-record reports (kind "I") of the
+// report catalogue, else of the report store, else to "Print Inquiry".
 void TMainForm::actPrintExecute()
 {
     const int id = selectedInquiryId();
