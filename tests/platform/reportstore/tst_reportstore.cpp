@@ -4,6 +4,7 @@
 #include <reportstore/reportsengine.h>
 
 #include <db/connection.h>
+#include <docfile/docfile.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -108,6 +109,30 @@ TEST(ReportStore, MenuAndSingleReports)
     auto menu = engine.loadStoreReport(0);
     ASSERT_TRUE(menu.ok());
     EXPECT_TRUE((*menu)->prepare().ok());
+}
+
+TEST(ReportStore, RegistryNamesWithoutARecordAreSkipped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("StdReports.dat"));
+    ASSERT_TRUE(TFastReportsEngine::writeStore(path, {{record("First", "FIRST", QLatin1Char('G')), kPlain},
+                                                      {record("Gone", "GONE", QLatin1Char('G')), kPlain},
+                                                      {record("Last", "LAST", QLatin1Char('G')), kPlain}})
+                    .ok());
+    {
+        auto root = OpenDocFile(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+        ASSERT_NE(root, nullptr);
+        auto reports = root->OpenStorage(QStringLiteral("REPORTS"), STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+        ASSERT_NE(reports, nullptr);
+        ASSERT_TRUE(reports->DeleteElement(QStringLiteral("Gone.DAT")));
+        reports.reset();
+        ASSERT_TRUE(root->Commit());
+    }
+    TFastReportsEngine engine(dir.path(), nullptr);
+    ASSERT_TRUE(engine.LoadReports(dir.path()).ok());
+    ASSERT_EQ(engine.reports().size(), 2);
+    EXPECT_EQ(engine.reports()[0].caption, QStringLiteral("First"));
+    EXPECT_EQ(engine.reports()[1].caption, QStringLiteral("Last"));
 }
 
 TEST(ReportStore, MissingEmptyAndDamagedStores)
