@@ -3,7 +3,10 @@
 #include <reports/reportsmenu.h>
 #include <prompter/prompter.h>
 
+#include <reportpreview/getrptparamsdlg.h>
+
 #include <QAction>
+#include <QCheckBox>
 #include <QDomDocument>
 #include <QMenu>
 
@@ -11,7 +14,8 @@ namespace kv::client::reports {
 
 FastReportsMenu::FastReportsMenu(kv::reports::TFastReportsEngine &engine, prompt::Prompter &prompter, ReportOutput output,
                                  QWidget *window)
-    : QObject(window), m_engine(engine), m_prompter(prompter), m_output(std::move(output)), m_window(window)
+    : QObject(window), m_engine(engine), m_prompter(prompter), m_output(std::move(output)), m_window(window),
+      m_exec([](QDialog &d) { return d.exec() == QDialog::Accepted; })
 {
     // The picker of single-record reports: "Please select a report".
     m_picker = [this](const QStringList &choices) {
@@ -76,7 +80,20 @@ void FastReportsMenu::RunMenuReport(int index)
 {
     if (index < 0 || index >= m_engine.reports().size())
         return;
-    show(m_engine.loadStoreReport(index), m_engine.reports().at(index).title);
+    // "Specify Report Parameters" without parameter rows and without its
+    // default box: OK runs the report (again after each preview), Cancel ends.
+    for (;;) {
+        kv::reports::TGetRptParamsDlg dialog{kv::reports::ReportParamsModel(), m_window};
+        if (auto rendered = dialog.RenderParams(QDomElement()); !rendered) {
+            m_prompter.error(QStringLiteral("Reports"), rendered.error());
+            return;
+        }
+        for (QCheckBox *box : dialog.findChildren<QCheckBox *>())
+            box->hide();
+        if (!m_exec(dialog))
+            return;
+        show(m_engine.loadStoreReport(index), m_engine.reports().at(index).title);
+    }
 }
 
 void FastReportsMenu::PrintSingleReport(QChar kind, int recordId)

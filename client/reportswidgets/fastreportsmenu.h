@@ -31,6 +31,9 @@ public:
     void RunMenuReport(int index);
     void PrintSingleReport(QChar kind, int recordId);
 
+    // Decides whether the parameters dialog is confirmed (tests answer it);
+    // a menu report runs again after each OK until Cancel.
+    void setDialogRunner(std::function<bool(QDialog &)> runner) { m_exec = std::move(runner); }
     // Decides the report picker when several reports fit (tests answer it):
     // the index into `choices`, or -1 for Cancel.
     void setPicker(std::function<int(const QStringList &choices)> picker) { m_picker = std::move(picker); }
@@ -43,6 +46,7 @@ private:
     ReportOutput m_output;
     QWidget *m_window;
     std::function<int(const QStringList &)> m_picker;
+    std::function<bool(QDialog &)> m_exec;
 };
 
 } // namespace kv::client::reports

@@ -102,8 +102,14 @@ TEST(FastReportsMenu, MenuItemsAboveTheSeparatorAndConfigureForSupervisors)
     menu.BuildMenu(&boss, true);
     EXPECT_EQ(captions(boss), (QStringList{QStringLiteral("Daily"), QStringLiteral("Payroll"), QStringLiteral("-"),
                                            QStringLiteral("Configure")}));
+    int asked = 0;
+    menu.setDialogRunner([&](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Specify Report Parameters"));
+        return ++asked < 3; // OK twice, then Cancel
+    });
     boss.actions().first()->trigger();
-    EXPECT_EQ(f.shown, QStringList{QStringLiteral("Daily:Hello")});
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(f.shown, (QStringList{QStringLiteral("Daily:Hello"), QStringLiteral("Daily:Hello")}));
     boss.actions().last()->trigger();
     EXPECT_EQ(f.prompter.texts().last(), TFastReportsEngine::configureDisabledText());
 }
