@@ -4,7 +4,7 @@
 #include "mainform.h"
 #include "managerstart.h"
 #include "reportmanager.h"
-#include "reportsengine.h"
+#include <reportstore/reportsengine.h>
 
 #include <db/connection.h>
 #include <fs/fileresolver.h>

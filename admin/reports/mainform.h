@@ -2,7 +2,7 @@
 
 #include "reportmanager.h"
 #include "reportmodels.h"
-#include "reportsengine.h"
+#include <reportstore/reportsengine.h>
 
 #include <QMainWindow>
 

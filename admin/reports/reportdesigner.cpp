@@ -1,6 +1,6 @@
 #include "reportdesigner.h"
 
-#include "reportsengine.h"
+#include <reportstore/reportsengine.h>
 
 #include <prompter/prompter.h>
 #include <report/reportengine.h>

@@ -1,5 +1,8 @@
 #include "viewhottipdlg.h"
 
+#include <reports/reportsinternal.h>
+#include <reportswidgets/reportoutput.h>
+
 #include "attachmentbrowser.h"
 #include "hottipseditor.h"
 
@@ -210,31 +213,24 @@ Result<int> TfrmHotTipReports::build(QTextDocument &document) const
     return buildPrintDocument(*m_context.connection, options(), document);
 }
 
-void TfrmHotTipReports::btnPreviewClick()
+// Both go through the built-in Hot Tip listing of the internal reports.
+void TfrmHotTipReports::printTips(bool preview)
 {
-    QTextDocument document;
-    if (auto built = build(document); !built) {
-        if (m_context.prompter)
-            m_context.prompter->error(messageCaption(), built.error());
+    if (!m_context.prompter)
         return;
-    }
-    QPrintPreviewDialog preview(this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&document](QPrinter *printer) { document.print(printer); });
-    preview.exec();
+    const PrintOptions o = options();
+    const FindQuery q = buildPrintQuery(o);
+    client::reports::TdmReportsInternal reports(m_context.connection);
+    reports.setOutput(client::reports::windowOutput(*m_context.prompter, parentWidget() ? parentWidget() : this));
+    if (auto printed = reports.PrintHotTips(q.sql, preview, o.memo, o.keywords, o.attachments, o.ownPage, q.params); !printed)
+        m_context.prompter->error(messageCaption(), printed.error());
 }
+
+void TfrmHotTipReports::btnPreviewClick() { printTips(true); }
 
 void TfrmHotTipReports::btnPrintClick()
 {
-    QTextDocument document;
-    if (auto built = build(document); !built) {
-        if (m_context.prompter)
-            m_context.prompter->error(messageCaption(), built.error());
-        return;
-    }
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        document.print(&printer);
+    printTips(false);
     accept();
 }
 

@@ -63,6 +63,8 @@ public:
 
 public Q_SLOTS:
     void btnPreviewClick();
+    // The listing previewed in a window or sent to the default printer.
+    void printTips(bool preview);
     void btnPrintClick();
 
 private:

@@ -32,6 +32,12 @@ void BugsActions::attach()
 {
     m_form.actions().onTrigger(QStringLiteral("act_KnownIssues"), [this] { ShowList(&m_form); });
     m_form.actions().onTrigger(QStringLiteral("act_InfoBase"), [this] { ShowInfoBase(&m_form); });
+    // The main window's Print: the print dialog over the selected inquiry
+    // (nothing without one).
+    m_form.actions().onTrigger(QStringLiteral("actPrint"), [this] {
+        if (const int id = m_form.selectedInquiryId(); id > 0)
+            ShowPrintInquiry(id, &m_form);
+    });
 }
 
 bugs::BugContext BugsActions::context() const

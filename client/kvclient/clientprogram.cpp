@@ -261,13 +261,10 @@ bool ClientProgram::start()
                 },
             .print =
                 [this](int id) {
-                    if (!m_mainForm)
-                        return;
-                    // Without a single-inquiry report in the catalogue: "Print Inquiry".
-                    if (m_mainForm->HasSingleReports(QLatin1Char('I')) || !m_bugsActions)
+                    // The report store's or the catalogue's single-inquiry report,
+                    // else the inquiry report picker.
+                    if (m_mainForm)
                         m_mainForm->PrintSingleReport(QLatin1Char('I'), id);
-                    else
-                        m_bugsActions->ShowPrintInquiry(id, QApplication::activeModalWidget());
                 },
         });
         m_ruleBook->setCreateRma([this](const std::shared_ptr<data::IINQUIRY> &inquiry, int productId) -> std::shared_ptr<data::IInterface> {

@@ -2,6 +2,8 @@
 
 #include "rmareports.h"
 
+#include <reports/reportsinternal.h>
+
 #include <maindata/globaldata.h>
 #include <picklist/picklistdata.h>
 
@@ -303,7 +305,9 @@ QList<std::pair<QString, QString>> RmaEditModel::PrintValues()
 
 Result<report::PageModel> RmaEditModel::PrintReport()
 {
-    return singleRmaReport(PrintValues(), m_services.formatSettings);
+    // The single-RMA layout of the built-in printouts, over the dialog's values.
+    client::reports::TdmReportsInternal reports(nullptr, m_services.formatSettings);
+    return reports.prepareRma(PrintValues());
 }
 
 } // namespace kv::rma

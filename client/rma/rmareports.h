@@ -1,7 +1,7 @@
 #pragma once
 
-// The two printed reports of returns, laid out by the band report engine:
-// one RMA from the dialog's values, and the RMA listing of a filter.
+// The RMA listing of a filter, laid out by the band report engine (a single
+// RMA prints through the client's built-in printouts, reports/reportsinternal.h).
 
 #include <report/pagemodel.h>
 #include <report/reportdesign.h>
@@ -17,9 +17,6 @@
 #include <utility>
 
 namespace kv::rma {
-
-// One RMA: every name=value pair of the dialog's print values.
-[[nodiscard]] Result<report::PageModel> singleRmaReport(const QList<std::pair<QString, QString>> &values, const FormatSettings &fs);
 
 // The listing's design over `sql`, whose :name parameters are the design's
 // variables (each given with its value).

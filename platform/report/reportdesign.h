@@ -17,7 +17,9 @@ namespace kv::report {
 //
 // Lengths are millimetres. Text may hold placeholders in square brackets:
 // [FIELD] or [dataset.FIELD] (a field of the current row), [Variable],
-// [Page#], [TotalPages#], [Date], [Time].
+// [Page#], [TotalPages#], [Date], [Time]; in group footers and the summary
+// also the totals [SUM(FIELD)] and [COUNT()] of the group's (or the whole
+// report's) master rows.
 
 enum class VariableType { String, Number, Date, DateTime, Boolean };
 

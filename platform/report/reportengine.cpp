@@ -131,6 +131,9 @@ private:
     // --- values
     QVariant lookup(const QString &name, bool *found) const;
     QString expand(const QString &text, const QString &format);
+    // [SUM(FIELD)] and [COUNT()]: the total of the group whose footer prints,
+    // or of the whole report in the summary; nullopt for any other name.
+    std::optional<QVariant> aggregate(const QString &name);
     bool holds(const QString &condition);
     QVariant groupValue(const QString &condition);
 
@@ -168,6 +171,18 @@ private:
     bool m_inPageTop = false; // printing the bands that open every page (page headers, repeated group headers)
     QList<std::pair<QString, Cursor *>> m_open; // open datasets, innermost last
     QList<const Band *> m_repeatHeaders;        // group headers printed again on each new page
+    // Totals of group footers and the summary: "SUM(FIELD)" and "COUNT()"
+    // (upper case) to their value, per open group level and for the report.
+    struct Totals {
+        QHash<QString, double> sums;
+        qint64 count = 0;
+    };
+    void collectAggregates();
+    void accumulate(int groupLevels);
+    QStringList m_sumFields;   // the fields some total adds up, as written
+    QList<Totals> m_groupTotals;
+    Totals m_reportTotals;
+    const Totals *m_totals = nullptr; // what [SUM(...)] / [COUNT()] read while a footer or the summary prints
     QString m_error;
     ErrorKind m_errorKind = ErrorKind::InvalidInput;
 };
@@ -236,6 +251,10 @@ QString ReportEngine::Run::expand(const QString &text, const QString &format)
             out += kTotalMarker;
             continue;
         }
+        if (const auto total = aggregate(name)) {
+            out += formatValue(*total, format, e.m_formats);
+            continue;
+        }
         bool found = false;
         const QVariant v = lookup(name, &found);
         if (!found) {
@@ -247,6 +266,80 @@ QString ReportEngine::Run::expand(const QString &text, const QString &format)
         out += value;
     }
     return out;
+}
+
+namespace {
+
+// "SUM(FIELD)" -> FIELD, "COUNT()" -> "" (with `isCount`); nullopt otherwise.
+std::optional<QString> aggregateField(const QString &name, bool *isCount)
+{
+    const qsizetype open = name.indexOf(u'(');
+    if (open < 0 || !name.endsWith(u')'))
+        return std::nullopt;
+    const QString fn = name.left(open).trimmed();
+    const QString arg = name.mid(open + 1, name.size() - open - 2).trimmed();
+    *isCount = fn.compare(QLatin1String("COUNT"), Qt::CaseInsensitive) == 0;
+    if (!*isCount && fn.compare(QLatin1String("SUM"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return arg;
+}
+
+} // namespace
+
+std::optional<QVariant> ReportEngine::Run::aggregate(const QString &name)
+{
+    bool isCount = false;
+    const auto field = aggregateField(name, &isCount);
+    if (!field)
+        return std::nullopt;
+    if (!m_totals) {
+        fail(QStringLiteral("The total \"%1\" stands outside a group footer and the summary").arg(name));
+        return QVariant();
+    }
+    if (isCount)
+        return QVariant(m_totals->count);
+    return QVariant(m_totals->sums.value(field->toUpper()));
+}
+
+void ReportEngine::Run::collectAggregates()
+{
+    for (const Band &band : d.bands) {
+        if (band.kind != BandKind::GroupFooter && band.kind != BandKind::Summary)
+            continue;
+        for (const ReportObject &o : band.objects) {
+            for (qsizetype i = o.text.indexOf(u'['); i >= 0; i = o.text.indexOf(u'[', i + 1)) {
+                const qsizetype close = o.text.indexOf(u']', i + 1);
+                if (close < 0)
+                    break;
+                bool isCount = false;
+                const auto field = aggregateField(o.text.mid(i + 1, close - i - 1).trimmed(), &isCount);
+                if (field && !isCount && !m_sumFields.contains(*field, Qt::CaseInsensitive))
+                    m_sumFields << *field;
+            }
+        }
+    }
+}
+
+void ReportEngine::Run::accumulate(int groupLevels)
+{
+    while (m_groupTotals.size() < groupLevels)
+        m_groupTotals.append(Totals());
+    QList<Totals *> targets{&m_reportTotals};
+    for (int g = 0; g < groupLevels; ++g)
+        targets << &m_groupTotals[g];
+    for (Totals *t : targets)
+        ++t->count;
+    for (const QString &field : m_sumFields) {
+        bool found = false;
+        const QVariant v = lookup(field, &found);
+        if (!found) {
+            fail(QStringLiteral("The total names \"%1\", which is neither a field nor a variable").arg(field));
+            return;
+        }
+        const double value = v.toDouble();
+        for (Totals *t : targets)
+            t->sums[field.toUpper()] += value;
+    }
 }
 
 bool ReportEngine::Run::holds(const QString &condition)
@@ -694,8 +787,13 @@ void ReportEngine::Run::runMaster(int index)
     auto closeGroups = [&](int from) {
         rows->back();
         for (int g = int(headers.size()) - 1; g >= from; --g) {
-            if (footers[g])
+            if (footers[g]) {
+                m_totals = g < m_groupTotals.size() ? &m_groupTotals[g] : nullptr;
                 printBand(*footers[g]);
+                m_totals = nullptr;
+            }
+            if (g < m_groupTotals.size())
+                m_groupTotals[g] = Totals();
             m_repeatHeaders.removeAll(headers[g]);
         }
         rows->forth();
@@ -720,6 +818,7 @@ void ReportEngine::Run::runMaster(int index)
                 m_repeatHeaders.append(headers[g]);
         }
         first = false;
+        accumulate(int(headers.size()));
         printBand(master);
         runDetails(ds->name);
         rows->next();
@@ -743,13 +842,16 @@ Result<PageModel> ReportEngine::Run::run()
         if (auto begun = readOnly->begin(e.m_statementTimeoutMs); !begun)
             return begun.failure();
     }
+    collectAggregates();
     newPage();
     for (int i = 0; i < d.bands.size() && m_error.isEmpty(); ++i)
         if (d.bands[i].kind == BandKind::Master)
             runMaster(i);
+    m_totals = &m_reportTotals;
     for (const Band &b : d.bands)
         if (b.kind == BandKind::Summary && m_error.isEmpty())
             printBand(b);
+    m_totals = nullptr;
     finishPage();
     if (readOnly)
         (void)readOnly->end();

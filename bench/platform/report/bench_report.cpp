@@ -1,4 +1,5 @@
-// A 10,000-row report grouped by category, rendered to PDF: our band engine
+// A 10,000-row report grouped by category with group and report totals,
+// rendered to PDF: our band engine
 // (query, layout, PDF) against QTextDocument printing the same rows as an
 // HTML table to QPdfWriter.
 #include <db/connection.h>
@@ -55,6 +56,10 @@ const char kDesign[] =
     "<text width=\"25\">[INQNO]</text><text left=\"25\" width=\"100\">[DESCR]</text>"
     "<text left=\"125\" width=\"30\" format=\"dd/mm/yyyy\">[OPENED]</text>"
     "<text left=\"155\" width=\"35\" align=\"right\" format=\"%2.2f\">[AMOUNT]</text></band>"
+    "<band type=\"group-footer\" name=\"GF\" height=\"6\"><text width=\"120\" bold=\"true\">[COUNT()] inquiries</text>"
+    "<text left=\"155\" width=\"35\" align=\"right\" bold=\"true\" format=\"%2.2f\">[SUM(AMOUNT)]</text></band>"
+    "<band type=\"summary\" name=\"S\" height=\"6\"><text width=\"120\" bold=\"true\">[COUNT()] inquiries in all</text>"
+    "<text left=\"155\" width=\"35\" align=\"right\" bold=\"true\" format=\"%2.2f\">[SUM(AMOUNT)]</text></band>"
     "<band type=\"page-footer\" name=\"F\" height=\"6\"><text width=\"190\">Page [Page#] of [TotalPages#]</text></band>"
     "</report-design>";
 
@@ -86,9 +91,21 @@ void QTextDocumentHtmlToPdf(benchmark::State &state)
         auto rows = d.db->query(QStringLiteral("SELECT * FROM INQ ORDER BY CATEGORY, ID"));
         QString html = QStringLiteral("<h3>Inquiries</h3><table width=\"100%\" cellspacing=\"0\">");
         QString group;
+        int count = 0, allCount = 0;
+        double sum = 0, allSum = 0;
+        const auto footer = [&](const QString &label, int n, double total) {
+            html += QStringLiteral("<tr><td colspan=\"3\"><b>%1 %2</b></td><td align=\"right\"><b>%3</b></td></tr>")
+                        .arg(n)
+                        .arg(label, QString::number(total, 'f', 2));
+        };
         for ((*rows)->first(); !(*rows)->eof(); (*rows)->next()) {
             const QString category = (*rows)->value(QStringLiteral("CATEGORY")).toString();
+            const double amount = (*rows)->value(QStringLiteral("AMOUNT")).toDouble();
             if (category != group) {
+                if (count > 0)
+                    footer(QStringLiteral("inquiries"), count, sum);
+                count = 0;
+                sum = 0;
                 group = category;
                 html += QStringLiteral("<tr><td colspan=\"4\"><b>%1</b></td></tr>").arg(category.toHtmlEscaped());
             }
@@ -98,8 +115,15 @@ void QTextDocumentHtmlToPdf(benchmark::State &state)
                              QDateTime::fromString((*rows)->value(QStringLiteral("OPENED")).toString(),
                                                    QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                  .toString(QStringLiteral("dd/MM/yyyy")),
-                             QString::number((*rows)->value(QStringLiteral("AMOUNT")).toDouble(), 'f', 2));
+                             QString::number(amount, 'f', 2));
+            ++count;
+            ++allCount;
+            sum += amount;
+            allSum += amount;
         }
+        if (count > 0)
+            footer(QStringLiteral("inquiries"), count, sum);
+        footer(QStringLiteral("inquiries in all"), allCount, allSum);
         html += QStringLiteral("</table>");
         QByteArray out;
         QBuffer buffer(&out);

@@ -22,6 +22,9 @@
 #include <queueswidgets/tasksform.h>
 #include <client/reports/kvreportsdm.h>
 #include <client/reports/reportsmenu.h>
+#include <client/reportswidgets/fastreportsmenu.h>
+#include <client/reportswidgets/inquiryreportdlg.h>
+#include <client/reportswidgets/reportoutput.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -563,8 +566,10 @@ void TMainForm::loadReports()
         dm->setExchangeFolder(m_context.reportExchangeFolder.isEmpty()
                                   ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KVREPORTS")
                                   : m_context.reportExchangeFolder);
-        if (!dm->ConfigExists())
-            return; // the older menu stays
+        if (!dm->ConfigExists()) {
+            loadReportStore(user && user->SUPERVISOR().AsBoolean());
+            return;
+        }
         diagnostics::DebugTrace(QStringLiteral("Using KVREPORTS Engine"));
         m_reportsDm = std::move(dm);
         m_reportsMenu = new reports::ReportsMenu(*m_reportsDm, *m_context.prompter, this);
@@ -579,20 +584,63 @@ void TMainForm::loadReports()
     });
 }
 
+void TMainForm::loadReportStore(bool supervisor)
+{
+    if (m_storeMenu)
+        return; // read once at start
+    auto store = std::make_unique<kv::reports::TFastReportsEngine>(m_mainData.Settings().GetServerPath(), m_mainData.Connection());
+    if (auto loaded = store->LoadReports(m_mainData.Settings().GetServerPath()); !loaded) {
+        m_context.prompter->error(starttexts::appTitle(), loaded.error());
+        return;
+    }
+    if (!store->IsAvailable())
+        return; // the older menu stays
+    diagnostics::DebugTrace(QStringLiteral("Using Fast Reports Engine"));
+    m_reportStore = std::move(store);
+    m_storeMenu = new reports::FastReportsMenu(*m_reportStore, *m_context.prompter,
+                                               reports::windowOutput(*m_context.prompter, this), this);
+    m_storeMenu->BuildMenu(m_actions->menu(QStringLiteral("Reports")), supervisor);
+}
+
 bool TMainForm::PrintSingleReport(QChar kind, int recordId)
 {
-    if (!m_reportsMenu)
+    // The report store first, then the report catalogue.
+    if (m_storeMenu) {
+        m_storeMenu->PrintSingleReport(kind, recordId);
+        return true;
+    }
+    if (m_reportsMenu) {
+        m_reportsMenu->PrintSingleReport(kind, recordId, operId());
+        return true;
+    }
+    // Without a report catalogue an inquiry prints through the inquiry report picker.
+    if (kind.toUpper() != QLatin1Char('I') || !m_context.prompter)
         return false;
-    m_reportsMenu->PrintSingleReport(kind, recordId, operId());
+    guarded([&] { showInquiryReports(recordId); });
     return true;
 }
 
-bool TMainForm::HasSingleReports(QChar kind) const
+void TMainForm::showInquiryReports(int inquiryId)
 {
-    if (!m_reportsDm)
-        return false;
-    auto reports = m_reportsDm->singleReports(kind);
-    return reports && !reports->isEmpty();
+    auto connection = m_mainData.Connection();
+    QString inqNo;
+    if (auto rs = connection->query(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral("id"), inquiryId}});
+        rs && !(*rs)->eof())
+        inqNo = (*rs)->value(0).toString();
+    reports::InquiryReportModel model(connection, m_mainData.Settings().GetServerPath());
+    if (auto loaded = model.load(); !loaded) {
+        m_context.prompter->error(QStringLiteral("Print Inquiry"), loaded.error());
+        return;
+    }
+    if (model.rowCount() == 0) {
+        // No report of kind "I" either: nothing to pick from.
+        m_context.prompter->error(QStringLiteral("Reports"), reports::noSingleReports());
+        return;
+    }
+    model.SetInquiry(inquiryId, inqNo, operId());
+    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    reports::TfrmInquiryReport dialog(model, *m_context.prompter, reports::windowOutput(*m_context.prompter, this), owner);
+    dialog.exec();
 }
 
 MainFormServices TMainForm::services()
@@ -647,8 +695,8 @@ void TMainForm::act_OpenInquiryExecute()
     });
 }
 
-// The selected inquiry goes to the single-record reports of the report
-// catalogue (kind "I"); without a catalogue there is no report to print it with.
+// The selected inquiry goes to the single-record reports (kind "I") of the
+// report catalogue, else of the report store, else to "Print Inquiry".
 void TMainForm::actPrintExecute()
 {
     const int id = selectedInquiryId();

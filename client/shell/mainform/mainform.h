@@ -47,9 +47,13 @@ class Registry;
 namespace kv::boards {
 class BoardMenu;
 }
+namespace kv::reports {
+class TFastReportsEngine;
+}
 namespace kv::client::reports {
 class TKvReportsDm;
 class ReportsMenu;
+class FastReportsMenu;
 }
 
 namespace kv::client {
@@ -143,8 +147,6 @@ public:
     // A single-record printout ("I" inquiry, "R" return, "B" known issue)
     // through the report catalogue; false when there is no catalogue.
     bool PrintSingleReport(QChar kind, int recordId);
-    // True when the report catalogue offers a single-record report of `kind`.
-    bool HasSingleReports(QChar kind) const;
     AboutController &about();
 
     // The focused inquiry of the active Current or History page; -1 for none.
@@ -191,6 +193,10 @@ private:
     MainFormServices services();
     void wirePrograms();
     void loadReports();
+    // Without a report catalogue: the report store's menu when the store is there.
+    void loadReportStore(bool supervisor);
+    // "Print Inquiry" for one inquiry (the reports of kind "I").
+    void showInquiryReports(int inquiryId);
     // mainformboards.cpp: the bulletin-board button and the Launch menu.
     void createBulletinBoardButton();
     void buildBulletinBoardMenu();
@@ -211,6 +217,8 @@ private:
     std::unique_ptr<AboutController> m_about;
     std::unique_ptr<reports::TKvReportsDm> m_reportsDm;
     reports::ReportsMenu *m_reportsMenu = nullptr;
+    std::unique_ptr<kv::reports::TFastReportsEngine> m_reportStore;
+    reports::FastReportsMenu *m_storeMenu = nullptr;
     std::unique_ptr<boards::BoardMenu> m_boardMenu;
     QTimer *m_blink = nullptr;
     bool m_blinkRed = true;

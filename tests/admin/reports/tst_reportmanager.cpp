@@ -2,7 +2,7 @@
 // file: login, the report tree, reports and their parameters.
 #include <admin/reports/parameditrules.h>
 #include <admin/reports/reportmanager.h>
-#include <admin/reports/reportsengine.h>
+#include <reportstore/reportsengine.h>
 
 #include <db/connection.h>
 #include <passwords/userpasswords.h>

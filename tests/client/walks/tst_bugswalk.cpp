@@ -23,6 +23,7 @@
 #include <filterswidgets/listfiltersdlg.h>
 
 #include <mainform/mainform.h>
+#include <queueswidgets/currentqueueform.h>
 #include <mainform/mainformactions.h>
 
 #include <db/connection.h>
@@ -432,37 +433,35 @@ TEST_P(BugsWalk, AttachmentsDroppedChangedLaunchedAndRemoved)
     EXPECT_TRUE(client.prompter.texts().contains(bugLockRefused())) << client.prompter.texts().join(u'|').toStdString();
 }
 
-// The inquiry window's Print without a single-inquiry report in the report
-// catalogue: "Print Inquiry" with the inquiry's number, previewed.
-TEST_P(BugsWalk, InquiryPrintOpensThePrintDialog)
+// The main window's Print on a queue row opens the print dialog with the
+// row's inquiry number, which previews that inquiry alone.
+TEST_P(BugsWalk, MainWindowPrintOpensThePrintDialog)
 {
-    const QString inqNo = value(QStringLiteral("SELECT MIN(INQNO) FROM INQUIRY WHERE FINISHED = 0")).toString();
-    ASSERT_FALSE(inqNo.isEmpty());
-    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    const int id = value(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0")).toInt();
+    ASSERT_GT(id, 0);
+    const QString inqNo = value(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = %1").arg(id)).toString();
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
     kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    QApplication::processEvents();
     bool previewed = false;
     QString number;
-    auto opened = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &inquiry) {
-        whenModal<TfrmPrintInquiry>([&](TfrmPrintInquiry &print) {
-            number = print.edInquiryNo->text();
-            EXPECT_FALSE(print.grpFilters->isEnabled()) << "a number chooses alone";
-            QTest::mouseClick(print.btnPreview, Qt::LeftButton);
-            if (auto *preview = print.preview()) {
-                previewed = !preview->state().model().pages.isEmpty() &&
-                            preview->state().model().pages[0].texts().join(u'\n').contains(inqNo);
-                preview->close();
-            }
-            QTest::mouseClick(print.btnClose, Qt::LeftButton);
-        });
-        auto *print = inquiry.findChild<QAction *>(QStringLiteral("actInquiryPrint"));
-        ASSERT_NE(print, nullptr);
-        ASSERT_TRUE(print->isEnabled());
-        print->trigger();
-        QTest::keyClick(&inquiry, Qt::Key_Escape);
+    auto shown = whenModal<TfrmPrintInquiry>([&](TfrmPrintInquiry &print) {
+        number = print.edInquiryNo->text();
+        EXPECT_FALSE(print.grpFilters->isEnabled()) << "a number chooses alone";
+        QTest::mouseClick(print.btnPreview, Qt::LeftButton);
+        if (auto *preview = print.preview()) {
+            previewed = !preview->state().model().pages.isEmpty() &&
+                        preview->state().model().pages[0].texts().join(u'\n').contains(inqNo);
+            preview->close();
+        }
+        QTest::mouseClick(print.btnClose, Qt::LeftButton);
     });
-    form->OpenInquiryByNumber(inqNo);
-    ASSERT_TRUE(*opened);
+    form->actions().action(QStringLiteral("actPrint"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(number, inqNo);
     EXPECT_TRUE(previewed) << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();

@@ -32,6 +32,7 @@
 #include <queueswidgets/currentqueueform.h>
 #include <queueswidgets/historyqueueform.h>
 #include <queueswidgets/tasksform.h>
+#include <bugswidgets/printinquiryform.h>
 #include <mainform/pageseams.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <reportpreview/reportpreviewwindow.h>
@@ -892,9 +893,9 @@ TEST_P(InquiryWalk, ScheduleAndDeleteFromTheMainWindow)
     QApplication::processEvents();
 }
 
-// Print on the focused queue row: the inquiry goes to the catalogue's
-// single-inquiry report, shown in the preview; without a catalogue the
-// operator is told there is no report to print with.
+// Print on the focused queue row opens the print dialog with the row's
+// inquiry number; the inquiry window's Print goes to the catalogue's
+// single-inquiry report, shown in the preview.
 TEST_P(InquiryWalk, PrintFromTheMainWindow)
 {
     const QString serverFolder = server->serverFolder() + QLatin1Char('/');
@@ -902,46 +903,52 @@ TEST_P(InquiryWalk, PrintFromTheMainWindow)
         second->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
     ASSERT_GT(id, 0);
     const QString number = column(id, QStringLiteral("INQNO")).toString();
-    for (const bool catalogue : {false, true}) {
-        SCOPED_TRACE(catalogue ? "catalogue" : "no catalogue");
-        if (catalogue) {
-            ASSERT_TRUE(QDir().mkpath(serverFolder + QStringLiteral("REPORTS")));
-            for (const auto &[name, text] :
-                 {std::pair{"KVREPORTS.XML", "<kelvaro-reports version=\"1.0\"><engines><engine name=\"standard\"/></engines>"
-                                            "<main-menu-reports/><inquiry-reports><report id=\"I1\" engine=\"standard\" "
-                                            "name=\"Inquiry sheet\" filename=\"sheet.xml\" title=\"Sheet\"/></inquiry-reports>"
-                                            "<rma-reports/></kelvaro-reports>"},
-                  std::pair{"REPORTS/sheet.xml",
-                            "<report-design><variable name=\"RecordId\" type=\"number\"/><variable name=\"User\"/>"
-                            "<dataset name=\"q\">SELECT * FROM INQUIRY WHERE INQUIRY_ID = :RecordId</dataset>"
-                            "<band type=\"master\" name=\"Row\" dataset=\"q\" height=\"6\"><text width=\"80\">[INQNO] for "
-                            "[User]</text></band></report-design>"}}) {
-                QFile file(serverFolder + QLatin1String(name));
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write(text);
-            }
-        }
-        LoggedInClient client(*server, QStringLiteral("TBAKER"));
-        ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-        kv::client::TMainForm *form = client.program->mainForm();
-        auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-        ASSERT_NE(queue, nullptr);
-        ASSERT_TRUE(queue->page().grid().SelectId(id));
-        letTheWindowGoIdle();
-        client.prompter.clear();
-        form->actions().action(QStringLiteral("actPrint"))->trigger();
-        auto *preview = form->findChild<kv::report::ReportPreviewWindow *>(QStringLiteral("ReportPreview"));
-        if (catalogue) {
-            ASSERT_NE(preview, nullptr) << client.prompter.texts().join(u'|').toStdString();
-            EXPECT_EQ(preview->state().model().pages[0].texts(), QStringList({number + QStringLiteral(" for TBAKER")}));
-        } else {
-            EXPECT_EQ(preview, nullptr);
-            EXPECT_EQ(client.prompter.texts(),
-                      QStringList({QStringLiteral("Unable to print.\r\n\r\nThere are no single reports currently configured.")}));
-        }
-        form->actions().action(QStringLiteral("act_Exit"))->trigger();
-        QApplication::processEvents();
+    ASSERT_TRUE(QDir().mkpath(serverFolder + QStringLiteral("REPORTS")));
+    for (const auto &[name, text] :
+         {std::pair{"KVREPORTS.XML", "<kelvaro-reports version=\"1.0\"><engines><engine name=\"standard\"/></engines>"
+                                    "<main-menu-reports/><inquiry-reports><report id=\"I1\" engine=\"standard\" "
+                                    "name=\"Inquiry sheet\" filename=\"sheet.xml\" title=\"Sheet\"/></inquiry-reports>"
+                                    "<rma-reports/></kelvaro-reports>"},
+          std::pair{"REPORTS/sheet.xml",
+                    "<report-design><variable name=\"RecordId\" type=\"number\"/><variable name=\"User\"/>"
+                    "<dataset name=\"q\">SELECT * FROM INQUIRY WHERE INQUIRY_ID = :RecordId</dataset>"
+                    "<band type=\"master\" name=\"Row\" dataset=\"q\" height=\"6\"><text width=\"80\">[INQNO] for "
+                    "[User]</text></band></report-design>"}}) {
+        QFile file(serverFolder + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
     }
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    letTheWindowGoIdle();
+    client.prompter.clear();
+
+    QString chosen;
+    auto printed = whenModal<kv::bugs::TfrmPrintInquiry>([&](kv::bugs::TfrmPrintInquiry &print) {
+        chosen = print.edInquiryNo->text();
+        QTest::mouseClick(print.btnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("actPrint"))->trigger();
+    ASSERT_TRUE(*printed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(chosen, number);
+
+    auto opened = whenModal<TfrmInqRec>([&](TfrmInqRec &inquiry) {
+        auto *print = inquiry.findChild<QAction *>(QStringLiteral("actInquiryPrint"));
+        ASSERT_NE(print, nullptr);
+        print->trigger();
+        QTest::keyClick(&inquiry, Qt::Key_Escape);
+    });
+    form->OpenInquiryByNumber(number);
+    ASSERT_TRUE(*opened);
+    auto *preview = form->findChild<kv::report::ReportPreviewWindow *>(QStringLiteral("ReportPreview"));
+    ASSERT_NE(preview, nullptr) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(preview->state().model().pages[0].texts(), QStringList({number + QStringLiteral(" for TBAKER")}));
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
 }
 
 // The delete question names what hangs off the inquiry, one line each.

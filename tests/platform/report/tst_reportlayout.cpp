@@ -276,3 +276,36 @@ TEST_F(ReportLayout, PictureFromResourceAndPicturesOutsideTheDesignFolderRefused
                                      "<picture width=\"10\" height=\"10\" source=\"../../etc/x.png\"/></band>"));
     EXPECT_FALSE(refused.ok());
 }
+
+TEST_F(ReportLayout, GroupFootersAndTheSummaryPrintTheirTotals)
+{
+    addRows(10, 3);
+    const PageModel model = prepare(design(
+        "<dataset name=\"inq\">SELECT * FROM INQ ORDER BY CATEGORY, ID</dataset>"
+        "<band type=\"group-header\" name=\"G\" condition=\"CATEGORY\" height=\"6\"><text width=\"100\">[CATEGORY]</text></band>"
+        "<band type=\"master\" name=\"Row\" dataset=\"inq\" height=\"6\"><text width=\"50\">[INQNO]</text></band>"
+        "<band type=\"group-footer\" name=\"GF\" height=\"6\"><text width=\"150\">[COUNT()] rows, [SUM(AMOUNT)] in all</text></band>"
+        "<band type=\"summary\" name=\"S\" height=\"6\"><text width=\"150\">Total [COUNT()] / [SUM(inq.AMOUNT)]</text></band>"));
+    QStringList footers;
+    QString summary;
+    double all = 0;
+    for (const Page &page : model.pages)
+        for (const QString &t : page.texts()) {
+            if (t.contains(QStringLiteral(" rows, ")))
+                footers << t;
+            if (t.startsWith(QStringLiteral("Total ")))
+                summary = t;
+        }
+    auto rs = m_db->query(QStringLiteral("SELECT CATEGORY, COUNT(*), SUM(AMOUNT) FROM INQ GROUP BY CATEGORY ORDER BY CATEGORY"));
+    ASSERT_TRUE(rs.ok());
+    QStringList expected;
+    for (auto &r = **rs; !r.eof(); r.next()) {
+        expected << QStringLiteral("%1 rows, %2 in all").arg(r.value(1).toInt()).arg(r.value(2).toDouble());
+        all += r.value(2).toDouble();
+    }
+    EXPECT_EQ(footers, expected);
+    EXPECT_EQ(summary, QStringLiteral("Total 10 / %1").arg(all));
+    // A total outside a footer or the summary is a design error.
+    EXPECT_FALSE(tryPrepare(design(kInquiries + "<band type=\"master\" name=\"Row\" dataset=\"inq\" height=\"6\">"
+                                                "<text width=\"50\">[COUNT()]</text></band>")).ok());
+}

@@ -1,0 +1,25 @@
+#include "reportoutput.h"
+
+#include <reportpreview/reportpreviewwindow.h>
+#include <reportpreview/reportprinting.h>
+
+#include <QPointer>
+
+namespace kv::client::reports {
+
+ReportOutput windowOutput(prompt::Prompter &prompter, QWidget *parent)
+{
+    QPointer<QWidget> owner(parent);
+    return [&prompter, owner](report::PageModel pages, const report::PdfInfo &info, bool preview) -> Result<void> {
+        if (!preview)
+            return report::printToDefaultPrinter(pages);
+        auto *window = new report::ReportPreviewWindow(prompter, owner.data());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(info.title);
+        window->setReport(std::move(pages), info);
+        window->show();
+        return {};
+    };
+}
+
+} // namespace kv::client::reports
