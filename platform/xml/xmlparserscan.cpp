@@ -3,8 +3,10 @@
 // input ends in time proportional to its length.
 
 #include "xmlparser.h"
+#include "xmlelementmaker_p.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,10 +57,22 @@ public:
     Scanner(TXMLParser &parser, TXMLElement *root, const QString &s)
         : m_root(root), m_s(s.constData()), m_n(s.size()), m_ignoreLineFeeds(parser.IgnoreLineFeeds()), m_src(s)
     {
-        m_buf.reserve(256);
     }
 
     void run()
+    {
+        // Children wait in one list until their parent closes; whatever is
+        // still open when the scan stops (the end, or an error) gets its
+        // children here, so the tree built so far is whole either way.
+        struct Flush {
+            Scanner &scanner;
+            ~Flush() { scanner.adoptAll(); }
+        } flush{*this};
+        scan();
+    }
+
+private:
+    void scan()
     {
         bool inTag = false; // a "<" was read and its tag has not ended yet
         for (;;) {
@@ -71,7 +85,7 @@ public:
                 // is a truncated document, not a complete one: report it
                 // rather than drop the tag and succeed. A lone "<" at the
                 // very end still just ends the document.
-                if (tagWasOpen && !m_buf.empty()) {
+                if (tagWasOpen && !collected().isEmpty()) {
                     startTag(); // raises "Attribute value not terminated" for a cut value
                     throw EXMLError(QStringLiteral("Start Element not closed"));
                 }
@@ -93,15 +107,39 @@ public:
         }
     }
 
-private:
+    // The token read last: one run of the source when it is that (the usual
+    // case, read without a copy), else the pieces copied into m_buf.
     QStringView collected() const
     {
-        return QStringView(m_buf.data(), qsizetype(m_buf.size()));
+        if (m_copied)
+            return QStringView(m_buf.data(), qsizetype(m_buf.size()));
+        return QStringView(m_s + m_sliceStart, m_sliceLength);
+    }
+
+    // Adds the source characters [start, start + length) to the token.
+    void take(qsizetype start, qsizetype length)
+    {
+        if (!m_copied) {
+            if (m_sliceLength == 0) {
+                m_sliceStart = start;
+                m_sliceLength = length;
+                return;
+            }
+            if (m_sliceStart + m_sliceLength == start) {
+                m_sliceLength += length;
+                return;
+            }
+            m_buf.assign(reinterpret_cast<const char16_t *>(m_s + m_sliceStart), size_t(m_sliceLength));
+            m_copied = true;
+        }
+        m_buf.append(reinterpret_cast<const char16_t *>(m_s + start), size_t(length));
     }
 
     Token readToken()
     {
-        m_buf.clear();
+        m_sliceStart = 0;
+        m_sliceLength = 0;
+        m_copied = false;
         while (m_pos < m_n) {
             const char16_t c = m_s[m_pos].unicode();
             if (c != '\r' && c != '\n' && c != ' ')
@@ -117,7 +155,7 @@ private:
                 do {
                     ++m_pos;
                 } while (m_pos < m_n && !isSpecial(m_s[m_pos].unicode()));
-                m_buf.append(reinterpret_cast<const char16_t *>(m_s + start), size_t(m_pos - start));
+                take(start, m_pos - start);
                 visible = true;
                 continue;
             }
@@ -127,12 +165,12 @@ private:
                 if (m_ignoreLineFeeds)
                     visible = false; // the indentation after the break goes too
                 else
-                    m_buf.push_back(c);
+                    take(m_pos, 1);
                 ++m_pos;
                 break;
             case ' ':
                 if (visible)
-                    m_buf.push_back(c);
+                    take(m_pos, 1);
                 ++m_pos;
                 break;
             case '/':
@@ -140,7 +178,7 @@ private:
                     m_pos += 2;
                     return Token::EmptyElementEnd;
                 }
-                m_buf.push_back(c);
+                take(m_pos, 1);
                 visible = true;
                 ++m_pos;
                 break;
@@ -163,10 +201,11 @@ private:
 
     void addText()
     {
+        const QStringView text = collected();
         if (m_current) {
-            if (!m_buf.empty())
-                m_current->AppendText(collected());
-        } else if (!m_buf.empty()) {
+            if (!text.isEmpty())
+                m_current->AppendText(text);
+        } else if (!text.isEmpty()) {
             throw EXMLError(QStringLiteral("Text outside of any element"));
         }
     }
@@ -175,13 +214,19 @@ private:
     {
         const QStringView tag = collected();
         const qsizetype blank = tag.indexOf(QLatin1Char(' '));
-        const QString name = m_strings.get(blank < 0 ? tag : tag.left(blank));
+        QString name = m_strings.get(blank < 0 ? tag : tag.left(blank));
         if (!m_rootNamed) {
             m_root->SetName(name);
             m_current = m_root;
             m_rootNamed = true;
+            m_open.push_back({m_root, m_pending.size()});
         } else {
-            m_current = m_current->AddElement(name);
+            const Open &parent = m_open.back();
+            const int index = int(size_t(parent.element->Count()) + m_pending.size() - parent.firstPending);
+            m_pending.push_back(nullptr);
+            m_pending.back() = m_maker.make(std::move(name), m_current, index);
+            m_current = m_pending.back();
+            m_open.push_back({m_current, m_pending.size()});
         }
         if (blank >= 0)
             readAttributes(tag.mid(blank + 1));
@@ -190,7 +235,20 @@ private:
     void readAttributes(QStringView rest)
     {
         static const QString eqQuote = QStringLiteral("=\"");
-        TXMLAttributes &attributes = m_current->Attributes();
+        m_lines.clear();
+        // The lines are collected first so that the element's list is
+        // allocated once; the list keeps what was read up to an error.
+        struct Keep {
+            Scanner &scanner;
+            ~Keep()
+            {
+                TXMLAttributes &attributes = scanner.m_current->Attributes();
+                attributes.Reserve(attributes.Count() + int(scanner.m_lines.size()));
+                for (QString &line : scanner.m_lines)
+                    attributes.Add(std::move(line));
+                scanner.m_lines.clear();
+            }
+        } keep{*this};
         for (;;) {
             const qsizetype eq = rest.indexOf(eqQuote);
             if (eq < 0)
@@ -205,7 +263,7 @@ private:
             m_line.assign(reinterpret_cast<const char16_t *>(name.data()), size_t(name.size()));
             m_line.push_back(u'=');
             m_line.append(reinterpret_cast<const char16_t *>(rest.data()), size_t(quote));
-            attributes.Add(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size())))));
+            m_lines.push_back(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size())))));
             rest = rest.mid(quote + 1);
         }
     }
@@ -229,8 +287,30 @@ private:
     // follows the root's end tag lands in the root.
     void close()
     {
-        if (m_current && m_current->ParentElement())
+        if (m_current && m_current->ParentElement()) {
+            adoptPending(m_open.back());
+            m_open.pop_back();
             m_current = m_current->ParentElement();
+        }
+    }
+
+    struct Open {
+        TXMLElement *element;
+        size_t firstPending; // its children waiting in m_pending start here
+    };
+
+    void adoptPending(const Open &open)
+    {
+        open.element->AdoptChildren(m_pending.data() + open.firstPending, m_pending.size() - open.firstPending);
+        m_pending.resize(open.firstPending);
+    }
+
+    void adoptAll()
+    {
+        while (!m_open.empty()) {
+            adoptPending(m_open.back());
+            m_open.pop_back();
+        }
     }
 
     TXMLElement *m_root;
@@ -241,9 +321,16 @@ private:
     qsizetype m_pos = 0;
     bool m_ignoreLineFeeds;
     const QString &m_src;
+    qsizetype m_sliceStart = 0;
+    qsizetype m_sliceLength = 0;
+    bool m_copied = false;
     std::u16string m_buf;
     std::u16string m_line;
+    std::vector<QString> m_lines;
+    std::vector<Open> m_open;           // the open elements, outermost first
+    std::vector<TXMLElement *> m_pending; // children not yet handed to their parent
     StringCache m_strings;
+    TXMLElementMaker m_maker;
 };
 
 } // namespace
