@@ -15,6 +15,8 @@ public:
     TXMLElement *make(QString &&name, TXMLElement *parent, int currentIndex);
 
 private:
+    void leave();
+
     TXMLElementBlock *m_block = nullptr;
     size_t m_nextCapacity = 8;
 };

@@ -59,8 +59,9 @@ void TXMLAttributes::SetValue(const QString &name, const QString &value)
 // ---- element blocks ------------------------------------------------------
 
 // A block of elements made by one scan: `holds` counts its elements still alive
-// plus one while the scan may still make elements in it. The elements follow
-// the header.
+// plus one while the scan may still make elements in it. The scan adds its
+// elements to the count when it leaves the block (no element of a scan is
+// ended before the scan is over). The elements follow the header.
 struct TXMLElementBlock {
     std::atomic<size_t> holds{1};
     size_t capacity = 0;
@@ -86,8 +87,16 @@ static_assert(sizeof(TXMLElementBlock) % alignof(TXMLElement) == 0);
 
 TXMLElementMaker::~TXMLElementMaker()
 {
-    if (m_block)
-        m_block->release();
+    leave();
+}
+
+void TXMLElementMaker::leave()
+{
+    if (!m_block)
+        return;
+    m_block->holds.fetch_add(m_block->used, std::memory_order_relaxed);
+    m_block->release();
+    m_block = nullptr;
 }
 
 TXMLElement *TXMLElementMaker::make(QString &&name, TXMLElement *parent, int currentIndex)
@@ -96,13 +105,11 @@ TXMLElement *TXMLElementMaker::make(QString &&name, TXMLElement *parent, int cur
         // Blocks grow with the document, so a small one takes little memory.
         TXMLElementBlock *block = TXMLElementBlock::make(m_nextCapacity);
         m_nextCapacity = std::min<size_t>(m_nextCapacity * 2, 1024);
-        if (m_block)
-            m_block->release();
+        leave();
         m_block = block;
     }
     auto *element = new (m_block->slot(m_block->used)) TXMLElement(QString(), parent->m_parser, currentIndex);
     ++m_block->used;
-    m_block->holds.fetch_add(1, std::memory_order_relaxed);
     element->m_block = m_block;
     element->m_name = std::move(name);
     element->m_parent = parent;

@@ -5,6 +5,11 @@
 #include "xmlparser.h"
 #include "xmlelementmaker_p.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,29 +30,81 @@ QStringView trimControl(QStringView s)
     return s.mid(b, e - b);
 }
 
-bool isSpecial(char16_t c)
+// The position of the first '\r', '\n', '<', '>' or '/' at or after `from`
+// (the characters that end a run of text or tag), else `n`. Eight characters
+// are looked at in one step where the processor allows.
+qsizetype findStop(const char16_t *s, qsizetype from, qsizetype n)
 {
-    // Every special character is below '?' (0x3F): one compare rules out most text.
-    return c < 0x3F && (c == '\r' || c == '\n' || c == ' ' || c == '/' || c == '<' || c == '>');
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi16('<');
+    const __m128i gt = _mm_set1_epi16('>');
+    const __m128i slash = _mm_set1_epi16('/');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    for (; from + 8 <= n; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, slash),
+                                                       _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return from + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; from < n; ++from) {
+        const char16_t c = s[from];
+        if (c == '<' || c == '>' || c == '/' || c == '\r' || c == '\n')
+            return from;
+    }
+    return n;
+}
+
+// Where "=\"" starts in `s`, else -1.
+qsizetype indexOfEqualsQuote(QStringView s)
+{
+    const char16_t *p = s.utf16();
+    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+        if (p[i] == '=' && p[i + 1] == '"')
+            return i;
+    }
+    return -1;
 }
 
 // Element names (and short attribute lines) repeat throughout a document. A small
 // direct-mapped cache hands out shared copies of recent ones, so a repeated name
 // costs a comparison instead of an allocation (QString copies share their data).
+// The slot comes from the length and the first and last few characters, which
+// tell apart the names a document repeats without reading each one whole.
 class StringCache {
 public:
     QString get(QStringView text)
     {
-        if (text.size() > 48)
+        const qsizetype n = text.size();
+        if (n > 48)
             return text.toString();
-        const size_t slot = qHash(text) & (kSlots - 1);
-        QString &cached = m_slots[slot];
-        if (cached.size() != text.size() || QStringView(cached) != text)
+        QString &cached = m_slots[slotOf(text)];
+        if (cached.size() != n || std::memcmp(cached.constData(), text.data(), size_t(n) * sizeof(char16_t)) != 0)
             cached = text.toString();
         return cached;
     }
 
 private:
+    static size_t slotOf(QStringView text)
+    {
+        const char16_t *p = text.utf16();
+        const qsizetype n = text.size();
+        quint64 head = 0, tail = 0;
+        if (n >= 4) {
+            std::memcpy(&head, p, sizeof head);
+            std::memcpy(&tail, p + n - 4, sizeof tail);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                head = head << 16 | p[i];
+        }
+        const quint64 h = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ quint64(n);
+        return size_t((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL >> 56) & (kSlots - 1);
+    }
+
     static constexpr size_t kSlots = 256;
     QString m_slots[kSlots];
 };
@@ -147,18 +204,9 @@ private:
             ++m_pos;
         }
         bool visible = false;
+        const char16_t *text = reinterpret_cast<const char16_t *>(m_s);
         while (m_pos < m_n) {
-            const char16_t c = m_s[m_pos].unicode();
-            if (!isSpecial(c)) {
-                // A run of ordinary characters is taken in one piece.
-                const qsizetype start = m_pos;
-                do {
-                    ++m_pos;
-                } while (m_pos < m_n && !isSpecial(m_s[m_pos].unicode()));
-                take(start, m_pos - start);
-                visible = true;
-                continue;
-            }
+            const char16_t c = text[m_pos];
             switch (c) {
             case '\r':
             case '\n':
@@ -167,23 +215,20 @@ private:
                 else
                     take(m_pos, 1);
                 ++m_pos;
-                break;
+                continue;
             case ' ':
                 if (visible)
                     take(m_pos, 1);
                 ++m_pos;
-                break;
+                continue;
             case '/':
-                if (m_pos + 1 < m_n && m_s[m_pos + 1] == QLatin1Char('>')) {
+                if (m_pos + 1 < m_n && text[m_pos + 1] == '>') {
                     m_pos += 2;
                     return Token::EmptyElementEnd;
                 }
-                take(m_pos, 1);
-                visible = true;
-                ++m_pos;
-                break;
+                break; // an ordinary character
             case '<':
-                if (m_pos + 1 < m_n && m_s[m_pos + 1] == QLatin1Char('/')) {
+                if (m_pos + 1 < m_n && text[m_pos + 1] == '/') {
                     m_pos += 2;
                     return Token::EndTagOpen;
                 }
@@ -194,7 +239,20 @@ private:
             case '>':
                 ++m_pos;
                 return Token::TagClose;
+            default:
+                break;
             }
+            // A run of ordinary characters and the blanks between them (all
+            // kept once a visible character was read) is taken in one piece,
+            // up to a line break or a character that may end the token.
+            const qsizetype start = m_pos;
+            m_pos = findStop(text, m_pos + 1, m_n);
+            while (m_pos + 1 < m_n && text[m_pos] == '/' && text[m_pos + 1] != '>')
+                m_pos = findStop(text, m_pos + 1, m_n);
+            if (m_pos + 1 == m_n && text[m_pos] == '/')
+                m_pos = m_n; // a last "/" is text
+            take(start, m_pos - start);
+            visible = true;
         }
         return Token::End;
     }
@@ -234,7 +292,6 @@ private:
 
     void readAttributes(QStringView rest)
     {
-        static const QString eqQuote = QStringLiteral("=\"");
         m_lines.clear();
         // The lines are collected first so that the element's list is
         // allocated once; the list keeps what was read up to an error.
@@ -250,7 +307,7 @@ private:
             }
         } keep{*this};
         for (;;) {
-            const qsizetype eq = rest.indexOf(eqQuote);
+            const qsizetype eq = indexOfEqualsQuote(rest);
             if (eq < 0)
                 return;
             const QStringView name = rest.left(eq);
