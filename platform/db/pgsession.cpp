@@ -4,6 +4,8 @@
 #include "sqlscan_p.h"
 #include "values.h"
 
+#include <core/textblocks.h>
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -451,49 +453,6 @@ QString PgTableNames::name(unsigned int oid)
 
 namespace {
 
-// The texts a reader is handed are made in shared blocks of memory: each is
-// a QString of its own that shares its block (a copy shares it too, a change
-// copies the text out first, and each text ends in a zero as any QString
-// does), so thirty texts of a row cost no allocation of their own, and
-// freeing the records later frees a block per few rows. A block is freed
-// with the last text made in it. Long texts, and texts that are not plain
-// ASCII, are made the usual way.
-class TextBlocks {
-public:
-    QString make(const char *text, qsizetype size)
-    {
-        if (size <= 0 || size > kLongest)
-            return QString::fromUtf8(text, size);
-        if (m_used + size + 1 > m_capacity) {
-            m_block = QString(kBlock, Qt::Uninitialized);
-            m_data = reinterpret_cast<char16_t *>(m_block.data());
-            m_used = 0;
-            m_capacity = kBlock;
-        }
-        char16_t *at = m_data + m_used;
-        for (qsizetype k = 0; k < size; ++k) {
-            const auto c = static_cast<unsigned char>(text[k]);
-            if (c >= 0x80)
-                return QString::fromUtf8(text, size);
-            at[k] = char16_t(c);
-        }
-        at[size] = 0;
-        m_used += size + 1;
-        QString::DataPointer &block = m_block.data_ptr();
-        block.d_ptr()->ref();
-        return QString(QString::DataPointer(block.d_ptr(), at, size));
-    }
-
-private:
-    static constexpr qsizetype kBlock = 2048; // characters
-    static constexpr qsizetype kLongest = 256;
-
-    QString m_block;
-    char16_t *m_data = nullptr;
-    qsizetype m_used = 0;
-    qsizetype m_capacity = 0;
-};
-
 class PgRow : public RowValues {
 public:
     PgRow(const PGresult *result, const std::vector<ValueKind> &kinds, const std::vector<QMetaType> &nullTypes)
@@ -533,7 +492,13 @@ private:
         const ValueKind kind = m_kinds[size_t(i)];
         if (kind != ValueKind::Text)
             return readText(text, size, kind);
-        return QVariant(m_texts.make(text, size));
+        // Plain ASCII texts share blocks of memory (see TextBlocks): a row of
+        // thirty texts costs no allocation per text, and freeing the records
+        // later frees a block per few rows.
+        QString shared = m_texts.fromAscii(text, size);
+        if (shared.isNull())
+            return readText(text, size, kind);
+        return QVariant(std::move(shared));
     }
 
     const PGresult *m_result;

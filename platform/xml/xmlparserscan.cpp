@@ -5,6 +5,8 @@
 #include "xmlparser.h"
 #include "xmlelementmaker_p.h"
 
+#include <core/textblocks.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -72,19 +74,20 @@ qsizetype indexOfEqualsQuote(QStringView s)
 
 // Element names (and short attribute lines) repeat throughout a document. A small
 // direct-mapped cache hands out shared copies of recent ones, so a repeated name
-// costs a comparison instead of an allocation (QString copies share their data).
+// costs a comparison instead of an allocation (QString copies share their data);
+// new ones are made in the scan's shared text blocks.
 // The slot comes from the length and the first and last few characters, which
 // tell apart the names a document repeats without reading each one whole.
 class StringCache {
 public:
-    QString get(QStringView text)
+    QString get(QStringView text, kv::TextBlocks &blocks)
     {
         const qsizetype n = text.size();
         if (n > 48)
-            return text.toString();
+            return blocks.copy(text);
         QString &cached = m_slots[slotOf(text)];
         if (cached.size() != n || std::memcmp(cached.constData(), text.data(), size_t(n) * sizeof(char16_t)) != 0)
-            cached = text.toString();
+            cached = blocks.copy(text);
         return cached;
     }
 
@@ -261,7 +264,13 @@ private:
     {
         const QStringView text = collected();
         if (m_current) {
-            if (!text.isEmpty())
+            // Texts are made in the scan's shared blocks; a second piece of
+            // the same element's text (after a child) is appended as usual.
+            if (text.isEmpty())
+                return;
+            if (m_current->Text().isEmpty())
+                m_current->SetText(m_texts.copy(text));
+            else
                 m_current->AppendText(text);
         } else if (!text.isEmpty()) {
             throw EXMLError(QStringLiteral("Text outside of any element"));
@@ -272,7 +281,7 @@ private:
     {
         const QStringView tag = collected();
         const qsizetype blank = tag.indexOf(QLatin1Char(' '));
-        QString name = m_strings.get(blank < 0 ? tag : tag.left(blank));
+        QString name = m_strings.get(blank < 0 ? tag : tag.left(blank), m_texts);
         if (!m_rootNamed) {
             m_root->SetName(name);
             m_current = m_root;
@@ -320,7 +329,7 @@ private:
             m_line.assign(reinterpret_cast<const char16_t *>(name.data()), size_t(name.size()));
             m_line.push_back(u'=');
             m_line.append(reinterpret_cast<const char16_t *>(rest.data()), size_t(quote));
-            m_lines.push_back(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size())))));
+            m_lines.push_back(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size()))), m_texts));
             rest = rest.mid(quote + 1);
         }
     }
@@ -386,6 +395,7 @@ private:
     std::vector<QString> m_lines;
     std::vector<Open> m_open;           // the open elements, outermost first
     std::vector<TXMLElement *> m_pending; // children not yet handed to their parent
+    kv::TextBlocks m_texts;
     StringCache m_strings;
     TXMLElementMaker m_maker;
 };
