@@ -4,6 +4,8 @@
 #include "sqlscan_p.h"
 #include "values.h"
 
+#include <core/textblocks.h>
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -464,7 +466,7 @@ public:
             return {};
         if (PQgetisnull(m_result, m_row, i))
             return QVariant(m_nullTypes[size_t(i)]);
-        return readText(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), m_kinds[size_t(i)]);
+        return make(i);
     }
     bool isNull(int i) const override
     {
@@ -478,25 +480,107 @@ public:
         }
         if (PQgetisnull(m_result, m_row, i))
             return false;
-        putValue(into, [&] { return readText(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), m_kinds[size_t(i)]); });
+        putValue(into, [&] { return make(i); });
         return true;
     }
 
 private:
+    QVariant make(int i) const
+    {
+        const char *text = PQgetvalue(m_result, m_row, i);
+        const int size = PQgetlength(m_result, m_row, i);
+        const ValueKind kind = m_kinds[size_t(i)];
+        if (kind != ValueKind::Text)
+            return readText(text, size, kind);
+        // Plain ASCII texts share blocks of memory (see TextBlocks): a row of
+        // thirty texts costs no allocation per text, and freeing the records
+        // later frees a block per few rows.
+        QString shared = m_texts.fromAscii(text, size);
+        if (shared.isNull())
+            return readText(text, size, kind);
+        return QVariant(std::move(shared));
+    }
+
     const PGresult *m_result;
     const std::vector<ValueKind> &m_kinds;
     const std::vector<QMetaType> &m_nullTypes;
     int m_row = 0;
+    mutable TextBlocks m_texts;
+};
+
+// A result's rows kept in the libpq result itself: each value is made into
+// its typed value when a caller asks for it, as PgRow makes it for a reader.
+class PgStoredRows : public StoredRows {
+public:
+    PgStoredRows(PGresult *result, std::vector<ValueKind> kinds, std::vector<QMetaType> nullTypes)
+        : m_result(result), m_kinds(std::move(kinds)), m_nullTypes(std::move(nullTypes))
+    {
+    }
+    ~PgStoredRows() override { PQclear(m_result); }
+    PgStoredRows(const PgStoredRows &) = delete;
+    PgStoredRows &operator=(const PgStoredRows &) = delete;
+
+    QVariant value(int row, int field) const override
+    {
+        if (PQgetisnull(m_result, row, field))
+            return QVariant(m_nullTypes[size_t(field)]);
+        return readText(PQgetvalue(m_result, row, field), PQgetlength(m_result, row, field), m_kinds[size_t(field)]);
+    }
+    bool isNull(int row, int field) const override { return PQgetisnull(m_result, row, field); }
+
+private:
+    PGresult *m_result; // owned
+    std::vector<ValueKind> m_kinds;
+    std::vector<QMetaType> m_nullTypes;
 };
 
 } // namespace
 
 Result<std::unique_ptr<RecordSet>> PgSession::query(const QString &sql, const Params &params)
 {
-    RecordSetSink sink;
-    if (Result<void> done = read(sql, params, sink); !done)
-        return done.failure();
-    return sink.take();
+    Result<ResultPtr> ran = run(sql, params);
+    if (!ran)
+        return ran.failure();
+    Columns columns = describe(ran->get());
+    const int rows = PQntuples(ran->get());
+    auto stored = std::make_shared<const PgStoredRows>(ran->release(), std::move(columns.kinds),
+                                                       std::move(columns.nullTypes));
+    auto rs = std::make_unique<RecordSet>(std::move(columns.fields), std::move(stored), rows);
+    if (columns.tableOf)
+        rs->setTableLookup(std::move(columns.tableOf));
+    return rs;
+}
+
+PgSession::Columns PgSession::describe(const pg_result *result)
+{
+    Columns out;
+    const int count = PQnfields(result);
+    QStringList columns, tables;
+    QList<unsigned int> tableOids;
+    out.kinds.reserve(size_t(count));
+    out.nullTypes.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const char *name = PQfname(result, i);
+        columns << QString::fromUtf8(name);
+        const Oid type = PQftype(result, i);
+        out.kinds.push_back(type == kInt2Oid && isYesNoColumn(name) ? ValueKind::Boolean : kindOfType(type));
+        out.nullTypes.push_back(nullTypeOf(out.kinds.back()));
+        tableOids << PQftable(result, i);
+    }
+    // Tables are needed at once only to tell repeated column names apart;
+    // otherwise they are looked up when asked for, so that a read stays one
+    // round trip.
+    if (RecordSet::hasRepeatedNames(columns)) {
+        for (int i = 0; i < count; ++i)
+            tables << m_tables->name(tableOids.at(i));
+    } else {
+        out.tableOf = [names = std::weak_ptr<PgTableNames>(m_tables), tableOids](int i) {
+            const std::shared_ptr<PgTableNames> known = names.lock();
+            return known && i < tableOids.size() ? known->name(tableOids.at(i)) : QString();
+        };
+    }
+    out.fields = RecordSet::namedFields(columns, tables);
+    return out;
 }
 
 Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &sink, StatementMode mode)
@@ -505,38 +589,12 @@ Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &
     if (!ran)
         return ran.failure();
     PGresult *result = ran->get();
-    const int count = PQnfields(result);
     const int rows = PQntuples(result);
-    QStringList columns, tables;
-    std::vector<ValueKind> kinds;
-    std::vector<QMetaType> nullTypes;
-    QList<unsigned int> tableOids;
-    for (int i = 0; i < count; ++i) {
-        const char *name = PQfname(result, i);
-        columns << QString::fromUtf8(name);
-        const Oid type = PQftype(result, i);
-        kinds.push_back(type == kInt2Oid && isYesNoColumn(name) ? ValueKind::Boolean : kindOfType(type));
-        nullTypes.push_back(nullTypeOf(kinds.back()));
-        tableOids << PQftable(result, i);
-    }
-    // Tables are needed at once only to tell repeated column names apart;
-    // otherwise they are looked up when asked for, so that a read stays one
-    // round trip.
-    const bool repeated = RecordSet::hasRepeatedNames(columns);
-    std::function<QString(int)> tableOf;
-    if (repeated) {
-        for (int i = 0; i < count; ++i)
-            tables << m_tables->name(tableOids.at(i));
-    } else {
-        tableOf = [names = std::weak_ptr<PgTableNames>(m_tables), tableOids](int i) {
-            const std::shared_ptr<PgTableNames> known = names.lock();
-            return known && i < tableOids.size() ? known->name(tableOids.at(i)) : QString();
-        };
-    }
+    const Columns columns = describe(result);
     if (auto *records = dynamic_cast<RecordSetSink *>(&sink))
-        records->setNullTypes(nullTypes);
-    sink.columns(RecordSet::namedFields(columns, tables), tableOf, rows);
-    PgRow row(result, kinds, nullTypes);
+        records->setNullTypes(columns.nullTypes);
+    sink.columns(columns.fields, columns.tableOf, rows);
+    PgRow row(result, columns.kinds, columns.nullTypes);
     for (int r = 0; r < rows; ++r) {
         row.setRow(r);
         sink.row(row);

@@ -114,6 +114,11 @@ RecordSet::RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount, 
         m_nullTypes = std::move(nullTypes);
 }
 
+RecordSet::RecordSet(QList<Field> fields, std::shared_ptr<const StoredRows> rows, int rowCount)
+    : m_fields(std::move(fields)), m_stored(std::move(rows)), m_rowCount(m_stored ? rowCount : 0)
+{
+}
+
 QList<RecordSet::Field> RecordSet::namedFields(const QStringList &columns, const QStringList &tables)
 {
     const qsizetype count = columns.size();
@@ -228,6 +233,8 @@ QVariant RecordSet::value(int i) const
 {
     if (eof() || i < 0 || i >= m_fields.size())
         return {};
+    if (m_stored)
+        return m_stored->value(int(m_row), i);
     const QVariant &v = m_values.at(m_row * m_fields.size() + i);
     if (!v.isValid() && !m_nullTypes.isEmpty())
         return QVariant(m_nullTypes.at(i));
@@ -243,6 +250,8 @@ bool RecordSet::isNull(int i) const
 {
     if (eof() || i < 0 || i >= m_fields.size())
         return true;
+    if (m_stored)
+        return m_stored->isNull(int(m_row), i);
     const QVariant &v = m_values.at(m_row * m_fields.size() + i);
     return !v.isValid() || v.isNull();
 }

@@ -7,10 +7,23 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QSqlQuery;
 
 namespace kv::db {
+
+// The rows of a whole result as the engine's library holds them, each value
+// made into its typed value only when asked for (a text stays UTF-8, a date
+// is parsed, when and each time a caller reads it).
+class StoredRows {
+public:
+    virtual ~StoredRows() = default;
+    // The value of field `field` of row `row` (both in range), as a RecordSet
+    // hands it out: a NULL is a null QVariant of the field's type.
+    virtual QVariant value(int row, int field) const = 0;
+    virtual bool isNull(int row, int field) const = 0;
+};
 
 // A client-side result: every row is fetched when the query runs, so the
 // statement is finished and the connection is free for the next one.
@@ -35,6 +48,8 @@ public:
     // `nullTypes` gives for its field (value() hands out a null QVariant of
     // that type), so that a NULL costs nothing to keep until it is asked for.
     RecordSet(QList<Field> fields, QList<QVariant> values, int rowCount, QList<QMetaType> nullTypes);
+    // Rows kept by the engine's library and read when asked for.
+    RecordSet(QList<Field> fields, std::shared_ptr<const StoredRows> rows, int rowCount);
 
     // Fields from the result's column and table names as the driver gives
     // them: canonical spellings, TABLE.COLUMN for a column name that occurs
@@ -76,6 +91,7 @@ private:
     mutable std::function<QString(int)> m_tableLookup;
     QList<QVariant> m_values;
     QList<QMetaType> m_nullTypes; // by field; empty: values are kept as they are
+    std::shared_ptr<const StoredRows> m_stored; // set: the values are read from it, m_values is empty
     int m_rowCount = 0;
     qsizetype m_row = 0;
 };

@@ -149,7 +149,17 @@ private:
         int returnsRows = -1; // -1: not asked yet, else 0 or 1 (StatementMode::OneReading)
     };
 
+    // What a result tells of its columns: named fields, how each is read,
+    // the type of its NULL, and the table look-up for later questions.
+    struct Columns {
+        QList<RecordSet::Field> fields;
+        std::vector<ValueKind> kinds;
+        std::vector<QMetaType> nullTypes;
+        std::function<QString(int)> tableOf;
+    };
+
     explicit PgSession(pg_conn *connection);
+    Columns describe(const pg_result *result);
     Statement &statement(const QString &sql);
     ResultPtr prepareAndExecute(Statement &statement, int count, const char *const *values, const int *lengths,
                                 const int *formats);

@@ -1,9 +1,12 @@
 #include "xmlparser.h"
 
+#include "xmlelementmaker_p.h"
+
 #include <QCollator>
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 
 // ---- TXMLAttributes -------------------------------------------------------
 
@@ -53,7 +56,77 @@ void TXMLAttributes::SetValue(const QString &name, const QString &value)
         m_lines.append(line);
 }
 
+// ---- element blocks ------------------------------------------------------
+
+// A block of elements made by one scan: `holds` counts its elements still alive
+// plus one while the scan may still make elements in it. The scan adds its
+// elements to the count when it leaves the block (no element of a scan is
+// ended before the scan is over). The elements follow the header.
+struct TXMLElementBlock {
+    std::atomic<size_t> holds{1};
+    size_t capacity = 0;
+    size_t used = 0;
+
+    void *slot(size_t index) { return reinterpret_cast<unsigned char *>(this + 1) + index * sizeof(TXMLElement); }
+    static TXMLElementBlock *make(size_t capacity)
+    {
+        void *raw = ::operator new(sizeof(TXMLElementBlock) + capacity * sizeof(TXMLElement));
+        auto *block = new (raw) TXMLElementBlock;
+        block->capacity = capacity;
+        return block;
+    }
+    void release()
+    {
+        if (holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~TXMLElementBlock();
+            ::operator delete(static_cast<void *>(this));
+        }
+    }
+};
+static_assert(sizeof(TXMLElementBlock) % alignof(TXMLElement) == 0);
+
+TXMLElementMaker::~TXMLElementMaker()
+{
+    leave();
+}
+
+void TXMLElementMaker::leave()
+{
+    if (!m_block)
+        return;
+    m_block->holds.fetch_add(m_block->used, std::memory_order_relaxed);
+    m_block->release();
+    m_block = nullptr;
+}
+
+TXMLElement *TXMLElementMaker::make(QString &&name, TXMLElement *parent, int currentIndex)
+{
+    if (!m_block || m_block->used == m_block->capacity) {
+        // Blocks grow with the document, so a small one takes little memory.
+        TXMLElementBlock *block = TXMLElementBlock::make(m_nextCapacity);
+        m_nextCapacity = std::min<size_t>(m_nextCapacity * 2, 1024);
+        leave();
+        m_block = block;
+    }
+    auto *element = new (m_block->slot(m_block->used)) TXMLElement(QString(), parent->m_parser, currentIndex);
+    ++m_block->used;
+    element->m_block = m_block;
+    element->m_name = std::move(name);
+    element->m_parent = parent;
+    return element;
+}
+
 // ---- TXMLElement ----------------------------------------------------------
+
+void TXMLElement::operator delete(TXMLElement *element, std::destroying_delete_t)
+{
+    TXMLElementBlock *block = element->m_block;
+    element->~TXMLElement();
+    if (block)
+        block->release();
+    else
+        ::operator delete(static_cast<void *>(element));
+}
 
 TXMLElement::TXMLElement(const QString &name, TXMLParser *parser, int currentIndex)
     : m_name(name), m_currentIndex(currentIndex), m_parser(parser)
@@ -100,6 +173,16 @@ TXMLElement *TXMLElement::AddElement(const QString &elementName)
     child->m_parent = this;
     m_elements.push_back(child);
     return child;
+}
+
+void TXMLElement::AdoptChildren(TXMLElement *const *children, size_t count)
+{
+    if (count == 0)
+        return;
+    if (m_elements.empty())
+        m_elements.assign(children, children + count);
+    else
+        m_elements.insert(m_elements.end(), children, children + count);
 }
 
 TXMLElement *TXMLElement::GetElement(const QString &elementName) const

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 // The system's own small XML document model: elements with a name, "name=value"
@@ -24,6 +25,8 @@
 
 class TXMLParser;
 class TXMLElement;
+class TXMLElementMaker;
+struct TXMLElementBlock;
 
 // The error raised by parsing and by the element operations: the system's general
 // exception type, so callers that catch kv::Exception catch it too; what() and
@@ -50,6 +53,8 @@ public:
     // the line (the string-list convention the stored documents were made with).
     void SetValue(const QString &name, const QString &value);
     void Add(const QString &line) { m_lines.append(line); }
+    void Add(QString &&line) { m_lines.append(std::move(line)); }
+    void Reserve(int count) { m_lines.reserve(count); }
     void Delete(int index) { m_lines.removeAt(index); }
     void Clear() { m_lines.clear(); }
     const QStringList &Lines() const { return m_lines; }
@@ -120,11 +125,23 @@ public:
 
     // Internal: used by the parser's scan to add text without copying twice.
     void AppendText(QStringView piece) { m_text.append(piece); }
+    // Internal, for the parser's scan: appends children that were made with
+    // this element as their parent and their places set (TXMLElementMaker); the
+    // scan hands each element all of its children at once, so a list is
+    // allocated once at its final size instead of growing child by child.
+    void AdoptChildren(TXMLElement *const *children, size_t count);
+
+    // Elements the parser's scan makes share blocks of memory (one allocation
+    // for many elements); `delete` of such an element ends it and frees its
+    // block with the last element of the block. Elements made with `new` are
+    // freed as usual, so both kinds mix freely in one tree.
+    void operator delete(TXMLElement *element, std::destroying_delete_t);
 
     // The children in order (read-only view).
     const std::vector<TXMLElement *> &Elements() const { return m_elements; }
 
 private:
+    friend class TXMLElementMaker;
     void renumber(int from);
 
     TXMLAttributes m_attributes;
@@ -134,6 +151,7 @@ private:
     QString m_text;
     int m_currentIndex = 0;
     TXMLParser *m_parser = nullptr; // not owned
+    TXMLElementBlock *m_block = nullptr; // the shared block it was made in; null: made with new
 };
 
 enum class TTreeOption { trElements = 0x1, trAttributes = 0x2, trText = 0x4 };

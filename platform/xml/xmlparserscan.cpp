@@ -3,8 +3,17 @@
 // input ends in time proportional to its length.
 
 #include "xmlparser.h"
+#include "xmlelementmaker_p.h"
 
+#include <core/textblocks.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,29 +32,82 @@ QStringView trimControl(QStringView s)
     return s.mid(b, e - b);
 }
 
-bool isSpecial(char16_t c)
+// The position of the first '\r', '\n', '<', '>' or '/' at or after `from`
+// (the characters that end a run of text or tag), else `n`. Eight characters
+// are looked at in one step where the processor allows.
+qsizetype findStop(const char16_t *s, qsizetype from, qsizetype n)
 {
-    // Every special character is below '?' (0x3F): one compare rules out most text.
-    return c < 0x3F && (c == '\r' || c == '\n' || c == ' ' || c == '/' || c == '<' || c == '>');
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi16('<');
+    const __m128i gt = _mm_set1_epi16('>');
+    const __m128i slash = _mm_set1_epi16('/');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    for (; from + 8 <= n; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, slash),
+                                                       _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return from + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; from < n; ++from) {
+        const char16_t c = s[from];
+        if (c == '<' || c == '>' || c == '/' || c == '\r' || c == '\n')
+            return from;
+    }
+    return n;
+}
+
+// Where "=\"" starts in `s`, else -1.
+qsizetype indexOfEqualsQuote(QStringView s)
+{
+    const char16_t *p = s.utf16();
+    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+        if (p[i] == '=' && p[i + 1] == '"')
+            return i;
+    }
+    return -1;
 }
 
 // Element names (and short attribute lines) repeat throughout a document. A small
 // direct-mapped cache hands out shared copies of recent ones, so a repeated name
-// costs a comparison instead of an allocation (QString copies share their data).
+// costs a comparison instead of an allocation (QString copies share their data);
+// new ones are made in the scan's shared text blocks.
+// The slot comes from the length and the first and last few characters, which
+// tell apart the names a document repeats without reading each one whole.
 class StringCache {
 public:
-    QString get(QStringView text)
+    QString get(QStringView text, kv::TextBlocks &blocks)
     {
-        if (text.size() > 48)
-            return text.toString();
-        const size_t slot = qHash(text) & (kSlots - 1);
-        QString &cached = m_slots[slot];
-        if (cached.size() != text.size() || QStringView(cached) != text)
-            cached = text.toString();
+        const qsizetype n = text.size();
+        if (n > 48)
+            return blocks.copy(text);
+        QString &cached = m_slots[slotOf(text)];
+        if (cached.size() != n || std::memcmp(cached.constData(), text.data(), size_t(n) * sizeof(char16_t)) != 0)
+            cached = blocks.copy(text);
         return cached;
     }
 
 private:
+    static size_t slotOf(QStringView text)
+    {
+        const char16_t *p = text.utf16();
+        const qsizetype n = text.size();
+        quint64 head = 0, tail = 0;
+        if (n >= 4) {
+            std::memcpy(&head, p, sizeof head);
+            std::memcpy(&tail, p + n - 4, sizeof tail);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                head = head << 16 | p[i];
+        }
+        const quint64 h = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ quint64(n);
+        return size_t((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL >> 56) & (kSlots - 1);
+    }
+
     static constexpr size_t kSlots = 256;
     QString m_slots[kSlots];
 };
@@ -55,10 +117,22 @@ public:
     Scanner(TXMLParser &parser, TXMLElement *root, const QString &s)
         : m_root(root), m_s(s.constData()), m_n(s.size()), m_ignoreLineFeeds(parser.IgnoreLineFeeds()), m_src(s)
     {
-        m_buf.reserve(256);
     }
 
     void run()
+    {
+        // Children wait in one list until their parent closes; whatever is
+        // still open when the scan stops (the end, or an error) gets its
+        // children here, so the tree built so far is whole either way.
+        struct Flush {
+            Scanner &scanner;
+            ~Flush() { scanner.adoptAll(); }
+        } flush{*this};
+        scan();
+    }
+
+private:
+    void scan()
     {
         bool inTag = false; // a "<" was read and its tag has not ended yet
         for (;;) {
@@ -71,7 +145,7 @@ public:
                 // is a truncated document, not a complete one: report it
                 // rather than drop the tag and succeed. A lone "<" at the
                 // very end still just ends the document.
-                if (tagWasOpen && !m_buf.empty()) {
+                if (tagWasOpen && !collected().isEmpty()) {
                     startTag(); // raises "Attribute value not terminated" for a cut value
                     throw EXMLError(QStringLiteral("Start Element not closed"));
                 }
@@ -93,15 +167,39 @@ public:
         }
     }
 
-private:
+    // The token read last: one run of the source when it is that (the usual
+    // case, read without a copy), else the pieces copied into m_buf.
     QStringView collected() const
     {
-        return QStringView(m_buf.data(), qsizetype(m_buf.size()));
+        if (m_copied)
+            return QStringView(m_buf.data(), qsizetype(m_buf.size()));
+        return QStringView(m_s + m_sliceStart, m_sliceLength);
+    }
+
+    // Adds the source characters [start, start + length) to the token.
+    void take(qsizetype start, qsizetype length)
+    {
+        if (!m_copied) {
+            if (m_sliceLength == 0) {
+                m_sliceStart = start;
+                m_sliceLength = length;
+                return;
+            }
+            if (m_sliceStart + m_sliceLength == start) {
+                m_sliceLength += length;
+                return;
+            }
+            m_buf.assign(reinterpret_cast<const char16_t *>(m_s + m_sliceStart), size_t(m_sliceLength));
+            m_copied = true;
+        }
+        m_buf.append(reinterpret_cast<const char16_t *>(m_s + start), size_t(length));
     }
 
     Token readToken()
     {
-        m_buf.clear();
+        m_sliceStart = 0;
+        m_sliceLength = 0;
+        m_copied = false;
         while (m_pos < m_n) {
             const char16_t c = m_s[m_pos].unicode();
             if (c != '\r' && c != '\n' && c != ' ')
@@ -109,43 +207,31 @@ private:
             ++m_pos;
         }
         bool visible = false;
+        const char16_t *text = reinterpret_cast<const char16_t *>(m_s);
         while (m_pos < m_n) {
-            const char16_t c = m_s[m_pos].unicode();
-            if (!isSpecial(c)) {
-                // A run of ordinary characters is taken in one piece.
-                const qsizetype start = m_pos;
-                do {
-                    ++m_pos;
-                } while (m_pos < m_n && !isSpecial(m_s[m_pos].unicode()));
-                m_buf.append(reinterpret_cast<const char16_t *>(m_s + start), size_t(m_pos - start));
-                visible = true;
-                continue;
-            }
+            const char16_t c = text[m_pos];
             switch (c) {
             case '\r':
             case '\n':
                 if (m_ignoreLineFeeds)
                     visible = false; // the indentation after the break goes too
                 else
-                    m_buf.push_back(c);
+                    take(m_pos, 1);
                 ++m_pos;
-                break;
+                continue;
             case ' ':
                 if (visible)
-                    m_buf.push_back(c);
+                    take(m_pos, 1);
                 ++m_pos;
-                break;
+                continue;
             case '/':
-                if (m_pos + 1 < m_n && m_s[m_pos + 1] == QLatin1Char('>')) {
+                if (m_pos + 1 < m_n && text[m_pos + 1] == '>') {
                     m_pos += 2;
                     return Token::EmptyElementEnd;
                 }
-                m_buf.push_back(c);
-                visible = true;
-                ++m_pos;
-                break;
+                break; // an ordinary character
             case '<':
-                if (m_pos + 1 < m_n && m_s[m_pos + 1] == QLatin1Char('/')) {
+                if (m_pos + 1 < m_n && text[m_pos + 1] == '/') {
                     m_pos += 2;
                     return Token::EndTagOpen;
                 }
@@ -156,17 +242,37 @@ private:
             case '>':
                 ++m_pos;
                 return Token::TagClose;
+            default:
+                break;
             }
+            // A run of ordinary characters and the blanks between them (all
+            // kept once a visible character was read) is taken in one piece,
+            // up to a line break or a character that may end the token.
+            const qsizetype start = m_pos;
+            m_pos = findStop(text, m_pos + 1, m_n);
+            while (m_pos + 1 < m_n && text[m_pos] == '/' && text[m_pos + 1] != '>')
+                m_pos = findStop(text, m_pos + 1, m_n);
+            if (m_pos + 1 == m_n && text[m_pos] == '/')
+                m_pos = m_n; // a last "/" is text
+            take(start, m_pos - start);
+            visible = true;
         }
         return Token::End;
     }
 
     void addText()
     {
+        const QStringView text = collected();
         if (m_current) {
-            if (!m_buf.empty())
-                m_current->AppendText(collected());
-        } else if (!m_buf.empty()) {
+            // Texts are made in the scan's shared blocks; a second piece of
+            // the same element's text (after a child) is appended as usual.
+            if (text.isEmpty())
+                return;
+            if (m_current->Text().isEmpty())
+                m_current->SetText(m_texts.copy(text));
+            else
+                m_current->AppendText(text);
+        } else if (!text.isEmpty()) {
             throw EXMLError(QStringLiteral("Text outside of any element"));
         }
     }
@@ -175,13 +281,19 @@ private:
     {
         const QStringView tag = collected();
         const qsizetype blank = tag.indexOf(QLatin1Char(' '));
-        const QString name = m_strings.get(blank < 0 ? tag : tag.left(blank));
+        QString name = m_strings.get(blank < 0 ? tag : tag.left(blank), m_texts);
         if (!m_rootNamed) {
             m_root->SetName(name);
             m_current = m_root;
             m_rootNamed = true;
+            m_open.push_back({m_root, m_pending.size()});
         } else {
-            m_current = m_current->AddElement(name);
+            const Open &parent = m_open.back();
+            const int index = int(size_t(parent.element->Count()) + m_pending.size() - parent.firstPending);
+            m_pending.push_back(nullptr);
+            m_pending.back() = m_maker.make(std::move(name), m_current, index);
+            m_current = m_pending.back();
+            m_open.push_back({m_current, m_pending.size()});
         }
         if (blank >= 0)
             readAttributes(tag.mid(blank + 1));
@@ -189,10 +301,22 @@ private:
 
     void readAttributes(QStringView rest)
     {
-        static const QString eqQuote = QStringLiteral("=\"");
-        TXMLAttributes &attributes = m_current->Attributes();
+        m_lines.clear();
+        // The lines are collected first so that the element's list is
+        // allocated once; the list keeps what was read up to an error.
+        struct Keep {
+            Scanner &scanner;
+            ~Keep()
+            {
+                TXMLAttributes &attributes = scanner.m_current->Attributes();
+                attributes.Reserve(attributes.Count() + int(scanner.m_lines.size()));
+                for (QString &line : scanner.m_lines)
+                    attributes.Add(std::move(line));
+                scanner.m_lines.clear();
+            }
+        } keep{*this};
         for (;;) {
-            const qsizetype eq = rest.indexOf(eqQuote);
+            const qsizetype eq = indexOfEqualsQuote(rest);
             if (eq < 0)
                 return;
             const QStringView name = rest.left(eq);
@@ -205,7 +329,7 @@ private:
             m_line.assign(reinterpret_cast<const char16_t *>(name.data()), size_t(name.size()));
             m_line.push_back(u'=');
             m_line.append(reinterpret_cast<const char16_t *>(rest.data()), size_t(quote));
-            attributes.Add(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size())))));
+            m_lines.push_back(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size()))), m_texts));
             rest = rest.mid(quote + 1);
         }
     }
@@ -229,8 +353,30 @@ private:
     // follows the root's end tag lands in the root.
     void close()
     {
-        if (m_current && m_current->ParentElement())
+        if (m_current && m_current->ParentElement()) {
+            adoptPending(m_open.back());
+            m_open.pop_back();
             m_current = m_current->ParentElement();
+        }
+    }
+
+    struct Open {
+        TXMLElement *element;
+        size_t firstPending; // its children waiting in m_pending start here
+    };
+
+    void adoptPending(const Open &open)
+    {
+        open.element->AdoptChildren(m_pending.data() + open.firstPending, m_pending.size() - open.firstPending);
+        m_pending.resize(open.firstPending);
+    }
+
+    void adoptAll()
+    {
+        while (!m_open.empty()) {
+            adoptPending(m_open.back());
+            m_open.pop_back();
+        }
     }
 
     TXMLElement *m_root;
@@ -241,9 +387,17 @@ private:
     qsizetype m_pos = 0;
     bool m_ignoreLineFeeds;
     const QString &m_src;
+    qsizetype m_sliceStart = 0;
+    qsizetype m_sliceLength = 0;
+    bool m_copied = false;
     std::u16string m_buf;
     std::u16string m_line;
+    std::vector<QString> m_lines;
+    std::vector<Open> m_open;           // the open elements, outermost first
+    std::vector<TXMLElement *> m_pending; // children not yet handed to their parent
+    kv::TextBlocks m_texts;
     StringCache m_strings;
+    TXMLElementMaker m_maker;
 };
 
 } // namespace

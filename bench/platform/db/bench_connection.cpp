@@ -49,6 +49,30 @@ void BM_Layer_RecordSetRead(benchmark::State &state, Engine engine)
     state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
 }
 
+// The same rows with every value of every row asked for: the record set
+// makes each value when asked (a PostgreSQL result keeps the library's texts
+// until then), so this is what a caller that reads everything pays.
+void BM_Layer_RecordSetReadAll(benchmark::State &state, Engine engine)
+{
+    kvbench::BenchDatabase *d = database(state, engine);
+    if (!d)
+        return;
+    for (auto _ : state) {
+        auto rs = d->db->query(QString::fromLatin1(kSelectAll));
+        if (!rs) {
+            state.SkipWithError(rs.error().toUtf8().constData());
+            return;
+        }
+        const int fields = (*rs)->fieldCount();
+        qint64 valid = 0;
+        for ((*rs)->first(); !(*rs)->eof(); (*rs)->next())
+            for (int i = 0; i < fields; ++i)
+                valid += (*rs)->value(i).isValid();
+        benchmark::DoNotOptimize(valid);
+    }
+    state.SetItemsProcessed(state.iterations() * kvbench::kInquiryRows);
+}
+
 void BM_Engine_Read(benchmark::State &state, Engine engine)
 {
     kvbench::BenchDatabase *d = database(state, engine);
@@ -215,10 +239,12 @@ void BM_Engine_InsertExecParams(benchmark::State &state)
 }
 
 BENCHMARK_CAPTURE(BM_Layer_RecordSetRead, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Layer_RecordSetReadAll, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_Read, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_ReadPlain, sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Layer_RecordSetRead, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Layer_RecordSetReadAll, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_Read, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine_ReadPlain, postgresql, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Layer_InsertBound, sqlite, Engine::SQLite)->Unit(benchmark::kMicrosecond);

@@ -323,6 +323,60 @@ TEST_P(EngineTest, StatementsRunFromInsideARowLeaveTheOuterReadIntact)
     EXPECT_EQ(sink.innerCounts, (QList<int>{4, 3, 2, 1}));
 }
 
+// Texts a reader is handed may share memory with the row's other texts (and
+// a record set may keep the engine's own copy until a value is asked for):
+// each must still behave as a QString of its own. Changing one changes no
+// other, each ends in a zero, and texts kept after the read and the record
+// set are gone stay whole; texts that are not plain ASCII, long ones and
+// empty ones read back as written.
+TEST_P(EngineTest, TextsReadStayWholeAndIndependentAfterTheRead)
+{
+    exec(isPg() ? QStringLiteral("CREATE TABLE TICKETS (TICKETS_ID integer PRIMARY KEY, TITLE varchar(1000))")
+                : QStringLiteral("CREATE TABLE TICKETS (TICKETS_ID INTEGER PRIMARY KEY, TITLE TEXT)"));
+    const QStringList titles = {QStringLiteral("printer"), QStringLiteral("caf\u00e9 \u20ac"), QString(300, QLatin1Char('x')),
+                                QStringLiteral(""), QStringLiteral("a")};
+    for (int i = 0; i < titles.size(); ++i)
+        exec(QStringLiteral("INSERT INTO TICKETS (TICKETS_ID, TITLE) VALUES (:id, :t)"),
+             {{QStringLiteral(":id"), i + 1}, {QStringLiteral(":t"), titles.at(i)}});
+    for (int i = 0; i < 400; ++i) // enough texts to fill more than one shared block
+        exec(QStringLiteral("INSERT INTO TICKETS (TICKETS_ID, TITLE) VALUES (:id, :t)"),
+             {{QStringLiteral(":id"), 100 + i}, {QStringLiteral(":t"), QStringLiteral("title number %1").arg(i)}});
+    const QString sql = QStringLiteral("SELECT TICKETS_ID, TITLE FROM TICKETS ORDER BY TICKETS_ID");
+
+    struct Keep : RowSink {
+        QStringList texts;
+        void columns(const QList<RecordSet::Field> &, const std::function<QString(int)> &, int) override {}
+        void row(const RowValues &values) override { texts << values.value(1).toString(); }
+    } sink;
+    ASSERT_TRUE(db->read(sql, {}, sink).ok());
+    QStringList fromRecordSet;
+    {
+        auto rs = select(sql);
+        for (; !rs->eof(); rs->next())
+            fromRecordSet << rs->value(1).toString();
+    }
+    for (const QStringList *texts : {&sink.texts, &fromRecordSet}) {
+        ASSERT_EQ(texts->size(), titles.size() + 400);
+        for (int i = 0; i < titles.size(); ++i)
+            EXPECT_EQ(texts->at(i), titles.at(i)) << i;
+        for (int i = 0; i < 400; ++i) {
+            const QString &t = texts->at(titles.size() + i);
+            ASSERT_EQ(t, QStringLiteral("title number %1").arg(i));
+            EXPECT_EQ(t.utf16()[t.size()], 0) << i;
+        }
+    }
+    QString first = sink.texts.at(5);
+    const QString second = sink.texts.at(6);
+    first.append(QStringLiteral(" and more"));
+    first[0] = QLatin1Char('T');
+    EXPECT_EQ(first, QStringLiteral("Title number 0 and more"));
+    EXPECT_EQ(sink.texts.at(5), QStringLiteral("title number 0"));
+    EXPECT_EQ(second, QStringLiteral("title number 1"));
+    sink.texts[7].append(QLatin1Char('!'));
+    EXPECT_EQ(sink.texts.at(7), QStringLiteral("title number 2!"));
+    EXPECT_EQ(sink.texts.at(8), QStringLiteral("title number 3"));
+}
+
 KV_DB_INSTANTIATE(EngineTest);
 
 // The server's own statement log shows one statement per bound execution:

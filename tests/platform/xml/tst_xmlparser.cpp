@@ -361,3 +361,31 @@ TEST(XMLParser, ManyAttributesWriteTheFirstValueOfTheirName)
     small.Attributes().Add(QStringLiteral("X=2"));
     EXPECT_EQ(small.XML(), QStringLiteral("<s x=\"1\" X=\"1\" />\r\n"));
 }
+
+// Parsed elements share blocks of memory; one taken out of its tree, one
+// added by hand among them, and the tree replaced or the parser gone must each
+// still be whole (the sanitizer build would report any early release).
+TEST(XMLParser, ElementsTakenOutOfAParsedTreeOutliveTheTreeAndTheParser)
+{
+    std::unique_ptr<TXMLElement> kept;
+    {
+        TXMLParser p;
+        QString doc = QStringLiteral("<r>");
+        for (int i = 0; i < 300; ++i) // more elements than one block holds
+            doc += QStringLiteral("<e i=\"%1\">t%1<c/></e>").arg(i);
+        doc += QStringLiteral("</r>");
+        p.Parse(doc);
+        TXMLElement *r = p.RootElement();
+        ASSERT_EQ(r->Count(), 300);
+        expectConsistent(r);
+        r->GetElementByIndex(7)->AddElement(QStringLiteral("added"))->SetText(QStringLiteral("by hand"));
+        kept = r->GetElementByIndex(7)->Delete();
+        (void)r->GetElementByIndex(8)->Delete(); // freed at once, its block stays for the rest
+        p.Parse(QStringLiteral("<other/>"));
+        EXPECT_EQ(p.RootElement()->Name(), QStringLiteral("other"));
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(s(kept->XML()), "<e i=\"7\">\r\n  t7\r\n  <c />\r\n  <added>by hand</added>\r\n</e>\r\n");
+    kept->GetElementByIndex(0)->Delete().reset();
+    EXPECT_EQ(kept->Count(), 1);
+}
