@@ -1,6 +1,6 @@
 #include "viewhottipdlg.h"
 
-#include <reports/reportsinternal.h>
+#include <client/reports/reportsinternal.h>
 #include <reportswidgets/reportoutput.h>
 
 #include "attachmentbrowser.h"

@@ -1,6 +1,6 @@
 #include "fastreportsmenu.h"
 
-#include <reports/reportsmenu.h>
+#include <client/reports/reportsmenu.h>
 #include <prompter/prompter.h>
 
 #include <reportpreview/getrptparamsdlg.h>

@@ -5,7 +5,7 @@
 // supervisors; single-record printouts pick among the store's reports of
 // the record's kind and run the chosen one with RecordId.
 #include <reportstore/reportsengine.h>
-#include <reports/reportsinternal.h>
+#include <client/reports/reportsinternal.h>
 
 #include <QObject>
 

@@ -2,8 +2,8 @@
 // "Print Inquiry": the reports of kind "I"; Print (or a double click) runs the
 // chosen one for the inquiry and shows it, and the dialog stays open; Close
 // ends it.
-#include <reports/inquiryreport.h>
-#include <reports/reportsinternal.h>
+#include <client/reports/inquiryreport.h>
+#include <client/reports/reportsinternal.h>
 
 #include <QDialog>
 

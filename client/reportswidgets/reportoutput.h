@@ -1,7 +1,7 @@
 #pragma once
 // The output of the built-in printouts in the program: a preview window
 // (owned by `parent`, deleted when closed) or the default printer.
-#include <reports/reportsinternal.h>
+#include <client/reports/reportsinternal.h>
 
 class QWidget;
 

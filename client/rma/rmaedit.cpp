@@ -2,7 +2,7 @@
 
 #include "rmareports.h"
 
-#include <reports/reportsinternal.h>
+#include <client/reports/reportsinternal.h>
 
 #include <maindata/globaldata.h>
 #include <picklist/picklistdata.h>

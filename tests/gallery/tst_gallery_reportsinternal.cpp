@@ -1,7 +1,7 @@
 // The client's report windows in the gallery: "Print Inquiry" and a preview
 // of each built-in layout over the demo data.
-#include <reports/inquiryreport.h>
-#include <reports/reportsinternal.h>
+#include <client/reports/inquiryreport.h>
+#include <client/reports/reportsinternal.h>
 #include <reportswidgets/inquiryreportdlg.h>
 
 #include <dbfixture.h>

@@ -1,7 +1,7 @@
 // The six built-in layouts over the demo data on both engines, written as PDF
 // and read back with pdftotext: captions, values, groups, totals and where
 // the pages break.
-#include <reports/reportsinternal.h>
+#include <client/reports/reportsinternal.h>
 
 #include <dbfixture.h>
 #include <newdb/demodata.h>
