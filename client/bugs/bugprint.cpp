@@ -22,8 +22,7 @@ ReportObject text(double left, double top, double width, double height, const QS
     return report::textObject(left, top, width, height, content, bold, size);
 }
 
-// A caption from outside is printed as it is, never read as a placeholder.
-QString literal(QString s) { return s.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')')); }
+using report::literalText;
 
 QString field(const char *name) { return report::fieldPlaceholder(QLatin1String(name)); }
 
@@ -57,10 +56,10 @@ report::ReportDesign listDesign(const BugReportSetup &setup)
     Band title;
     title.kind = BandKind::Title;
     title.name = QStringLiteral("Title");
-    title.objects << text(0, 0, 277, 9, literal(setup.title), true, 14);
+    title.objects << text(0, 0, 277, 9, literalText(setup.title), true, 14);
     title.height = 11;
     if (!setup.quickFilterLine.isEmpty()) {
-        title.objects << text(0, 10, 277, 5, literal(setup.quickFilterLine));
+        title.objects << text(0, 10, 277, 5, literalText(setup.quickFilterLine));
         title.height = 16;
     }
     design.bands << title;
@@ -130,7 +129,7 @@ report::ReportDesign listDesign(const BugReportSetup &setup)
     page.align = Qt::AlignRight | Qt::AlignTop;
     footer.objects << page;
     if (!setup.userFilterLine.isEmpty())
-        footer.objects << text(0, 0, 277, 5, literal(setup.userFilterLine));
+        footer.objects << text(0, 0, 277, 5, literalText(setup.userFilterLine));
     design.bands << footer;
     return design;
 }

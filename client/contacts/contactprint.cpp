@@ -22,8 +22,7 @@ ReportObject text(double left, double top, double width, double height, const QS
     return report::textObject(left, top, width, height, content, bold, size);
 }
 
-// A caption from outside is printed as it is, never read as a placeholder.
-QString literal(QString s) { return s.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')')); }
+using report::literalText;
 
 QString field(const char *name) { return report::fieldPlaceholder(QLatin1String(name)); }
 
@@ -200,7 +199,7 @@ Result<report::PageModel> contactReport(db::Connection &connection, qint64 conta
     title.height = 24;
     title.objects << text(0, 0, 190, 9, QStringLiteral("Contact Report"), true, 16);
     title.objects << text(0, 10, 190, 5, QStringLiteral("Printed [Date] [Time]"));
-    title.objects << text(0, 16, 190, 6, literal(contact.fields.at(0).second + QStringLiteral(" - ") + contact.fields.at(1).second), true, 11);
+    title.objects << text(0, 16, 190, 6, literalText(contact.fields.at(0).second + QStringLiteral(" - ") + contact.fields.at(1).second), true, 11);
     design.bands << title;
     Band group;
     group.kind = BandKind::GroupHeader;
@@ -276,9 +275,9 @@ Result<report::PageModel> contactListReport(const ContactsPage &page, const Form
     title.kind = BandKind::Title;
     title.name = QStringLiteral("Title");
     title.height = 22;
-    title.objects << text(0, 0, 277, 9, literal(QStringLiteral("Contact List by ") + sortPrompt), true, 16);
+    title.objects << text(0, 0, 277, 9, literalText(QStringLiteral("Contact List by ") + sortPrompt), true, 16);
     title.objects << text(0, 10, 277, 5, QStringLiteral("Printed [Date] [Time]"));
-    title.objects << text(0, 16, 277, 5, literal(page.filterDescription()));
+    title.objects << text(0, 16, 277, 5, literalText(page.filterDescription()));
     design.bands << title;
     const struct {
         const char *caption;

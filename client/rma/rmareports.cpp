@@ -63,9 +63,7 @@ report::ReportDesign rmaListDesign(const QString &sql, const db::Params &params,
             caption = userLabel1;
         else if (QLatin1String(c.column) == QLatin1String("USERFLD02"))
             caption = userLabel2;
-        // A caption from the settings is printed as it is, never read as a placeholder.
-        caption.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
-        header.objects << text(left, 10, c.width, 5, caption, true);
+        header.objects << text(left, 10, c.width, 5, report::literalText(caption), true);
         left += c.width;
     }
     design.bands << header;

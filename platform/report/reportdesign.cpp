@@ -339,4 +339,9 @@ QString fieldPlaceholder(const QString &name)
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
+QString literalText(QString text)
+{
+    return text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+}
+
 } // namespace kv::report

@@ -70,6 +70,9 @@ ReportObject textObject(double left, double top, double width, double height, co
 // The placeholder a text uses for a field of the dataset ("[NAME]"); values
 // are printed through fields, so brackets in them are never read as one.
 QString fieldPlaceholder(const QString &name);
+// A caption from outside (settings, users' labels) printed as it is: its
+// brackets become parentheses, so it is never read as a placeholder.
+QString literalText(QString text);
 
 enum class BandKind { Title, PageHeader, GroupHeader, GroupFooter, Master, Detail, Child, PageFooter, Summary };
 

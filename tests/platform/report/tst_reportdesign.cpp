@@ -207,3 +207,12 @@ TEST(ReportValues, FormatsAndConditions)
     evaluateCondition("NOPE = 1", lookup, &error);
     EXPECT_TRUE(error.contains("NOPE"));
 }
+
+// A caption from outside prints as it stands: brackets never make it a
+// placeholder, and a field's placeholder names the field.
+TEST(ReportDesignText, CaptionsStayTextAndFieldsArePlaceholders)
+{
+    EXPECT_EQ(kv::report::literalText(QStringLiteral("Serial [INQNO] (old)")), QStringLiteral("Serial (INQNO) (old)"));
+    EXPECT_EQ(kv::report::literalText(QString()), QString());
+    EXPECT_EQ(kv::report::fieldPlaceholder(QStringLiteral("INQNO")), QStringLiteral("[INQNO]"));
+}
