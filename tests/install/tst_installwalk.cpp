@@ -12,6 +12,7 @@
 #include <clientprogramfixture.h>
 #include <testsupport.h>
 
+#include <bugswidgets/printinquiryform.h>
 #include <mainform/loginform.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>
@@ -143,7 +144,26 @@ TEST_F(InstallWalk, TheClientStartsItsProgramsAndPrintsAndTheStatusSiteIsPublish
     ASSERT_NE(queue, nullptr);
     ASSERT_TRUE(queue->page().grid().SelectId(id->toInt()));
     waitFor([] { return false; }, 100);
+    // The main window's Print: the print dialog over the row's inquiry, whose
+    // preview shows that inquiry.
+    QString chosen;
+    bool previewed = false;
+    auto printed = kvtest::whenModal<kv::bugs::TfrmPrintInquiry>([&](kv::bugs::TfrmPrintInquiry &print) {
+        chosen = print.edInquiryNo->text();
+        QTest::mouseClick(print.btnPreview, Qt::LeftButton);
+        if (auto *shown = print.preview()) {
+            previewed = !shown->state().model().pages.isEmpty() &&
+                        shown->state().model().pages[0].texts().join(u'\n').contains(number->toString());
+            shown->close();
+        }
+        QTest::mouseClick(print.btnClose, Qt::LeftButton);
+    });
     form->actions().action(QStringLiteral("actPrint"))->trigger();
+    ASSERT_TRUE(*printed) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(chosen, number->toString());
+    EXPECT_TRUE(previewed) << prompter.texts().join(u'|').toStdString();
+    // The inquiry window's Print: the installed catalogue's inquiry sheet.
+    ASSERT_TRUE(form->PrintSingleReport(QLatin1Char('I'), id->toInt()));
     auto *preview = form->findChild<kv::report::ReportPreviewWindow *>(QStringLiteral("ReportPreview"));
     ASSERT_NE(preview, nullptr) << prompter.texts().join(u'|').toStdString();
     ASSERT_FALSE(preview->state().model().pages.isEmpty());
