@@ -127,7 +127,7 @@ namespace {
 }
 } // namespace
 
-Value invoke(Ctx &c, Function *f, Value *frame)
+void invoke(Ctx &c, Function *f, Value *frame)
 {
     const size_t n = f->slotTypes.size();
     if (f->isFunction())
@@ -136,8 +136,7 @@ Value invoke(Ctx &c, Function *f, Value *frame)
         initSlot(frame[k], f->slotTypes[k]);
     c.step();
     FrameScope scope(c, frame);
-    f->body->exec(c);
-    return Value();
+    f->body->Block::exec(c); // not virtual: a body is always a plain block
 }
 
 template <class Read>

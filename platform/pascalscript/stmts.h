@@ -33,6 +33,18 @@ struct AssignIntAs : Stmt {
         return Flow::Normal;
     }
 };
+// An integer local variable := value, stored as T (qint64: no wrapping).
+template <class T>
+struct AssignLocalInt : Stmt {
+    ExprP target, value;
+    int slot = 0;
+    Flow exec(Ctx &c) override
+    {
+        const qint64 v = qint64(T(value->evalInt(c)));
+        c.frame[slot].i = v;
+        return Flow::Normal;
+    }
+};
 struct AssignFloat : Stmt {
     ExprP target, value;
     Flow exec(Ctx &c) override
