@@ -35,6 +35,7 @@ using ExprP = std::unique_ptr<Expr>;
 struct Stmt {
     int line = 0;
     int column = 0;
+    bool isIf = false; // an IfStmt, which blocks run in place (see execStmt)
     virtual ~Stmt() = default;
     virtual Flow exec(Ctx &c) = 0;
 };

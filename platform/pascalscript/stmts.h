@@ -94,13 +94,44 @@ struct AssignStrChar : Stmt {
 struct IfStmt : Stmt {
     ExprP cond;
     StmtP then, otherwise;
+    IfStmt() { isIf = true; }
     Flow exec(Ctx &c) override
     {
-        if (cond->evalBool(c))
-            return then ? then->exec(c) : Flow::Normal;
-        return otherwise ? otherwise->exec(c) : Flow::Normal;
+        Stmt *next = cond->evalBool(c) ? then.get() : otherwise.get();
+        return next ? next->exec(c) : Flow::Normal;
     }
 };
+
+// Runs one statement of a block. An if statement runs in place: one native
+// frame less per nesting level, which deep recursion feels.
+inline Flow execStmt(Stmt *s, Ctx &c)
+{
+    if (s->isIf)
+        return static_cast<IfStmt *>(s)->IfStmt::exec(c);
+    return s->exec(c);
+}
+
+// Block::exec, for callers that want it in place.
+inline Flow execBlock(const Block &b, Ctx &c)
+{
+    const std::vector<StmtP> &body = b.body;
+    size_t i = 0;
+    try {
+        for (; i < body.size(); ++i) {
+            const Flow f = execStmt(body[i].get(), c);
+            if (f != Flow::Normal)
+                return f;
+        }
+    } catch (ScriptError &e) {
+        // An error without a position gets the statement's.
+        if (e.line == 0 && i < body.size()) {
+            e.line = body[i]->line;
+            e.column = body[i]->column;
+        }
+        throw;
+    }
+    return Flow::Normal;
+}
 
 struct WhileStmt : Stmt {
     ExprP cond;
