@@ -129,7 +129,7 @@ namespace {
 } // namespace
 
 // Runs f in `frame`, whose parameters are set.
-inline void enter(Ctx &c, Function *f, Value *frame)
+[[gnu::always_inline]] inline void enter(Ctx &c, Function *f, Value *frame)
 {
     const size_t n = f->slotTypes.size();
     if (f->isFunction())

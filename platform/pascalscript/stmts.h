@@ -2,6 +2,8 @@
 
 #include "nodes.h"
 
+#include <type_traits>
+
 namespace kv::pascalscript {
 
 // target := value, specialised by the target's static kind.
@@ -38,6 +40,13 @@ template <class T>
 struct AssignLocalInt : Stmt {
     ExprP target, value;
     int slot = 0;
+    AssignLocalInt()
+    {
+        if constexpr (std::is_same_v<T, qint32>)
+            shape = Shape::SetLocalInt32;
+        else if constexpr (std::is_same_v<T, qint64>)
+            shape = Shape::SetLocalInt64;
+    }
     Flow exec(Ctx &c) override
     {
         const qint64 v = qint64(T(value->evalInt(c)));
@@ -94,21 +103,32 @@ struct AssignStrChar : Stmt {
 struct IfStmt : Stmt {
     ExprP cond;
     StmtP then, otherwise;
-    IfStmt() { isIf = true; }
-    Flow exec(Ctx &c) override
-    {
-        Stmt *next = cond->evalBool(c) ? then.get() : otherwise.get();
-        return next ? next->exec(c) : Flow::Normal;
-    }
+    IfStmt() { shape = Shape::If; }
+    Flow exec(Ctx &c) override;
 };
 
-// Runs one statement of a block. An if statement runs in place: one native
-// frame less per nesting level, which deep recursion feels.
+// Runs a statement; the common shapes run in place: one native frame less
+// per nesting level, which deep recursion feels.
+inline Flow execSimple(Stmt *s, Ctx &c)
+{
+    switch (s->shape) {
+    case Shape::SetLocalInt32: return static_cast<AssignLocalInt<qint32> *>(s)->AssignLocalInt<qint32>::exec(c);
+    case Shape::SetLocalInt64: return static_cast<AssignLocalInt<qint64> *>(s)->AssignLocalInt<qint64>::exec(c);
+    default: return s->exec(c);
+    }
+}
+
+inline Flow IfStmt::exec(Ctx &c)
+{
+    Stmt *next = cond->evalBool(c) ? then.get() : otherwise.get();
+    return next ? execSimple(next, c) : Flow::Normal;
+}
+
 inline Flow execStmt(Stmt *s, Ctx &c)
 {
-    if (s->isIf)
+    if (s->shape == Shape::If)
         return static_cast<IfStmt *>(s)->IfStmt::exec(c);
-    return s->exec(c);
+    return execSimple(s, c);
 }
 
 // Block::exec, for callers that want it in place.
