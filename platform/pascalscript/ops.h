@@ -45,7 +45,11 @@ template <Op O>
 struct IntBin : Expr {
     ExprP a, b;
     IntBin(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = intType(); }
-    qint64 evalInt(Ctx &c) override { return intOp<O>(a->evalInt(c), b->evalInt(c)); }
+    qint64 evalInt(Ctx &c) override
+    {
+        const qint64 x = a->evalInt(c); // left operand first
+        return intOp<O>(x, b->evalInt(c));
+    }
     Value eval(Ctx &c) override { return Value::ofInt(evalInt(c)); }
 };
 
@@ -138,7 +142,11 @@ template <Op O>
 struct BoolCmp : Expr {
     ExprP a, b;
     BoolCmp(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = boolType(); }
-    bool evalBool(Ctx &c) override { return cmpOp<O, int>(a->evalBool(c), b->evalBool(c)); }
+    bool evalBool(Ctx &c) override
+    {
+        const int x = a->evalBool(c);
+        return cmpOp<O, int>(x, b->evalBool(c));
+    }
     Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
 };
 
@@ -146,7 +154,11 @@ template <Op O>
 struct FloatCmp : Expr {
     ExprP a, b;
     FloatCmp(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = boolType(); }
-    bool evalBool(Ctx &c) override { return cmpOp<O, double>(a->evalFloat(c), b->evalFloat(c)); }
+    bool evalBool(Ctx &c) override
+    {
+        const double x = a->evalFloat(c);
+        return cmpOp<O, double>(x, b->evalFloat(c));
+    }
     Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
 };
 
@@ -192,7 +204,11 @@ struct OrElse : Expr {
 struct BoolXor : Expr {
     ExprP a, b;
     BoolXor(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = boolType(); }
-    bool evalBool(Ctx &c) override { return a->evalBool(c) != b->evalBool(c); }
+    bool evalBool(Ctx &c) override
+    {
+        const bool x = a->evalBool(c);
+        return x != b->evalBool(c);
+    }
     Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
 };
 struct BoolNot : Expr {
