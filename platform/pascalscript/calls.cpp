@@ -1,5 +1,6 @@
 #include "datetime.h"
 #include "program.h"
+#include "stmts.h"
 #include "stringlist.h"
 
 namespace kv::pascalscript {
@@ -127,7 +128,8 @@ namespace {
 }
 } // namespace
 
-Value invoke(Ctx &c, Function *f, Value *frame)
+// Runs f in `frame`, whose parameters are set.
+[[gnu::always_inline]] inline void enter(Ctx &c, Function *f, Value *frame)
 {
     const size_t n = f->slotTypes.size();
     if (f->isFunction())
@@ -136,9 +138,10 @@ Value invoke(Ctx &c, Function *f, Value *frame)
         initSlot(frame[k], f->slotTypes[k]);
     c.step();
     FrameScope scope(c, frame);
-    f->body->exec(c);
-    return Value();
+    execBlock(*f->body, c);
 }
+
+void invoke(Ctx &c, Function *f, Value *frame) { enter(c, f, frame); }
 
 template <class Read>
 auto CallExpr::run(Ctx &c, Read read) -> decltype(read(std::declval<Value &>()))
@@ -194,7 +197,7 @@ auto CallExpr::run(Ctx &c, Read read) -> decltype(read(std::declval<Value &>()))
         default: slot = a->eval(c); break;
         }
     }
-    invoke(c, f, frame);
+    enter(c, f, frame);
     return read(frame[0]);
 }
 

@@ -29,16 +29,28 @@ ExprP cmpNode(Op op, ExprP a, ExprP b)
 ExprP intNode(Op op, ExprP a, ExprP b)
 {
     switch (op) {
-    case Op::Add: return std::make_unique<IntBin<Op::Add>>(std::move(a), std::move(b));
-    case Op::Sub: return std::make_unique<IntBin<Op::Sub>>(std::move(a), std::move(b));
-    case Op::Mul: return std::make_unique<IntBin<Op::Mul>>(std::move(a), std::move(b));
-    case Op::IDiv: return std::make_unique<IntBin<Op::IDiv>>(std::move(a), std::move(b));
-    case Op::Mod: return std::make_unique<IntBin<Op::Mod>>(std::move(a), std::move(b));
+    case Op::Add: return makeIntNode<IntBinOf, Op::Add>(std::move(a), std::move(b));
+    case Op::Sub: return makeIntNode<IntBinOf, Op::Sub>(std::move(a), std::move(b));
+    case Op::Mul: return makeIntNode<IntBinOf, Op::Mul>(std::move(a), std::move(b));
+    case Op::IDiv: return makeIntNode<IntBinOf, Op::IDiv>(std::move(a), std::move(b));
+    case Op::Mod: return makeIntNode<IntBinOf, Op::Mod>(std::move(a), std::move(b));
     case Op::And: return std::make_unique<IntBin<Op::And>>(std::move(a), std::move(b));
     case Op::Or: return std::make_unique<IntBin<Op::Or>>(std::move(a), std::move(b));
     case Op::Xor: return std::make_unique<IntBin<Op::Xor>>(std::move(a), std::move(b));
     case Op::Shl: return std::make_unique<IntBin<Op::Shl>>(std::move(a), std::move(b));
     default: return std::make_unique<IntBin<Op::Shr>>(std::move(a), std::move(b));
+    }
+}
+
+ExprP intCmpNode(Op op, ExprP a, ExprP b)
+{
+    switch (op) {
+    case Op::Eq: return makeIntNode<IntCmpOf, Op::Eq>(std::move(a), std::move(b));
+    case Op::Ne: return makeIntNode<IntCmpOf, Op::Ne>(std::move(a), std::move(b));
+    case Op::Lt: return makeIntNode<IntCmpOf, Op::Lt>(std::move(a), std::move(b));
+    case Op::Le: return makeIntNode<IntCmpOf, Op::Le>(std::move(a), std::move(b));
+    case Op::Gt: return makeIntNode<IntCmpOf, Op::Gt>(std::move(a), std::move(b));
+    default: return makeIntNode<IntCmpOf, Op::Ge>(std::move(a), std::move(b));
     }
 }
 
@@ -164,11 +176,11 @@ ExprP Compiler::binary(Op op, ExprP a, ExprP b, const Token &at)
         r = std::make_unique<DynBin>(op, std::move(a), std::move(b), cmp ? boolType() : variantType());
     } else if (cmp) {
         if (ka == Kind::Int && kb == Kind::Int) {
-            r = cmpNode<IntCmp>(op, std::move(a), std::move(b));
+            r = intCmpNode(op, std::move(a), std::move(b));
         } else if (isNumeric(ka) && isNumeric(kb)) {
             r = cmpNode<FloatCmp>(op, coerce(std::move(a), floatType(), at), coerce(std::move(b), floatType(), at));
         } else if (ka == Kind::Char && kb == Kind::Char) {
-            r = cmpNode<IntCmp>(op, std::move(a), std::move(b));
+            r = intCmpNode(op, std::move(a), std::move(b));
         } else if (isStrLike(ka) && isStrLike(kb)) {
             r = cmpNode<StrCmp>(op, coerce(std::move(a), strType(), at), coerce(std::move(b), strType(), at));
         } else if (ka == Kind::Bool && kb == Kind::Bool) {

@@ -175,6 +175,24 @@ StmtP Compiler::assignment(ExprP target, const Token &t)
     Q_UNUSED(opAt);
     if (target->kind() == Kind::Array && !target->type->dynamic)
         value = std::make_unique<CloneArray>(std::move(value));
+    if (auto *local = dynamic_cast<VarExpr<Scope::Local> *>(target.get()); local && target->kind() == Kind::Int) {
+        const int slot = local->slot;
+        auto make = [&](auto s) -> StmtP {
+            s->line = t.line;
+            s->column = t.column;
+            s->slot = slot;
+            s->target = std::move(target);
+            s->value = std::move(value);
+            return s;
+        };
+        const bool u = target->type->intUnsigned;
+        switch (target->type->intBits) {
+        case 8: return u ? make(std::make_unique<AssignLocalInt<quint8>>()) : make(std::make_unique<AssignLocalInt<qint8>>());
+        case 16: return u ? make(std::make_unique<AssignLocalInt<quint16>>()) : make(std::make_unique<AssignLocalInt<qint16>>());
+        case 32: return u ? make(std::make_unique<AssignLocalInt<quint32>>()) : make(std::make_unique<AssignLocalInt<qint32>>());
+        default: return make(std::make_unique<AssignLocalInt<qint64>>());
+        }
+    }
     if (target->kind() == Kind::Int && target->type->intBits < 64) {
         auto make = [&](auto s) -> StmtP {
             s->line = t.line;

@@ -8,24 +8,7 @@ namespace kv::pascalscript {
 
 void divByZero() { throwError(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
 
-Flow Block::exec(Ctx &c)
-{
-    size_t i = 0;
-    try {
-        for (; i < body.size(); ++i) {
-            const Flow f = body[i]->exec(c);
-            if (f != Flow::Normal)
-                return f;
-        }
-    } catch (ScriptError &e) {
-        if (e.line == 0 && i < body.size()) {
-            e.line = body[i]->line;
-            e.column = body[i]->column;
-        }
-        throw;
-    }
-    return Flow::Normal;
-}
+Flow Block::exec(Ctx &c) { return execBlock(*this, c); }
 
 Flow AssignStrChar::exec(Ctx &c)
 {

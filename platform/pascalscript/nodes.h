@@ -32,9 +32,14 @@ struct Expr {
 };
 using ExprP = std::unique_ptr<Expr>;
 
+// Statements that blocks run in place rather than through exec() (see
+// execStmt in stmts.h).
+enum class Shape : unsigned char { Other, If, SetLocalInt32, SetLocalInt64 };
+
 struct Stmt {
     int line = 0;
     int column = 0;
+    Shape shape = Shape::Other;
     virtual ~Stmt() = default;
     virtual Flow exec(Ctx &c) = 0;
 };

@@ -45,9 +45,77 @@ template <Op O>
 struct IntBin : Expr {
     ExprP a, b;
     IntBin(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = intType(); }
-    qint64 evalInt(Ctx &c) override { return intOp<O>(a->evalInt(c), b->evalInt(c)); }
+    qint64 evalInt(Ctx &c) override
+    {
+        const qint64 x = a->evalInt(c); // left operand first
+        return intOp<O>(x, b->evalInt(c));
+    }
     Value eval(Ctx &c) override { return Value::ofInt(evalInt(c)); }
 };
+
+// Integer operands that are read without a call of their own: a local
+// variable or a constant. The common shapes (n - 1, i < count, n <= 2) take a
+// single node instead of three.
+struct AnyIntOperand {
+    Expr *e;
+    qint64 operator()(Ctx &c) const { return e->evalInt(c); }
+};
+struct LocalIntOperand {
+    int slot;
+    qint64 operator()(Ctx &c) const { return c.frame[slot].i; }
+};
+struct ConstIntOperand {
+    qint64 v;
+    qint64 operator()(Ctx &) const { return v; }
+};
+
+template <Op O, class A, class B>
+struct IntBinOf : Expr {
+    ExprP a, b;
+    A fa;
+    B fb;
+    IntBinOf(ExprP x, ExprP y, A p, B q) : a(std::move(x)), b(std::move(y)), fa(p), fb(q) { type = intType(); }
+    qint64 evalInt(Ctx &c) override
+    {
+        const qint64 x = fa(c);
+        return intOp<O>(x, fb(c));
+    }
+    Value eval(Ctx &c) override { return Value::ofInt(evalInt(c)); }
+};
+
+template <Op O, class A, class B>
+struct IntCmpOf : Expr {
+    ExprP a, b;
+    A fa;
+    B fb;
+    IntCmpOf(ExprP x, ExprP y, A p, B q) : a(std::move(x)), b(std::move(y)), fa(p), fb(q) { type = boolType(); }
+    bool evalBool(Ctx &c) override
+    {
+        const qint64 x = fa(c);
+        return cmpOp<O, qint64>(x, fb(c));
+    }
+    Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
+};
+
+// The node for an integer operator or comparison, shaped by its operands.
+template <template <Op, class, class> class N, Op O>
+ExprP makeIntNode(ExprP a, ExprP b)
+{
+    auto withB = [&](auto fa) -> ExprP {
+        Expr *y = b.get();
+        if (auto *v = dynamic_cast<VarExpr<Scope::Local> *>(y))
+            return std::make_unique<N<O, decltype(fa), LocalIntOperand>>(std::move(a), std::move(b), fa, LocalIntOperand{v->slot});
+        if (auto *k = dynamic_cast<ConstExpr *>(y))
+            return std::make_unique<N<O, decltype(fa), ConstIntOperand>>(std::move(a), std::move(b), fa, ConstIntOperand{k->v.i});
+        return std::make_unique<N<O, decltype(fa), AnyIntOperand>>(std::move(a), std::move(b), fa, AnyIntOperand{y});
+    };
+    Expr *x = a.get();
+    if (auto *v = dynamic_cast<VarExpr<Scope::Local> *>(x))
+        return withB(LocalIntOperand{v->slot});
+    if (auto *k = dynamic_cast<ConstExpr *>(x))
+        return withB(ConstIntOperand{k->v.i});
+    return withB(AnyIntOperand{x});
+}
 
 template <Op O>
 struct FloatBin : Expr {
@@ -69,20 +137,16 @@ struct FloatBin : Expr {
     Value eval(Ctx &c) override { return Value::ofFloat(evalFloat(c)); }
 };
 
-// Int, Char and Bool operands compare through evalInt / evalBool.
-template <Op O>
-struct IntCmp : Expr {
-    ExprP a, b;
-    IntCmp(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = boolType(); }
-    bool evalBool(Ctx &c) override { return cmpOp<O, qint64>(a->evalInt(c), b->evalInt(c)); }
-    Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
-};
-
+// Bool operands compare through evalBool (Int and Char ones: IntCmpOf).
 template <Op O>
 struct BoolCmp : Expr {
     ExprP a, b;
     BoolCmp(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = boolType(); }
-    bool evalBool(Ctx &c) override { return cmpOp<O, int>(a->evalBool(c), b->evalBool(c)); }
+    bool evalBool(Ctx &c) override
+    {
+        const int x = a->evalBool(c);
+        return cmpOp<O, int>(x, b->evalBool(c));
+    }
     Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
 };
 
@@ -90,7 +154,11 @@ template <Op O>
 struct FloatCmp : Expr {
     ExprP a, b;
     FloatCmp(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = boolType(); }
-    bool evalBool(Ctx &c) override { return cmpOp<O, double>(a->evalFloat(c), b->evalFloat(c)); }
+    bool evalBool(Ctx &c) override
+    {
+        const double x = a->evalFloat(c);
+        return cmpOp<O, double>(x, b->evalFloat(c));
+    }
     Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
 };
 
@@ -136,7 +204,11 @@ struct OrElse : Expr {
 struct BoolXor : Expr {
     ExprP a, b;
     BoolXor(ExprP x, ExprP y) : a(std::move(x)), b(std::move(y)) { type = boolType(); }
-    bool evalBool(Ctx &c) override { return a->evalBool(c) != b->evalBool(c); }
+    bool evalBool(Ctx &c) override
+    {
+        const bool x = a->evalBool(c);
+        return x != b->evalBool(c);
+    }
     Value eval(Ctx &c) override { return Value::ofBool(evalBool(c)); }
 };
 struct BoolNot : Expr {

@@ -49,7 +49,7 @@ struct Program {
 };
 
 // Calls f with arguments already stored in its new frame (by value or as Ref).
-Value invoke(Ctx &c, Function *f, Value *frame);
+void invoke(Ctx &c, Function *f, Value *frame);
 Value callHost(Ctx &c, Function *f, Value *args);
 QVariant toVariant(const Value &v, const TypeP &t);
 Value fromVariant(const QVariant &q, const TypeP &t);

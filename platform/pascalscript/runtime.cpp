@@ -67,7 +67,18 @@ void checkMemory(qint64 bytes)
 
 void throwError(const QString &className, const QString &message) { throw ScriptError{className, message, 0, 0}; }
 
-Value *ValueStack::alloc(size_t n)
+void ValueStack::enterChunk()
+{
+    if (m_chunk < m_chunks.size()) {
+        m_base = m_chunks[m_chunk].first.get();
+        m_capacity = m_chunks[m_chunk].second;
+    } else {
+        m_base = nullptr;
+        m_capacity = 0;
+    }
+}
+
+Value *ValueStack::allocSlow(size_t n)
 {
     while (true) {
         if (m_chunk < m_chunks.size()) {
@@ -75,6 +86,7 @@ Value *ValueStack::alloc(size_t n)
             if (m_top + n <= chunk.second) {
                 Value *r = chunk.first.get() + m_top;
                 m_top += n;
+                enterChunk();
                 return r;
             }
             ++m_chunk;

@@ -38,13 +38,34 @@ public:
         size_t top;
     };
     Mark mark() const { return {m_chunk, m_top}; }
-    void release(Mark m) { m_chunk = m.chunk; m_top = m.top; }
-    Value *alloc(size_t n);
+    void release(Mark m)
+    {
+        if (m.chunk != m_chunk) {
+            m_chunk = m.chunk;
+            enterChunk();
+        }
+        m_top = m.top;
+    }
+    inline Value *alloc(size_t n)
+    {
+        if (m_top + n <= m_capacity) {
+            Value *r = m_base + m_top;
+            m_top += n;
+            return r;
+        }
+        return allocSlow(n);
+    }
 
 private:
+    Value *allocSlow(size_t n);
+    void enterChunk();
+
     std::vector<std::pair<std::unique_ptr<Value[]>, size_t>> m_chunks;
     size_t m_chunk = 0;
     size_t m_top = 0;
+    // The current chunk, cached for alloc()'s fast path.
+    Value *m_base = nullptr;
+    size_t m_capacity = 0;
 };
 
 struct Limits {

@@ -2,6 +2,8 @@
 
 #include "nodes.h"
 
+#include <type_traits>
+
 namespace kv::pascalscript {
 
 // target := value, specialised by the target's static kind.
@@ -30,6 +32,25 @@ struct AssignIntAs : Stmt {
     {
         const qint64 v = qint64(T(value->evalInt(c)));
         target->ref(c)->i = v;
+        return Flow::Normal;
+    }
+};
+// An integer local variable := value, stored as T (qint64: no wrapping).
+template <class T>
+struct AssignLocalInt : Stmt {
+    ExprP target, value;
+    int slot = 0;
+    AssignLocalInt()
+    {
+        if constexpr (std::is_same_v<T, qint32>)
+            shape = Shape::SetLocalInt32;
+        else if constexpr (std::is_same_v<T, qint64>)
+            shape = Shape::SetLocalInt64;
+    }
+    Flow exec(Ctx &c) override
+    {
+        const qint64 v = qint64(T(value->evalInt(c)));
+        c.frame[slot].i = v;
         return Flow::Normal;
     }
 };
@@ -82,13 +103,55 @@ struct AssignStrChar : Stmt {
 struct IfStmt : Stmt {
     ExprP cond;
     StmtP then, otherwise;
-    Flow exec(Ctx &c) override
-    {
-        if (cond->evalBool(c))
-            return then ? then->exec(c) : Flow::Normal;
-        return otherwise ? otherwise->exec(c) : Flow::Normal;
-    }
+    IfStmt() { shape = Shape::If; }
+    Flow exec(Ctx &c) override;
 };
+
+// Runs a statement; the common shapes run in place: one native frame less
+// per nesting level, which deep recursion feels.
+inline Flow execSimple(Stmt *s, Ctx &c)
+{
+    switch (s->shape) {
+    case Shape::SetLocalInt32: return static_cast<AssignLocalInt<qint32> *>(s)->AssignLocalInt<qint32>::exec(c);
+    case Shape::SetLocalInt64: return static_cast<AssignLocalInt<qint64> *>(s)->AssignLocalInt<qint64>::exec(c);
+    default: return s->exec(c);
+    }
+}
+
+inline Flow IfStmt::exec(Ctx &c)
+{
+    Stmt *next = cond->evalBool(c) ? then.get() : otherwise.get();
+    return next ? execSimple(next, c) : Flow::Normal;
+}
+
+inline Flow execStmt(Stmt *s, Ctx &c)
+{
+    if (s->shape == Shape::If)
+        return static_cast<IfStmt *>(s)->IfStmt::exec(c);
+    return execSimple(s, c);
+}
+
+// Block::exec, for callers that want it in place.
+inline Flow execBlock(const Block &b, Ctx &c)
+{
+    const std::vector<StmtP> &body = b.body;
+    size_t i = 0;
+    try {
+        for (; i < body.size(); ++i) {
+            const Flow f = execStmt(body[i].get(), c);
+            if (f != Flow::Normal)
+                return f;
+        }
+    } catch (ScriptError &e) {
+        // An error without a position gets the statement's.
+        if (e.line == 0 && i < body.size()) {
+            e.line = body[i]->line;
+            e.column = body[i]->column;
+        }
+        throw;
+    }
+    return Flow::Normal;
+}
 
 struct WhileStmt : Stmt {
     ExprP cond;

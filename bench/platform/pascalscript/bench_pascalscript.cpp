@@ -1,5 +1,6 @@
-// Loop- and string-heavy script: our interpreter against the same program in
-// Debian's lua5.4 interpreter, in the same run. Prints the time ratio.
+// Our interpreter against the same programs in Debian's lua5.4 interpreter, in
+// the same run: a loop- and string-heavy script, and recursive calls (fib).
+// Prints the time ratio of each.
 //
 //   bench_pascalscript [--n=<loop count, default 200000>] [google benchmark flags]
 #include <pascalscript/engine.h>

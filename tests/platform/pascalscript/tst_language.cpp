@@ -74,6 +74,27 @@ const Case kLanguage[] = {
     {"nested_calls", "function Sq(x: Integer): Integer; begin Result := x * x; end;\n"
                      "function F: Integer; begin Result := Sq(Sq(2) + Sq(1)) + Length(IntToStr(Sq(100))); end;",
      "=30"},
+    {"integer_operands_in_every_shape",
+     "function F: String; var a, b: Integer; begin a := 7; b := 3;\n"
+     "Result := IntToStr(a - b) + ',' + IntToStr(10 - a) + ',' + IntToStr(a - 2) + ',' + IntToStr(a div b) + ',' + IntToStr(20 mod a) + ','\n"
+     "  + IntToStr(a * (b + 1)) + ',' + IntToStr((a + 1) - b) + ',' + BoolToStr(2 < a, True) + BoolToStr(a < 2, True) + BoolToStr(a > b, True)\n"
+     "  + BoolToStr(a + 0 = 7, True) + BoolToStr(7 <> a + 0, True); end;",
+     "=4,3,5,2,6,28,5,TrueFalseTrueTrueFalse"},
+    {"operands_evaluate_left_to_right",
+     "function Bump(var x: Integer): Integer; begin x := x + 10; Result := 1; end;\n"
+     "function F: String; var b: Integer; begin b := 1; Result := IntToStr(Bump(b) + b); b := 1; Result := Result + ',' + IntToStr(b + Bump(b));\n"
+     "b := 1; if b < Bump(b) then Result := Result + ',lt' else Result := Result + ',ge';\n"
+     "b := 1; Result := Result + ',' + IntToStr(Bump(b) xor b); b := 1; if 1.0 * b < Bump(b) then Result := Result + ',lt' else Result := Result + ',ge'; end;",
+     "=12,2,ge,10,ge"},
+    {"if_branches_assign_locals_of_every_width",
+     "function F: String; var i: Integer; b: Byte; c: Cardinal; q: Int64; t: Boolean; begin t := True;\n"
+     "if t then i := 2147483647 + 1 else i := 0; if not t then b := 0 else b := 256 + 5; if t then c := -1; if t then q := 2147483647 + 1;\n"
+     "Result := IntToStr(i) + ',' + IntToStr(b) + ',' + IntToStr(c) + ',' + IntToStr(q); end;",
+     "=-2147483648,5,4294967295,2147483648"},
+    {"deep_recursion_within_the_limit",
+     "function Depth(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := Depth(n - 1) + 1; end;\n"
+     "function F: Integer; begin Result := Depth(900); end;",
+     "=900"},
     {"procedure_result_none", "procedure F; begin end;", "=(none)"},
     {"main_block_sets_globals", "var G: Integer; function F: Integer; begin Result := G; end; begin G := 5; end.", "=0"},
 
