@@ -1,5 +1,7 @@
 #include "intakebank.h"
 
+#include "intakeroles.h"
+
 #include <framework/framework.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -414,6 +416,62 @@ bool IntakeQuestionBank::DeleteQuestion(Node *node)
     data::DeleteObject(QStringLiteral("IntakeQuestions"), node->question);
     removeNode(node);
     return true;
+}
+
+CategoryProductTreeModel::CategoryProductTreeModel(const CategoryProductPicker &picker, QObject *parent)
+    : NodeTreeModel({QStringLiteral("Category")}, parent), m_picker(picker)
+{
+    reload();
+}
+
+void CategoryProductTreeModel::reload()
+{
+    QList<int> parents{-1};
+    QList<Node> nodes{{CategoryProductPicker::generalText(), CategoryProductPicker::generalHint(), 0, 0}};
+    for (const auto &c : m_picker.categories()) {
+        const int category = int(nodes.size());
+        nodes.append({c.name, QString(), c.id, 0});
+        parents.append(-1);
+        for (const auto &p : c.products) {
+            nodes.append({p.code, p.description, c.id, p.id});
+            parents.append(category);
+        }
+    }
+    resetNodes(parents, [&] { m_nodes = std::move(nodes); });
+}
+
+QModelIndex CategoryProductTreeModel::indexOf(int categoryId, int productId) const
+{
+    int found = 0;
+    for (int n = 1; n < m_nodes.size(); ++n) {
+        const Node &node = m_nodes.at(n);
+        if (node.categoryId != categoryId)
+            continue;
+        if (node.productId == 0 && found == 0)
+            found = n;
+        else if (productId > 0 && node.productId == productId)
+            found = n;
+    }
+    return indexOfNode(found);
+}
+
+QVariant CategoryProductTreeModel::nodeData(int node, int column, int role) const
+{
+    if (column != 0)
+        return {};
+    const Node &n = m_nodes.at(node);
+    switch (role) {
+    case Qt::DisplayRole:
+        return n.text;
+    case Qt::ToolTipRole:
+        return n.tip.isEmpty() ? QVariant() : QVariant(n.tip);
+    case CategoryIdRole:
+        return n.categoryId;
+    case ProductIdRole:
+        return n.productId;
+    default:
+        return {};
+    }
 }
 
 } // namespace kv::intake

@@ -7,6 +7,8 @@
 
 #include "intakeservices.h"
 
+#include <itemmodels/nodetreemodel.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +61,30 @@ private:
     const Category *findCategory(int id) const;
     std::vector<Category> m_categories;
     int m_categoryId = 0, m_productId = 0;
+};
+
+// The picker's choices as a tree: "< General >", then each category with its
+// products (roles in intakeroles.h; a product's tool tip is its description).
+class CategoryProductTreeModel : public models::NodeTreeModel {
+    Q_OBJECT
+public:
+    explicit CategoryProductTreeModel(const CategoryProductPicker &picker, QObject *parent = nullptr);
+    // Reads the picker's categories again.
+    void reload();
+    // The node of a choice: the product when it is one of the category's,
+    // else the category, else "< General >".
+    QModelIndex indexOf(int categoryId, int productId) const;
+
+protected:
+    QVariant nodeData(int node, int column, int role) const override;
+
+private:
+    struct Node {
+        QString text, tip;
+        int categoryId = 0, productId = 0;
+    };
+    const CategoryProductPicker &m_picker;
+    QList<Node> m_nodes;
 };
 
 // The question editor's fields and checks.

@@ -16,6 +16,13 @@ enum IntakeLayoutRole {
     RowKindRole, // "question", "header", "blank", "line"
 };
 
+// The question editor's category and product tree (CategoryProductTreeModel):
+// the node's CATEGORY_ID (0 for "< General >") and PROD_ID (0 for a category).
+enum CategoryProductRole {
+    CategoryIdRole = Qt::UserRole + 20,
+    ProductIdRole,
+};
+
 // The intake tab's grid (IntakeTabGridModel), Alert column: true when key
 // questions of the filled-in form are unanswered.
 constexpr int AlertRole = Qt::UserRole;

@@ -1,5 +1,7 @@
 #include "intakequestionform.h"
 
+#include <client/intake/intakeroles.h>
+
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
@@ -12,7 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,13 +28,14 @@ TFrame1::TFrame1(CategoryProductPicker &picker, QWidget *parent) : QWidget(paren
     setObjectName(QStringLiteral("TFrame1"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tree = new QTreeWidget(this);
+    m_tree = new QTreeView(this);
     m_tree->setHeaderHidden(true);
+    m_rows = new CategoryProductTreeModel(m_picker, m_tree);
+    m_tree->setModel(m_rows);
     layout->addWidget(m_tree);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!item)
-            return;
-        m_picker.select(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toInt());
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (current.isValid())
+            m_picker.select(current.data(CategoryIdRole).toInt(), current.data(ProductIdRole).toInt());
     });
     LoadCategoriesAndProducts();
 }
@@ -40,22 +43,9 @@ TFrame1::TFrame1(CategoryProductPicker &picker, QWidget *parent) : QWidget(paren
 void TFrame1::LoadCategoriesAndProducts()
 {
     const int cat = m_picker.SelectedCategory(), prod = m_picker.SelectedProduct();
-    QSignalBlocker block(m_tree);
-    m_tree->clear();
-    auto *general = new QTreeWidgetItem(m_tree, {CategoryProductPicker::generalText()});
-    general->setToolTip(0, CategoryProductPicker::generalHint());
-    general->setData(0, Qt::UserRole, 0);
-    general->setData(0, Qt::UserRole + 1, 0);
-    for (const auto &c : m_picker.categories()) {
-        auto *ci = new QTreeWidgetItem(m_tree, {c.name});
-        ci->setData(0, Qt::UserRole, c.id);
-        ci->setData(0, Qt::UserRole + 1, 0);
-        for (const auto &p : c.products) {
-            auto *pi = new QTreeWidgetItem(ci, {p.code});
-            pi->setToolTip(0, p.description);
-            pi->setData(0, Qt::UserRole, c.id);
-            pi->setData(0, Qt::UserRole + 1, p.id);
-        }
+    {
+        QSignalBlocker block(m_tree->selectionModel());
+        m_rows->reload();
     }
     m_picker.select(cat, prod);
     showSelection();
@@ -63,19 +53,10 @@ void TFrame1::LoadCategoriesAndProducts()
 
 void TFrame1::showSelection()
 {
-    QSignalBlocker block(m_tree);
-    QTreeWidgetItem *found = m_tree->topLevelItem(0);
-    for (int i = 1; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *c = m_tree->topLevelItem(i);
-        if (c->data(0, Qt::UserRole).toInt() != m_picker.SelectedCategory())
-            continue;
-        found = c;
-        for (int j = 0; j < c->childCount(); ++j)
-            if (m_picker.SelectedProduct() > 0 && c->child(j)->data(0, Qt::UserRole + 1).toInt() == m_picker.SelectedProduct())
-                found = c->child(j);
-    }
-    m_tree->setCurrentItem(found);
-    m_tree->scrollToItem(found, QAbstractItemView::PositionAtCenter);
+    QSignalBlocker block(m_tree->selectionModel());
+    const QModelIndex found = m_rows->indexOf(m_picker.SelectedCategory(), m_picker.SelectedProduct());
+    m_tree->setCurrentIndex(found);
+    m_tree->scrollTo(found, QAbstractItemView::PositionAtCenter);
 }
 
 // ---- TfrmPickListEditor ----

@@ -14,7 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace kv::intake {
 
@@ -25,11 +25,12 @@ public:
     // Shows the picker's tree and its selection.
     void LoadCategoriesAndProducts();
     void showSelection();
-    QTreeWidget *tree() const { return m_tree; }
+    QTreeView *tree() const { return m_tree; }
 
 private:
     CategoryProductPicker &m_picker;
-    QTreeWidget *m_tree;
+    QTreeView *m_tree;
+    CategoryProductTreeModel *m_rows = nullptr;
 };
 
 class TfrmPickListEditor : public QDialog {

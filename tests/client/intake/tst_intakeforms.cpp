@@ -9,12 +9,14 @@
 #include <intake/intakebank.h>
 #include <intake/intakedesigner.h>
 #include <intake/intakehtml.h>
+#include <intake/intakeroles.h>
 #include <intake/intakemanager.h>
 #include <intake/intaketab.h>
 
 #include <framework/framework.h>
 #include <tables/kelvarodminterfaces.h>
 
+#include <QAbstractItemModelTester>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -371,6 +373,28 @@ TEST_P(IntakeForms, TheQuestionEditorChecksAndClearsDefaults)
     EXPECT_EQ(question->CMFIELDDEFAULT().AsString(), QStringLiteral("Contact1.CONTACT"));
     EXPECT_EQ(question->ANSWERVALUES().AsString(), QStringLiteral("A\r\n\r\nB"));
     EXPECT_EQ(question->PROD_ID().AsInteger(), demo->productId);
+}
+
+// The question editor's category and product tree, by role: "< General >"
+// first, each category with its products, and the node of a choice.
+TEST_P(IntakeForms, TheCategoryTreeShowsThePickersChoicesByRole)
+{
+    IntakeQuestionEditModel editor(demo->services);
+    CategoryProductTreeModel tree(editor.picker());
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(tree.rowCount(), int(editor.picker().categories().size()) + 1);
+    const QModelIndex general = tree.index(0, 0);
+    EXPECT_EQ(general.data().toString(), CategoryProductPicker::generalText());
+    EXPECT_EQ(general.data(Qt::ToolTipRole).toString(), CategoryProductPicker::generalHint());
+    EXPECT_EQ(general.data(CategoryIdRole).toInt(), 0);
+    const QModelIndex product = tree.indexOf(demo->categoryId, demo->productId);
+    ASSERT_TRUE(product.isValid());
+    EXPECT_EQ(product.data(ProductIdRole).toInt(), demo->productId);
+    EXPECT_EQ(product.data(CategoryIdRole).toInt(), demo->categoryId);
+    EXPECT_EQ(product.parent().data(CategoryIdRole).toInt(), demo->categoryId);
+    EXPECT_EQ(product.parent().data(ProductIdRole).toInt(), 0);
+    EXPECT_EQ(tree.indexOf(demo->categoryId, -7), product.parent()) << "an unknown product: its category";
+    EXPECT_EQ(tree.indexOf(-7, 0), general) << "an unknown category: < General >";
 }
 
 TEST_P(IntakeForms, TheTabListsAddsAndDeletesFilledInForms)
