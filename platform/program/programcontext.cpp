@@ -1,7 +1,6 @@
 #include "programcontext.h"
 
 #include <db/connection.h>
-#include <fs/fileresolver.h>
 #include <launcher/launcher.h>
 #include <prompter/prompter.h>
 #include <registry/iniregistry.h>
@@ -43,23 +42,6 @@ public:
 };
 
 } // namespace
-
-QString dataLinkRelativePath()
-{
-    return QStringLiteral("Configuration/KvConfig.udl");
-}
-
-Result<QString> findDataLink(const ServerFolder &folder)
-{
-    if (!folder.isNull()) {
-        if (auto found = fs::defaultFileResolver().find(folder.path(), dataLinkRelativePath()))
-            return *found;
-    }
-    // The words of the connection's own check, so that a missing link reads
-    // the same whichever way it was looked for.
-    return makeError(ErrorKind::NotFound, QStringLiteral("The connection file %1 does not exist.")
-                                              .arg(folder.filePath(dataLinkRelativePath())));
-}
 
 ProgramContext::ProgramContext(QString title, prompt::Prompter &prompter)
     : ProgramContext(std::move(title), &prompter, std::make_unique<registry::IniRegistry>(), QString())

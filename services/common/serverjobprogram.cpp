@@ -1,6 +1,7 @@
 #include "serverjobprogram.h"
 
-#include <program/programcontext.h>
+#include <registry/iniregistry.h>
+#include <serverfolder/serverfolder.h>
 
 namespace kv::services {
 
@@ -9,8 +10,11 @@ int runServerJobProgram(Console &console, const ServerJobStart &start, const Ser
     return runJobProgram(
         console,
         [&] {
-            const program::ProgramContext context{QString()};
-            auto data = TMainData::create(context.serverFolder(), start.database, start.noServerMessage);
+            // The server folder straight from the registry stand-in: a job
+            // program needs no launcher or prompter, and leaving them out
+            // keeps the GUI libraries out of its start-up.
+            const registry::IniRegistry registry;
+            auto data = TMainData::create(ServerFolder::fromRegistry(registry), start.database, start.noServerMessage);
             if (!data) {
                 // No server folder is the installation's fault (the box of the
                 // original); a database that does not open is a console line.

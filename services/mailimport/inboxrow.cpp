@@ -49,7 +49,7 @@ InboxRow fittedToColumns(InboxRow row)
     return row;
 }
 
-Result<void> writeInboxRow(db::Connection &connection, const InboxRow &given)
+Result<void> writeInboxRow(db::Connection &connection, const InboxRow &given, bool knownAbsent)
 {
     const InboxRow row = fittedToColumns(given);
     const db::Params values{
@@ -62,15 +62,17 @@ Result<void> writeInboxRow(db::Connection &connection, const InboxRow &given)
     };
     db::Params update = values;
     update.append({QStringLiteral(":EMAILMESSAGE"), row.emailMessage});
-    auto changed = connection.execute(
-        QStringLiteral("update EMAILINBOX set ATTACHMENTS = :ATTACHMENTS, EMAILTO = :EMAILTO, EMAILFROM = :EMAILFROM, "
-                       "DATERECEIVED = :DATERECEIVED, PROCESSED = :PROCESSED, SUBJECT = :SUBJECT "
-                       "where EMAILMESSAGE = :EMAILMESSAGE"),
-        update);
-    if (!changed)
-        return changed.failure();
-    if (changed.value() > 0)
-        return {};
+    if (!knownAbsent) {
+        auto changed = connection.execute(
+            QStringLiteral("update EMAILINBOX set ATTACHMENTS = :ATTACHMENTS, EMAILTO = :EMAILTO, EMAILFROM = :EMAILFROM, "
+                           "DATERECEIVED = :DATERECEIVED, PROCESSED = :PROCESSED, SUBJECT = :SUBJECT "
+                           "where EMAILMESSAGE = :EMAILMESSAGE"),
+            update);
+        if (!changed)
+            return changed.failure();
+        if (changed.value() > 0)
+            return {};
+    }
     auto id = connection.insert(QStringLiteral("EMAILINBOX"), QStringLiteral("EMAILINBOX_ID"), update);
     if (!id)
         return id.failure();

@@ -43,6 +43,9 @@ InboxRow fittedToColumns(InboxRow row);
 
 // Updates the row(s) of that file name, or inserts one when there is none, so
 // that importing a file again never adds a second row. Values are bound.
-Result<void> writeInboxRow(db::Connection &connection, const InboxRow &row);
+// `knownAbsent`: the caller has just found no row and no file of that name,
+// and puts its file in place first under a name no other file has, so only
+// the insert is made.
+Result<void> writeInboxRow(db::Connection &connection, const InboxRow &row, bool knownAbsent = false);
 
 } // namespace kv::services

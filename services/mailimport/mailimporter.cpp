@@ -202,7 +202,7 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
     if (auto r = transaction.begin(); !r)
         return r;
     for (const Staged &s : batch)
-        if (auto r = writeInboxRow(database, s.row); !r)
+        if (auto r = writeInboxRow(database, s.row, !s.again); !r)
             return r;
     if (auto r = transaction.commit(); !r)
         return r;

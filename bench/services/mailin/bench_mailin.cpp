@@ -36,7 +36,8 @@ const QString password = QStringLiteral("pop-secret");
 struct Programs {
     QString pop3;
     QString import;
-    std::vector<double> fetchMs; // KvPop3 alone, per round
+    std::vector<double> fetchMs;  // KvPop3 alone, per round
+    std::vector<double> importMs; // KvMailImport alone, per round
 };
 
 double median(std::vector<double> v)
@@ -77,6 +78,7 @@ double kelvaroRound(const kvtest::peers::DovecotPeer &peer, int round, int messa
         return -1;
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    programs.importMs.push_back(ms - programs.fetchMs.back());
     if (MailInFolders::files(folders.inbox(), QStringLiteral(".kve")).size() != messages) {
         std::fprintf(stderr, "kelvaro imported the wrong number of messages\n");
         return -1;
@@ -177,11 +179,14 @@ int main(int argc, char **argv)
     std::printf("messages %d (%.1f KB in all), rounds %d, medians:\n", messages, bytes / 1024.0, rounds);
     std::printf("  KvPop3 + KvMailImport          %8.1f ms  %7.3f ms/message\n", k, k / messages);
     std::printf("    of which KvPop3              %8.1f ms  %7.3f ms/message\n", median(ours.fetchMs), median(ours.fetchMs) / messages);
+    std::printf("    of which KvMailImport        %8.1f ms  %7.3f ms/message\n", median(ours.importMs), median(ours.importMs) / messages);
     if (withOther) {
         const double o = median(kvOther);
         std::printf("  the other build's programs     %8.1f ms  %7.3f ms/message\n", o, o / messages);
         std::printf("    of which KvPop3              %8.1f ms  %7.3f ms/message\n", median(other.fetchMs),
                     median(other.fetchMs) / messages);
+        std::printf("    of which KvMailImport        %8.1f ms  %7.3f ms/message\n", median(other.importMs),
+                    median(other.importMs) / messages);
     }
     std::printf("  fetchmail, MDA file a message  %8.1f ms  %7.3f ms/message\n", m, m / messages);
     std::printf("  fetchmail, BSMTP batch file    %8.1f ms  %7.3f ms/message\n", b, b / messages);

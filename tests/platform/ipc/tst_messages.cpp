@@ -116,6 +116,55 @@ TEST(Messages, NoListenerIsSilent)
     EXPECT_TRUE(server.listen(stale).ok());
 }
 
+// What a sender makes of receivers that are no receivers or break the
+// exchange: a plain file or a name too long for a socket is no listener; a
+// receiver that hangs up or answers with an unreadable frame is an error.
+TEST(Messages, SenderFacesBrokenReceivers)
+{
+    app();
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const QString &path : {plain, dir.filePath(QString(200, QLatin1Char('x'))), QString()}) {
+        auto r = sendMessage(path, Message{1029, 0, {}}, 500);
+        ASSERT_TRUE(r.ok()) << path.toStdString() << ": " << r.error().toStdString();
+        EXPECT_FALSE(r->delivered()) << path.toStdString();
+    }
+
+    struct Case {
+        const char *name;
+        QByteArray reply; // written after the sender's frame came; then the receiver hangs up
+        const char *error;
+    };
+    const Case cases[] = {
+        {"hangs up", QByteArray(), "closed the connection without answering"},
+        {"garbage", encodeFrame("not an answer"), "Invalid answer"},
+        {"half a frame", encodeFrame("abcdef").left(6), "closed the connection without answering"},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QLocalServer server;
+        ASSERT_TRUE(server.listen(path)) << c.name;
+        QObject::connect(&server, &QLocalServer::newConnection, &server, [&] {
+            QLocalSocket *peer = server.nextPendingConnection();
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, &c] {
+                peer->readAll();
+                if (!c.reply.isEmpty())
+                    peer->write(c.reply);
+                peer->flush();
+                peer->disconnectFromServer();
+            });
+        });
+        auto future = std::async(std::launch::async, [&] { return sendMessage(path, Message{1029, 7, QStringLiteral("x")}, 3000); });
+        const auto r = runUntilReady(future);
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_TRUE(r.error().contains(QLatin1String(c.error))) << c.name << ": " << r.error().toStdString();
+    }
+}
+
 TEST(Messages, SecondListenerIsRefused)
 {
     app();
