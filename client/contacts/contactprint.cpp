@@ -33,23 +33,6 @@ bool yes(const QString &value)
            || v.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 || v.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
 }
 
-// A table of rows, each a hash by lower-case name, as the engine's user dataset.
-report::UserDataset userRows(QList<QHash<QString, QVariant>> rows)
-{
-    auto at = std::make_shared<int>(0);
-    report::UserDataset data;
-    data.first = [at] { *at = 0; };
-    data.eof = [at, n = int(rows.size())] { return *at >= n; };
-    data.next = [at] { ++*at; };
-    data.value = [at, rows = std::move(rows)](const QString &name, bool *found) -> QVariant {
-        *found = true;
-        if (*at < 0 || *at >= rows.size())
-            return QString();
-        return rows[*at].value(name.toLower(), QString());
-    };
-    return data;
-}
-
 QString rowText(const db::RecordSet &rs, const QString &column)
 {
     const int i = rs.indexOf(column);
@@ -233,7 +216,7 @@ Result<report::PageModel> contactReport(db::Connection &connection, qint64 conta
     engine.setFormatSettings(fs);
     engine.setNow(now);
     engine.setTitle(QStringLiteral("Contact Report"));
-    engine.setUserDataset(ds.name, userRows(rows));
+    engine.setUserDataset(ds.name, report::memoryDataset(std::make_shared<const QList<QHash<QString, QVariant>>>(std::move(rows))));
     return engine.prepare();
 }
 
@@ -317,7 +300,7 @@ Result<report::PageModel> contactListReport(const ContactsPage &page, const Form
     engine.setFormatSettings(fs);
     engine.setNow(now);
     engine.setTitle(QStringLiteral("Contact List"));
-    engine.setUserDataset(ds.name, userRows(rows));
+    engine.setUserDataset(ds.name, report::memoryDataset(std::make_shared<const QList<QHash<QString, QVariant>>>(std::move(rows))));
     return engine.prepare();
 }
 

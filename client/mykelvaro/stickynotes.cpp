@@ -19,11 +19,6 @@ T must(Result<T> r)
         throw Exception(r.error());
     return std::move(*r);
 }
-void must(Result<void> r)
-{
-    if (!r.ok())
-        throw Exception(r.error());
-}
 
 QDateTime dateTimeOf(const QVariant &v)
 {

@@ -92,38 +92,9 @@ Band band(BandKind kind, const QString &name, const QString &dataset, double hei
     return b;
 }
 
-Band heading(const QString &name, const char *caption, const QString &dataset = {})
-{
-    Band b = band(BandKind::Child, name, dataset, 8);
-    ReportObject o = text(0, 2, 190, 5, QString::fromLatin1(caption), true, 10);
-    b.objects << o;
-    return b;
-}
-
-// A user dataset over rows held in memory.
 report::UserDataset rowsDataset(std::shared_ptr<QList<RecordValues>> rows)
 {
-    auto at = std::make_shared<qsizetype>(0);
-    report::UserDataset ds;
-    ds.first = [at] { *at = 0; };
-    ds.eof = [at, rows] { return *at >= rows->size(); };
-    ds.next = [at] { ++*at; };
-    ds.value = [at, rows](const QString &name, bool *found) -> QVariant {
-        *found = true;
-        if (*at >= rows->size())
-            return {};
-        // A name the row lacks is not found, so that variables, [Date] and
-        // [Time] still reach the engine.
-        *found = false;
-        const RecordValues &row = rows->at(*at);
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-                *found = true;
-                return it.value();
-            }
-        return QVariant();
-    };
-    return ds;
+    return report::memoryDataset(std::move(rows));
 }
 
 QVariant valueOf(const RecordValues &record, const QString &name)

@@ -20,6 +20,32 @@
 
 namespace kv::report {
 
+UserDataset memoryDataset(std::shared_ptr<const QList<QHash<QString, QVariant>>> rows)
+{
+    auto at = std::make_shared<qsizetype>(0);
+    UserDataset ds;
+    ds.first = [at] { *at = 0; };
+    ds.eof = [at, rows] { return *at >= rows->size(); };
+    ds.next = [at] { ++*at; };
+    ds.value = [at, rows](const QString &name, bool *found) -> QVariant {
+        *found = false;
+        if (*at < 0 || *at >= rows->size())
+            return {};
+        const QHash<QString, QVariant> &row = rows->at(*at);
+        if (auto exact = row.constFind(name); exact != row.cend()) {
+            *found = true;
+            return exact.value();
+        }
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                *found = true;
+                return it.value();
+            }
+        return {};
+    };
+    return ds;
+}
+
 namespace {
 
 constexpr double kEps = 1e-6;

@@ -32,6 +32,11 @@ struct UserDataset {
     std::function<QVariant(const QString &field, bool *found)> value;
 };
 
+// Rows held in memory as a user dataset: a field is looked up by name without
+// regard to case; a name the row lacks is not found, so that variables,
+// [Date] and [Time] still reach the engine.
+UserDataset memoryDataset(std::shared_ptr<const QList<QHash<QString, QVariant>>> rows);
+
 // The band report engine: loads a design, takes variable values, runs the
 // datasets on the program's own connection and lays the bands out into pages.
 //
