@@ -1,11 +1,14 @@
 #include "infobase.h"
 
+#include "bugsroles.h"
+
 #include <db/connection.h>
 #include <db/recordset.h>
 
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace kv::bugs {
 
@@ -88,6 +91,43 @@ Result<QList<InfoBaseNode>> loadInfoBase(db::Connection &connection)
     }
     sortTree(tree);
     return tree;
+}
+
+InfoBaseTreeModel::InfoBaseTreeModel(QObject *parent) : NodeTreeModel({QStringLiteral("InfoBase")}, parent) {}
+
+void InfoBaseTreeModel::setNodes(const QList<InfoBaseNode> &nodes)
+{
+    QList<int> parents;
+    QList<InfoBaseNode> flat;
+    std::function<void(const QList<InfoBaseNode> &, int)> add = [&](const QList<InfoBaseNode> &list, int parent) {
+        for (const InfoBaseNode &n : list) {
+            const int node = int(flat.size());
+            InfoBaseNode own = n;
+            own.children.clear();
+            flat.append(std::move(own));
+            parents.append(parent);
+            add(n.children, node);
+        }
+    };
+    add(nodes, -1);
+    resetNodes(parents, [&] { m_nodes = std::move(flat); });
+}
+
+QVariant InfoBaseTreeModel::nodeData(int node, int column, int role) const
+{
+    if (column != 0)
+        return {};
+    const InfoBaseNode &n = m_nodes.at(node);
+    switch (role) {
+    case Qt::DisplayRole:
+        return n.text;
+    case InfoBaseKindRole:
+        return int(n.kind);
+    case InfoBaseKeyRole:
+        return n.key;
+    default:
+        return {};
+    }
 }
 
 } // namespace kv::bugs

@@ -4,6 +4,7 @@
 // every level. Products without a category, and tips and issues without a
 // product, do not appear.
 #include <core/result.h>
+#include <itemmodels/nodetreemodel.h>
 
 #include <QList>
 #include <QString>
@@ -26,5 +27,19 @@ struct InfoBaseNode {
 };
 
 [[nodiscard]] Result<QList<InfoBaseNode>> loadInfoBase(db::Connection &connection);
+
+// The info base as a tree model, with the roles of bugsroles.h.
+class InfoBaseTreeModel : public models::NodeTreeModel {
+    Q_OBJECT
+public:
+    explicit InfoBaseTreeModel(QObject *parent = nullptr);
+    void setNodes(const QList<InfoBaseNode> &nodes);
+
+protected:
+    QVariant nodeData(int node, int column, int role) const override;
+
+private:
+    QList<InfoBaseNode> m_nodes; // flattened, without their children
+};
 
 } // namespace kv::bugs

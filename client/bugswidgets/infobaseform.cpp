@@ -2,33 +2,16 @@
 
 #include "bugdetailsform.h"
 
+#include <bugs/bugsroles.h>
 #include <prompter/prompter.h>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::bugs {
-
-namespace {
-constexpr int kKindRole = Qt::UserRole + 1;
-constexpr int kKeyRole = Qt::UserRole + 2;
-
-void addNodes(QStandardItem *parent, const QList<InfoBaseNode> &nodes)
-{
-    for (const InfoBaseNode &n : nodes) {
-        auto *item = new QStandardItem(n.text);
-        item->setEditable(false);
-        item->setData(int(n.kind), kKindRole);
-        item->setData(n.key, kKeyRole);
-        addNodes(item, n.children);
-        parent->appendRow(item);
-    }
-}
-} // namespace
 
 TfrmInfoBase::TfrmInfoBase(BugContext context, inquiry::NoteAsker asker, std::function<void(const QString &)> openHotTip, QWidget *parent)
     : QDialog(parent), m_context(std::move(context)), m_asker(std::move(asker)), m_openHotTip(std::move(openHotTip))
@@ -39,7 +22,7 @@ TfrmInfoBase::TfrmInfoBase(BugContext context, inquiry::NoteAsker asker, std::fu
     tvInfoBase->setObjectName(QStringLiteral("tvInfoBase"));
     tvInfoBase->setHeaderHidden(true);
     tvInfoBase->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree = new QStandardItemModel(this);
+    m_tree = new InfoBaseTreeModel(this);
     tvInfoBase->setModel(m_tree);
     btnOpen = new QPushButton(QStringLiteral("&Open"));
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
@@ -68,8 +51,7 @@ Result<void> TfrmInfoBase::load()
     auto nodes = loadInfoBase(*m_context.connection);
     if (!nodes)
         return nodes.failure();
-    m_tree->clear();
-    addNodes(m_tree->invisibleRootItem(), *nodes);
+    m_tree->setNodes(*nodes);
     selectionChanged();
     return {};
 }
@@ -95,7 +77,7 @@ bool TfrmInfoBase::selectPath(const QStringList &texts)
 void TfrmInfoBase::selectionChanged()
 {
     const QModelIndex i = tvInfoBase->currentIndex();
-    const int kind = i.isValid() ? i.data(kKindRole).toInt() : -1;
+    const int kind = i.isValid() ? i.data(InfoBaseKindRole).toInt() : -1;
     btnOpen->setEnabled((kind == InfoBaseNode::HotTip && m_openHotTip) || kind == InfoBaseNode::KnownIssue);
 }
 
@@ -104,8 +86,8 @@ void TfrmInfoBase::btnOpenClick()
     const QModelIndex i = tvInfoBase->currentIndex();
     if (!i.isValid())
         return;
-    const int kind = i.data(kKindRole).toInt();
-    const QString key = i.data(kKeyRole).toString();
+    const int kind = i.data(InfoBaseKindRole).toInt();
+    const QString key = i.data(InfoBaseKeyRole).toString();
     if (kind == InfoBaseNode::HotTip && m_openHotTip) {
         m_openHotTip(key);
     } else if (kind == InfoBaseNode::KnownIssue) {

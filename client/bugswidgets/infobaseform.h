@@ -11,7 +11,6 @@
 #include <functional>
 
 class QPushButton;
-class QStandardItemModel;
 class QTreeView;
 
 namespace kv::bugs {
@@ -37,7 +36,7 @@ private:
     BugContext m_context;
     inquiry::NoteAsker m_asker;
     std::function<void(const QString &)> m_openHotTip;
-    QStandardItemModel *m_tree;
+    InfoBaseTreeModel *m_tree;
 };
 
 } // namespace kv::bugs

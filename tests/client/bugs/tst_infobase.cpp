@@ -3,7 +3,10 @@
 // product (or no category) is left out.
 #include "bugsfixture.h"
 
+#include <bugs/bugsroles.h>
 #include <bugs/infobase.h>
+
+#include <QAbstractItemModelTester>
 
 using namespace kv::bugs;
 
@@ -50,6 +53,23 @@ TEST_P(InfoBaseDb, CategoriesProductsTipsAndIssues)
     EXPECT_EQ(issues[1].key, "1");
     EXPECT_EQ(issues[1].kind, InfoBaseNode::KnownIssue);
     EXPECT_FALSE(laser.opens());
+
+    // The same tree as the window's model, by role.
+    InfoBaseTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setNodes(*tree);
+    ASSERT_EQ(model.rowCount(), 3);
+    const QModelIndex laserIndex = model.index(1, 0, model.index(2, 0));
+    EXPECT_EQ(laserIndex.data().toString(), QStringLiteral("LASER - Laser printer"));
+    EXPECT_EQ(laserIndex.data(InfoBaseKindRole).toInt(), int(InfoBaseNode::Product));
+    EXPECT_EQ(laserIndex.data(InfoBaseKeyRole).toString(), QStringLiteral("10"));
+    ASSERT_EQ(model.rowCount(laserIndex), 2);
+    const QModelIndex issue = model.index(1, 0, model.index(1, 0, laserIndex));
+    EXPECT_EQ(issue.data().toString(), QStringLiteral("Paper jam on tray two"));
+    EXPECT_EQ(issue.data(InfoBaseKindRole).toInt(), int(InfoBaseNode::KnownIssue));
+    EXPECT_EQ(issue.data(InfoBaseKeyRole).toString(), QStringLiteral("1"));
+    model.setNodes({});
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 KV_DB_INSTANTIATE(InfoBaseDb);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <Qt>
+
+namespace kv::bugs {
+
+// The roles of the known-issue item models beside Qt::DisplayRole.
+enum InfoBaseRole {
+    // The info base tree (InfoBaseTreeModel): the node's InfoBaseNode::Kind
+    // and its key (CATEGORY_ID, PROD_ID, TIPID or BUGS_ID as text).
+    InfoBaseKindRole = Qt::UserRole + 1,
+    InfoBaseKeyRole,
+};
+
+} // namespace kv::bugs
