@@ -12,4 +12,11 @@ enum InfoBaseRole {
     InfoBaseKeyRole,
 };
 
+// The known-issue list's grid (BugListTreeModel): a row's BUGS_ID, and true
+// on a category or product group node.
+enum BugListRole {
+    BugKeyRole = Qt::UserRole + 10,
+    BugGroupRole,
+};
+
 } // namespace kv::bugs

@@ -7,6 +7,7 @@
 #include <bugs/bugdetails.h>
 #include <bugs/buglinks.h>
 #include <bugs/bugprint.h>
+#include <bugs/bugsroles.h>
 
 #include <filterswidgets/listfiltersdlg.h>
 #include <reportpreview/reportpreviewwindow.h>
@@ -22,27 +23,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::bugs {
-
-namespace {
-constexpr int kKeyRole = Qt::UserRole + 1;
-
-const struct {
-    const char *column;
-    const char *caption;
-    int width;
-} kColumns[] = {{"ISSUETYPE", "Type", 80},      {"USERFLAG", "Flag", 50},       {"BUGNAME", "Issue #", 75},
-                {"ESCDESC", "Priority", 75},    {"DESCR", "Description", 162},  {"LOGBY", "Logged By", 75},
-                {"LOGDATE", "Logged On", 75},   {"OWNER", "Owner", 75},         {"STATUS", "Status", 75},
-                {"CATNAME", "Category", 75},    {"PRODDESC", "Product", 75},    {"EFFORT", "Effort", 75},
-                {"ESTCOMP", "Est.Comp", 75},    {"FIXEDBY", "Fixed By", 75},    {"FIXEDDATE", "Fixed Date", 75},
-                {"LOGVERSION", "LOGVERSION", 75}, {"FIXEDVERSION", "FIXEDVERSION", 75}};
-} // namespace
 
 TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidget *parent)
     : QDialog(parent), m_context(std::move(context)), m_asker(std::move(asker))
@@ -156,14 +141,10 @@ TBugsListForm::TBugsListForm(BugContext context, inquiry::NoteAsker asker, QWidg
     vst->setRootIsDecorated(false);
     vst->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vst->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid = new QStandardItemModel(0, int(std::size(kColumns)), this);
-    QStringList captions;
-    for (const auto &c : kColumns)
-        captions << QLatin1String(c.caption);
-    m_grid->setHorizontalHeaderLabels(captions);
+    m_grid = new BugListTreeModel(this);
     vst->setModel(m_grid);
-    for (int i = 0; i < int(std::size(kColumns)); ++i)
-        vst->setColumnWidth(i, kColumns[i].width);
+    for (int i = 0; i < BugListTreeModel::columns().size(); ++i)
+        vst->setColumnWidth(i, BugListTreeModel::columns().at(i).width);
     connect(vst->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBugsListForm::focusChanged);
     vst->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(vst, &QTreeView::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -411,73 +392,26 @@ void TBugsListForm::actFilterRecords()
     focusChanged();
 }
 
-QList<QStandardItem *> TBugsListForm::gridRow(const BugRow &r) const
-{
-    QList<QStandardItem *> items;
-    for (const auto &c : kColumns) {
-        const QString column = QLatin1String(c.column);
-        QVariant v = r.value(column);
-        QString text;
-        if (column == QLatin1String("ISSUETYPE"))
-            text = issueTypeName(v.toInt());
-        else if (column == QLatin1String("USERFLAG"))
-            text = flagName(v.toInt());
-        else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-            text = QLocale().toString(v.toDate(), QLocale::ShortFormat);
-        else
-            text = v.toString();
-        auto *item = new QStandardItem(text);
-        item->setData(r.value(QStringLiteral("BUGS_ID")), kKeyRole);
-        items << item;
-    }
-    return items;
-}
-
 void TBugsListForm::fillGrid()
 {
-    m_grid->removeRows(0, m_grid->rowCount());
     // The group nodes take room in the first column.
-    vst->setColumnWidth(0, grouped() ? kColumns[0].width + 60 : kColumns[0].width);
-    if (!grouped()) {
-        vst->setRootIsDecorated(false);
-        for (const BugRow &r : m_list.rows)
-            m_grid->appendRow(gridRow(r));
+    const int first = BugListTreeModel::columns().at(0).width;
+    vst->setColumnWidth(0, grouped() ? first + 60 : first);
+    vst->setRootIsDecorated(grouped());
+    m_list.rows = m_grid->setRows(m_list.rows, grouped());
+    if (!grouped())
         return;
-    }
-    // Category, then product, each group in name order; the rows keep their
-    // order within a group.
-    vst->setRootIsDecorated(true);
-    QList<BugRow> ordered = m_list.rows;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const BugRow &a, const BugRow &b) {
-        const int c = QString::compare(a.value(QStringLiteral("CATNAME")).toString(), b.value(QStringLiteral("CATNAME")).toString(),
-                                       Qt::CaseInsensitive);
-        if (c != 0)
-            return c < 0;
-        return QString::compare(a.value(QStringLiteral("PRODDESC")).toString(), b.value(QStringLiteral("PRODDESC")).toString(),
-                                Qt::CaseInsensitive) < 0;
-    });
-    m_list.rows = ordered;
-    QStandardItem *category = nullptr;
-    QStandardItem *product = nullptr;
-    QString catName, prodDesc;
-    for (const BugRow &r : ordered) {
-        const QString cat = r.value(QStringLiteral("CATNAME")).toString();
-        const QString prod = r.value(QStringLiteral("PRODDESC")).toString();
-        if (!category || cat.compare(catName, Qt::CaseInsensitive) != 0) {
-            category = new QStandardItem(cat.isEmpty() ? QStringLiteral("(no category)") : cat);
-            m_grid->appendRow(category);
-            vst->setFirstColumnSpanned(category->row(), QModelIndex(), true);
-            catName = cat;
-            product = nullptr;
+    // A group's caption spans the row.
+    std::function<void(const QModelIndex &)> span = [&](const QModelIndex &parent) {
+        for (int row = 0; row < m_grid->rowCount(parent); ++row) {
+            const QModelIndex index = m_grid->index(row, 0, parent);
+            if (!index.data(BugGroupRole).toBool())
+                continue;
+            vst->setFirstColumnSpanned(row, parent, true);
+            span(index);
         }
-        if (!product || prod.compare(prodDesc, Qt::CaseInsensitive) != 0) {
-            product = new QStandardItem(prod.isEmpty() ? QStringLiteral("(no product)") : prod);
-            category->appendRow(product);
-            vst->setFirstColumnSpanned(product->row(), category->index(), true);
-            prodDesc = prod;
-        }
-        product->appendRow(gridRow(r));
-    }
+    };
+    span(QModelIndex());
     vst->expandAll();
 }
 
@@ -492,24 +426,16 @@ void TBugsListForm::actFullCollapse() { vst->collapseAll(); }
 qint64 TBugsListForm::focusedBug() const
 {
     const QModelIndex i = vst->currentIndex();
-    return i.isValid() ? i.siblingAtColumn(0).data(kKeyRole).toLongLong() : 0;
+    return m_grid->bugAt(i);
 }
 
 bool TBugsListForm::selectBug(qint64 bugsId)
 {
-    std::function<bool(const QModelIndex &)> find = [&](const QModelIndex &parent) {
-        for (int row = 0; row < m_grid->rowCount(parent); ++row) {
-            const QModelIndex index = m_grid->index(row, 0, parent);
-            if (index.data(kKeyRole).toLongLong() == bugsId) {
-                vst->setCurrentIndex(m_grid->index(row, 2, parent));
-                return true;
-            }
-            if (find(index))
-                return true;
-        }
+    const QModelIndex found = m_grid->indexOfBug(bugsId, 2);
+    if (!found.isValid())
         return false;
-    };
-    return find(QModelIndex());
+    vst->setCurrentIndex(found);
+    return true;
 }
 
 void TBugsListForm::focusChanged()

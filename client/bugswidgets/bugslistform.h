@@ -6,6 +6,7 @@
 #include <bugs/bugcontext.h>
 #include <bugs/bugfilters.h>
 #include <bugs/buglist.h>
+#include <bugs/buglistmodel.h>
 
 #include <dialogs/notemodel.h>
 #include <reportpreview/reportpreviewwindow.h>
@@ -17,12 +18,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QToolButton;
 class QTreeView;
 
 
-class QStandardItem;
 
 namespace kv::bugs {
 
@@ -103,7 +102,6 @@ public:
 private:
     BugListFilter filter() const;
     void fillGrid();
-    QList<QStandardItem *> gridRow(const BugRow &row) const;
     void focusChanged();
     qint64 focusedBug() const;
     void error(const QString &text);
@@ -113,7 +111,7 @@ private:
     BugSettings m_settings;
     QList<BugRow> m_rows;
     BugList m_list;
-    QStandardItemModel *m_grid;
+    BugListTreeModel *m_grid;
     QPointer<report::ReportPreviewWindow> m_preview;
     qint64 m_inquiryId = 0;
     QString m_inquiryDescription;
