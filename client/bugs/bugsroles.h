@@ -19,4 +19,8 @@ enum BugListRole {
     BugGroupRole,
 };
 
+// The issue window's attachments (BugAttachmentsModel): the attachment's
+// place in the issue's list.
+constexpr int BugAttachmentRole = Qt::UserRole + 20;
+
 } // namespace kv::bugs

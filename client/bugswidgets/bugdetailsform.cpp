@@ -1,5 +1,6 @@
 #include "bugdetailsform.h"
 
+#include <bugs/bugsroles.h>
 #include <bugs/buglist.h>
 #include <links/droppedlinks.h>
 
@@ -22,7 +23,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -90,10 +90,7 @@ TBugInquiriesForm::TBugInquiriesForm(BugDetailsModel &model, QWidget *parent) : 
     vstInquiries->setObjectName(QStringLiteral("vstInquiries"));
     vstInquiries->setRootIsDecorated(false);
     vstInquiries->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rows = new QStandardItemModel(0, 7, this);
-    m_rows->setHorizontalHeaderLabels({QStringLiteral("Inquiry #"), QStringLiteral("Company"), QStringLiteral("Contact"),
-                                       QStringLiteral("Description"), QStringLiteral("Email"), QStringLiteral("Linked On"),
-                                       QStringLiteral("Linked By")});
+    m_rows = new LinkedInquiriesModel([this](int row, bool emailed) { m_model.setEmailed(row, emailed); }, this);
     vstInquiries->setModel(m_rows);
     const int widths[] = {60, 125, 125, 200, 40, 120, 80};
     for (int i = 0; i < 7; ++i)
@@ -119,31 +116,12 @@ TBugInquiriesForm::TBugInquiriesForm(BugDetailsModel &model, QWidget *parent) : 
         if (btnOpen->isEnabled())
             btnOpenClick();
     });
-    connect(m_rows, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
-        if (m_filling || item->column() != 4)
-            return;
-        m_model.setEmailed(item->row(), item->checkState() == Qt::Checked);
-    });
     Refresh();
 }
 
 void TBugInquiriesForm::Refresh()
 {
-    m_filling = true;
-    m_rows->removeRows(0, m_rows->rowCount());
-    for (const LinkedInquiry &l : m_model.links()) {
-        QList<QStandardItem *> row;
-        for (const QString &t : {l.inqNo, l.company, l.contact, l.descr})
-            row << new QStandardItem(t);
-        auto *email = new QStandardItem(QStringLiteral(" "));
-        if (l.hasEmail() && !m_model.readOnly()) {
-            email->setCheckable(true);
-            email->setCheckState(l.doNotEmail ? Qt::Unchecked : Qt::Checked);
-        }
-        row << email << new QStandardItem(QLocale().toString(l.addedOn, QLocale::ShortFormat)) << new QStandardItem(l.addedBy);
-        m_rows->appendRow(row);
-    }
-    m_filling = false;
+    m_rows->setLinks(m_model.links(), !m_model.readOnly());
     btnLink->setEnabled(!m_model.readOnly() && m_model.context().rights.linkInquiries &&
                         !(m_model.inquiryId() > 0 && m_model.isLinked(m_model.inquiryId())));
     connect(vstInquiries->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBugInquiriesForm::focusChanged,
@@ -315,10 +293,6 @@ void TBugLinkPropertiesDlg::tmrCheckFilenameTimer()
 
 // ---------------------------------------------------------------------------
 
-namespace {
-constexpr int kAttachmentRole = Qt::UserRole + 7;
-}
-
 TBugLinksForm::TBugLinksForm(BugDetailsModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("TBugLinksForm"));
@@ -327,8 +301,7 @@ TBugLinksForm::TBugLinksForm(BugDetailsModel &model, QWidget *parent) : QWidget(
     vstLinks->setRootIsDecorated(false);
     vstLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vstLinks->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_rows = new QStandardItemModel(0, 4, this);
-    m_rows->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Type"), QStringLiteral("Created By"), QStringLiteral("Date")});
+    m_rows = new BugAttachmentsModel(this);
     vstLinks->setModel(m_rows);
     const int widths[] = {241, 125, 75, 120};
     for (int i = 0; i < 4; ++i)
@@ -395,42 +368,23 @@ QList<LaunchType> &TBugLinksForm::types()
 
 void TBugLinksForm::FillTree()
 {
-    m_rows->removeRows(0, m_rows->rowCount());
-    const QList<BugAttachment> &all = m_model.attachments();
-    QList<int> order;
-    for (int i = 0; i < all.size(); ++i)
-        order << i;
-    const auto column = AttachmentColumn(m_sortColumn);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return m_sortOrder == Qt::AscendingOrder ? attachmentLess(all[a], all[b], column) : attachmentLess(all[b], all[a], column);
-    });
-    for (int index : order) {
-        const BugAttachment &a = all[index];
-        const LaunchType *type = findLaunchType(types(), a.linkType);
-        QList<QStandardItem *> row{new QStandardItem(a.descr), new QStandardItem(type ? type->description : unknownAttachmentType()),
-                                   new QStandardItem(a.addedBy),
-                                   new QStandardItem(QLocale().toString(a.addedOn, QLocale::ShortFormat))};
-        for (QStandardItem *item : row)
-            item->setData(index, kAttachmentRole);
-        m_rows->appendRow(row);
-    }
+    m_rows->setAttachments(m_model.attachments(), types(), AttachmentColumn(m_sortColumn), m_sortOrder);
     focusChanged();
 }
 
 int TBugLinksForm::currentRow() const
 {
     const QModelIndex i = vstLinks->currentIndex();
-    return i.isValid() ? m_rows->index(i.row(), 0).data(kAttachmentRole).toInt() : -1;
+    return i.isValid() ? i.siblingAtColumn(0).data(BugAttachmentRole).toInt() : -1;
 }
 
 bool TBugLinksForm::selectRow(int attachment)
 {
-    for (int r = 0; r < m_rows->rowCount(); ++r)
-        if (m_rows->index(r, 0).data(kAttachmentRole).toInt() == attachment) {
-            vstLinks->setCurrentIndex(m_rows->index(r, 0));
-            return true;
-        }
-    return false;
+    const int row = m_rows->rowOf(attachment);
+    if (row < 0)
+        return false;
+    vstLinks->setCurrentIndex(m_rows->index(row, 0));
+    return true;
 }
 
 void TBugLinksForm::focusChanged()

@@ -5,6 +5,7 @@
 // Save stores without closing; a read-only window (another opener holds the
 // issue, or no right to edit) offers no changes.
 #include <bugs/bugdetails.h>
+#include <bugs/bugdetailsmodels.h>
 
 #include <dialogs/notemodel.h>
 
@@ -20,7 +21,6 @@ class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -71,8 +71,7 @@ Q_SIGNALS:
 private:
     void focusChanged();
     BugDetailsModel &m_model;
-    QStandardItemModel *m_rows;
-    bool m_filling = false;
+    LinkedInquiriesModel *m_rows;
 };
 
 // "Known Issue Link Properties": the launch type, description and file of
@@ -144,7 +143,7 @@ private:
     void focusChanged();
     QList<LaunchType> &types();
     BugDetailsModel &m_model;
-    QStandardItemModel *m_rows;
+    BugAttachmentsModel *m_rows;
     QList<LaunchType> m_types;
     bool m_typesRead = false;
     int m_sortColumn = 3;
