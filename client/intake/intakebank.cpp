@@ -1,5 +1,6 @@
 #include "intakebank.h"
 
+#include "intakedesigner.h"
 #include "intakeroles.h"
 
 #include <framework/framework.h>
@@ -472,6 +473,84 @@ QVariant CategoryProductTreeModel::nodeData(int node, int column, int role) cons
     default:
         return {};
     }
+}
+
+QuestionBankTreeModel::QuestionBankTreeModel(const IntakeQuestionBank &bank, QObject *parent)
+    : NodeTreeModel(bank.columnTitles(), parent), m_bank(bank)
+{
+    reload();
+}
+
+int QuestionBankTreeModel::questionId(const IntakeQuestionBank::Node &node)
+{
+    return node.question ? node.question->INTAKEQUESTION_ID().AsInteger() : 0;
+}
+
+void QuestionBankTreeModel::reload()
+{
+    QList<int> parents;
+    QList<IntakeQuestionBank::Node *> nodes;
+    std::function<void(const std::vector<std::unique_ptr<IntakeQuestionBank::Node>> &, int)> add =
+        [&](const std::vector<std::unique_ptr<IntakeQuestionBank::Node>> &list, int parent) {
+            for (const auto &n : list) {
+                const int node = int(nodes.size());
+                nodes.append(n.get());
+                parents.append(parent);
+                add(n->children, node);
+            }
+        };
+    add(m_bank.roots(), -1);
+    resetNodes(parents, m_bank.columnTitles(), [&] { m_nodes = std::move(nodes); });
+}
+
+IntakeQuestionBank::Node *QuestionBankTreeModel::nodeAt(const QModelIndex &index) const
+{
+    const int node = nodeOf(index);
+    return node < 0 ? nullptr : m_nodes.at(node);
+}
+
+QModelIndex QuestionBankTreeModel::indexOfQuestion(int id) const
+{
+    for (int n = 0; n < m_nodes.size(); ++n)
+        if (id > 0 && questionId(*m_nodes.at(n)) == id)
+            return indexOfNode(n);
+    return {};
+}
+
+QVariant QuestionBankTreeModel::nodeData(int node, int column, int role) const
+{
+    const IntakeQuestionBank::Node &n = *m_nodes.at(node);
+    if (role == Qt::DisplayRole)
+        return m_bank.text(n, column);
+    if (role == BankQuestionIdRole && column == 0)
+        return questionId(n);
+    return {};
+}
+
+Qt::ItemFlags QuestionBankTreeModel::nodeFlags(int node, int column) const
+{
+    Q_UNUSED(column)
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (questionId(*m_nodes.at(node)) > 0)
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList QuestionBankTreeModel::mimeTypes() const
+{
+    return {intakeMimeType()};
+}
+
+QMimeData *QuestionBankTreeModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> ids;
+    for (const QModelIndex &i : indexes) {
+        if (i.column() != 0)
+            continue;
+        if (IntakeQuestionBank::Node *n = nodeAt(i); n && questionId(*n) > 0)
+            ids << questionId(*n);
+    }
+    return IntakeFormDesignerModel::bankMime(ids);
 }
 
 } // namespace kv::intake

@@ -173,4 +173,30 @@ private:
     bool m_descending = false;
 };
 
+// The bank's questions as the designer shows them, tree or grid (columns
+// as the bank titles them); questions drag into the layout.
+class QuestionBankTreeModel : public models::NodeTreeModel {
+    Q_OBJECT
+public:
+    explicit QuestionBankTreeModel(const IntakeQuestionBank &bank, QObject *parent = nullptr);
+    // Reads the bank's nodes and columns again.
+    void reload();
+    // The node an index stands for; null outside the model.
+    IntakeQuestionBank::Node *nodeAt(const QModelIndex &index) const;
+    // The first node of that question; invalid when none.
+    QModelIndex indexOfQuestion(int questionId) const;
+
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+protected:
+    QVariant nodeData(int node, int column, int role) const override;
+    Qt::ItemFlags nodeFlags(int node, int column) const override;
+
+private:
+    static int questionId(const IntakeQuestionBank::Node &node);
+    const IntakeQuestionBank &m_bank;
+    QList<IntakeQuestionBank::Node *> m_nodes;
+};
+
 } // namespace kv::intake

@@ -1,5 +1,7 @@
 #include "intakedesigner.h"
 
+#include "intakeroles.h"
+
 #include "intakehtml.h"
 
 #include <framework/framework.h>
@@ -751,6 +753,40 @@ bool IntakeFormDesignerModel::dropMimeData(const QMimeData *mime, Qt::DropAction
         }
     }
     return false;
+}
+
+PaletteListModel::PaletteListModel(QObject *parent) : RowTableModel({paletteTitle()}, parent)
+{
+    setRows(QList<PaletteEntry>(paletteEntries().begin(), paletteEntries().end()));
+}
+
+QVariant PaletteListModel::cell(const PaletteEntry &row, int column, int role) const
+{
+    Q_UNUSED(column)
+    if (role == Qt::DisplayRole)
+        return row.caption;
+    if (role == PaletteKindRole)
+        return int(row.kind);
+    return {};
+}
+
+Qt::ItemFlags PaletteListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+QStringList PaletteListModel::mimeTypes() const
+{
+    return {intakeMimeType()};
+}
+
+QMimeData *PaletteListModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> kinds;
+    for (const QModelIndex &i : indexes)
+        if (i.isValid() && i.column() == 0)
+            kinds << int(row(i.row()).kind);
+    return IntakeFormDesignerModel::paletteMime(kinds);
 }
 
 } // namespace kv::intake

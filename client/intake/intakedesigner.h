@@ -10,6 +10,7 @@
 #include "intakeroles.h"
 #include "intakeservices.h"
 
+#include <itemmodels/rowtablemodel.h>
 #include <QAbstractItemModel>
 #include <QString>
 #include <QStringList>
@@ -148,6 +149,20 @@ private:
     std::shared_ptr<data::IINTAKEFORMS> m_form;
     std::vector<std::unique_ptr<Node>> m_roots;
     bool m_dirty = false;
+};
+
+// The palette as a list: each entry drags its kind into the layout.
+class PaletteListModel : public models::RowTableModel<PaletteEntry> {
+    Q_OBJECT
+public:
+    explicit PaletteListModel(QObject *parent = nullptr);
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+protected:
+    QVariant cell(const PaletteEntry &row, int column, int role) const override;
 };
 
 } // namespace kv::intake

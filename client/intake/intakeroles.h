@@ -23,6 +23,14 @@ enum CategoryProductRole {
     ProductIdRole,
 };
 
+// The designer's question bank (QuestionBankTreeModel): the node's
+// INTAKEQUESTION_ID, 0 for a category or product node. The palette
+// (PaletteListModel): the entry's PaletteKind.
+enum IntakeBankRole {
+    BankQuestionIdRole = Qt::UserRole + 30,
+    PaletteKindRole,
+};
+
 // The intake tab's grid (IntakeTabGridModel), Alert column: true when key
 // questions of the filled-in form are unanswered.
 constexpr int AlertRole = Qt::UserRole;

@@ -72,39 +72,7 @@ public:
     }
 };
 
-QStringList intakeTypes()
-{
-    return {intakeMimeType()};
-}
-
 } // namespace
-
-QMimeData *IntakeBankTree::mimeData(const QList<QTreeWidgetItem *> &items) const
-{
-    QList<int> ids;
-    for (auto *item : items)
-        if (int id = item->data(0, Qt::UserRole).toInt(); id > 0)
-            ids << id;
-    return IntakeFormDesignerModel::bankMime(ids);
-}
-
-QStringList IntakeBankTree::mimeTypes() const
-{
-    return intakeTypes();
-}
-
-QMimeData *IntakePaletteTree::mimeData(const QList<QTreeWidgetItem *> &items) const
-{
-    QList<int> kinds;
-    for (auto *item : items)
-        kinds << item->data(0, Qt::UserRole).toInt();
-    return IntakeFormDesignerModel::paletteMime(kinds);
-}
-
-QStringList IntakePaletteTree::mimeTypes() const
-{
-    return intakeTypes();
-}
 
 // ---- the layout frame ----
 
@@ -336,7 +304,9 @@ TfrmMain::TfrmMain(IntakeServices services, std::function<void(int, const QStrin
     actExpand = bankAct(QStringLiteral("actExpand"), QStringLiteral("&Expand"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
     actCollapse = bankAct(QStringLiteral("actCollapse"), QStringLiteral("&Collapse"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     bl->addWidget(bankBar);
-    m_bankTree = new IntakeBankTree(bankSide);
+    m_bankTree = new QTreeView(bankSide);
+    m_bankRows = new QuestionBankTreeModel(*m_bank, m_bankTree);
+    m_bankTree->setModel(m_bankRows);
     m_bankTree->setObjectName(QStringLiteral("tvQuestions"));
     m_bankTree->setDragEnabled(true);
     m_bankTree->setDragDropMode(QAbstractItemView::DragOnly);
@@ -365,10 +335,11 @@ TfrmMain::TfrmMain(IntakeServices services, std::function<void(int, const QStrin
         m_bank->headerClick(column);
         fillBank();
     });
-    connect(m_bankTree, &QTreeWidget::currentItemChanged, this, &TfrmMain::showBankCommands);
-    connect(m_bankTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (!m_questionsOnly && item && item->data(0, Qt::UserRole).toInt() > 0)
-            m_designer->addQuestion(item->data(0, Qt::UserRole).toInt());
+    connect(m_bankTree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmMain::showBankCommands);
+    connect(m_bankTree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        const int id = index.siblingAtColumn(0).data(BankQuestionIdRole).toInt();
+        if (!m_questionsOnly && id > 0)
+            m_designer->addQuestion(id);
     });
     split->addWidget(bankSide);
 
@@ -376,19 +347,15 @@ TfrmMain::TfrmMain(IntakeServices services, std::function<void(int, const QStrin
     m_layoutSide = new QWidget(split);
     auto *ls = new QHBoxLayout(m_layoutSide);
     ls->setContentsMargins(0, 0, 0, 0);
-    m_palette = new IntakePaletteTree(m_layoutSide);
+    m_palette = new QTreeView(m_layoutSide);
     m_palette->setObjectName(QStringLiteral("tvPalette"));
-    m_palette->setHeaderLabels({paletteTitle()});
+    m_palette->setModel(new PaletteListModel(m_palette));
     m_palette->setRootIsDecorated(false);
     m_palette->setDragEnabled(true);
     m_palette->setDragDropMode(QAbstractItemView::DragOnly);
     m_palette->setMaximumWidth(170);
-    for (const PaletteEntry &e : paletteEntries()) {
-        auto *item = new QTreeWidgetItem(m_palette, {e.caption});
-        item->setData(0, Qt::UserRole, int(e.kind));
-    }
-    connect(m_palette, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item) { m_designer->addFormatting(PaletteKind(item->data(0, Qt::UserRole).toInt())); });
+    connect(m_palette, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex &index) { m_designer->addFormatting(PaletteKind(index.data(PaletteKindRole).toInt())); });
     ls->addWidget(m_palette);
     m_designer = new TfraIntakeFormDesigner(services, m_layoutSide);
     ls->addWidget(m_designer, 1);
@@ -414,39 +381,17 @@ QAction *TfrmMain::bankAction(const QString &name) const
 void TfrmMain::fillBank()
 {
     const int current = focusedQuestion() ? focusedQuestion()->question->INTAKEQUESTION_ID().AsInteger() : 0;
-    m_bankTree->clear();
-    m_bankTree->setHeaderLabels(m_bank->columnTitles());
-    QTreeWidgetItem *select = nullptr;
-    std::function<void(const std::vector<std::unique_ptr<IntakeQuestionBank::Node>> &, QTreeWidgetItem *)> add =
-        [&](const std::vector<std::unique_ptr<IntakeQuestionBank::Node>> &list, QTreeWidgetItem *parent) {
-            for (const auto &n : list) {
-                QStringList texts;
-                for (int c = 0; c < m_bank->columnTitles().size(); ++c)
-                    texts << m_bank->text(*n, c);
-                auto *item = parent ? new QTreeWidgetItem(parent, texts) : new QTreeWidgetItem(m_bankTree, texts);
-                const int id = n->question ? n->question->INTAKEQUESTION_ID().AsInteger() : 0;
-                item->setData(0, Qt::UserRole, id);
-                item->setData(0, Qt::UserRole + 1, QVariant::fromValue(quintptr(n.get())));
-                Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-                if (id > 0)
-                    flags |= Qt::ItemIsDragEnabled;
-                item->setFlags(flags);
-                if (id > 0 && id == current)
-                    select = item;
-                add(n->children, item);
-            }
-        };
-    add(m_bank->roots(), nullptr);
+    m_bankRows->reload();
     m_bankTree->header()->setSortIndicatorShown(true);
     m_bankTree->header()->setSortIndicator(m_bank->sortColumn(), m_bank->sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
-    for (int c = 0; c < m_bankTree->columnCount(); ++c) {
+    for (int c = 0; c < m_bankRows->columnCount(); ++c) {
         m_bankTree->resizeColumnToContents(c);
         if (c > 0)
             m_bankTree->setColumnWidth(c, qMax(80, m_bankTree->columnWidth(c)));
     }
-    if (select) {
-        m_bankTree->setCurrentItem(select);
-        m_bankTree->scrollToItem(select);
+    if (const QModelIndex select = m_bankRows->indexOfQuestion(current); select.isValid()) {
+        m_bankTree->setCurrentIndex(select);
+        m_bankTree->scrollTo(select);
     }
     const bool tree = m_bank->treeView();
     actTreeView->setVisible(!tree);
@@ -459,10 +404,7 @@ void TfrmMain::fillBank()
 
 IntakeQuestionBank::Node *TfrmMain::focusedQuestion() const
 {
-    QTreeWidgetItem *item = m_bankTree ? m_bankTree->currentItem() : nullptr;
-    if (!item)
-        return nullptr;
-    auto *node = reinterpret_cast<IntakeQuestionBank::Node *>(item->data(0, Qt::UserRole + 1).value<quintptr>());
+    IntakeQuestionBank::Node *node = m_bankRows ? m_bankRows->nodeAt(m_bankTree->currentIndex()) : nullptr;
     return node && node->question ? node : nullptr;
 }
 
@@ -521,11 +463,10 @@ void TfrmMain::actAddQuestionExecute()
         if (auto *node = m_bank->AddQuestion()) {
             const int id = node->question->INTAKEQUESTION_ID().AsInteger();
             fillBank();
-            for (auto *item : m_bankTree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
-                if (item->data(0, Qt::UserRole).toInt() == id) {
-                    m_bankTree->setCurrentItem(item);
-                    m_bankTree->scrollToItem(item);
-                }
+            if (const QModelIndex added = m_bankRows->indexOfQuestion(id); added.isValid()) {
+                m_bankTree->setCurrentIndex(added);
+                m_bankTree->scrollTo(added);
+            }
         }
     });
 }

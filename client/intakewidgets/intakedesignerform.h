@@ -9,7 +9,6 @@
 #include <intake/intakedesigner.h>
 
 #include <QDialog>
-#include <QTreeWidget>
 #include <QWidget>
 
 #include <functional>
@@ -22,28 +21,6 @@ class QToolButton;
 class QTreeView;
 
 namespace kv::intake {
-
-// The bank's tree: dragging copies its questions into the layout.
-class IntakeBankTree : public QTreeWidget {
-    Q_OBJECT
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
-    QStringList mimeTypes() const override;
-};
-
-// The palette's tree: dragging copies its kinds.
-class IntakePaletteTree : public QTreeWidget {
-    Q_OBJECT
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
-    QStringList mimeTypes() const override;
-};
 
 class TfraIntakeFormDesigner : public QWidget {
     Q_OBJECT
@@ -86,8 +63,8 @@ public:
 
     TfraIntakeFormDesigner &designer() { return *m_designer; }
     IntakeQuestionBank &bank() { return *m_bank; }
-    QTreeWidget *bankTree() const { return m_bankTree; }
-    QTreeWidget *palette() const { return m_palette; }
+    QTreeView *bankTree() const { return m_bankTree; }
+    QTreeView *palette() const { return m_palette; }
     QAction *saveAction() const { return actSave; }
     QAction *previewAction() const { return actPreview; }
     QAction *bankAction(const QString &name) const;
@@ -109,8 +86,9 @@ private:
     IntakeServices m_services;
     std::function<void(int, const QString &)> m_preview;
     std::unique_ptr<IntakeQuestionBank> m_bank;
-    IntakeBankTree *m_bankTree;
-    IntakePaletteTree *m_palette;
+    QTreeView *m_bankTree;
+    QuestionBankTreeModel *m_bankRows = nullptr;
+    QTreeView *m_palette;
     TfraIntakeFormDesigner *m_designer;
     QWidget *m_layoutSide;
     QAction *actSave, *actPreview, *actClose;

@@ -25,6 +25,15 @@ void NodeTreeModel::resetNodes(const QList<int> &parents, const std::function<vo
     endResetModel();
 }
 
+void NodeTreeModel::resetNodes(const QList<int> &parents, const QStringList &headers, const std::function<void()> &change)
+{
+    resetNodes(parents, [&] {
+        m_headers = headers;
+        if (change)
+            change();
+    });
+}
+
 void NodeTreeModel::nodeChanged(int node)
 {
     if (node < 0 || node >= nodeCount())

@@ -40,6 +40,8 @@ protected:
     // own data while the views hold no index. Parents that do not come
     // before their child are taken as top level.
     void resetNodes(const QList<int> &parents, const std::function<void()> &change = {});
+    // The same with new column headers (a tree whose columns change with its view).
+    void resetNodes(const QList<int> &parents, const QStringList &headers, const std::function<void()> &change = {});
     // Tells the views that a node's row changed.
     void nodeChanged(int node);
 

@@ -310,6 +310,40 @@ TEST_P(IntakeForms, TheBankFilesDeletesAndCountsForms)
     ASSERT_FALSE(bank.roots().empty());
     EXPECT_EQ(bank.text(*bank.roots().front(), 0), QStringLiteral("< General >"));
     EXPECT_EQ(bank.findQuestion(q1)->parent, bank.roots().front().get());
+    {
+        // The designer's view of the bank: its columns follow the view, the
+        // questions drag into the layout, the category nodes do not.
+        QuestionBankTreeModel rows(bank);
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Warning);
+        EXPECT_EQ(rows.columnCount(), 2);
+        EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Question"));
+        const QModelIndex general = rows.index(0, 0);
+        EXPECT_EQ(general.data().toString(), QStringLiteral("< General >"));
+        EXPECT_FALSE(general.flags() & Qt::ItemIsDragEnabled);
+        EXPECT_EQ(general.data(BankQuestionIdRole).toInt(), 0);
+        const QModelIndex question = rows.indexOfQuestion(q1);
+        ASSERT_TRUE(question.isValid());
+        EXPECT_EQ(question.parent(), general);
+        EXPECT_EQ(question.data(BankQuestionIdRole).toInt(), q1);
+        EXPECT_TRUE(question.flags() & Qt::ItemIsDragEnabled);
+        EXPECT_EQ(rows.nodeAt(question), bank.findQuestion(q1));
+        std::unique_ptr<QMimeData> dragged(rows.mimeData({question, general}));
+        ASSERT_NE(dragged, nullptr);
+        EXPECT_TRUE(dragged->hasFormat(intakeMimeType()));
+        bank.setTreeView(false);
+        rows.reload();
+        EXPECT_EQ(rows.columnCount(), 4) << "the grid's columns";
+        bank.setTreeView(true);
+
+        PaletteListModel palette;
+        QAbstractItemModelTester paletteTester(&palette, QAbstractItemModelTester::FailureReportingMode::Warning);
+        ASSERT_EQ(palette.rowCount(), int(paletteEntries().size()));
+        EXPECT_EQ(palette.index(0, 0).data().toString(), paletteEntries().front().caption);
+        EXPECT_EQ(palette.index(0, 0).data(PaletteKindRole).toInt(), int(paletteEntries().front().kind));
+        std::unique_ptr<QMimeData> kinds(palette.mimeData({palette.index(1, 0)}));
+        ASSERT_NE(kinds, nullptr);
+        EXPECT_TRUE(kinds->hasFormat(intakeMimeType()));
+    }
     auto *filed = bank.findQuestion(q2);
     ASSERT_NE(filed->parent, nullptr);
     EXPECT_EQ(bank.text(*filed->parent, 0), demo->productCode);

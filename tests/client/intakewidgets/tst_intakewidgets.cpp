@@ -196,8 +196,8 @@ TEST(IntakeWidgets, TheTabManagerAndDesignerWindows)
     designer.show();
     EXPECT_EQ(designer.designer().model().rowCount(), 3);
     EXPECT_FALSE(designer.saveAction()->isEnabled());
-    EXPECT_EQ(designer.palette()->topLevelItemCount(), 3);
-    EXPECT_GE(designer.bankTree()->topLevelItemCount(), 2);
+    EXPECT_EQ(designer.palette()->model()->rowCount(), 3);
+    EXPECT_GE(designer.bankTree()->model()->rowCount(), 2);
     designer.designer().addFormatting(PaletteKind::Line);
     EXPECT_TRUE(designer.saveAction()->isEnabled());
     designer.actSaveExecute();

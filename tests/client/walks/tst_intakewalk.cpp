@@ -118,7 +118,7 @@ TEST_P(IntakeWalk, DesignAFormFillItInFromTheIntakeTabAndReopenIt)
             });
             bank.bankAction(QStringLiteral("actAddQuestion"))->trigger();
         }
-        EXPECT_EQ(bank.bankTree()->topLevelItemCount(), 2);
+        EXPECT_EQ(bank.bankTree()->model()->rowCount(), 2);
         bank.reject();
     });
     questions->trigger();
@@ -141,10 +141,12 @@ TEST_P(IntakeWalk, DesignAFormFillItInFromTheIntakeTabAndReopenIt)
             // Double-clicks in the bank put the questions after the focused row.
             frame.focus(frame.model().nodes().back());
             for (const QString &code : codes) {
-                const auto found = designer.bankTree()->findItems(code, Qt::MatchExactly | Qt::MatchRecursive, 0);
+                const QAbstractItemModel *bankRows = designer.bankTree()->model();
+                const auto found = bankRows->match(bankRows->index(0, 0), Qt::DisplayRole, code, -1, Qt::MatchExactly | Qt::MatchRecursive);
                 ASSERT_EQ(found.size(), 1);
-                designer.bankTree()->setCurrentItem(found.front());
-                const QRect r = designer.bankTree()->visualItemRect(found.front());
+                designer.bankTree()->scrollTo(found.front());
+                designer.bankTree()->setCurrentIndex(found.front());
+                const QRect r = designer.bankTree()->visualRect(found.front());
                 QTest::mouseClick(designer.bankTree()->viewport(), Qt::LeftButton, {}, r.center());
                 QTest::mouseDClick(designer.bankTree()->viewport(), Qt::LeftButton, {}, r.center());
             }
