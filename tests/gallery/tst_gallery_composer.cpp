@@ -24,7 +24,7 @@
 #include <QTextDocument>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ TEST_F(ComposerGallery, TfrmTreeEmailTemplateSignature)
     auto groups = kv::mail::readPickerTree(*db, kv::mail::PickerKind::Templates);
     ASSERT_TRUE(groups);
     kv::mail::TfrmTreeEmailTemplateSignature picker(*groups, kv::mail::PickerKind::Templates, prompter);
-    picker.tree->setCurrentItem(picker.tree->topLevelItem(0)->child(0));
+    picker.tree->setCurrentIndex(picker.tree->model()->index(0, 0, picker.tree->model()->index(0, 0)));
     save(picker, QStringLiteral("TfrmTreeEmailTemplateSignature"), QSize(360, 420));
 }
 

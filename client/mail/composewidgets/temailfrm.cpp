@@ -16,7 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QPrintDialog>
@@ -30,7 +30,7 @@
 #include <QTextList>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv::mail {
@@ -168,7 +168,10 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(Editor);
-    lvAttachments = new QListWidget(splitter);
+    lvAttachments = new QListView(splitter);
+    m_attachmentRows = new ComposerAttachmentsModel(lvAttachments);
+    lvAttachments->setModel(m_attachmentRows);
+    lvAttachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvAttachments->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvAttachments->setContextMenuPolicy(Qt::CustomContextMenu);
     lvAttachments->hide();
@@ -194,7 +197,7 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
     connect(btnPickSignature, &QPushButton::clicked, this, &TEmailFrm::pickSignature);
     connect(btnDefaultTemplate, &QPushButton::clicked, this, [this] { m_model.makeDefaultTemplate(); });
     connect(btnDefaultSignature, &QPushButton::clicked, this, [this] { m_model.makeDefaultSignature(); });
-    connect(lvAttachments, &QListWidget::itemDoubleClicked, this, [this] { openAttachment(); });
+    connect(lvAttachments, &QListView::doubleClicked, this, [this] { openAttachment(); });
     connect(lvAttachments, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("&Add Attachment"), this, &TEmailFrm::btnAttachClick);
@@ -270,11 +273,7 @@ void TEmailFrm::toModel()
 
 void TEmailFrm::showAttachments()
 {
-    lvAttachments->clear();
-    for (const AttachmentRow &row : m_model.attachments()) {
-        auto *item = new QListWidgetItem(row.caption, lvAttachments);
-        item->setToolTip(row.path);
-    }
+    m_attachmentRows->setRows(m_model.attachments());
     lvAttachments->setVisible(!m_model.attachments().isEmpty());
 }
 
@@ -366,15 +365,15 @@ void TEmailFrm::appendHtml(const QString &html)
 void TEmailFrm::removeSelectedAttachments()
 {
     QList<int> rows;
-    for (QListWidgetItem *item : lvAttachments->selectedItems())
-        rows << lvAttachments->row(item);
+    for (const QModelIndex &index : lvAttachments->selectionModel()->selectedRows())
+        rows << index.row();
     m_model.removeAttachments(rows);
     showAttachments();
 }
 
 void TEmailFrm::openAttachment()
 {
-    const int row = lvAttachments->currentRow();
+    const int row = lvAttachments->currentIndex().isValid() ? lvAttachments->currentIndex().row() : -1;
     if (row < 0 || row >= m_model.attachments().size() || !m_hooks.openFile)
         return;
     m_hooks.openFile(m_model.attachments().at(row).path);
@@ -446,17 +445,11 @@ TfrmTreeEmailTemplateSignature::TfrmTreeEmailTemplateSignature(const QList<Picke
     setObjectName(QStringLiteral("frmTreeEmailTemplateSignature"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please Select"), this));
-    tree = new QTreeWidget(this);
+    tree = new QTreeView(this);
     tree->setHeaderHidden(true);
-    for (int g = 0; g < m_groups.size(); ++g) {
-        auto *top = new QTreeWidgetItem(tree, {m_groups.at(g).group});
-        top->setData(0, Qt::UserRole, -1);
-        for (int d = 0; d < m_groups.at(g).documents.size(); ++d) {
-            auto *child = new QTreeWidgetItem(top, {m_groups.at(g).documents.at(d).name});
-            child->setData(0, Qt::UserRole, g);
-            child->setData(0, Qt::UserRole + 1, d);
-        }
-    }
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rows = new PickerTreeModel(m_groups, tree);
+    tree->setModel(m_rows);
     tree->expandAll();
     layout->addWidget(tree, 1);
     auto *buttons = new QHBoxLayout;
@@ -469,21 +462,21 @@ TfrmTreeEmailTemplateSignature::TfrmTreeEmailTemplateSignature(const QList<Picke
     btnOK->setEnabled(!m_groups.isEmpty());
     connect(btnOK, &QPushButton::clicked, this, &TfrmTreeEmailTemplateSignature::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { btnOKClick(); });
+    connect(tree, &QTreeView::doubleClicked, this, [this] { btnOKClick(); });
     resize(360, 420);
 }
 
 void TfrmTreeEmailTemplateSignature::btnOKClick()
 {
-    QTreeWidgetItem *item = tree->currentItem();
-    if (!item)
+    const QModelIndex current = tree->currentIndex();
+    if (!current.isValid())
         return;
-    const int g = item->data(0, Qt::UserRole).toInt();
-    if (g < 0) {
+    const auto document = m_rows->documentAt(current);
+    if (!document) {
         m_prompter.information(QStringLiteral("Information"), QStringLiteral("Unable to select top level entries."));
         return;
     }
-    m_chosen = m_groups.at(g).documents.at(item->data(0, Qt::UserRole + 1).toInt());
+    m_chosen = *document;
     accept();
 }
 

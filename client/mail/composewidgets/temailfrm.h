@@ -3,6 +3,7 @@
 // notification subject, the "Send As:" accounts, the template and signature
 // boxes with their pickers, the HTML editor with its formatting commands and
 // the attachment list. Everything it decides comes from EmailComposer.
+#include <compose/composemodels.h>
 #include <compose/emailcomposer.h>
 
 #include <QDialog>
@@ -14,12 +15,12 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPrinter;
 class QPushButton;
 class QTextEdit;
 class QToolBar;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace kv::spelling {
@@ -65,7 +66,7 @@ public:
     QWidget *pnlRecipients = nullptr, *pnlNotify = nullptr, *pnlSendAs = nullptr;
     QTextEdit *Editor = nullptr;
     QToolBar *tbFormat = nullptr;
-    QListWidget *lvAttachments = nullptr;
+    QListView *lvAttachments = nullptr;
 
     void btnSendClick();
     void btnSuspendClick();
@@ -91,6 +92,7 @@ private:
     void pick(PickerKind kind);
 
     EmailComposer &m_model;
+    ComposerAttachmentsModel *m_attachmentRows = nullptr;
     ComposerWindowHooks m_hooks;
     std::unique_ptr<spelling::SpellChecker> m_spellChecker;
     QString m_lastFind;
@@ -105,12 +107,13 @@ public:
     TfrmTreeEmailTemplateSignature(const QList<PickerGroup> &groups, PickerKind kind, prompt::Prompter &prompter,
                                    QWidget *parent = nullptr);
     std::optional<DocumentChoice> chosen() const { return m_chosen; }
-    QTreeWidget *tree = nullptr;
+    QTreeView *tree = nullptr;
     QPushButton *btnOK = nullptr;
     void btnOKClick();
 
 private:
     QList<PickerGroup> m_groups;
+    PickerTreeModel *m_rows = nullptr;
     prompt::Prompter &m_prompter;
     std::optional<DocumentChoice> m_chosen;
 };

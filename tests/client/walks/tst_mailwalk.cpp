@@ -38,7 +38,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -143,12 +143,13 @@ TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
                 EXPECT_EQ(composer.edtTo->text(), address);
                 EXPECT_TRUE(composer.chkLinked->isChecked());
                 whenModal<kv::mail::TfrmTreeEmailTemplateSignature>([&](kv::mail::TfrmTreeEmailTemplateSignature &picker) {
-                    QTreeWidgetItem *group = nullptr;
-                    for (int i = 0; i < picker.tree->topLevelItemCount(); ++i)
-                        if (picker.tree->topLevelItem(i)->text(0) == QLatin1String("Walks"))
-                            group = picker.tree->topLevelItem(i);
-                    ASSERT_NE(group, nullptr);
-                    picker.tree->setCurrentItem(group->child(0));
+                    const QAbstractItemModel *groups = picker.tree->model();
+                    QModelIndex group;
+                    for (int i = 0; i < groups->rowCount(); ++i)
+                        if (groups->index(i, 0).data().toString() == QLatin1String("Walks"))
+                            group = groups->index(i, 0);
+                    ASSERT_TRUE(group.isValid());
+                    picker.tree->setCurrentIndex(groups->index(0, 0, group));
                     QTest::mouseClick(picker.btnOK, Qt::LeftButton);
                 });
                 QTest::mouseClick(composer.btnPickTemplate, Qt::LeftButton);

@@ -170,7 +170,7 @@ TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
     EXPECT_TRUE(w.lvAttachments->isHidden());
     w.btnAttach->click();
     EXPECT_FALSE(w.lvAttachments->isHidden());
-    w.lvAttachments->item(0)->setSelected(true);
+    w.lvAttachments->selectionModel()->select(w.lvAttachments->model()->index(0, 0), QItemSelectionModel::Select);
     w.removeSelectedAttachments();
     EXPECT_TRUE(w.lvAttachments->isHidden());
 
