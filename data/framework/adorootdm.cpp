@@ -327,6 +327,14 @@ private:
             field.InitValue(QVariant(), false);
             return;
         }
+        if (m_readyTypes[i] == QMetaType::QDateTime) {
+            // A date-time read as text is kept as its parts until asked for.
+            db::DateTimeParts parts;
+            if (values.dateTimeParts(position, parts)) {
+                field.InitDateTime(parts);
+                return;
+            }
+        }
         if (!field.InitFromRow(values, position))
             return; // NULL
         // Most values come typed as the column is and stay as they are (a

@@ -146,11 +146,13 @@ bool isNullOrUnassigned(const QVariant &value) { return !value.isValid() || valu
 
 bool TPDField::AsBoolean() const
 {
+    settle();
     return m_value.typeId() == QMetaType::Bool && !m_value.isNull() && m_value.toBool();
 }
 
 TDateTime TPDField::AsDateTime() const
 {
+    settle();
     if (!isDateTimeKind(m_value) || m_value.isNull())
         return 0;
     return toTDateTime(asQDateTime(m_value));
@@ -158,12 +160,14 @@ TDateTime TPDField::AsDateTime() const
 
 double TPDField::AsFloat() const
 {
+    settle();
     double out = 0;
     return variantToFloat(m_value, out) ? out : 0.0;
 }
 
 int TPDField::AsInteger() const
 {
+    settle();
     if (!m_value.isValid() || m_value.isNull())
         return 0;
     int out = 0;
@@ -201,6 +205,7 @@ int TPDField::AsInteger() const
 
 QString TPDField::AsString() const
 {
+    settle();
     if (!m_value.isValid() || m_value.isNull())
         return QString();
     switch (m_value.typeId()) {
@@ -235,18 +240,21 @@ void TPDField::SetAsString(const QString &value)
 
 void TPDField::SetValue(const QVariant &value)
 {
+    m_pendingDate = false;
     m_value = value;
     m_modified = true;
 }
 
 void TPDField::Clear()
 {
+    m_pendingDate = false;
     m_value = QVariant();
     m_modified = true;
 }
 
 void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
 {
+    m_pendingDate = false;
     m_value = newValue;
     m_loaded = isLoaded;
     m_modified = false;
@@ -254,6 +262,7 @@ void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
 
 bool TPDField::InitFromRow(const db::RowValues &values, int i)
 {
+    m_pendingDate = false;
     m_loaded = true;
     m_modified = false;
     if (values.valueUnlessNull(i, m_value))
@@ -267,9 +276,29 @@ bool TPDField::InitFromRow(const db::RowValues &values, int i)
 
 void TPDField::InitValue(QVariant &&newValue, bool isLoaded)
 {
+    m_pendingDate = false;
     m_value = std::move(newValue);
     m_loaded = isLoaded;
     m_modified = false;
+}
+
+void TPDField::InitDateTime(const db::DateTimeParts &parts)
+{
+    const qlonglong packed = parts.packed();
+    if (m_value.isValid())
+        m_value = QVariant(packed);
+    else
+        new (&m_value) QVariant(packed); // an unassigned value holds nothing to release
+    m_pendingDate = true;
+    m_loaded = true;
+    m_modified = false;
+}
+
+void TPDField::settleDate() const
+{
+    const auto parts = db::DateTimeParts::unpacked(*static_cast<const qlonglong *>(m_value.constData()));
+    m_value = QVariant(db::toDateTime(parts));
+    m_pendingDate = false;
 }
 
 } // namespace kv::data

@@ -59,7 +59,11 @@ public:
     int AsInteger() const;
     QString AsString() const;
     bool Loaded() const { return m_loaded; }
-    const QVariant &Value() const { return m_value; }
+    const QVariant &Value() const
+    {
+        settle();
+        return m_value;
+    }
 
     void SetAsBoolean(bool value);
     void SetAsDateTime(TDateTime value);
@@ -74,6 +78,9 @@ public:
     // Filled from field i of a row as the engine read it, straight into this
     // field's value (loaded, not modified); false when it was NULL.
     bool InitFromRow(const db::RowValues &values, int i);
+    // Filled with a date-time read from a row (loaded, not modified): the
+    // QDateTime is made when the value is first asked for.
+    void InitDateTime(const db::DateTimeParts &parts);
 
     bool IsUnassigned() const { return !m_value.isValid(); }
     bool IsNull() const { return m_value.isValid() && m_value.isNull(); }
@@ -83,9 +90,21 @@ public:
     bool Modified() const { return m_modified; }
 
 private:
-    QVariant m_value;
+    // Makes the QDateTime of a date-time kept as its parts.
+    void settle() const
+    {
+        if (m_pendingDate)
+            settleDate();
+    }
+    void settleDate() const;
+
+    // While m_pendingDate is set, m_value holds the packed parts of a
+    // date-time (a valid, non-null value, as the QDateTime will be). Records
+    // are used by one thread at a time, so settling on a read is safe.
+    mutable QVariant m_value;
     bool m_loaded = false;
     bool m_modified = false;
+    mutable bool m_pendingDate = false;
 };
 
 // A SQL NULL as the field values carry it.

@@ -483,6 +483,15 @@ public:
         putValue(into, [&] { return make(i); });
         return true;
     }
+    bool dateTimeParts(int i, DateTimeParts &out) const override
+    {
+        if (i < 0 || size_t(i) >= m_kinds.size() || PQgetisnull(m_result, m_row, i))
+            return false;
+        const ValueKind kind = m_kinds[size_t(i)];
+        if (kind != ValueKind::DateTime && kind != ValueKind::Date && kind != ValueKind::Text)
+            return false;
+        return parseDateTimeParts(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), out);
+    }
 
 private:
     QVariant make(int i) const

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "values.h"
+
 #include <functional>
 #include <memory>
 
@@ -133,6 +135,11 @@ public:
     // The same value as it is stored, when value(i) would hand it over
     // unchanged (an integer as qlonglong, a double, a text as QString).
     virtual RawValue raw(int) const { return {}; }
+    // The date-time field i holds as text, without making a QDateTime: true
+    // when the engine holds the value as text that parseDateTimeParts reads,
+    // so that converting value(i) to a date-time gives toDateTime(out); false
+    // otherwise (NULL, another type, unreadable text), leaving `out` as it was.
+    virtual bool dateTimeParts(int, DateTimeParts &) const { return false; }
 };
 
 // Receives a result row by row, without a RecordSet in between (see

@@ -349,6 +349,14 @@ public:
         }
         return out;
     }
+    bool dateTimeParts(int i, DateTimeParts &out) const override
+    {
+        // Text of any column reads as a date-time the same way.
+        if (i < 0 || size_t(i) >= m_kinds.size() || sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+            return false;
+        return parseDateTimeParts(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                  sqlite3_column_bytes(m_stmt, i), out);
+    }
 
 private:
     sqlite3_stmt *m_stmt;

@@ -36,7 +36,7 @@ int oneOrTwoDigits(const Char *&p, const Char *end)
 }
 
 template <typename Char>
-QDateTime parse(const Char *p, const Char *end)
+bool parseParts(const Char *p, const Char *end, DateTimeParts &out)
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
@@ -44,30 +44,29 @@ QDateTime parse(const Char *p, const Char *end)
         --end;
     const int year = digits(p, end, 4);
     if (year < 0 || p >= end || *p++ != '-')
-        return {};
+        return false;
     const int month = oneOrTwoDigits(p, end);
     if (month < 0 || p >= end || *p++ != '-')
-        return {};
+        return false;
     const int day = oneOrTwoDigits(p, end);
     if (day < 0)
-        return {};
-    const QDate date(year, month, day);
-    if (!date.isValid())
-        return {};
+        return false;
+    if (!QDate::isValid(year, month, day))
+        return false;
     int hour = 0, minute = 0, second = 0, ms = 0;
     if (p < end && (*p == ' ' || *p == 'T')) {
         ++p;
         hour = oneOrTwoDigits(p, end);
         if (hour < 0 || p >= end || *p++ != ':')
-            return {};
+            return false;
         minute = digits(p, end, 2);
         if (minute < 0)
-            return {};
+            return false;
         if (p < end && *p == ':') {
             ++p;
             second = digits(p, end, 2);
             if (second < 0)
-                return {};
+                return false;
             if (p < end && (*p == '.' || *p == ',')) {
                 ++p;
                 int scale = 100, count = 0;
@@ -76,7 +75,7 @@ QDateTime parse(const Char *p, const Char *end)
                     scale /= 10;
                 }
                 if (count == 0)
-                    return {};
+                    return false;
             }
         }
         // A zone offset after the time is skipped: the value is wall-clock time.
@@ -86,7 +85,7 @@ QDateTime parse(const Char *p, const Char *end)
             } else {
                 ++p;
                 if (digits(p, end, 2) < 0)
-                    return {};
+                    return false;
                 if (p < end && *p == ':')
                     ++p;
                 while (p < end && *p >= '0' && *p <= '9')
@@ -98,11 +97,18 @@ QDateTime parse(const Char *p, const Char *end)
         }
     }
     if (p != end)
-        return {};
-    const QTime time(hour, minute, second, ms);
-    if (!time.isValid())
-        return {};
-    return QDateTime(date, time);
+        return false;
+    if (!QTime::isValid(hour, minute, second, ms))
+        return false;
+    out = DateTimeParts{year, month, day, hour, minute, second, ms};
+    return true;
+}
+
+template <typename Char>
+QDateTime parse(const Char *p, const Char *end)
+{
+    DateTimeParts parts;
+    return parseParts(p, end, parts) ? toDateTime(parts) : QDateTime();
 }
 
 } // namespace
@@ -110,6 +116,30 @@ QDateTime parse(const Char *p, const Char *end)
 QDateTime parseDateTimeText(const char *text, qsizetype size)
 {
     return parse(text, text + size);
+}
+
+bool parseDateTimeParts(const char *text, qsizetype size, DateTimeParts &out)
+{
+    return parseParts(text, text + size, out);
+}
+
+QDateTime toDateTime(const DateTimeParts &parts)
+{
+    return QDateTime(QDate(parts.year, parts.month, parts.day),
+                     QTime(parts.hour, parts.minute, parts.second, parts.ms));
+}
+
+qint64 DateTimeParts::packed() const
+{
+    return qint64(year) << 36 | qint64(month) << 32 | qint64(day) << 27 | qint64(hour) << 22 | qint64(minute) << 16
+           | qint64(second) << 10 | qint64(ms);
+}
+
+DateTimeParts DateTimeParts::unpacked(qint64 packed)
+{
+    return DateTimeParts{int(packed >> 36), int(packed >> 32 & 0xf), int(packed >> 27 & 0x1f),
+                         int(packed >> 22 & 0x1f), int(packed >> 16 & 0x3f), int(packed >> 10 & 0x3f),
+                         int(packed & 0x3ff)};
 }
 
 QDateTime parseDateTimeText(QStringView text)

@@ -17,6 +17,21 @@ QDateTime toDateTime(const QVariant &value);
 QDateTime parseDateTimeText(const char *text, qsizetype size);
 QDateTime parseDateTimeText(QStringView text);
 
+// The parts of a date-time as that text gives them, checked to name a real
+// date and time, before any QDateTime is made: making one settles its local
+// time offset, which costs more than the parsing, so a reader can keep the
+// parts and make the QDateTime only when the value is asked for.
+struct DateTimeParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    // The parts in one number (years 0-9999) and back.
+    qint64 packed() const;
+    static DateTimeParts unpacked(qint64 packed);
+};
+// False when parseDateTimeText would answer an invalid QDateTime.
+bool parseDateTimeParts(const char *text, qsizetype size, DateTimeParts &out);
+// What parseDateTimeText answers for the text these parts came from.
+QDateTime toDateTime(const DateTimeParts &parts);
+
 // The text a date-time is stored as in SQLite: 'yyyy-MM-dd hh:mm:ss', with
 // '.zzz' only when the milliseconds are not 0.
 QString dateTimeToStorageText(const QDateTime &value);

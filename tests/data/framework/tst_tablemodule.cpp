@@ -193,6 +193,50 @@ TEST_P(TableModule, TypesRoundTrip)
     EXPECT_FALSE(As<IKVTYPES>(dm->Load(As<IKVTYPES>(fresh)->KVTYPES_ID().AsInteger()))->ACTIVE().AsBoolean());
 }
 
+// Selected date-times are made on first use: every way of reading them, and
+// copies and edits before that, give what a loaded record gives.
+TEST_P(TableModule, SelectedDateTimesReadAsLoadedOnes)
+{
+    auto dm = TKVTYPESDM::Create(conn());
+    const QVariant stamps[] = {QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
+                               QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 120))),
+                               QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), nullVariant()};
+    for (const QVariant &stamp : stamps) {
+        auto obj = dm->CreateObject();
+        As<IKVTYPES>(obj)->STAMP().SetValue(stamp);
+        dm->Save(obj);
+    }
+    const IInterfaceList rows = dm->Select(QString(), QStringLiteral("KVTYPES_ID"), 0, false, QStringLiteral("*"));
+    ASSERT_EQ(rows.size(), std::size(stamps));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto selected = As<IKVTYPES>(rows[i]);
+        auto loaded = As<IKVTYPES>(dm->Load(selected->KVTYPES_ID().AsInteger()));
+        ASSERT_TRUE(loaded);
+        const TPDField copy = selected->STAMP(); // copied before anything read it
+        EXPECT_EQ(selected->STAMP().IsNull(), stamps[i].isNull());
+        EXPECT_FALSE(selected->STAMP().IsUnassigned());
+        EXPECT_TRUE(selected->STAMP().Loaded());
+        EXPECT_FALSE(selected->STAMP().Modified());
+        EXPECT_EQ(selected->STAMP().AsString(), loaded->STAMP().AsString());
+        EXPECT_DOUBLE_EQ(selected->STAMP().AsDateTime(), loaded->STAMP().AsDateTime());
+        EXPECT_DOUBLE_EQ(selected->STAMP().AsFloat(), loaded->STAMP().AsFloat());
+        EXPECT_TRUE(VariantsEqual(selected->STAMP().Value(), loaded->STAMP().Value()));
+        EXPECT_TRUE(VariantsEqual(copy.Value(), loaded->STAMP().Value()));
+        if (!stamps[i].isNull())
+            EXPECT_EQ(selected->STAMP().Value().toDateTime(), stamps[i].toDateTime());
+    }
+    // An edit before the first read replaces the value and is written.
+    auto edited = As<IKVTYPES>(dm->Select(QString(), QStringLiteral("KVTYPES_ID"), 1, false, QStringLiteral("*"))[0]);
+    edited->STAMP().SetAsInteger(7);
+    EXPECT_EQ(edited->STAMP().Value().typeId(), QMetaType::Int);
+    edited->STAMP().SetValue(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)));
+    EXPECT_TRUE(edited->STAMP().Modified());
+    dm->Save(std::dynamic_pointer_cast<IInterface>(edited));
+    EXPECT_EQ(As<IKVTYPES>(dm->Load(edited->KVTYPES_ID().AsInteger()))->STAMP().Value().toDateTime(),
+              QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)));
+}
+
 TEST_P(TableModule, CreateObjectFromDataset)
 {
     newCategory(QStringLiteral("joined"));

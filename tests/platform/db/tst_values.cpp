@@ -51,6 +51,27 @@ TEST(DateTimeText, ParsesTheEnginesForms)
     }
 }
 
+// A reader may keep the parts and make the QDateTime later: the parts must
+// say yes and no exactly where the text reader does, and give its value.
+TEST(DateTimeText, PartsGiveWhatTheTextReaderGives)
+{
+    const char *texts[] = {"2024-03-05 14:07:09", "2024-03-05T14:07:09.5-05:30", "1999-12-31 23:59:58.123456",
+                           "2024-03-05", "0001-01-01 00:00:00", "9999-12-31 23:59:59.999", " 2024-3-5 7:05 ",
+                           "2024-02-29", "2023-02-29", "0000-01-01", "2024-03-05 24:00:00", "soon", "",
+                           "infinity", "2024-03-05 14:07:09 trailing"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const qsizetype size = qsizetype(std::strlen(text));
+        const QDateTime expected = parseDateTimeText(text, size);
+        DateTimeParts parts;
+        ASSERT_EQ(parseDateTimeParts(text, size, parts), expected.isValid());
+        if (!expected.isValid())
+            continue;
+        EXPECT_EQ(toDateTime(parts), expected);
+        EXPECT_EQ(toDateTime(DateTimeParts::unpacked(parts.packed())), expected);
+    }
+}
+
 TEST(DateTimeText, StorageTextRoundTrips)
 {
     const QDateTime values[] = {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)),
