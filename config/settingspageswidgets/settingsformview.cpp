@@ -164,18 +164,7 @@ struct View {
             auto *combo = new QComboBox(root);
             addRow(layout, f.caption, combo, name);
             common(combo, name);
-            refreshers << [this, combo, name] {
-                QSignalBlocker block(combo);
-                const QStringList items = page.items(name);
-                QStringList shown;
-                for (int i = 0; i < combo->count(); ++i)
-                    shown << combo->itemText(i);
-                if (shown != items) {
-                    combo->clear();
-                    combo->addItems(items);
-                }
-                combo->setCurrentIndex(page.index(name));
-            };
+            refreshers << [this, combo, name] { showChoices(*combo, page.items(name), page.index(name)); };
             QObject::connect(combo, &QComboBox::activated, &page, [this, name](int i) { page.setValue(name, i); });
             break;
         }

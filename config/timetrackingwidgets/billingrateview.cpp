@@ -89,18 +89,7 @@ struct Binder {
     {
         auto *box = new QComboBox(parent);
         common(box, name);
-        refreshers << [this, box, name] {
-            QSignalBlocker block(box);
-            const QStringList items = page.items(name);
-            QStringList shown;
-            for (int i = 0; i < box->count(); ++i)
-                shown << box->itemText(i);
-            if (shown != items) {
-                box->clear();
-                box->addItems(items);
-            }
-            box->setCurrentIndex(page.index(name));
-        };
+        refreshers << [this, box, name] { showChoices(*box, page.items(name), page.index(name)); };
         QObject::connect(box, &QComboBox::activated, &page, [this, name](int i) { page.setValue(name, i); });
         return box;
     }

@@ -35,6 +35,19 @@ namespace kv::config {
 
 QWidget *createUserDetailsView(TUserDetails &page, QWidget *parent); // userdetailsview.cpp
 
+void showChoices(QComboBox &box, const QStringList &items, int current)
+{
+    QSignalBlocker block(&box);
+    QStringList shown;
+    for (int i = 0; i < box.count(); ++i)
+        shown << box.itemText(i);
+    if (shown != items) {
+        box.clear();
+        box.addItems(items);
+    }
+    box.setCurrentIndex(current);
+}
+
 QWidget *createPageHeader(const QString &title, QWidget *parent)
 {
     auto *header = new QLabel(title, parent);

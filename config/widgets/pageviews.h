@@ -7,7 +7,10 @@
 #include <pages/pagefactories.h>
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class QComboBox;
 
 namespace kv::config {
 
@@ -30,5 +33,9 @@ constexpr const char *bareViewProperty() { return "kvBareView"; }
 
 // The gradient header every page carries.
 QWidget *createPageHeader(const QString &title, QWidget *parent);
+
+// Shows a choice field's items (refilled only when they changed, so the open
+// list is not disturbed) and its current item, without telling the page.
+void showChoices(QComboBox &box, const QStringList &items, int current);
 
 } // namespace kv::config
