@@ -48,6 +48,32 @@ QString mappedValue(const db::RecordSet &rs, const QString &mapping)
     return rowText(rs, pieces.at(1).trimmed());
 }
 
+// "Page n" at the right of the page footer, which starts at `left`.
+Band pageFooter(double left)
+{
+    Band footer;
+    footer.kind = BandKind::PageFooter;
+    footer.name = QStringLiteral("Footer");
+    footer.height = 8;
+    ReportObject pageNo = text(left, 2, 100, 5, QStringLiteral("Page [Page#]"));
+    pageNo.align = Qt::AlignRight | Qt::AlignTop;
+    footer.objects << pageNo;
+    return footer;
+}
+
+// Lays the design out over the rows of its user dataset.
+Result<report::PageModel> prepare(const report::ReportDesign &design, const QString &title, const QString &dataset,
+                                  QList<QHash<QString, QVariant>> rows, const FormatSettings &fs, const QDateTime &now)
+{
+    report::ReportEngine engine;
+    engine.setDesign(design);
+    engine.setFormatSettings(fs);
+    engine.setNow(now);
+    engine.setTitle(title);
+    engine.setUserDataset(dataset, report::memoryDataset(std::make_shared<const QList<QHash<QString, QVariant>>>(std::move(rows))));
+    return engine.prepare();
+}
+
 } // namespace
 
 QString contactListKey(const QString &value) { return value.left(7).toUpper(); }
@@ -202,22 +228,8 @@ Result<report::PageModel> contactReport(db::Connection &connection, qint64 conta
     value.stretch = true;
     row.objects << value;
     design.bands << row;
-    Band footer;
-    footer.kind = BandKind::PageFooter;
-    footer.name = QStringLiteral("Footer");
-    footer.height = 8;
-    ReportObject pageNo = text(90, 2, 100, 5, QStringLiteral("Page [Page#]"));
-    pageNo.align = Qt::AlignRight | Qt::AlignTop;
-    footer.objects << pageNo;
-    design.bands << footer;
-
-    report::ReportEngine engine;
-    engine.setDesign(design);
-    engine.setFormatSettings(fs);
-    engine.setNow(now);
-    engine.setTitle(QStringLiteral("Contact Report"));
-    engine.setUserDataset(ds.name, report::memoryDataset(std::make_shared<const QList<QHash<QString, QVariant>>>(std::move(rows))));
-    return engine.prepare();
+    design.bands << pageFooter(90);
+    return prepare(design, QStringLiteral("Contact Report"), ds.name, std::move(rows), fs, now);
 }
 
 Result<report::PageModel> contactListReport(const ContactsPage &page, const FormatSettings &fs, const QDateTime &now)
@@ -286,22 +298,8 @@ Result<report::PageModel> contactListReport(const ContactsPage &page, const Form
         left += c.width;
     }
     design.bands << header << row;
-    Band footer;
-    footer.kind = BandKind::PageFooter;
-    footer.name = QStringLiteral("Footer");
-    footer.height = 8;
-    ReportObject pageNo = text(177, 2, 100, 5, QStringLiteral("Page [Page#]"));
-    pageNo.align = Qt::AlignRight | Qt::AlignTop;
-    footer.objects << pageNo;
-    design.bands << footer;
-
-    report::ReportEngine engine;
-    engine.setDesign(design);
-    engine.setFormatSettings(fs);
-    engine.setNow(now);
-    engine.setTitle(QStringLiteral("Contact List"));
-    engine.setUserDataset(ds.name, report::memoryDataset(std::make_shared<const QList<QHash<QString, QVariant>>>(std::move(rows))));
-    return engine.prepare();
+    design.bands << pageFooter(177);
+    return prepare(design, QStringLiteral("Contact List"), ds.name, std::move(rows), fs, now);
 }
 
 } // namespace kv::client
