@@ -15,6 +15,29 @@
 
 namespace kv::client {
 
+namespace {
+
+mail::InquiryWindowValues mailWindowValues(const inquiry::EmailWindowValues &w)
+{
+    mail::InquiryWindowValues v;
+    v.company = w.company;
+    v.name = w.name;
+    v.phone = w.phone;
+    v.extension = w.extension;
+    v.email = w.email;
+    v.category = w.category;
+    v.product = w.product;
+    v.description = w.description;
+    v.status = w.status;
+    v.priority = w.priority;
+    v.dueDate = w.dueDate;
+    v.originalNotes = mail::noteLines(w.originalNotes);
+    v.resolutionNotes = mail::noteLines(w.resolutionNotes);
+    return v;
+}
+
+} // namespace
+
 MailActions::MailActions(TMainForm &form, InquiryRuleBook &rules, maindata::TMainData &mainData, prompt::Prompter &prompter,
                          launch::Launcher *launcher, fs::StoredPathMapper pathMapper, QString programVersion)
     : m_form(form), m_rules(rules), m_prompter(prompter)
@@ -51,11 +74,13 @@ void MailActions::attach()
     mail::ClientMessageComposer *composer = m_view;
     m_form.actions().onTrigger(QStringLiteral("act_Mail"), [this] { SendMail(); });
     m_rules.setEmail(
-        [composer](const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &to, const QString &subject, bool resume) {
+        [composer](const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &to, const QString &subject, bool resume,
+                   const inquiry::EmailWindowValues &window) {
             mail::ComposeRequest r;
             r.to = to;
             r.subject = subject;
             r.inquiry = inquiry;
+            r.windowValues = mailWindowValues(window);
             r.linked = true;
             r.parent = QApplication::activeModalWidget();
             switch (composer->ComposeForInquiry(r, resume)) {

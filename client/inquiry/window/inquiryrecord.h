@@ -267,6 +267,8 @@ public:
     // The subject from Options/InquiryEmailSubject: %INQNO%, %DESCR% and
     // %CONCOM% replaced by the inquiry's values.
     QString EmailSubject() const;
+    // The header as the controls show it (the composer's merge values).
+    EmailWindowValues EmailValues() const;
     bool CompanyDetails();
     bool CreateRma();
     void Print();

@@ -35,6 +35,14 @@ bool hasItem(const std::vector<ComboItem> &items, int id)
     return id >= 0 && std::any_of(items.begin(), items.end(), [id](const ComboItem &i) { return i.id == id; });
 }
 
+QString itemText(const std::vector<ComboItem> &items, int id)
+{
+    for (const ComboItem &i : items)
+        if (id >= 0 && i.id == id)
+            return i.text;
+    return {};
+}
+
 } // namespace
 
 bool TInquiryRecordModel::CommandEnabled(Command command) const
@@ -143,11 +151,30 @@ QString TInquiryRecordModel::EmailSubject() const
     return subject;
 }
 
+EmailWindowValues TInquiryRecordModel::EmailValues() const
+{
+    EmailWindowValues v;
+    v.company = m_header.company;
+    v.name = m_header.contactName;
+    v.phone = m_header.phone;
+    v.extension = m_header.extension;
+    v.email = m_header.email;
+    v.category = itemText(m_categories, m_header.categoryId);
+    v.product = itemText(m_products, m_header.productId);
+    v.description = m_header.description;
+    v.status = m_header.status;
+    v.priority = itemText(m_priorities, m_header.priorityId);
+    v.dueDate = m_header.dueDate;
+    v.originalNotes = m_header.origProb;
+    v.resolutionNotes = ResolutionNotes();
+    return v;
+}
+
 EmailOutcome TInquiryRecordModel::Email()
 {
     if (!CommandEnabled(Command::Email))
         return EmailOutcome::Closed;
-    const EmailOutcome outcome = m_services.commands.email(m_inquiry, m_header.email, EmailSubject(), m_emailSuspended);
+    const EmailOutcome outcome = m_services.commands.email(m_inquiry, m_header.email, EmailSubject(), m_emailSuspended, EmailValues());
     m_emailSuspended = outcome == EmailOutcome::Suspended;
     if (outcome == EmailOutcome::Sent)
         if (auto *list = dynamic_cast<IRefreshableList *>(Page(m_currentTab)))

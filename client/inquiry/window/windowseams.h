@@ -66,6 +66,13 @@ struct InquiryWindowDialogs {
 
 enum class EmailOutcome { Sent, Suspended, Closed };
 
+// What the window's controls show when its E-mail command runs, edits not
+// yet saved included: the composer merges these into its templates.
+struct EmailWindowValues {
+    QString company, name, phone, extension, email, category, product, description, status, priority, dueDate;
+    QString originalNotes, resolutionNotes;
+};
+
 // The inquiry window's commands whose windows belong to other parts of the
 // client (hot tips, known issues, the e-mail composer, sticky notes, returns,
 // the category tree, company details, reports). A command whose seam is
@@ -79,7 +86,10 @@ struct InquiryWindowCommands {
     // The e-mail composer for the inquiry, addressed to `to` with `subject`;
     // `resume` shows the message the user suspended earlier again. How the
     // composer closed: sent, suspended (kept for later) or anything else.
-    std::function<EmailOutcome(const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &to, const QString &subject, bool resume)> email;
+    // `window` is what the window shows for the merge keywords.
+    std::function<EmailOutcome(const std::shared_ptr<data::IINQUIRY> &inquiry, const QString &to, const QString &subject, bool resume,
+                               const EmailWindowValues &window)>
+        email;
     // Gives a suspended message up (it is never sent).
     std::function<void()> discardEmail;
     std::function<void(const std::shared_ptr<data::IINQUIRY> &inquiry)> addStickyNote;

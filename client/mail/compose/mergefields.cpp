@@ -19,15 +19,6 @@ QString field(const data::IINQUIRY &inquiry, const char *name)
     return meta.FieldByName(QLatin1String(name)).AsString();
 }
 
-QStringList noteLines(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (t.isEmpty())
-        return {};
-    return t.split(QLatin1Char('\n'));
-}
-
 QString operatorName(db::Connection *connection, const QString &operId)
 {
     if (!connection)
@@ -61,6 +52,15 @@ QString notesHtml(QStringList lines, prompt::Prompter *prompter, const QString &
 QDateTime nowOf(const MergeContext &context) { return context.now.isValid() ? context.now : QDateTime::currentDateTime(); }
 
 } // namespace
+
+QStringList noteLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.isEmpty())
+        return {};
+    return t.split(QLatin1Char('\n'));
+}
 
 InquiryWindowValues windowValuesFromRecord(const data::IINQUIRY &inquiry, const std::function<QString(int)> &priorityText)
 {

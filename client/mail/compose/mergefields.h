@@ -29,6 +29,9 @@ struct InquiryWindowValues {
     QStringList resolutionNotes; // lines of the resolution notes
 };
 
+// The lines of a notes text (CR LF, CR or LF between them).
+QStringList noteLines(const QString &text);
+
 // The window's values as the record holds them (`priorityText` turns
 // PRIORITY_ID into its description; none: the number).
 InquiryWindowValues windowValuesFromRecord(const data::IINQUIRY &inquiry,

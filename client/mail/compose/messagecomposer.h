@@ -9,11 +9,14 @@
 // The client program owns one composer (ClientProgram::messageComposer()) and
 // hands its address to the windows it builds; a caller that gets none keeps
 // its command disabled.
+#include <compose/mergefields.h>
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -45,6 +48,9 @@ struct ComposeRequest {
     // The inquiry the message is about: merge keywords, the "Append" commands
     // and the inquiry link of the sent message. May be null.
     std::shared_ptr<data::IINQUIRY> inquiry;
+    // What the inquiry window shows (edits not yet saved included): the
+    // keywords that read the window take these. None: the record's values.
+    std::optional<InquiryWindowValues> windowValues;
     // The contact (CONTACTS_ID) the sent message is linked to when there is
     // no inquiry. Empty: none.
     QString contactId;

@@ -136,6 +136,8 @@ std::unique_ptr<EmailComposer> ClientMessageComposer::makeModel(const ComposeReq
     model->subject = request.subject;
     model->notifySubject = request.notifySubject;
     model->setKnownIssueInfo(request.knownIssueInfo);
+    if (request.windowValues)
+        model->setWindowValues(*request.windowValues);
     model->SetInquiry(request.inquiry);
     if (request.linkNotify)
         model->SetLinkNotify(request.linkNotify);
@@ -201,8 +203,12 @@ ComposeResult ClientMessageComposer::ComposeForInquiry(const ComposeRequest &req
 {
     if (!resume || !m_suspended)
         m_suspended = makeModel(request);
-    else
+    else {
         m_suspended->setResumed(true);
+        // A template picked now merges what the window shows now.
+        if (request.windowValues)
+            m_suspended->setWindowValues(*request.windowValues);
+    }
     auto model = std::move(m_suspended);
     const ComposeResult result = show(*model, request, true);
     if (result == ComposeResult::Suspended)

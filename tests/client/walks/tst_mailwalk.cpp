@@ -14,6 +14,7 @@
 #include <mainform/mainform.h>
 #include <mailview/frmemailview.h>
 #include <newinquirywidgets/newinquiry.h>
+#include <queueswidgets/currentqueueform.h>
 #include <queuewidgets/frmemailinboxqueue.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <grid/gridsupport.h>
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -256,6 +258,84 @@ TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
             inSent = true;
     EXPECT_TRUE(inSent) << page->controller().rowCount();
     EXPECT_TRUE(QFile::exists(po + QStringLiteral("Sent/") + base + QStringLiteral(".KVE")));
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// TBAKER opens one of his inquiries, changes the company and the description
+// without saving and presses E-mail: the template the composer starts from
+// is merged with what the window shows, not with the stored inquiry; the
+// composer closed and the window cancelled, the row is as it was.
+TEST_P(MailWalk, TheComposerMergesTheInquiryWindowsUnsavedEdits)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto other = server->connect();
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    auto db = *other;
+    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
+                                           "(9002, 'Window merge', 'Walks', '<p>For [COMPANY]: [DESCRIPTION] ([INQUIRYNUMBER]) [PHONE]</p>')")));
+    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE DataKey = 'TempDefault'")));
+    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO GlobalSettings (DataKey, Data) VALUES ('TempDefault', '9002')")));
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE USERS SET Default_Template = NULL WHERE OPERID = 'TBAKER'")));
+    auto idRow = db->query(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = :f"),
+                           {{QStringLiteral(":f"), false}});
+    ASSERT_TRUE(idRow.ok() && !(*idRow)->isEmpty());
+    const int id = (*idRow)->value(0).toInt();
+    ASSERT_GT(id, 0);
+    auto stored = db->query(QStringLiteral("SELECT DESCR, CONCOM, INQNO FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}});
+    ASSERT_TRUE(stored.ok() && !(*stored)->isEmpty());
+    const QString description = (*stored)->value(0).toString();
+    const QString company = (*stored)->value(1).toString();
+    const QString inquiryNo = (*stored)->value(2).toString();
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    {
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    QString merged;
+    auto shown = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+        auto *descr = w.findChild<QLineEdit *>(QStringLiteral("orvledDescription"));
+        auto *companyEdit = w.findChild<QLineEdit *>(QStringLiteral("RzbedCompany"));
+        auto *phone = w.findChild<QLineEdit *>(QStringLiteral("edtPhone"));
+        ASSERT_TRUE(descr && companyEdit && phone);
+        descr->clear();
+        QTest::keyClicks(descr, QStringLiteral("Typed in the window"));
+        companyEdit->clear();
+        QTest::keyClicks(companyEdit, QStringLiteral("Window Company"));
+        phone->clear();
+        QTest::keyClicks(phone, QStringLiteral("555-0199"));
+        whenModal<kv::mail::TEmailFrm>([&](kv::mail::TEmailFrm &composer) {
+            EXPECT_EQ(composer.edtTemplate->text(), QStringLiteral("Window merge"));
+            merged = composer.Editor->toPlainText();
+            composer.reject();
+        });
+        auto *email = w.findChild<QAction *>(QStringLiteral("actInquiryEmail"));
+        ASSERT_NE(email, nullptr);
+        ASSERT_TRUE(email->isEnabled());
+        email->trigger();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        if (w.isVisible())
+            w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(merged.contains(QStringLiteral("For Window Company: Typed in the window (%1) 555-0199").arg(inquiryNo)))
+        << merged.toStdString();
+    auto after = db->query(QStringLiteral("SELECT DESCR, CONCOM FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}});
+    ASSERT_TRUE(after.ok() && !(*after)->isEmpty());
+    EXPECT_EQ((*after)->value(0).toString(), description);
+    EXPECT_EQ((*after)->value(1).toString(), company);
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

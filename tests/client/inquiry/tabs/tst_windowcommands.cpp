@@ -13,6 +13,8 @@
 
 #include <testsupport.h>
 
+#include <optional>
+
 using namespace kv::inquiry;
 
 namespace kvtest {
@@ -67,6 +69,58 @@ TEST_P(WindowCommands, FlagsStoreTheirImageNumbers)
     EXPECT_TRUE(scalar(QStringLiteral("SELECT USERFLAG FROM INQUIRY WHERE INQUIRY_ID = :i"), {{QStringLiteral(":i"), id}}).isNull());
 }
 
+// The composer is handed what the window shows, edits not yet saved
+// included: the typed header, the chosen category, product and priority as
+// their captions, and the notes.
+TEST_P(WindowCommands, EmailHandsTheComposerTheWindowsUnsavedValues)
+{
+    std::optional<EmailWindowValues> handed;
+    QString handedTo;
+    commands.email = [&](const std::shared_ptr<kv::data::IINQUIRY> &, const QString &to, const QString &, bool,
+                         const EmailWindowValues &window) {
+        handedTo = to;
+        handed = window;
+        return EmailOutcome::Closed;
+    };
+    const int id = demoInquiry();
+    auto window = openWindow(id);
+    const QString savedDescription = window->Inquiry()->DESCR().AsString();
+    auto &h = window->Header();
+    h.company = QStringLiteral("Typed Company Ltd");
+    h.contactName = QStringLiteral("Typed Name");
+    h.phone = QStringLiteral("555-0101");
+    h.extension = QStringLiteral("42");
+    h.email = QStringLiteral("typed@example.com");
+    h.description = QStringLiteral("Typed, not saved");
+    h.status = QStringLiteral("Typed status");
+    h.dueDate = QStringLiteral("01/02/2027");
+    h.origProb = QStringLiteral("first line\r\nsecond line");
+    ASSERT_FALSE(window->Categories().empty());
+    window->SelectCategory(window->Categories().back().id);
+    if (!window->Products().empty())
+        h.productId = window->Products().front().id;
+    ASSERT_FALSE(window->Priorities().empty());
+    window->SelectPriority(window->Priorities().back().id);
+    window->Email();
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_EQ(handedTo, QStringLiteral("typed@example.com"));
+    EXPECT_EQ(handed->company, QStringLiteral("Typed Company Ltd"));
+    EXPECT_EQ(handed->name, QStringLiteral("Typed Name"));
+    EXPECT_EQ(handed->phone, QStringLiteral("555-0101"));
+    EXPECT_EQ(handed->extension, QStringLiteral("42"));
+    EXPECT_EQ(handed->email, QStringLiteral("typed@example.com"));
+    EXPECT_EQ(handed->description, QStringLiteral("Typed, not saved"));
+    EXPECT_EQ(handed->status, QStringLiteral("Typed status"));
+    EXPECT_EQ(handed->dueDate, QStringLiteral("01/02/2027"));
+    EXPECT_EQ(handed->category, window->Categories().back().text);
+    EXPECT_EQ(handed->product, window->Products().empty() ? QString() : window->Products().front().text);
+    EXPECT_EQ(handed->priority, window->Priorities().back().text);
+    EXPECT_EQ(handed->originalNotes, QStringLiteral("first line\r\nsecond line"));
+    EXPECT_EQ(handed->resolutionNotes, window->Inquiry()->NOTES().AsString());
+    // Nothing was saved on the way.
+    EXPECT_EQ(window->Inquiry()->DESCR().AsString(), savedDescription);
+}
+
 // A suspended message is kept; OK asks whether to give it up: No shows the
 // composer again and saves nothing, Yes discards it and saves.
 TEST_P(WindowCommands, ASuspendedMessageIsAskedAboutBeforeOk)
@@ -76,7 +130,8 @@ TEST_P(WindowCommands, ASuspendedMessageIsAskedAboutBeforeOk)
     QList<bool> resumed;
     QStringList subjects;
     int discarded = 0;
-    commands.email = [&](const std::shared_ptr<kv::data::IINQUIRY> &, const QString &, const QString &subject, bool resume) {
+    commands.email = [&](const std::shared_ptr<kv::data::IINQUIRY> &, const QString &, const QString &subject, bool resume,
+                         const EmailWindowValues &) {
         resumed << resume;
         subjects << subject;
         return outcomes.isEmpty() ? EmailOutcome::Closed : outcomes.takeFirst();
