@@ -6,6 +6,11 @@
 #include <composewidgets/emailviewproxy.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <composewidgets/temailfrm.h>
+#include <newinquirywidgets/newinquiry.h>
+#include <proxy/messagequote.h>
+#include <mailsplit/attachmentarchive.h>
+#include <mailview/emailviewer.h>
+#include <mime/mimemessage.h>
 
 #include <clientprogram.h>
 #include <clientprogramfixture.h>
@@ -23,6 +28,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
+#include <QListView>
+#include <QMap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -309,6 +317,338 @@ TEST_P(ViewProxy, SeveralMessagesFromTwoDomainsAreLinkedOnlyWhenTheUserAgrees)
     client.program->mainForm()->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
+
+// A received message with a part attached and an attachment store (.ATT)
+// beside it, from two people of one domain to the help desk, copied to a
+// third; its inbox row.
+struct ReceivedMessage {
+    QString file, store;
+};
+
+ReceivedMessage writeReceived(kv::db::Connection &db, const QString &folder, const QString &name, int inboxId, const QString &subject)
+{
+    ReceivedMessage m;
+    m.file = folder + name + QStringLiteral(".kve");
+    m.store = folder + name + QStringLiteral(".ATT");
+    QDir().mkpath(folder);
+    QFile f(m.file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("From: Ann Baker <ann@one.example>\r\nTo: support@helpdesk.example, bob@one.example\r\nCc: cy@two.example\r\n"
+            "Subject: " + subject.toUtf8() + "\r\nDate: Tue, 10 Mar 2026 09:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n--b1\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n"
+            "The printer shows error 42.\r\n--b1\r\nContent-Type: text/plain; name=\"log.txt\"\r\n"
+            "Content-Disposition: attachment; filename=\"log.txt\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + QByteArray("log line 1\nlog line 2\n").toBase64() + "\r\n--b1--\r\n");
+    f.close();
+    kv::mime::DetachedPart photo;
+    photo.part.fileName = QStringLiteral("photo.bin");
+    photo.part.contentType = QStringLiteral("application/octet-stream");
+    photo.content = QByteArray("\x00\x01\x02photo\xff", 9);
+    EXPECT_TRUE(kv::services::writeAttachmentArchive(m.store, {photo}).ok());
+    EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO EMAILINBOX (EMAILINBOX_ID, EMAILMESSAGE, FLAG, USERLOCKED, SUBJECT, EMAILFROM, "
+                                          "EMAILTO, DATERECEIVED, ATTACHMENTS) VALUES (:id, :f, 1, 0, :s, 'ann@one.example', "
+                                          "'support@helpdesk.example', :d, :a)"),
+                           {{QStringLiteral(":id"), inboxId},
+                            {QStringLiteral(":f"), name + QStringLiteral(".kve")},
+                            {QStringLiteral(":s"), subject},
+                            {QStringLiteral(":d"), QDateTime::currentDateTime()},
+                            {QStringLiteral(":a"), true}})
+                    .ok());
+    return m;
+}
+
+QStringList attachmentNames(kv::mail::TEmailFrm &w)
+{
+    QStringList names;
+    const QAbstractItemModel *rows = w.lvAttachments->model();
+    for (int i = 0; rows && i < rows->rowCount(); ++i)
+        names << rows->index(i, 0).data().toString();
+    return names;
+}
+
+class ProxyOverClient : public ViewProxy {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        if (GetParam() == Engine::PostgreSQL)
+            KV_REQUIRE_PG();
+        server = DemoServer::create(GetParam());
+        ASSERT_NE(server, nullptr);
+        auto connected = server->connect();
+        ASSERT_TRUE(connected.ok());
+        db = *connected;
+        ASSERT_TRUE(db->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
+                                {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
+        po = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/");
+        for (const char *sub : {"In", "Out", "Sent", "Deleted"})
+            ASSERT_TRUE(QDir().mkpath(po + QLatin1String(sub)));
+        links = server->serverFolder() + QStringLiteral("/Links/");
+        client = std::make_unique<LoggedInClient>(*server, QStringLiteral("ADMIN"));
+        ASSERT_TRUE(client->program->start()) << client->prompter.texts().join(u'|').toStdString();
+        composer = dynamic_cast<kv::mail::ClientMessageComposer *>(client->program->messageComposer());
+        ASSERT_NE(composer, nullptr);
+        services = kv::mail::viewProxyServices(composer->clientServices(), composer);
+        services.mayReply = services.mayForward = services.mayDelete = true;
+        services.tempFolder = server->serverFolder() + QStringLiteral("/forwarded");
+    }
+    void TearDown() override
+    {
+        if (client && client->program && client->program->mainForm()) {
+            client->program->mainForm()->actions().action(QStringLiteral("act_Exit"))->trigger();
+            QApplication::processEvents();
+        }
+    }
+    int count(const QString &sql, const kv::db::Params &params = {})
+    {
+        auto rs = db->query(sql, params);
+        return rs.ok() && !(*rs)->isEmpty() ? (*rs)->value(0).toInt() : -1;
+    }
+    QStringList filesIn(const QString &folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    // Shows the inbox message; `act` runs once the viewer's loop runs.
+    bool viewInbox(const QString &file, int id, std::function<void(kv::mail::TEmailViewProxy &)> act)
+    {
+        services.shown = [act](kv::mail::TEmailViewProxy &p) {
+            QTimer::singleShot(0, &p.viewer(), [&p, act] {
+                act(p);
+                if (p.viewer().isVisible())
+                    p.viewer().reject();
+            });
+        };
+        kv::mail::TEmailViewProxy proxy(services, nullptr);
+        return proxy.ViewInboxMessage(file, id);
+    }
+
+    std::unique_ptr<DemoServer> server;
+    std::shared_ptr<kv::db::Connection> db;
+    std::unique_ptr<LoggedInClient> client;
+    kv::mail::ClientMessageComposer *composer = nullptr;
+    kv::mail::ViewProxyServices services;
+    QString po, links;
+};
+
+// Reply goes to the sender, Reply All to everyone but the help desk's own
+// address, both with the quoted text and no attachments; Forward carries the
+// message's part and the store's attachment, and the sent message holds
+// their bytes. Closing the composer keeps the viewer open; sending closes it.
+TEST_P(ProxyOverClient, ReplyReplyAllAndForwardFillTheComposer)
+{
+    const ReceivedMessage m = writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("reply-1"), 7101, QStringLiteral("Printer down"));
+    struct Seen {
+        QString to, cc, subject, body;
+        QStringList attachments;
+        bool ran = false;
+    } reply, replyAll, forward;
+    auto look = [](Seen &seen, bool send) {
+        return [&seen, send](kv::mail::TEmailFrm &w) {
+            seen.ran = true;
+            seen.to = w.edtTo->text();
+            seen.cc = w.edtCC->text();
+            seen.subject = w.edtSubject->text();
+            seen.body = w.Editor->toPlainText();
+            seen.attachments = attachmentNames(w);
+            if (send) {
+                w.edtTo->setText(QStringLiteral("dan@three.example"));
+                w.btnSend->click();
+            }
+            if (w.isVisible())
+                w.reject();
+        };
+    };
+    bool stillShownAfterReply = false, closedBySend = false;
+    const bool accepted = viewInbox(m.file, 7101, [&](kv::mail::TEmailViewProxy &p) {
+        whenModal<kv::mail::TEmailFrm>(look(reply, false));
+        p.btnReply->click();
+        whenModal<kv::mail::TEmailFrm>(look(replyAll, false));
+        p.btnReplyAll->click();
+        stillShownAfterReply = p.viewer().isVisible();
+        whenModal<kv::mail::TEmailFrm>(look(forward, true));
+        p.btnForward->click();
+        closedBySend = !p.viewer().isVisible();
+    });
+    EXPECT_TRUE(accepted);
+    ASSERT_TRUE(reply.ran && replyAll.ran && forward.ran) << client->prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(reply.to.contains(QStringLiteral("ann@one.example"))) << reply.to.toStdString();
+    EXPECT_FALSE(reply.to.contains(QStringLiteral("bob@one.example")));
+    EXPECT_TRUE(reply.cc.isEmpty());
+    EXPECT_EQ(reply.subject, QStringLiteral("RE: Printer down"));
+    EXPECT_TRUE(reply.body.contains(QStringLiteral("The printer shows error 42."))) << reply.body.toStdString();
+    EXPECT_TRUE(reply.attachments.isEmpty());
+    EXPECT_TRUE(replyAll.to.contains(QStringLiteral("ann@one.example"))) << replyAll.to.toStdString();
+    EXPECT_TRUE(replyAll.to.contains(QStringLiteral("bob@one.example"))) << replyAll.to.toStdString();
+    EXPECT_FALSE((replyAll.to + replyAll.cc).contains(QStringLiteral("support@helpdesk.example"), Qt::CaseInsensitive));
+    EXPECT_TRUE(replyAll.cc.contains(QStringLiteral("cy@two.example"))) << replyAll.cc.toStdString();
+    EXPECT_EQ(replyAll.subject, QStringLiteral("RE: Printer down"));
+    EXPECT_TRUE(replyAll.attachments.isEmpty());
+    EXPECT_TRUE(stillShownAfterReply);
+    EXPECT_TRUE(forward.to.isEmpty());
+    EXPECT_EQ(forward.subject, QStringLiteral("FW: Printer down"));
+    EXPECT_TRUE(forward.body.contains(QStringLiteral("The printer shows error 42.")));
+    EXPECT_EQ(forward.attachments.size(), 2);
+    EXPECT_TRUE(forward.attachments.join(u'|').contains(QStringLiteral("log.txt"))) << forward.attachments.join(u'|').toStdString();
+    EXPECT_TRUE(forward.attachments.join(u'|').contains(QStringLiteral("photo.bin"))) << forward.attachments.join(u'|').toStdString();
+    EXPECT_TRUE(closedBySend);
+
+    // The forwarded message waits in Out with both attachments' bytes.
+    const QStringList out = QDir(po + QStringLiteral("Out")).entryList({QStringLiteral("*.kve")}, QDir::Files);
+    ASSERT_EQ(out.size(), 1) << client->prompter.texts().join(u'|').toStdString();
+    auto sent = kv::mime::MimeMessage::parseFile(po + QStringLiteral("Out/") + out.first());
+    ASSERT_TRUE(sent.ok()) << sent.error().toStdString();
+    EXPECT_EQ(sent->subject(), QStringLiteral("FW: Printer down"));
+    QMap<QString, QByteArray> carried;
+    for (const kv::mime::DetachedPart &part : sent->takeAttachments())
+        carried.insert(part.part.fileName, part.content);
+    EXPECT_EQ(carried.value(QStringLiteral("log.txt")), QByteArray("log line 1\nlog line 2\n"));
+    EXPECT_EQ(carried.value(QStringLiteral("photo.bin")), QByteArray("\x00\x01\x02photo\xff", 9));
+    // Replying leaves the received message where it was.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7101")), 1);
+    EXPECT_TRUE(QFile::exists(m.file));
+    EXPECT_TRUE(QFile::exists(m.store));
+}
+
+// Link to Inquiry offers the number from the subject; with OK in the inquiry
+// window the message and its store go to Links, the row goes and the link
+// names the file. Cancelled, nothing moves.
+TEST_P(ProxyOverClient, LinkToInquiryPresetsTheNumberFromTheSubjectAndMovesTheMessage)
+{
+    auto row = db->query(QStringLiteral("SELECT INQNO, INQUIRY_ID FROM INQUIRY WHERE FINISHED = :f ORDER BY INQUIRY_ID"), {{QStringLiteral(":f"), false}});
+    ASSERT_TRUE(row.ok() && !(*row)->isEmpty());
+    const QString inqNo = (*row)->value(0).toString();
+    const int inquiryId = (*row)->value(1).toInt();
+    ASSERT_FALSE(kv::mail::ExtractInquiryNumber(QStringLiteral("RE: inquiry ") + inqNo).isEmpty());
+    const ReceivedMessage m =
+        writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("link-1"), 7201, QStringLiteral("RE: inquiry %1 still open").arg(inqNo));
+    QStringList presets;
+    std::optional<QString> answer;
+    services.askInquiryNumber = [&](const QString &, const QString &, const QString &preset) {
+        presets << preset;
+        return answer;
+    };
+    // Cancelled: the message stays received.
+    EXPECT_FALSE(viewInbox(m.file, 7201, [](kv::mail::TEmailViewProxy &p) { p.btnLink->click(); }));
+    ASSERT_EQ(presets.size(), 1);
+    EXPECT_EQ(presets.first(), kv::mail::ExtractInquiryNumber(QStringLiteral("RE: inquiry %1 still open").arg(inqNo)));
+    EXPECT_TRUE(QFile::exists(m.file) && QFile::exists(m.store));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7201")), 1);
+
+    const int linksBefore = count(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}});
+    answer = inqNo;
+    bool inquiryShown = false;
+    const bool left = viewInbox(m.file, 7201, [&](kv::mail::TEmailViewProxy &p) {
+        whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+            inquiryShown = w.model().Inquiry() && w.model().Inquiry()->INQUIRY_ID().AsInteger() == inquiryId;
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            if (w.isVisible())
+                w.reject();
+        });
+        p.btnLink->click();
+    });
+    EXPECT_TRUE(inquiryShown);
+    EXPECT_TRUE(left) << client->prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7201")), 0);
+    EXPECT_TRUE(filesIn(po + QStringLiteral("In")).isEmpty()) << filesIn(po + QStringLiteral("In")).join(u'|').toStdString();
+    EXPECT_EQ(filesIn(links), (QStringList{QStringLiteral("link-1.ATT"), QStringLiteral("link-1.kve")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}}), linksBefore + 1);
+    auto link = db->query(QStringLiteral("SELECT LINKFILENAME, LINKTYPE, LINKS_DESCRIPTION FROM LINKS WHERE INQUIRY_ID = :id ORDER BY LINKS_ID DESC"),
+                          {{QStringLiteral(":id"), inquiryId}});
+    ASSERT_TRUE(link.ok() && !(*link)->isEmpty());
+    EXPECT_EQ((*link)->value(0).toString(), QStringLiteral("link-1.kve"));
+    EXPECT_EQ((*link)->value(1).toInt(), 2);
+    EXPECT_EQ((*link)->value(2).toString(), QStringLiteral("RE: inquiry %1 still open").arg(inqNo));
+}
+
+// Delete asks, then moves a received message and its store to Deleted and
+// drops its row; a message of another folder moves to Deleted alone. No
+// keeps everything.
+TEST_P(ProxyOverClient, DeleteMovesTheMessageAndItsStoreToDeleted)
+{
+    const ReceivedMessage m = writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("del-1"), 7301, QStringLiteral("Spam"));
+    client->prompter.answer(kv::prompt::Answer::No);
+    EXPECT_FALSE(viewInbox(m.file, 7301, [](kv::mail::TEmailViewProxy &p) { p.btnDelete->click(); }));
+    EXPECT_TRUE(client->prompter.texts().last().contains(QStringLiteral("Are you sure you wish to delete this message?")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7301")), 1);
+    EXPECT_TRUE(QFile::exists(m.file));
+
+    client->prompter.answer(kv::prompt::Answer::Yes);
+    EXPECT_TRUE(viewInbox(m.file, 7301, [](kv::mail::TEmailViewProxy &p) { p.btnDelete->click(); }))
+        << client->prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7301")), 0);
+    EXPECT_TRUE(filesIn(po + QStringLiteral("In")).isEmpty()) << filesIn(po + QStringLiteral("In")).join(u'|').toStdString();
+    EXPECT_EQ(filesIn(po + QStringLiteral("Deleted")), (QStringList{QStringLiteral("del-1.ATT"), QStringLiteral("del-1.kve")}));
+
+    // A sent message.
+    const QString sentFile = po + QStringLiteral("Sent/sent-1.kve");
+    QFile::copy(po + QStringLiteral("Deleted/del-1.kve"), sentFile);
+    services.shown = [](kv::mail::TEmailViewProxy &p) {
+        QTimer::singleShot(0, &p.viewer(), [&p] {
+            p.btnDelete->click();
+            if (p.viewer().isVisible())
+                p.viewer().reject();
+        });
+    };
+    client->prompter.answer(kv::prompt::Answer::Yes);
+    {
+        kv::mail::TEmailViewProxy proxy(services, nullptr);
+        EXPECT_TRUE(proxy.ViewMessage(sentFile));
+    }
+    EXPECT_FALSE(QFile::exists(sentFile));
+    EXPECT_TRUE(QFile::exists(po + QStringLiteral("Deleted/sent-1.kve")));
+}
+
+// A new inquiry from the message: the search window preset with the
+// sender's domain, the contact chosen, the inquiry window; OK there moves
+// the message and its store to Links and drops the row.
+TEST_P(ProxyOverClient, ANewInquiryFromTheMessageMovesItAndItsStoreToLinksOnOk)
+{
+    auto contact = db->query(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE EMAIL LIKE :a ORDER BY CONTACTS_ID"),
+                             {{QStringLiteral(":a"), QStringLiteral("%@%")}});
+    ASSERT_TRUE(contact.ok() && !(*contact)->isEmpty());
+    const QString contactId = (*contact)->value(0).toString();
+    const ReceivedMessage m = writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("new-1"), 7401, QStringLiteral("Scanner broken"));
+    QString searchTitle, madeNo;
+    const bool left = viewInbox(m.file, 7401, [&](kv::mail::TEmailViewProxy &p) {
+        whenModal<kv::inquiry::TfrmNewInquiry>([&](kv::inquiry::TfrmNewInquiry &w) {
+            searchTitle = w.windowTitle();
+            w.SelectContact(contactId);
+            for (int i = 0; i < 200 && !w.btnCreateInq()->isEnabled(); ++i)
+                QTest::qWait(25);
+            whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &inq) {
+                madeNo = inq.model().Inquiry()->INQNO().AsString();
+                auto *description = inq.findChild<QLineEdit *>(QStringLiteral("orvledDescription"));
+                if (description && description->text().isEmpty())
+                    QTest::keyClicks(description, QStringLiteral("Scanner broken"));
+                for (const char *name : {"cbxCategory", "cbxProducts", "cbxPriority"}) {
+                    auto *box = inq.findChild<QComboBox *>(QLatin1String(name));
+                    if (box && box->currentIndex() < 0 && box->count() > 0)
+                        box->setCurrentIndex(box->count() - 1);
+                }
+                QTest::mouseClick(inq.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+                if (inq.isVisible())
+                    inq.reject();
+            });
+            QTest::mouseClick(w.btnCreateInq(), Qt::LeftButton);
+            if (w.isVisible())
+                w.reject();
+        });
+        p.btnFindContact->click();
+    });
+    EXPECT_EQ(searchTitle, QStringLiteral("Inbound E-Mail Inquiry Search"));
+    ASSERT_FALSE(madeNo.isEmpty()) << client->prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(left) << client->prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7401")), 0);
+    EXPECT_TRUE(filesIn(po + QStringLiteral("In")).isEmpty()) << filesIn(po + QStringLiteral("In")).join(u'|').toStdString();
+    EXPECT_EQ(filesIn(links), (QStringList{QStringLiteral("new-1.ATT"), QStringLiteral("new-1.kve")}));
+    auto link = db->query(QStringLiteral("SELECT L.LINKFILENAME FROM LINKS L JOIN INQUIRY I ON I.INQUIRY_ID = L.INQUIRY_ID WHERE I.INQNO = :no"),
+                          {{QStringLiteral(":no"), madeNo}});
+    ASSERT_TRUE(link.ok() && !(*link)->isEmpty());
+    EXPECT_EQ((*link)->value(0).toString(), QStringLiteral("new-1.kve"));
+    // The store opens in its new place.
+    kv::mailview::EmailViewer moved;
+    ASSERT_TRUE(moved.load(links + QStringLiteral("new-1.kve")));
+    EXPECT_TRUE(moved.storeOpen()) << moved.storeError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProxyOverClient, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
 
 INSTANTIATE_TEST_SUITE_P(Engines, ViewProxy, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
 
