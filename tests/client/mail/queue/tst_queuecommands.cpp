@@ -1,7 +1,8 @@
 // The E-mail page's commands over real folders and rows on both engines:
 // open with the USERLOCKED mark, delete per folder with companions, resend,
 // resubmit, the header editor under its lock, and a crash between a file's
-// move and its row's delete.
+// move and its row's delete (thrown in this process, and a real program
+// killed there).
 #include <queue/queuecommands.h>
 
 #include <dbfixture.h>
@@ -12,7 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +197,60 @@ TEST_P(QueueCommands, ACrashBetweenTheMoveAndTheRowDeleteIsFinishedAtTheNextStar
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX")), 1);
 }
 
+// A real program killed (SIGKILL) after the files moved and before the row
+// went: the message is in one folder, and the next start deletes the row.
+TEST_P(QueueCommands, AProgramKilledBetweenTheMoveAndTheRowDeleteLosesNothing)
+{
+    write(folder("In") + QStringLiteral("k1.kve"));
+    write(folder("In") + QStringLiteral("k1.ATT"), "attachment store");
+    write(folder("In") + QStringLiteral("k1.ORIG"), "original");
+    addInbox(7, QStringLiteral("k1.kve"));
+    addInbox(8, QStringLiteral("other.kve"));
+    const QString udl = testDb->writeUdl();
+    const QString moved = root.filePath(QStringLiteral("child-moved"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVTEST_QUEUE_CHILD_UDL"), udl);
+    env.insert(QStringLiteral("KVTEST_QUEUE_CHILD_ROOT"), root.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                {QStringLiteral("--gtest_filter=QueueCommandsChild.DeletesMessageSevenAndHangsAfterTheMove")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    bool reached = false;
+    for (int i = 0; i < 1500 && !reached; ++i) {
+        reached = QFile::exists(moved);
+        if (!reached && child.waitForFinished(20))
+            break;
+    }
+    ASSERT_TRUE(reached) << "the child did not get to the move: " << child.readAllStandardOutput().toStdString();
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    // Killed: the files are in the Deleted folder only, the row is still there
+    // and the note in the In folder names it.
+    EXPECT_EQ(files("Deleted"), (QStringList{QStringLiteral("k1.ATT"), QStringLiteral("k1.ORIG"), QStringLiteral("k1.kve")}));
+    EXPECT_EQ(files("In"), QStringList{QStringLiteral("k1.kve.MOVING")});
+    EXPECT_EQ(read(folder("Deleted") + QStringLiteral("k1.kve")), kMessage);
+    EXPECT_EQ(read(folder("Deleted") + QStringLiteral("k1.ATT")), QByteArray("attachment store"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7")), 1);
+
+    // The next start finishes the move: the row goes, the other row stays.
+    EmailQueueCommands next(services());
+    auto finished = next.finishInterruptedMoves();
+    ASSERT_TRUE(finished) << finished.error().toStdString();
+    EXPECT_EQ(*finished, 1);
+    EXPECT_TRUE(files("In").isEmpty());
+    EXPECT_EQ(files("Deleted"), (QStringList{QStringLiteral("k1.ATT"), QStringLiteral("k1.ORIG"), QStringLiteral("k1.kve")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 8")), 1);
+    // Finishing again changes nothing.
+    auto again = next.finishInterruptedMoves();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, 0);
+}
+
 TEST_P(QueueCommands, OutboxSentAndDeletedDeletesTreatTheirFilesAndRows)
 {
     write(folder("Out") + QStringLiteral("A.KVF"), "new");
@@ -280,3 +340,31 @@ TEST(QueueCommandTexts, CommaTextRoundTrips)
 }
 
 KV_DB_INSTANTIATE(QueueCommands);
+
+// The program QueueCommands.AProgramKilledBetweenTheMoveAndTheRowDeleteLosesNothing
+// kills: it deletes received message 7 and, once its files moved, says so
+// with a file and waits to be killed.
+TEST(QueueCommandsChild, DeletesMessageSevenAndHangsAfterTheMove)
+{
+    if (!qEnvironmentVariableIsSet("KVTEST_QUEUE_CHILD_UDL"))
+        GTEST_SKIP() << "run by QueueCommands.AProgramKilledBetweenTheMoveAndTheRowDeleteLosesNothing";
+    const QString root = qEnvironmentVariable("KVTEST_QUEUE_CHILD_ROOT") + QLatin1Char('/');
+    auto connection = kv::db::Connection::openUdl(qEnvironmentVariable("KVTEST_QUEUE_CHILD_UDL"));
+    ASSERT_TRUE(connection.ok()) << connection.error().toStdString();
+    kv::prompt::ScriptedPrompter prompter;
+    QueueCommandServices s;
+    s.connection = *connection;
+    s.prompter = &prompter;
+    s.folders = {root + QStringLiteral("In/"), root + QStringLiteral("Out/"), root + QStringLiteral("Sent/"), root + QStringLiteral("Deleted/")};
+    s.afterMove = [root] {
+        QFile marker(root + QStringLiteral("child-moved"));
+        (void)marker.open(QIODevice::WriteOnly);
+        marker.close();
+        for (;;)
+            ::pause();
+    };
+    EmailQueueCommands c(s);
+    prompter.answer(Answer::Yes);
+    (void)c.DeleteInbox({7});
+    ADD_FAILURE() << "the row delete was reached";
+}
