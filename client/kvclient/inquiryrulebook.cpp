@@ -283,7 +283,10 @@ inquiry::InquiryRecordServices InquiryRuleBook::recordServices() const
         }
     };
     r.dialogs.workflow = [this](inquiry::WorkflowScript script, const std::shared_ptr<data::IINQUIRY> &inquiry) {
-        // The scripts' templates leave through the configured mail back end.
+        // The scripts' templates go through the client's composer when it is
+        // wired (merged with its keyword table, then sent through the back end
+        // the settings choose); without it the template mailer fills the
+        // inquiry's columns and sends through that back end itself.
         const std::unique_ptr<mail::IEmailSystem> mail = emailSystem();
         inquiry::TemplateMailer mailer(*m_parts.mainData->Connection(), mail.get());
         ComposerTemplateSender composed(m_templateSender);

@@ -15,6 +15,7 @@
 #include <filters/filtertypes.h>
 #include <filterswidgets/listfiltersdlg.h>
 #include <contactswidgets/contactsform.h>
+#include <composewidgets/temailfrm.h>
 #include <contactswidgets/contacttabinquiries.h>
 #include <gridwidgets/gridview.h>
 #include <mainform/mainform.h>
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -290,6 +293,61 @@ TEST_P(ContactsWalk, NewInquiryForACallerWhoIsNotAContactYet)
     EXPECT_EQ(chosen, made);
     EXPECT_EQ(createdFor, QStringLiteral("Nora Quinn")) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(createdCompany, QStringLiteral("Quinn Bakery"));
+}
+
+// Bulk mail from the Contacts page: the question with the counts, then the
+// client's composer in bulk mode; one message per contact with an address
+// lands in the post office's Out folder, each with its contact link.
+TEST_P(ContactsWalk, BulkMailFromThePageGoesThroughTheComposer)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto other = server->connect();
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    auto second = *other;
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
+                                {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
+    const QDir out(server->serverFolder() + QStringLiteral("/PostOfficeBoxes/Out"));
+    ASSERT_TRUE(QDir().mkpath(out.path()));
+    const int all = second->scalar(QStringLiteral("SELECT COUNT(*) FROM CONTACTS"))->toInt();
+    const int addressed = second->scalar(QStringLiteral("SELECT COUNT(*) FROM CONTACTS WHERE EMAIL IS NOT NULL AND TRIM(EMAIL) <> ''"))->toInt();
+    ASSERT_GT(addressed, 0);
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    form->pgMain->setCurrentIndex(form->tabIndex(kv::client::Page::Contacts));
+    idle();
+    auto *page = qobject_cast<TfrmMainContacts *>(form->pageForm(kv::client::Page::Contacts));
+    ASSERT_NE(page, nullptr) << client.prompter.texts().join(u'|').toStdString();
+    page->headerMenu(-1)->findChild<QAction *>(QStringLiteral("mnuAdd_CONTACT"))->trigger();
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    idle();
+    ASSERT_TRUE(page->mailButton()->isEnabled());
+
+    bool bulk = false;
+    auto composed = whenModal<kv::mail::TEmailFrm>([&](kv::mail::TEmailFrm &w) {
+        bulk = w.edtNotifySubject->isVisible() && !w.edtTo->isVisible();
+        QTest::keyClicks(w.edtNotifySubject, QStringLiteral("Spring news"));
+        w.Editor->setPlainText(QStringLiteral("Our opening hours change in April."));
+        QTest::mouseClick(w.btnSend, Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    client.prompter.answer(kv::prompt::Answer::Yes);
+    QTest::mouseClick(page->mailButton(), Qt::LeftButton);
+    ASSERT_TRUE(*composed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(bulk);
+    EXPECT_TRUE(client.prompter.texts().filter(QStringLiteral("Only %1 of %2 contacts").arg(addressed).arg(all)).size() == 1)
+        << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(out.entryList({QStringLiteral("*.kve")}, QDir::Files).size(), addressed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM CONLINKS WHERE LINKS_DESCRIPTION = '[MASS-EMAIL] Spring news'"))->toInt(),
+              addressed);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ContactsWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

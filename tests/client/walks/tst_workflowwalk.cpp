@@ -2,9 +2,11 @@
 // optional features, the sales-person mapping, the actions of the finish
 // event and the action dialog), and the agent's client sends it when the
 // agent finishes an inquiry: the message is in the post office's Out folder,
-// addressed to the inquiry's contact with the subject filled in.
+// addressed to the inquiry's contact with the subject filled in and the
+// template merged by the e-mail composer.
 
 #include <clientprogram.h>
+#include <QTextDocumentFragment>
 #include <clientprogramfixture.h>
 #include <testsupport.h>
 
@@ -15,6 +17,7 @@
 #include <dialogswidgets/finishinquiry.h>
 #include <mainform/mainform.h>
 #include <queueswidgets/currentqueueform.h>
+#include <mime/mimemessage.h>
 #include <settingspages/settingspages.h>
 #include <settingspageswidgets/settingsviews.h>
 #include <config/widgets/mainform.h>
@@ -136,6 +139,16 @@ TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiry
         EXPECT_EQ(host.currentClassName(), kv::config::pages::hub()) << prompter.texts().join(u'|').toStdString();
     }
 
+    // The template as the help desk wrote it: keywords of the composer's
+    // table besides the inquiry's columns.
+    ASSERT_TRUE((*other)->execute(QStringLiteral("UPDATE EmailTemplates SET TemplateData = :t WHERE TemplateName = 'Solved'"),
+                                  {{QStringLiteral(":t"), QStringLiteral("<html><body><p>Dear [CONNAME],</p><p>inquiry [INQUIRYNUMBER] "
+                                                                         "for [COMPANY] is solved. [NOTAKEYWORD]</p></body></html>")}}));
+    auto company = (*other)->query(QStringLiteral("SELECT CONCOM, CONNAME FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}});
+    ASSERT_TRUE(company.ok() && !(*company)->isEmpty());
+    const QString concom = (*company)->value(0).toString();
+    const QString conname = (*company)->value(1).toString();
+
     // The agent finishes the inquiry in the client.
     // The help desk's sending address and the post office's Out folder, as an
     // installed help desk has them.
@@ -180,6 +193,15 @@ TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiry
     const QByteArray text = message.readAll();
     EXPECT_TRUE(text.contains(address.toUtf8())) << text.toStdString();
     EXPECT_TRUE(text.contains((QStringLiteral("Subject: Inquiry ") + inqNo + QStringLiteral(" is finished")).toUtf8())) << text.toStdString();
+    // The composer merged it: its keyword table, an HTML body, an unknown
+    // word left with its brackets.
+    auto parsed = kv::mime::MimeMessage::parse(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
+    const QString html = parsed->htmlBody();
+    ASSERT_FALSE(html.isEmpty()) << text.toStdString();
+    const QString body = QTextDocumentFragment::fromHtml(html).toPlainText();
+    EXPECT_TRUE(body.contains(QStringLiteral("Dear %1,").arg(conname))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("inquiry %1 for %2 is solved. [NOTAKEYWORD]").arg(inqNo, concom))) << body.toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }
