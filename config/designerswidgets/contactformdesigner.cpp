@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kv::config {
 
 namespace {
@@ -48,6 +50,26 @@ QRect boundsOf(const QDomElement &e)
         return ok ? v : fallback;
     };
     return QRect(read("left", 10), read("top", 10), read("width", 100), read("height", 21));
+}
+
+// Writes the position the designer shows into every item of the layout that
+// lacks one (items of tabs not opened in this session keep what they had),
+// so the contact dialog places each item where the designer showed it.
+void completeBounds(const QDomElement &root)
+{
+    for (QDomElement tab = root.firstChildElement(QStringLiteral("tab")); !tab.isNull(); tab = tab.nextSiblingElement(QStringLiteral("tab")))
+        for (QDomElement e = tab.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.tagName() != QLatin1String("label") && e.tagName() != QLatin1String("edit"))
+                continue;
+            const QRect r = boundsOf(e);
+            const std::pair<const char *, int> parts[] = {{"top", r.y()}, {"left", r.x()}, {"height", r.height()}, {"width", r.width()}};
+            for (const auto &[name, value] : parts) {
+                bool ok = false;
+                (void)e.attribute(QString::fromLatin1(name)).trimmed().toInt(&ok);
+                if (!ok)
+                    e.setAttribute(QString::fromLatin1(name), QString::number(value));
+            }
+        }
 }
 
 void storeBounds(QDomElement e, const QRect &r)
@@ -539,6 +561,7 @@ void TCMCustomFormLayout::store()
 {
     clearSelection();
     StoreAllPositions();
+    completeBounds(m_doc.documentElement());
     m_data.Settings().SetSettingGroupText(kGroup, m_doc.toString(-1));
     m_data.Settings().SaveSettings(kGroup);
 }

@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -30,6 +31,24 @@ const QString kGroup = QStringLiteral("INQUIRYTABS");
 const QString kPrompts = QStringLiteral("PROMPTS");
 const QString kTitle = QStringLiteral("Inquiry Custom Field Layout Manager");
 const QColor kCustomTabColour(192, 192, 255);
+
+// The tab row: custom tabs (tab data true) are tinted light blue; the tint
+// multiplies, so the caption keeps its colour.
+class TTabRow : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTabBar::paintEvent(event);
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        for (int i = 0; i < count(); ++i)
+            if (tabData(i).toBool())
+                painter.fillRect(tabRect(i).adjusted(2, 2, -2, 0), kCustomTabColour);
+    }
+};
 
 // A caption as typed, not as a mnemonic.
 QString tabText(const QString &caption)
@@ -129,7 +148,7 @@ TInquiryTabDesignerDlg::TInquiryTabDesignerDlg(TConfigureKelvaroSettings &settin
     snap->setCheckable(true);
     layout->addWidget(tools);
 
-    m_tabs = new QTabBar(this);
+    m_tabs = new TTabRow(this);
     m_tabs->setObjectName(QStringLiteral("tcTabs"));
     m_tabs->setMovable(true);
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -232,8 +251,7 @@ int TInquiryTabDesignerDlg::addTabToRow(int docIndex, bool select)
     const bool wasMoving = m_moving;
     m_moving = true;
     const int index = m_tabs->addTab(tabText(tab.caption));
-    if (tab.custom)
-        m_tabs->setTabTextColor(index, kCustomTabColour.darker(250));
+    m_tabs->setTabData(index, tab.custom);
     m_tabs->setTabToolTip(index, tab.custom ? QStringLiteral("Custom tab") : tab.element.attribute(QStringLiteral("type")));
     m_moving = wasMoving;
     if (select)

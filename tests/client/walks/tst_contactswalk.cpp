@@ -5,17 +5,30 @@
 // filter, edits the contact's phone in the contact dialog (while another
 // workstation changes the same contact's notes, which her save leaves alone),
 // previews the contact's report and the list, then opens the dialog again, opens one of the contact's inquiries from its
-// Inquiries page and starts a new inquiry for the contact from there.
+// Inquiries page and starts a new inquiry for the contact from there. Send
+// EMail in the dialog addresses the composer to the contact; and a contact
+// form page laid out in the configuration window's form designer shows in
+// the agent's contact dialog.
 #include <clientprogram.h>
 #include <clientprogramfixture.h>
 #include <testsupport.h>
 
+#include <configworkstation.h>
+#include <config/cmpages/cmpages.h>
+#include <config/cmpages/customfields.h>
+#include <config/core/corepages.h>
+#include <config/core/pagenames.h>
+#include <config/designerswidgets/contactformdesigner.h>
+#include <config/designerswidgets/stretchhandlewidget.h>
+#include <config/widgets/mainform.h>
+#include <compose/emailcomposer.h>
+#include <composewidgets/temailfrm.h>
 #include <contacts/contactfilters.h>
+#include <contacts/contactlayout.h>
 #include <contactswidgets/contacteditform.h>
 #include <filters/filtertypes.h>
 #include <filterswidgets/listfiltersdlg.h>
 #include <contactswidgets/contactsform.h>
-#include <composewidgets/temailfrm.h>
 #include <contactswidgets/contacttabinquiries.h>
 #include <gridwidgets/gridview.h>
 #include <mainform/mainform.h>
@@ -29,14 +42,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTableView>
@@ -60,6 +76,29 @@ void idle(int ms = 50)
 }
 
 class ContactsWalk : public ::testing::TestWithParam<Engine> {};
+
+// The Contacts page of a started client, showing the Contact column and only
+// the contacts whose name contains `name`, the first of them focused.
+TfrmMainContacts *findContact(kv::client::TMainForm *form, const QString &name)
+{
+    form->pgMain->setCurrentIndex(form->tabIndex(kv::client::Page::Contacts));
+    idle();
+    auto *page = qobject_cast<TfrmMainContacts *>(form->pageForm(kv::client::Page::Contacts));
+    if (!page)
+        return nullptr;
+    if (page->grid()->model()->columnCount() == 0)
+        if (QAction *add = page->headerMenu(-1)->findChild<QAction *>(QStringLiteral("mnuAdd_CONTACT")))
+            add->trigger();
+    page->columnBox()->setCurrentIndex(page->columnBox()->findData(QStringLiteral("CONTACT")));
+    page->valueBox()->clear();
+    QTest::keyClicks(page->valueBox(), name);
+    QTest::keyClick(page->valueBox(), Qt::Key_Return);
+    idle();
+    if (page->grid()->model()->rowCount() < 1)
+        return nullptr;
+    page->focusRow(0);
+    return page;
+}
 
 TEST_P(ContactsWalk, FindEditOpenAnInquiryAndStartANewOne)
 {
@@ -346,6 +385,181 @@ TEST_P(ContactsWalk, BulkMailFromThePageGoesThroughTheComposer)
     EXPECT_EQ(out.entryList({QStringLiteral("*.kve")}, QDir::Files).size(), addressed) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM CONLINKS WHERE LINKS_DESCRIPTION = '[MASS-EMAIL] Spring news'"))->toInt(),
               addressed);
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Send EMail in the contact dialog opens the composer addressed to the
+// contact, its message tied to the contact.
+TEST_P(ContactsWalk, SendEMailOpensTheComposerAddressedToTheContact)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto other = server->connect();
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    auto second = *other;
+    const qint64 olga = second->scalar(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE CONTACT = 'Olga Jensen'"))->toLongLong();
+    ASSERT_GT(olga, 0);
+    ASSERT_TRUE(second
+                    ->execute(QStringLiteral("UPDATE CONTACTS SET EMAIL = 'olga.jensen@example.com' WHERE CONTACTS_ID = :c"),
+                              {{QStringLiteral(":c"), olga}})
+                    .ok());
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    TfrmMainContacts *page = findContact(form, QStringLiteral("olga"));
+    ASSERT_NE(page, nullptr) << client.prompter.texts().join(u'|').toStdString();
+
+    bool composed = false;
+    QString to, contactId, linkCaption;
+    auto shown = whenModal<TfrmContactEdit>([&](TfrmContactEdit &dialog) {
+        EXPECT_TRUE(dialog.sendMailButton()->isEnabled()) << dialog.sendMailButton()->toolTip().toStdString();
+        EXPECT_EQ(dialog.edit(kv::client::ContactField::Email)->text(), QStringLiteral("olga.jensen@example.com"));
+        whenModal<kv::mail::TEmailFrm>([&](kv::mail::TEmailFrm &mail) {
+            composed = true;
+            to = mail.edtTo->text();
+            contactId = mail.model().contactId();
+            linkCaption = mail.chkLinked->isVisible() ? mail.chkLinked->text() : QString();
+            mail.reject();
+        });
+        QTest::mouseClick(dialog.sendMailButton(), Qt::LeftButton);
+        idle();
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open behind the composer";
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(*shown);
+    ASSERT_TRUE(composed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(to, QStringLiteral("olga.jensen@example.com"));
+    EXPECT_EQ(contactId, QString::number(olga));
+    EXPECT_EQ(linkCaption.remove(u'&'), QStringLiteral("Link to Contact"));
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The administrator lays out the contact form in the configuration window
+// (the contact-manager menu's form designer, a custom contact field placed
+// with its prompt on the surface, OK), and the agent's contact dialog shows
+// the field on that page where it was placed, with the contact's value, and
+// saves a change to it.
+TEST_P(ContactsWalk, AContactFormPageDesignedInTheConfigurationShowsInTheContactDialog)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto other = server->connect();
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    auto second = *other;
+    // A custom contact field, as the administrator defined it earlier.
+    {
+        kv::config::ContactCustomFields fields(*second);
+        kv::config::CustomField seats;
+        seats.prompt = QStringLiteral("Seats:");
+        seats.name = QStringLiteral("Seats");
+        seats.type = QStringLiteral("Number");
+        auto added = fields.add(seats);
+        ASSERT_TRUE(added.ok()) << added.error().toStdString();
+    }
+    const qint64 olga = second->scalar(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE CONTACT = 'Olga Jensen'"))->toLongLong();
+    ASSERT_GT(olga, 0);
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE CONTACTS SET Seats = 12 WHERE CONTACTS_ID = :c"), {{QStringLiteral(":c"), olga}}).ok());
+
+    {
+        auto station = ConfigWorkstation::open(*server, second);
+        ASSERT_NE(station, nullptr);
+        ASSERT_TRUE(station->signIn(server->password()));
+        station->host().ShowPage(kv::config::pages::hub(), false);
+        station->host().ShowPage(kv::config::pages::cmLinkMenu(), true);
+        auto *formLayout = station->window().pageView()->findChild<QPushButton *>(QStringLiteral("RzBitBtn3"));
+        ASSERT_NE(formLayout, nullptr);
+        ASSERT_TRUE(formLayout->isVisible() && formLayout->isEnabled());
+        bool designed = false;
+        auto ran = whenModal<kv::config::TCMCustomFormLayout>([&](kv::config::TCMCustomFormLayout &designer) {
+            EXPECT_EQ(designer.windowTitle(), QStringLiteral("Standalone contact manager custom field layout designer"));
+            ASSERT_EQ(designer.tabBar()->count(), 1);
+            EXPECT_EQ(designer.tabBar()->tabText(0), QStringLiteral("Contact Fields"));
+            // "Insert Field", a click on the surface, the field chosen from the list.
+            designer.action(QStringLiteral("tbInsertField"))->trigger();
+            whenModal<kv::config::TCMCustomFieldLayoutAddEdit>([](kv::config::TCMCustomFieldLayoutAddEdit &choose) {
+                const int row = choose.fields()->rowOf(QStringLiteral("Seats"));
+                ASSERT_GE(row, 0);
+                const QRect cell = choose.list()->visualRect(choose.fields()->index(row, 0));
+                QTest::mouseClick(choose.list()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                EXPECT_TRUE(choose.IncludeLabel());
+                QTest::mouseClick(choose.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            QTest::mouseClick(designer.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(160, 40));
+            ASSERT_EQ(designer.items().size(), 2u);
+            // Moved one pixel down with the arrow key.
+            QTest::keyClick(designer.handleWidget(), Qt::Key_Down);
+            designed = true;
+            QTest::mouseClick(designer.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            if (designer.isVisible())
+                designer.reject();
+        });
+        formLayout->click();
+        ASSERT_TRUE(*ran);
+        ASSERT_TRUE(designed) << station->prompter().texts().join(u'|').toStdString();
+    }
+
+    // What the designer stored.
+    const QString xml = second->scalar(QStringLiteral("SELECT Data FROM GlobalSettings WHERE DataKey = 'SACFLAYOUT'"))->toString();
+    const QList<kv::client::ContactLayoutPage> layout = kv::client::parseContactLayout(xml);
+    ASSERT_EQ(layout.size(), 1) << xml.toStdString();
+    ASSERT_EQ(layout.first().items.size(), 2) << xml.toStdString();
+    const kv::client::ContactLayoutItem field = layout.first().items.at(0);
+    const kv::client::ContactLayoutItem prompt = layout.first().items.at(1);
+    EXPECT_EQ(field.fieldName, QStringLiteral("Seats"));
+    EXPECT_EQ(field.geometry.topLeft(), QPoint(160, 41));
+    EXPECT_EQ(prompt.caption, QStringLiteral("Seats:"));
+
+    // The agent opens the contact: the page is there with the field where it was placed.
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    TfrmMainContacts *page = findContact(form, QStringLiteral("olga"));
+    ASSERT_NE(page, nullptr) << client.prompter.texts().join(u'|').toStdString();
+    bool checked = false;
+    auto shown = whenModal<TfrmContactEdit>([&](TfrmContactEdit &dialog) {
+        QTabWidget *pages = dialog.pages();
+        int index = -1;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == QLatin1String("Contact Fields"))
+                index = i;
+        ASSERT_GE(index, 0);
+        EXPECT_LT(index, pages->indexOf(dialog.linksTab())) << "custom pages come before Links";
+        pages->setCurrentIndex(index);
+        idle();
+        auto *seats = qobject_cast<QLineEdit *>(dialog.customControl(QStringLiteral("Seats")));
+        ASSERT_NE(seats, nullptr);
+        EXPECT_EQ(seats->parentWidget(), pages->widget(index));
+        EXPECT_EQ(seats->geometry(), field.geometry);
+        EXPECT_EQ(seats->text(), QStringLiteral("12"));
+        QLabel *label = nullptr;
+        for (QLabel *l : pages->widget(index)->findChildren<QLabel *>())
+            if (l->text() == QLatin1String("Seats:"))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->geometry().topLeft(), prompt.geometry.topLeft());
+        EXPECT_LT(label->geometry().left(), seats->geometry().left()) << "the prompt stands left of its field";
+        seats->selectAll();
+        QTest::keyClicks(seats, QStringLiteral("14"));
+        checked = true;
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    QTest::mouseClick(page->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(*shown);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT Seats FROM CONTACTS WHERE CONTACTS_ID = :c"), {{QStringLiteral(":c"), olga}})->toInt(), 14)
+        << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

@@ -23,9 +23,10 @@ TEST(ScriptTest, SyntaxErrorIsRefusedWithLineAndColumn)
     ASSERT_EQ(outcome.kind, ScriptTestOutcome::Kind::CompileFailed);
     EXPECT_EQ(outcome.title, QStringLiteral("Error Compiling Script"));
     EXPECT_TRUE(outcome.text.startsWith(QStringLiteral("An error occured compiling the script.\r\n")));
+    // The ";" where the right operand of "+" should be: line 3, column 16.
     EXPECT_EQ(outcome.line, 3);
-    EXPECT_GT(outcome.column, 0);
-    EXPECT_TRUE(outcome.text.contains(QStringLiteral("(3:%1)").arg(outcome.column))) << outcome.text.toStdString();
+    EXPECT_EQ(outcome.column, 16);
+    EXPECT_TRUE(outcome.text.contains(QStringLiteral("(3:16)"))) << outcome.text.toStdString();
 }
 
 TEST(ScriptTest, AllSixTestFunctionsCompileAndAskTheTester)

@@ -4,6 +4,7 @@
 #include <config/cmpages/linkpages.h>
 #include <config/core/pagenames.h>
 #include <config/designerswidgets/contactformdesigner.h>
+#include <contacts/contactlayout.h>
 #include <config/designerswidgets/stretchhandlewidget.h>
 #include <db/connection.h>
 #include <settings/kelvarosettings.h>
@@ -126,6 +127,32 @@ TEST_P(ContactFormTest, ContractTrackingAddsItsTabWithoutFieldsPlacedElsewhere)
     TCMCustomFormLayout again(f->data(), f->prompter());
     ASSERT_TRUE(again.load());
     EXPECT_EQ(again.tabBar()->count(), 2);
+}
+
+// Items without a position stand at 10, 10 in the designer; what it saves
+// puts them there in the contact dialog too, on tabs not opened as well.
+TEST_P(ContactFormTest, ItemsWithoutAPositionAreSavedWhereTheDesignerShowsThem)
+{
+    f->setGroup(QStringLiteral("SACFLAYOUT"),
+                QStringLiteral("<tablayout><tab caption=\"First\"><edit fieldname=\"REGION\" fieldtype=\"Character\"/></tab>"
+                               "<tab caption=\"Second\"><edit fieldname=\"VIP\" fieldtype=\"YesNo\" top=\"x\"/>"
+                               "<label caption=\"Note\" left=\"40\"/></tab></tablayout>"));
+    TCMCustomFormLayout designer(f->data(), f->prompter());
+    designer.show();
+    ASSERT_TRUE(designer.load());
+    ASSERT_EQ(designer.items().size(), 1u);
+    EXPECT_EQ(designer.items().front()->geometry(), QRect(10, 10, 100, 21));
+    designer.accept(); // the second tab was never opened
+
+    const QList<kv::client::ContactLayoutPage> pages = kv::client::parseContactLayout(f->data().Settings().GetSettingGroupText(QStringLiteral("SACFLAYOUT")));
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(pages.at(0).items.size(), 1);
+    EXPECT_EQ(pages.at(0).items.at(0).geometry, QRect(10, 10, 100, 21));
+    ASSERT_EQ(pages.at(1).items.size(), 2);
+    EXPECT_EQ(pages.at(1).items.at(0).geometry.topLeft(), QPoint(10, 10));
+    EXPECT_EQ(pages.at(1).items.at(1).geometry, QRect(40, 10, 100, 21));
+    const QDomElement vip = stored().documentElement().lastChildElement(QStringLiteral("tab")).firstChildElement(QStringLiteral("edit"));
+    EXPECT_EQ(vip.attribute(QStringLiteral("top")), QStringLiteral("10"));
 }
 
 TEST_P(ContactFormTest, ATabWithoutCaptionStopsTheDesigner)

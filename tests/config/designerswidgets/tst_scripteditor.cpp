@@ -54,9 +54,12 @@ TEST(ScriptEditor, SyntaxErrorIsShownWithLineAndColumnAndTheCaretGoesThere)
     const auto &shown = prompter.prompts().front();
     EXPECT_EQ(shown.caption, QStringLiteral("Error Compiling Script"));
     EXPECT_TRUE(shown.text.startsWith(QStringLiteral("An error occured compiling the script.\r\n")));
+    // The ";" where the ")" is missing: line 3, column 15.
     EXPECT_EQ(dialog.lastTest().line, 3);
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("(3:%1)").arg(dialog.lastTest().column))) << shown.text.toStdString();
+    EXPECT_EQ(dialog.lastTest().column, 15);
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("(3:15)"))) << shown.text.toStdString();
     EXPECT_EQ(dialog.editor()->textCursor().blockNumber(), 2);
+    EXPECT_EQ(dialog.editor()->textCursor().positionInBlock(), 14);
     EXPECT_EQ(dialog.ScriptCode(), QStringLiteral("function getpriority: Integer;\nbegin\n  Result := (3;\nend;"));
 }
 

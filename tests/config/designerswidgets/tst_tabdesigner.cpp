@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,77 @@ TEST_P(TabDesignerTest, MovingAndRemovingTabsAndCancel)
     InquiryTabDocument stored;
     ASSERT_TRUE(stored.Load(storedLayout(*f), kv::config::TabFeatures{}).ok());
     EXPECT_EQ(stored.tabs().front().caption, QStringLiteral("View 1"));
+}
+
+TEST_P(TabDesignerTest, ATabDraggedAlongTheRowMovesItsElement)
+{
+    f->setGroup(QStringLiteral("INQUIRYTABS"), InquiryTabDocument::DefaultDocumentText());
+    TInquiryTabDesignerDlg dialog(f->data().Settings(), f->prompter());
+    dialog.resize(900, 480);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(dialog.load());
+    QTabBar *row = dialog.tabBar();
+    ASSERT_GE(row->count(), 3);
+    const QString first = row->tabText(0), second = row->tabText(1), third = row->tabText(2);
+    const QString firstName = dialog.document().tabs().at(0).element.attribute(QStringLiteral("name"));
+
+    // The first tab is pressed and dragged by the mouse past the middle of the third.
+    const QPoint from = row->tabRect(0).center();
+    const QPoint to(row->tabRect(2).center().x() + 4, from.y());
+    QTest::mousePress(row, Qt::LeftButton, Qt::NoModifier, from);
+    for (int x = from.x() + 5; x <= to.x(); x += 5)
+        QTest::mouseMove(row, QPoint(x, from.y()));
+    QTest::mouseMove(row, to);
+    QTest::mouseRelease(row, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::qWait(400); // the tab slides into its place
+
+    EXPECT_EQ(row->tabText(0), second);
+    EXPECT_EQ(row->tabText(1), third);
+    EXPECT_EQ(row->tabText(2), first);
+    // The document follows the row: tab index and element index stay equal.
+    ASSERT_GE(dialog.document().tabs().size(), 3u);
+    EXPECT_EQ(dialog.document().tabs().at(2).element.attribute(QStringLiteral("name")), firstName);
+    EXPECT_EQ(dialog.document().tabs().at(0).caption, second);
+    EXPECT_TRUE(f->prompter().texts().isEmpty()) << f->prompter().texts().join(u'|').toStdString();
+
+    dialog.SaveClick();
+    InquiryTabDocument stored;
+    ASSERT_TRUE(stored.Load(storedLayout(*f), kv::config::TabFeatures{}).ok());
+    EXPECT_EQ(stored.tabs().at(2).element.attribute(QStringLiteral("name")), firstName);
+}
+
+TEST_P(TabDesignerTest, CustomTabsAreTintedLightBlueInTheRow)
+{
+    auto &prompter = f->prompter();
+    f->setGroup(QStringLiteral("INQUIRYTABS"), InquiryTabDocument::DefaultDocumentText());
+    TInquiryTabDesignerDlg dialog(f->data().Settings(), prompter);
+    dialog.resize(900, 480);
+    dialog.show();
+    ASSERT_TRUE(dialog.load());
+    dialog.askTabType = [](int) { return 0; };
+    prompter.answerText(QStringLiteral("Service"));
+    dialog.NewTabClick();
+    QTabBar *row = dialog.tabBar();
+    const int custom = row->currentIndex();
+    ASSERT_EQ(row->tabText(custom), QStringLiteral("Service"));
+    // Another tab is current, so both are drawn as plain tabs.
+    row->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QImage image = row->grab().toImage();
+    // A point of the tab's face beside its caption.
+    auto face = [&](int index) {
+        const QRect r = row->tabRect(index);
+        return image.pixelColor(QPoint(r.left() + 5, r.center().y()) * image.devicePixelRatio());
+    };
+    const QColor marked = face(custom);
+    const QColor plain = face(1);
+    EXPECT_GT(marked.blue() - marked.red(), 30) << marked.name().toStdString();
+    EXPECT_LT(std::abs(plain.blue() - plain.red()), 12) << plain.name().toStdString();
+    EXPECT_TRUE(row->tabData(custom).toBool());
+    EXPECT_FALSE(row->tabData(1).toBool());
+    // The caption keeps the default colour.
+    EXPECT_FALSE(row->tabTextColor(custom).isValid());
 }
 
 TEST_P(TabDesignerTest, UnreadableStoredLayoutIsReportedNotReplaced)

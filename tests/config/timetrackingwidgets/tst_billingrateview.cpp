@@ -1,15 +1,18 @@
 // The billing rate on its tabs in the real window (offscreen): the tabs and
 // the panel the rate type chooses, the sub-rate dialog with its key filter
 // adding and editing code entries, and a refused Save showing its tab with
-// the focus on the control it names. On both engines.
+// the focus on the control it names; and the time record keeping page's
+// "Edit Script". On both engines.
 
 #include "configfixture.h"
 
 #include <config/core/pagenames.h>
+#include <settingspages/settingsnames.h>
 #include <timetracking/billingrates.h>
 #include <timetracking/timetracking.h>
 #include <timetrackingwidgets/ratesubratedialog.h>
 #include <timetrackingwidgets/timetrackingview.h>
+#include <config/designerswidgets/scripteditdialog.h>
 #include <config/widgets/mainform.h>
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -31,13 +35,14 @@ using kvtest::config::ConfigTest;
 
 namespace {
 
-// Answers the next modal sub-rate dialog once it is shown.
-void answerSubRate(std::function<void(TRateSubRateDlg &)> answer)
+// Answers the next modal dialog of type T once it is shown.
+template <class T>
+void answerModal(std::function<void(T &)> answer)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        auto *dialog = qobject_cast<TRateSubRateDlg *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         timer->stop();
@@ -45,6 +50,11 @@ void answerSubRate(std::function<void(TRateSubRateDlg &)> answer)
         answer(*dialog);
     });
     timer->start();
+}
+
+void answerSubRate(std::function<void(TRateSubRateDlg &)> answer)
+{
+    answerModal<TRateSubRateDlg>(std::move(answer));
 }
 
 class BillingRateView : public ConfigTest {
@@ -172,6 +182,91 @@ TEST_P(BillingRateView, ARefusedSaveShowsItsTabWithTheFocusOnTheControl)
     EXPECT_EQ(f->prompter().texts().value(f->prompter().texts().size() - 1),
               QStringLiteral("Unable to save rate.  The rate value entered is not valid."));
 }
+
+// The time record keeping page in the real window: "Edit Script" opens the
+// script editor on the billnewinquiry function; OK puts the edited text in
+// the page's memo and Save keeps it, Cancel changes nothing.
+class TimeTrackingView : public ConfigTest {
+protected:
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        registerTimeTrackingPages(f->registry());
+        ASSERT_TRUE(f->data().ValidLogin(QStringLiteral("ADMIN"), f->adminPassword()));
+        window = std::make_unique<TfrmMainForm>(f->host(), f->serverDir(), nullptr);
+        registerTimeTrackingViews(*window);
+        window->show();
+        f->host().ShowPage(pages::hub(), false);
+        f->host().ShowPage(pages::timeTracking(), true);
+        page = qobject_cast<TTimeTracking *>(f->host().currentPage());
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override { window.reset(); }
+    template <typename T>
+    T *find(const QString &name)
+    {
+        return window->pageView()->findChild<T *>(name);
+    }
+    std::unique_ptr<TfrmMainForm> window;
+    TTimeTracking *page = nullptr;
+};
+
+TEST_P(TimeTrackingView, EditScriptOpensTheEditorOnTheBillNewInquiryFunction)
+{
+    auto *useFunction = find<QCheckBox>(QStringLiteral("cbUseFunction"));
+    auto *edit = find<QPushButton>(QStringLiteral("btnEditScript"));
+    auto *memo = find<QPlainTextEdit>(QStringLiteral("memScript"));
+    ASSERT_NE(useFunction, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_FALSE(edit->isEnabled()) << "the function is not used yet";
+    QTest::mouseClick(useFunction, Qt::LeftButton, Qt::NoModifier, QPoint(4, useFunction->height() / 2));
+    ASSERT_TRUE(page->useFunction());
+    ASSERT_TRUE(edit->isEnabled());
+    const QString before = page->scriptCode();
+
+    const QString code = QStringLiteral("function billnewinquiry: Boolean;\nbegin\n  Result := InqFieldAsString('CATEGORY') <> 'Warranty';\nend;");
+    QString function, handed;
+    bool answered = false;
+    answerModal<TScriptEditDialog>([&](TScriptEditDialog &editor) {
+        function = editor.ScriptFunctionName();
+        handed = editor.editor()->toPlainText();
+        editor.editor()->setPlainText(code);
+        answered = true;
+        editor.accept();
+    });
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(function, QStringLiteral("billnewinquiry"));
+    EXPECT_EQ(handed, before);
+    EXPECT_EQ(page->scriptCode(), code);
+    EXPECT_EQ(memo->toPlainText(), code);
+
+    // Cancel leaves the function as it is.
+    answered = false;
+    answerModal<TScriptEditDialog>([&](TScriptEditDialog &editor) {
+        EXPECT_EQ(editor.editor()->toPlainText(), code);
+        editor.editor()->setPlainText(QStringLiteral("function billnewinquiry: Boolean; begin Result := False; end;"));
+        answered = true;
+        editor.reject();
+    });
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(page->scriptCode(), code);
+    EXPECT_EQ(memo->toPlainText(), code);
+
+    f->host().btnNextClick(); // Save
+    EXPECT_EQ(f->host().currentClassName(), pages::hub()) << f->prompter().texts().join(u'|').toStdString();
+    const QString stored =
+        f->scalar(QStringLiteral("SELECT Data FROM GLOBALSETTINGS WHERE DataKey = :k"), {{QStringLiteral(":k"), QStringLiteral("KVScripts")}}).toString();
+    EXPECT_TRUE(stored.contains(QLatin1String("billnewinquiry"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QLatin1String("Warranty"))) << stored.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TimeTrackingView, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
+                         kvtest::EngineParamName());
 
 INSTANTIATE_TEST_SUITE_P(Engines, BillingRateView, ::testing::Values(kvtest::Engine::SQLite, kvtest::Engine::PostgreSQL),
                          kvtest::EngineParamName());

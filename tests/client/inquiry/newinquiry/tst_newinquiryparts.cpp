@@ -17,6 +17,7 @@
 #include <maindata/globaldata.h>
 
 #include <QDir>
+#include <QUuid>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,34 @@ TEST(NewInquiryTools, CommandLinesMacrosAndResultsFile)
                                          QStringLiteral("E-mail=E-mail;200;string;1")}));
     EXPECT_EQ(layout.width(1), 77);
 }
+
+// The built-in manager's contacts behind a link that also serves several
+// contact databases; it records the databases the window selects.
+class SeveralDatabases final : public kv::cmlinks::IOrvUnknown, public kv::cmlinks::IOrvContactManagerDatabase {
+public:
+    explicit SeveralDatabases(kv::cmlinks::LinkRef inner) : m_inner(std::move(inner)) {}
+    void *QueryInterface(const QUuid &iid) override
+    {
+        if (iid == IOrvContactManagerDatabase::iid())
+            return static_cast<IOrvContactManagerDatabase *>(this);
+        return m_inner->QueryInterface(iid);
+    }
+    kv::Result<kv::cmlinks::StringsRef> GetDatabaseList() override { return kv::cmlinks::makeStrings(lines); }
+    kv::Result<bool> SelectDatabase(const QString &) override { return false; }
+    kv::Result<bool> SelectDatabaseByIndex(int index) override
+    {
+        if (index < 0 || index >= lines.size())
+            return false;
+        selected << index;
+        return true;
+    }
+
+    const QStringList lines{QStringLiteral("Main=/data/main"), QStringLiteral("Archive=/data/archive"), QStringLiteral("Scratch")};
+    QList<int> selected;
+
+private:
+    kv::cmlinks::LinkRef m_inner;
+};
 
 class NewInquiryParts : public RulesTest {
 protected:
@@ -216,6 +245,73 @@ TEST_P(NewInquiryParts, IFormValuesFillTheNewInquiryWhenTheOperatorAgrees)
     EXPECT_NE(filled->ORIGPROB().AsString().trimmed(), QStringLiteral("It jams on page 2")) << "the IFORM note stamp goes first";
     EXPECT_EQ(filled->PRIORITY_ID().AsInteger(), urgent);
     EXPECT_TRUE(mainData->TakePendingInqData() != nullptr);
+}
+
+TEST_P(NewInquiryParts, TheDatabaseChooserSelectsInTheLinkAndTheNewInquiryKeepsItsPath)
+{
+    const QString dee = QString::number(addContact({{QStringLiteral("CONTACT"), QStringLiteral("Dee Doe")}, {QStringLiteral("COMPANY"), QStringLiteral("Acme")}}));
+    // The link's settings name its default database.
+    auto *config = kv::cmlinks::queryInterface<kv::cmlinks::IOrvModuleConfiguration>(links->CMLink());
+    ASSERT_NE(config, nullptr);
+    const QString group = config->Get_ModuleDataKey().valueOr(QString());
+    ASSERT_FALSE(group.isEmpty());
+    QString settings;
+    try {
+        settings = mainData->Settings().GetSettingGroupText(group);
+    } catch (const std::exception &) {
+        settings.clear();
+    }
+    setGroup(group, settings + QStringLiteral("\r\nDefaultDatabase=/DATA/ARCHIVE\r\n"));
+
+    std::shared_ptr<SeveralDatabases> several;
+    kv::cmlinks::CMLinksServices s;
+    s.settings = &mainData->Settings();
+    s.registry = registry.get();
+    s.createStandAlone = [this, &several] {
+        several = std::make_shared<SeveralDatabases>(std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(db));
+        return several;
+    };
+    s.prompter = &prompter;
+    s.clock = [this] { return clockNow; };
+    kv::cmlinks::TCMLinks severalLinks(s);
+    severalLinks.Initialize();
+    severalLinks.Login(QStringLiteral("ADMIN"), QString());
+    ASSERT_NE(several, nullptr);
+    services.links = &severalLinks;
+
+    NewInquiryModel model(services);
+    ASSERT_TRUE(model.databaseChooserVisible());
+    EXPECT_EQ(model.databaseNames(), (QStringList{QStringLiteral("Main"), QStringLiteral("Archive"), QStringLiteral("Scratch")}));
+    // The default database is chosen in the link when the window opens.
+    EXPECT_EQ(model.databaseIndex(), 1);
+    EXPECT_EQ(several->selected, QList<int>{1});
+    EXPECT_EQ(model.databaseValue(), QStringLiteral("/data/archive"));
+    kv::inquiry::ContactEdits edits;
+    edits.name = QStringLiteral("Dee Doe");
+    model.SelectContact(dee);
+    auto archived = model.Create(edits);
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->DATADIR().AsString(), QStringLiteral("/data/archive"));
+
+    // Another database: the contact area is cleared and the link switches.
+    model.selectDatabase(0);
+    EXPECT_TRUE(model.contactId().isEmpty());
+    EXPECT_FALSE(model.createEnabled());
+    EXPECT_EQ(several->selected, (QList<int>{1, 0}));
+    EXPECT_EQ(model.databaseIndex(), 0);
+    EXPECT_EQ(model.databaseValue(), QStringLiteral("/data/main"));
+    model.SelectContact(dee);
+    auto main = model.Create(edits);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->DATADIR().AsString(), QStringLiteral("/data/main"));
+
+    // A line without a path: the new inquiry keeps no database.
+    model.selectDatabase(2);
+    EXPECT_EQ(model.databaseValue(), QString());
+    model.SelectContact(dee);
+    auto scratch = model.Create(edits);
+    ASSERT_TRUE(scratch);
+    EXPECT_TRUE(scratch->DATADIR().IsNull());
 }
 
 TEST_P(NewInquiryParts, InquiryListsSortByDateAndText)
