@@ -2,8 +2,10 @@
 // engines: OK refuses each missing value in turn with the focus on its
 // editor, a category offers its products, a heading line of the owner list
 // leaves the owner empty, the window's inquiry is linked and unlinked with
-// one button, "Send EMail" hands the composer the notice, and a
-// read-only window offers no changes.
+// one button, "Open Inquiry" opens and "View Inquiry" views the linked
+// inquiries, "Send EMail" hands the composer the notice, a read-only
+// window offers no changes, and the list reads its options again after the
+// options dialog stored them.
 #include "bugsfixture.h"
 
 #include <bugswidgets/bugdetailsform.h>

@@ -2,7 +2,8 @@
 // engines): a save that fails at its last step leaves the database exactly as
 // it was - started count, time-line events, contract charge included - and a
 // second attempt writes each of them once; two workstations that each charge
-// an incident to one contact both count; the contact's notes are written
+// an incident, or log billed minutes, on one contact's contract both count;
+// the contact's notes are written
 // back only when this window changed them.
 
 #include "windowfixture.h"
