@@ -63,6 +63,12 @@ struct BugContext {
     // Opens an inquiry by its number in the program's inquiry window; empty
     // where there is none (the page then offers no "Open Inquiry").
     std::function<void(const QString &inqNo)> openInquiry;
+    // Shows the inquiry viewer (read-only, no way to open an inquiry from
+    // it) over these inquiries in this order, on `current`. The linked
+    // inquiries page of a window opened from an inquiry uses it instead of
+    // openInquiry, since that inquiry's window is open already. Empty: the
+    // page offers no "View Inquiry".
+    std::function<void(const QList<qint64> &inquiryIds, qint64 current)> viewInquiries;
     // The values windows share until the program ends ("bugs.filtertext", ...);
     // empty: nothing is kept.
     std::function<QString(const QString &name)> sessionGet;

@@ -99,7 +99,9 @@ TBugInquiriesForm::TBugInquiriesForm(BugDetailsModel &model, QWidget *parent) : 
     btnLink->setObjectName(QStringLiteral("btnLink"));
     btnUnlink = new QPushButton(QStringLiteral("Unlink Inquiry"));
     btnUnlink->setObjectName(QStringLiteral("btnUnlink"));
-    btnOpen = new QPushButton(QStringLiteral("Open Inquiry"));
+    // A window opened from an inquiry views its linked inquiries instead of
+    // opening a second inquiry window.
+    btnOpen = new QPushButton(viewsInquiries() ? QStringLiteral("View Inquiry") : QStringLiteral("Open Inquiry"));
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
     auto *bar = new QHBoxLayout;
     bar->addWidget(btnLink);
@@ -147,7 +149,12 @@ void TBugInquiriesForm::focusChanged()
 {
     const bool focused = currentRow() >= 0;
     btnUnlink->setEnabled(focused && !m_model.readOnly() && m_model.context().rights.linkInquiries);
-    btnOpen->setEnabled(focused && bool(m_model.context().openInquiry));
+    btnOpen->setEnabled(focused && (viewsInquiries() ? bool(m_model.context().viewInquiries) : bool(m_model.context().openInquiry)));
+}
+
+bool TBugInquiriesForm::viewsInquiries() const
+{
+    return m_model.inquiryId() > 0;
 }
 
 void TBugInquiriesForm::btnLinkClick()
@@ -189,9 +196,22 @@ void TBugInquiriesForm::btnUnlinkClick()
 void TBugInquiriesForm::btnOpenClick()
 {
     const int row = currentRow();
-    if (row < 0 || row >= m_model.links().size() || !m_model.context().openInquiry)
+    const QList<LinkedInquiry> &links = m_model.links();
+    if (row < 0 || row >= links.size())
         return;
-    m_model.context().openInquiry(m_model.links()[row].inqNo);
+    const BugContext &c = m_model.context();
+    if (viewsInquiries()) {
+        if (!c.viewInquiries)
+            return;
+        QList<qint64> ids;
+        ids.reserve(links.size());
+        for (const LinkedInquiry &link : links)
+            ids << link.inquiryId;
+        c.viewInquiries(ids, links[row].inquiryId);
+        return;
+    }
+    if (c.openInquiry)
+        c.openInquiry(links[row].inqNo);
 }
 
 

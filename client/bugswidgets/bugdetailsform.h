@@ -70,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void focusChanged();
+    // "View Inquiry": the window was opened from an inquiry.
+    bool viewsInquiries() const;
     BugDetailsModel &m_model;
     LinkedInquiriesModel *m_rows;
 };

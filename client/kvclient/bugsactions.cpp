@@ -52,6 +52,7 @@ bugs::BugContext BugsActions::context() const
     c.formats = CurrentFormatSettings();
     c.prompter = &m_prompter;
     c.openInquiry = [form = &m_form](const QString &inqNo) { form->OpenInquiryByNumber(inqNo); };
+    c.viewInquiries = m_viewInquiries;
     c.sessionGet = [md = &m_mainData](const QString &name) { return md->Session().get(name); };
     c.sessionSet = [md = &m_mainData](const QString &name, const QString &value) { md->Session().set(name, value); };
     c.nextBugNumber = [md = &m_mainData]() -> Result<QString> {

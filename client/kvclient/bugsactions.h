@@ -35,6 +35,12 @@ public:
     // The program's e-mail composer (asked each time; null: issues' "Send
     // EMail" stays disabled).
     void setComposer(std::function<mail::IMessageComposer *()> composer) { m_composer = std::move(composer); }
+    // The inquiry viewer a known issue's linked inquiries use while the issue
+    // was opened from an inquiry window.
+    void setInquiryViewer(std::function<void(const QList<qint64> &inquiryIds, qint64 current)> viewer)
+    {
+        m_viewInquiries = std::move(viewer);
+    }
     // Opens the composer with one notice per linked inquiry of the issue.
     void SendNotice(const bugs::BugNotice &notice, QWidget *parent) const;
     // For the logged-in user; raises when the rights cannot be read.
@@ -61,6 +67,7 @@ private:
     std::function<void(const QString &tipId, QWidget *parent)> m_openHotTip;
     std::function<links::LinkServices()> m_linkServices;
     std::function<mail::IMessageComposer *()> m_composer;
+    std::function<void(const QList<qint64> &inquiryIds, qint64 current)> m_viewInquiries;
 };
 
 } // namespace kv::client

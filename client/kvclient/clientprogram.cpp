@@ -331,6 +331,10 @@ bool ClientProgram::start()
         m_bugsActions->attach();
         m_bugsActions->setHotTipOpener([this](const QString &tipId, QWidget *parent) { m_hotTipsActions->ShowTip(tipId, parent); });
         m_bugsActions->setComposer([this] { return messageComposer(); });
+        m_bugsActions->setInquiryViewer([this](const QList<qint64> &inquiryIds, qint64 current) {
+            QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_mainForm.get();
+            timelog::ShowInquiryList(timelog::clientTimeLogServices(m_ruleBook->dialogServices(), parent), inquiryIds, current, parent);
+        });
         m_bugsActions->setLinkServices([this] {
             return links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),
                                          registry() ? storedPathMapper(*registry()) : fs::StoredPathMapper(), m_mainForm.get());

@@ -22,6 +22,8 @@
 #include <tabswidgets/contactdetailsfrm.h>
 #include <tabswidgets/registertabwidgets.h>
 #include <tabswidgets/userfieldsdlg.h>
+#include <timelogwidgets/timelogbrowserform.h>
+#include <timelogwidgets/timelogtabpage.h>
 #include <dialogswidgets/referfrm.h>
 #include <newinquiry/newinquirymodel.h>
 #include <newinquirywidgets/newinquiry.h>
@@ -166,6 +168,10 @@ inquiry::TabServices InquiryRuleBook::tabServices() const
     t.dialog = [this] { return dialogServices(); };
     t.links = m_parts.links;
     t.launcher = m_parts.launcher;
+    // The history tab's Properties: the time-log browser over that inquiry.
+    t.showInquiryTimeLogs = [this](int inquiryId) {
+        timelog::ShowInquiryTimeLogs(timelog::clientTimeLogServices(dialogServices(), dialogParent()), inquiryId, dialogParent());
+    };
     return t;
 }
 

@@ -54,10 +54,24 @@ QStringList TimeLogBrowserModel::ColumnTitles()
 
 void TimeLogBrowserModel::OpenQuery(const QString &sql, int inquiryId)
 {
+    openRows(sql, {}, inquiryId);
+}
+
+void TimeLogBrowserModel::OpenInquiry(int inquiryId)
+{
+    openRows(QStringLiteral("SELECT * FROM ((Inquiry INNER JOIN Priority ON Inquiry.Priority_ID = Priority.Priority_ID) "
+                            "LEFT JOIN Category ON Category.Category_ID = Inquiry.Category_ID) "
+                            "LEFT JOIN Prod ON Prod.Prod_ID = Inquiry.Prod_ID "
+                            "WHERE Inquiry.Inquiry_ID = :Inquiry_ID ORDER BY Inquiry.SDate DESC"),
+             {{QStringLiteral(":Inquiry_ID"), inquiryId}}, inquiryId);
+}
+
+void TimeLogBrowserModel::openRows(const QString &sql, const db::Params &params, int inquiryId)
+{
     inquiry::HourglassScope busy(m_services.dialog);
     m_listMode = false;
     m_queryRows.clear();
-    auto rows = m_services.dialog.mainData->Connection()->query(sql);
+    auto rows = m_services.dialog.mainData->Connection()->query(sql, params);
     if (!rows)
         throw Exception(rows.error());
     auto &rs = **rows;

@@ -9,6 +9,8 @@
 
 #include "timelogtab.h"
 
+#include <db/connection.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -31,6 +33,9 @@ public:
     // Concom, Conphone, Origprob, Notes, InqNo, maybe Escdesc, CatName and
     // PRODCODE), starting on the row of `inquiryId` (the first when absent).
     void OpenQuery(const QString &sql, int inquiryId);
+    // Query mode over that one inquiry with its priority, category and
+    // product (the inquiry window's history tab).
+    void OpenInquiry(int inquiryId);
     // List mode.
     void SetInquiryList(const inquiry::RecordList &list);
     // Shows the list item with this INQUIRY_ID; nothing when there is none.
@@ -68,6 +73,7 @@ public:
     void Properties(int row);
 
 private:
+    void openRows(const QString &sql, const db::Params &params, int inquiryId);
     void showQueryRow();
     void showListItem();
     void loadLogs();

@@ -7,6 +7,8 @@
 
 #include <prompter/prompter.h>
 
+#include <framework/framework.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -176,6 +178,37 @@ int TTimeLogFrm::currentRow() const
 {
     const QModelIndex current = vstTimeLogs->currentIndex();
     return current.isValid() ? current.row() : -1;
+}
+
+void ShowInquiryTimeLogs(const TimeLogServices &services, int inquiryId, QWidget *parent)
+{
+    try {
+        TTimeLogFrm window(services, parent);
+        window.SetSingleInquiry();
+        window.model().OpenInquiry(inquiryId);
+        window.refresh();
+        window.exec();
+    } catch (const std::exception &e) {
+        services.dialog.prompter->error(QStringLiteral("Error"), QString::fromUtf8(e.what()));
+    }
+}
+
+void ShowInquiryList(const TimeLogServices &services, const QList<qint64> &inquiryIds, qint64 current, QWidget *parent)
+{
+    try {
+        auto list = std::make_shared<data::IInterfaceList>();
+        for (qint64 id : inquiryIds)
+            if (auto inquiry = data::LoadObject(QStringLiteral("Inquiry"), int(id)))
+                list->push_back(inquiry);
+        TTimeLogFrm window(services, parent);
+        window.openButton()->setEnabled(false);
+        window.model().SetInquiryList(list);
+        window.model().GotoInquiry(int(current));
+        window.refresh();
+        window.exec();
+    } catch (const std::exception &e) {
+        services.dialog.prompter->error(QStringLiteral("Error"), QString::fromUtf8(e.what()));
+    }
 }
 
 void attachTimeLogBrowser(client::TMainForm &form, std::function<TimeLogServices()> services)

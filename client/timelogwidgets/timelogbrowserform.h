@@ -52,6 +52,14 @@ private:
     QCheckBox *ckShowSystemEvents;
 };
 
+// The browser over one inquiry, modally, its stepping and "&Open Inquiry"
+// hidden (the inquiry window's history tab). Errors are shown.
+void ShowInquiryTimeLogs(const TimeLogServices &services, int inquiryId, QWidget *parent);
+// The inquiry viewer: the browser over these inquiries in this order, on
+// `current`, modally, with "&Open Inquiry" disabled (a known issue's linked
+// inquiries while an inquiry window is open). Errors are shown.
+void ShowInquiryList(const TimeLogServices &services, const QList<qint64> &inquiryIds, qint64 current, QWidget *parent);
+
 // The main window's "&Time Log": the browser over the current queue's query,
 // on the queue's current inquiry; "&Open Inquiry" then opens that inquiry.
 void attachTimeLogBrowser(client::TMainForm &form, std::function<TimeLogServices()> services);

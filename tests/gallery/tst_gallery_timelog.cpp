@@ -1,6 +1,7 @@
 // Gallery pictures of the time-log windows over the demo help desk: the
-// inquiry's time-log tab with work entries and a system event, and the audit
-// reason dialog.
+// inquiry's time-log tab with work entries and a system event, the audit
+// reason dialog, the time-log browser over a list and over a queue's query,
+// and the read-only billing dialog its Properties opens.
 
 #include "gallery.h"
 
@@ -15,6 +16,11 @@
 #include <tables/kelvarodminterfaces.h>
 
 #include <picklist/widgets/orvlistedit.h>
+#include <dialogswidgets/billinginfo.h>
+
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +93,34 @@ TEST(GalleryTimeLog, TheTimeLogWindows)
         window.model().GotoInquiry(demo.inquiry->INQUIRY_ID().AsInteger());
         window.refresh();
         save(window, QStringLiteral("TTimeLogFrm"), QSize(720, 520));
+
+        // Properties on an entry: the billing dialog, read-only, as the
+        // client's browser opens it.
+        kv::timelog::TTimeLogFrm browser(kv::timelog::clientTimeLogServices(services.dialog, nullptr));
+        browser.model().SetInquiryList(list);
+        browser.model().GotoInquiry(demo.inquiry->INQUIRY_ID().AsInteger());
+        browser.refresh();
+        browser.show();
+        browser.grid()->setCurrentIndex(browser.grid()->model()->index(0, 0));
+        ASSERT_TRUE(browser.propertiesButton()->isEnabled());
+        auto shown = whenModal<kv::inquiry::Tfrm_BillingInfo>([](kv::inquiry::Tfrm_BillingInfo &dialog) {
+            save(dialog, QStringLiteral("TTimeLogFrm_Properties"), QSize(480, 520));
+            dialog.reject();
+        });
+        QTest::mouseClick(browser.propertiesButton(), Qt::LeftButton);
+        EXPECT_TRUE(*shown);
+    }
+    {
+        // Query mode, as the current queue's Time Log opens it: the rows of
+        // the queue's own query, on the queue's inquiry.
+        kv::timelog::TTimeLogFrm window(services);
+        window.model().OpenQuery(QStringLiteral("SELECT Inquiry.*, Priority.ESCDESC, Category.CATNAME, Prod.PRODCODE FROM ((Inquiry "
+                                                "LEFT JOIN Priority ON Inquiry.Priority_ID = Priority.Priority_ID) LEFT JOIN Category ON "
+                                                "Category.Category_ID = Inquiry.Category_ID) LEFT JOIN Prod ON Prod.Prod_ID = Inquiry.Prod_ID "
+                                                "WHERE Inquiry.FINISHED = 0 ORDER BY Inquiry.INQUIRY_ID"),
+                                 demo.inquiry->INQUIRY_ID().AsInteger());
+        window.refresh();
+        save(window, QStringLiteral("TTimeLogFrm_Query"), QSize(720, 520));
     }
 }
 

@@ -34,6 +34,20 @@ namespace {
 
 const QString errorCaption = QStringLiteral("Error");
 
+// The contract as it stands before a command's time entry: the billing
+// dialog moves a timed contract's minutes on OK, and a save that then fails
+// must give them back, since the next attempt asks and charges again.
+std::function<void()> contractSavePoint(const std::shared_ptr<cmlinks::IContract> &contract)
+{
+    return contract ? contract->SavePoint() : std::function<void()>();
+}
+
+void restore(const std::function<void()> &savePoint)
+{
+    if (savePoint)
+        savePoint();
+}
+
 // The header's setters change a field only when its value differs: a set
 // field counts as changed, and a save writes changed columns only, so a
 // column this window did not change never overwrites another save's value.
@@ -1490,6 +1504,7 @@ int TInquiryRecordModel::Ok()
         return m_modalResult = mrNone;
     }
     const size_t logsBefore = m_timeLogs->size();
+    const std::function<void()> contractBefore = contractSavePoint(m_contract);
     CreateTimeLog();
     if (m_modalResult == mrOk || m_modalResult == mrYes) {
         if (ownedByDepartment()
@@ -1509,6 +1524,7 @@ int TInquiryRecordModel::Ok()
             // captures again, and writes each event once.
             before.restore();
             m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
+            restore(contractBefore);
         }
     }
     m_services.mainData->AddRecentInquiry(m_inquiry->INQUIRY_ID().AsInteger());
@@ -1619,6 +1635,7 @@ int TInquiryRecordModel::Refer()
                     m_header.line.clear();
             }
             const size_t logsBefore = m_timeLogs->size();
+            const std::function<void()> contractBefore = contractSavePoint(m_contract);
             CreateTimeLog();
             if (m_modalResult != mrKeepOpen) {
                 m_header.priorityId = m_inquiry->PRIORITY_ID().AsInteger();
@@ -1635,6 +1652,7 @@ int TInquiryRecordModel::Refer()
                     before.restore();
                     m_appliedPriorityId = appliedBefore;
                     m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
+                    restore(contractBefore);
                 }
             } else {
                 before.restore();
@@ -1669,6 +1687,7 @@ int TInquiryRecordModel::Finish()
             m_modalResult = mrKeepOpen;
         } else {
             const size_t logsBefore = m_timeLogs->size();
+            const std::function<void()> contractBefore = contractSavePoint(m_contract);
             CreateTimeLog();
             if (m_modalResult != mrKeepOpen) {
                 m_header.status = status;
@@ -1693,6 +1712,7 @@ int TInquiryRecordModel::Finish()
                 } else {
                     before.restore();
                     m_timeLogs->resize(qMin(m_timeLogs->size(), logsBefore));
+                    restore(contractBefore);
                 }
             }
         }

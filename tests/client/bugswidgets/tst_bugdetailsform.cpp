@@ -2,18 +2,23 @@
 // engines: OK refuses each missing value in turn with the focus on its
 // editor, a category offers its products, a heading line of the owner list
 // leaves the owner empty, the window's inquiry is linked and unlinked with
-// one button, "Send EMail" hands the composer the issue's notice, and a
-// read-only window offers no changes.
+// one button, "Open Inquiry" opens and "View Inquiry" views the linked
+// inquiries, "Send EMail" hands the composer the issue's notice, a read-only
+// window offers no changes, and the list reads its options again after the
+// options dialog stored them.
 #include "bugsfixture.h"
 
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugslistform.h>
+#include <bugswidgets/bugsoptionsform.h>
 
 #include <bugs/buglock.h>
+#include <bugs/bugsettings.h>
 
 #include <prompter/scriptedprompter.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +153,63 @@ TEST_P(BugDetailsForm, WindowsInquiryIsLinkedAndUnlinkedWithOneButton)
     ASSERT_TRUE(noInquiry.open(3).ok());
     TfrmBugDetails plain(noInquiry, {});
     EXPECT_TRUE(plain.BtnLink->isHidden()) << "only a window opened from an inquiry links it";
+}
+
+// The linked-inquiries page opens the focused inquiry by its number; in a
+// window opened from an inquiry it reads "View Inquiry" and shows the viewer
+// over the page's links instead, on the focused one.
+TEST_P(BugDetailsForm, OpenInquiryOpensAndViewInquiryViewsTheLinks)
+{
+    exec("INSERT INTO INQUIRY_BUGS (INQUIRY_BUGS_ID, BUGS_ID, INQUIRY_ID, ADDEDBY) VALUES (61, 2, 1, 'ANNA')");
+    exec("INSERT INTO INQUIRY_BUGS (INQUIRY_BUGS_ID, BUGS_ID, INQUIRY_ID, ADDEDBY) VALUES (62, 2, 2, 'ANNA')");
+    QStringList opened;
+    QList<QList<qint64>> viewed;
+    QList<qint64> viewedOn;
+    BugContext c = context();
+    c.openInquiry = [&opened](const QString &inqNo) { opened << inqNo; };
+    c.viewInquiries = [&](const QList<qint64> &ids, qint64 current) {
+        viewed << ids;
+        viewedOn << current;
+    };
+
+    {
+        BugDetailsModel model(c);
+        ASSERT_TRUE(model.open(2).ok());
+        TfrmBugDetails window(model, {});
+        TBugInquiriesForm *page = window.inquiriesPage();
+        EXPECT_EQ(page->btnOpen->text(), QStringLiteral("Open Inquiry"));
+        EXPECT_FALSE(page->btnOpen->isEnabled()) << "no row focused";
+        ASSERT_TRUE(page->selectRow(1));
+        ASSERT_TRUE(page->btnOpen->isEnabled());
+        QTest::mouseClick(page->btnOpen, Qt::LeftButton);
+        EXPECT_EQ(opened, QStringList({QStringLiteral("1002")}));
+        EXPECT_TRUE(viewed.isEmpty());
+    }
+    {
+        BugDetailsModel model(c);
+        model.setInquiry(3);
+        ASSERT_TRUE(model.open(2).ok());
+        ASSERT_FALSE(model.readOnly());
+        TfrmBugDetails window(model, {});
+        TBugInquiriesForm *page = window.inquiriesPage();
+        EXPECT_EQ(page->btnOpen->text(), QStringLiteral("View Inquiry"));
+        EXPECT_FALSE(page->btnOpen->isEnabled());
+        QTest::mouseClick(window.BtnLink, Qt::LeftButton); // the window's inquiry, not stored yet
+        ASSERT_TRUE(page->selectRow(1));
+        QTest::mouseClick(page->btnOpen, Qt::LeftButton);
+        ASSERT_EQ(viewed.size(), 1);
+        EXPECT_EQ(viewed[0], (QList<qint64>{1, 2, 3})) << "every link of the page, the new one included";
+        EXPECT_EQ(viewedOn[0], 2);
+        EXPECT_EQ(opened.size(), 1) << "no second inquiry window";
+    }
+    BugContext noViewer = c;
+    noViewer.viewInquiries = nullptr;
+    BugDetailsModel model(noViewer);
+    model.setInquiry(3);
+    ASSERT_TRUE(model.open(2).ok());
+    TfrmBugDetails window(model, {});
+    ASSERT_TRUE(window.inquiriesPage()->selectRow(0));
+    EXPECT_FALSE(window.inquiriesPage()->btnOpen->isEnabled()) << "nothing to view with";
 }
 
 TEST_P(BugDetailsForm, SendEMailHandsTheNoticeToTheComposer)
@@ -287,6 +349,55 @@ TEST_P(BugDetailsForm, NewIssueFromTheListOfAnInquiry)
     QTest::mouseClick(plain.BtnDbinsert, Qt::LeftButton);
     EXPECT_EQ(category, QStringLiteral("Printers/Laser printer"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BUGS"))->toInt(), 4) << "cancelled: nothing stored";
+}
+
+// A supervisor's "Options": the dialog stores what was chosen on OK, and the
+// list reads it again at once (type filters, quick filter, search field);
+// Cancel changes nothing.
+TEST_P(BugDetailsForm, OptionsSavedThroughTheDialogAreReloadedByTheList)
+{
+    BugContext c = context();
+    c.rights.supervisor = true;
+    TBugsListForm list(c, {});
+    ASSERT_TRUE(list.actLoadSettings().ok());
+    list.actRefresh();
+    ASSERT_TRUE(list.BtnOptions->isVisibleTo(&list));
+    ASSERT_TRUE(list.typeButtons[2]->isChecked());
+    ASSERT_FALSE(list.BtndbFilter->isVisibleTo(&list)) << "no quick filter by default";
+    const int before = list.shown().rows.size();
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TBugsOptionsForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        dialog->cbAllowQuickFilter->setChecked(true);
+        dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(QStringLiteral("Owner")));
+        dialog->typeButtons[2]->setChecked(false); // enhancements
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(list.BtnOptions, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    auto stored = loadBugSettings(*db);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_TRUE(stored->settings.quickFilter);
+    EXPECT_FALSE(stored->settings.typeShown[2]);
+    EXPECT_EQ(stored->settings.filterDefaultField, QStringLiteral("Owner"));
+    EXPECT_FALSE(list.typeButtons[2]->isChecked()) << "the list read the options again";
+    EXPECT_TRUE(list.BtndbFilter->isVisibleTo(&list));
+    EXPECT_EQ(list.cbFilterField->currentText(), QStringLiteral("Owner"));
+    list.actRefresh();
+    EXPECT_EQ(list.shown().rows.size(), before - 1) << "issue 0000102 is an enhancement";
+
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TBugsOptionsForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbAllowQuickFilter->setChecked(false);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+    });
+    QTest::mouseClick(list.BtnOptions, Qt::LeftButton);
+    EXPECT_TRUE(loadBugSettings(*db)->settings.quickFilter) << "cancelled: nothing stored";
+    EXPECT_TRUE(list.BtndbFilter->isVisibleTo(&list));
 }
 
 // "Edit Filters ..." while another supervisor edits the set: the set's lock

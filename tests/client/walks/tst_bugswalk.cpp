@@ -16,6 +16,7 @@
 #include <bugswidgets/infobaseform.h>
 #include <bugswidgets/printinquiryform.h>
 #include <windowwidgets/inquiryrecordform.h>
+#include <timelogwidgets/timelogbrowserform.h>
 #include <composewidgets/temailfrm.h>
 #include <dialogswidgets/addnotefrm.h>
 #include <filterswidgets/editfilterdialog.h>
@@ -29,6 +30,7 @@
 #include <db/connection.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -508,6 +510,78 @@ TEST_P(BugsWalk, SendEMailNotifiesTheLinkedInquiriesContacts)
     EXPECT_TRUE(notification);
     EXPECT_EQ(subject, QStringLiteral("Re: KI # KI-6"));
     EXPECT_TRUE(info.startsWith(QStringLiteral("Re: KI # KI-6<br/>Description: "))) << info.toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// Known Issues from an open inquiry window: the issue's linked-inquiries
+// page reads "View Inquiry" and shows the inquiry viewer (the time-log
+// browser over the issue's linked inquiries, on the focused one, its "Open
+// Inquiry" disabled) instead of a second inquiry window.
+TEST_P(BugsWalk, ViewInquiryFromAnIssueOpenedInAnInquiryWindow)
+{
+    const qint64 bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = 'KI-6'")).toLongLong();
+    ASSERT_GT(bugId, 0);
+    const int own = value(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE FINISHED = 0 AND NOPER = 'TBAKER'")).toInt();
+    ASSERT_GT(own, 0);
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE INQUIRY SET NOPER = 'MGRACE' WHERE INQUIRY_ID = :i"), {{":i", own}}).ok());
+    const int linked = value(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE INQUIRY_ID <> :i AND CATEGORY_ID IS NOT NULL "
+                                            "AND PROD_ID IS NOT NULL AND PRIORITY_ID IS NOT NULL"),
+                             {{":i", own}})
+                           .toInt();
+    ASSERT_GT(linked, 0);
+    ASSERT_TRUE(linkInquiry(*second, bugId, own, QStringLiteral("MGRACE"), QDateTime::currentDateTime()).ok());
+    ASSERT_TRUE(linkInquiry(*second, bugId, linked, QStringLiteral("MGRACE"), QDateTime::currentDateTime()).ok());
+    const QString linkedNo = value(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :i"), {{":i", linked}}).toString();
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(own));
+
+    QString buttonText;
+    bool viewed = false, openDisabled = false, inquiryWindows = false;
+    int viewedId = 0;
+    QString viewedContact;
+    auto shown = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+        whenModal<TBugsListForm>([&](TBugsListForm &list) {
+            ASSERT_TRUE(list.selectBug(bugId));
+            whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+                TBugInquiriesForm *page = issue.inquiriesPage();
+                issue.pgTabs->setCurrentWidget(page);
+                buttonText = page->btnOpen->text();
+                for (int row = 0; row < issue.model().links().size(); ++row)
+                    if (issue.model().links()[row].inquiryId == linked)
+                        page->selectRow(row);
+                ASSERT_TRUE(page->btnOpen->isEnabled());
+                whenModal<kv::timelog::TTimeLogFrm>([&](kv::timelog::TTimeLogFrm &viewer) {
+                    viewed = true;
+                    openDisabled = !viewer.openButton()->isEnabled();
+                    viewedId = viewer.model().InquiryId();
+                    viewedContact = viewer.contactEdit()->text();
+                    for (QWidget *top : QApplication::topLevelWidgets())
+                        inquiryWindows = inquiryWindows || (qobject_cast<kv::inquiry::TfrmInqRec *>(top) && top != &w && top->isVisible());
+                    viewer.reject();
+                });
+                QTest::mouseClick(page->btnOpen, Qt::LeftButton);
+                QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+            });
+            QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+            QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+        });
+        w.findChild<QAction *>(QStringLiteral("actInquiryIssues"))->trigger();
+        w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(buttonText, QStringLiteral("View Inquiry"));
+    ASSERT_TRUE(viewed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(openDisabled);
+    EXPECT_EQ(viewedId, linked) << linkedNo.toStdString();
+    EXPECT_EQ(viewedContact, value(QStringLiteral("SELECT CONNAME FROM INQUIRY WHERE INQUIRY_ID = :i"), {{":i", linked}}).toString());
+    EXPECT_FALSE(inquiryWindows) << "no second inquiry window";
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

@@ -17,6 +17,7 @@
 #include <queueswidgets/currentqueueform.h>
 #include <queueswidgets/tasksform.h>
 #include <tabswidgets/taskdetailsfrm.h>
+#include <timelogwidgets/timelogbrowserform.h>
 #include <windowwidgets/inquiryrecordform.h>
 
 #include <db/connection.h>
@@ -245,6 +246,85 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
     EXPECT_TRUE(hotTipsShown) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT USERFLAG FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toInt(), 7)
         << client.prompter.texts().join(u'|').toStdString();
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
+// The history tab's Properties in the real client: the time-log browser over
+// the focused finished inquiry of the contact, its stepping and "Open
+// Inquiry" hidden.
+TEST_P(InquiryTabsWalk, HistoryPropertiesShowsTheFinishedInquirysTimeLogs)
+{
+    setGroup(QStringLiteral("INQUIRYTABS"),
+             QStringLiteral("<qnkv-inquiry-tab-config><tabs><tab name='history' type='system:history'/></tabs></qnkv-inquiry-tab-config>"));
+    const int id = scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0")).toInt();
+    ASSERT_GT(id, 0);
+    const kv::db::Params inq{{QStringLiteral(":i"), id}};
+    // Another inquiry of the same contact, finished, with one time log.
+    const int finished = scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE INQUIRY_ID <> :i AND PRIORITY_ID IS NOT NULL"), inq).toInt();
+    ASSERT_GT(finished, 0);
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE INQUIRY SET ConID = (SELECT ConID FROM INQUIRY WHERE INQUIRY_ID = :i), FINISHED = 1, "
+                                           "STATE = 'F' WHERE INQUIRY_ID = :f"),
+                            {{QStringLiteral(":i"), id}, {QStringLiteral(":f"), finished}})
+                    .ok());
+    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM TIMELOG WHERE INQUIRY_ID = :f"), {{QStringLiteral(":f"), finished}}).ok());
+    const QDateTime start(QDate(2026, 12, 1), QTime(9, 30));
+    ASSERT_TRUE(db->insert(QStringLiteral("TIMELOG"), QStringLiteral("TIMELOG_ID"),
+                           {{QStringLiteral("INQUIRY_ID"), finished}, {QStringLiteral("OPERID"), QStringLiteral("TBAKER")},
+                            {QStringLiteral("LOGACTION"), QStringLiteral("Replaced the fuser")}, {QStringLiteral("LOGMINS"), 25},
+                            {QStringLiteral("BILLMINS"), 30}, {QStringLiteral("BILLABLE"), true}, {QStringLiteral("SDATE"), start},
+                            {QStringLiteral("EDATE"), start.addSecs(25 * 60)}})
+                    .ok());
+    const QString finishedNo = scalar(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :f"), {{QStringLiteral(":f"), finished}}).toString();
+
+    LoggedInClient client(*server, QStringLiteral("TBAKER"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    idle();
+
+    bool enabledBefore = true, browserShown = false, openHidden = false, stepsHidden = false;
+    QString caption;
+    QStringList actions;
+    auto shown = whenModal<TfrmInqRec>([&](TfrmInqRec &w) {
+        auto *strip = w.findChild<QTabWidget *>(QStringLiteral("tabStrip"));
+        ASSERT_NE(strip, nullptr);
+        for (int i = 0; i < strip->count(); ++i)
+            if (strip->tabText(i).startsWith(QLatin1String("History")))
+                strip->setCurrentIndex(i);
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("lvHistory"));
+        auto *properties = w.findChild<QPushButton *>(QStringLiteral("btnProperties"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(properties, nullptr);
+        enabledBefore = properties->isEnabled();
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->index(r, c).data().toString() == finishedNo)
+                    grid->setCurrentIndex(grid->model()->index(r, 0));
+        ASSERT_TRUE(grid->currentIndex().isValid()) << "the finished inquiry is in the history";
+        ASSERT_TRUE(properties->isEnabled());
+        whenModal<kv::timelog::TTimeLogFrm>([&](kv::timelog::TTimeLogFrm &browser) {
+            browserShown = true;
+            caption = browser.windowTitle();
+            openHidden = browser.openButton()->isHidden();
+            stepsHidden = browser.previousButton()->isHidden() && browser.nextButton()->isHidden();
+            for (int r = 0; r < browser.grid()->model()->rowCount(); ++r)
+                actions << browser.grid()->model()->index(r, kv::timelog::TimeLogBrowserModel::Action).data().toString();
+            browser.reject();
+        });
+        QTest::mouseClick(properties, Qt::LeftButton);
+        w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_FALSE(enabledBefore) << "no row focused yet";
+    ASSERT_TRUE(browserShown) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Time Log : Inquiry %1").arg(finishedNo));
+    EXPECT_TRUE(openHidden);
+    EXPECT_TRUE(stepsHidden);
+    EXPECT_EQ(actions, QStringList{QStringLiteral("Replaced the fuser")});
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

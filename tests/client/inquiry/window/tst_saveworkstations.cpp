@@ -2,13 +2,16 @@
 // engines): a save that fails at its last step leaves the database exactly as
 // it was - started count, time-line events, contract charge included - and a
 // second attempt writes each of them once; two workstations that each charge
-// an incident to one contact both count; the contact's notes are written
+// an incident, or log billed minutes, on one contact's contract both count;
+// the contact's notes are written
 // back only when this window changed them.
 
 #include "windowfixture.h"
 
 #include <rules/frameworkevents.h>
+#include <window/timeentry.h>
 
+#include <linkclient/contract.h>
 #include <standalone/orvstandalonecmlink.h>
 #include <tables/kelvarodm.h>
 
@@ -38,6 +41,40 @@ protected:
                                  {QStringLiteral(":e"), clockNow.addDays(300)},
                                  {QStringLiteral(":id"), conId.toLongLong()}})
                         .ok());
+    }
+    // A timed contract of 600 minutes, 120 used, on the test contact; the
+    // billing dialog is asked on OK (TimeAction 0).
+    void timedContract()
+    {
+        enableContractTracking();
+        setGroup(QStringLiteral("TIMEFILE"),
+                 QStringLiteral("TimeTracking=1\r\nTimeAction=0\r\nMinimumTimeBilled=0\r\nTimeBilledIncrement=0\r\nTimelineEvents=1"));
+        ASSERT_TRUE(db->execute(QStringLiteral("UPDATE CONTACTS SET ConActive = 'Y', ConType = 'M', ConStartDate = :s, ConEndDate = :e, "
+                                               "ConPurchased = 600, ConUsed = 120, ConBalance = 480 WHERE CONTACTS_ID = :id"),
+                                {{QStringLiteral(":s"), clockNow.addDays(-30)},
+                                 {QStringLiteral(":e"), clockNow.addDays(300)},
+                                 {QStringLiteral(":id"), conId.toLongLong()}})
+                        .ok());
+    }
+    // The billing dialog's OK with these billable minutes: its rules move
+    // the window's timed contract by them.
+    static void billMinutes(InquiryRecordServices &s, int minutes, int *asked)
+    {
+        s.dialogs.billingInfo = [minutes, asked](const auto &, const std::shared_ptr<kv::cmlinks::IContract> &contract,
+                                                 const std::shared_ptr<kv::data::ITIMELOG> &log, IFieldMappingProvider &) {
+            ++*asked;
+            TimeEntryModel entry(TimeSettings{}, log, contract);
+            entry.SetBillable(true);
+            entry.TypeLogged(QString::number(minutes));
+            entry.TypeBilled(QString::number(minutes));
+            EXPECT_EQ(entry.Accept(), QString());
+            return EntryResult::Ok;
+        };
+    }
+    int billedLogs(int inquiryId)
+    {
+        return count(QStringLiteral("SELECT COALESCE(SUM(BILLMINS), 0) FROM TIMELOG WHERE INQUIRY_ID = :i AND LOGTYPE IS NULL"),
+                     {{QStringLiteral(":i"), inquiryId}});
     }
     int usedIncidents() { return contactColumn(conId.toLongLong(), QStringLiteral("ConUsed")).toInt(); }
     int started()
@@ -192,6 +229,87 @@ TEST_P(SaveWorkstations, TwoWorkstationsChargingOneContractBothCount)
     contract->Update();
     EXPECT_EQ(usedIncidents(), 1);
     EXPECT_EQ(contactColumn(conId.toLongLong(), QStringLiteral("ConBalance")).toInt(), 9);
+}
+
+// Two workstations hold inquiries of one contact under a timed contract,
+// both read it before either saves, and each logs billable minutes on OK:
+// every save adds its own minutes to what is stored, so both count. The
+// charge is written inside the save's transaction (another connection does
+// not see it before the commit; a save that fails at its commit leaves the
+// contract as it was), and the retry charges once.
+TEST_P(SaveWorkstations, TwoWorkstationsLoggingTimeOnOneTimedContractBothCount)
+{
+    timedContract();
+    const int first = storedInquiry({{"INQNO", "0-0061"}});
+    const int second = storedInquiry({{"INQNO", "0-0062"}});
+    auto other = station(QStringLiteral("ADMIN"));
+    auto usedThere = [&] {
+        auto v = other->connection->scalar(QStringLiteral("SELECT ConUsed FROM CONTACTS WHERE CONTACTS_ID = :id"),
+                                           {{QStringLiteral(":id"), conId.toLongLong()}});
+        EXPECT_TRUE(v.ok());
+        return v.valueOr(QVariant()).toInt();
+    };
+
+    auto rules = makeRules(*mainData);
+    int askedHere = 0, askedThere = 0;
+    auto hereServices = services(*mainData, *rules);
+    billMinutes(hereServices, 30, &askedHere);
+    auto here = std::make_unique<TInquiryRecordModel>(hereServices);
+    here->LoadInquiry(load(first));
+    auto thereServices = services(*other->mainData, *other->rules);
+    thereServices.links = other->links.get();
+    billMinutes(thereServices, 45, &askedThere);
+    auto there = std::make_unique<TInquiryRecordModel>(thereServices);
+    there->LoadInquiry(load(second));
+    ASSERT_TRUE(std::dynamic_pointer_cast<kv::cmlinks::ITimedContract>(here->Contract()));
+    ASSERT_TRUE(std::dynamic_pointer_cast<kv::cmlinks::ITimedContract>(there->Contract()));
+
+    int seenHere = -1, seenThere = -1;
+    stepHook = [&](const QString &step) {
+        if (step == QLatin1String("Commit")) {
+            seenHere = usedIncidents();
+            seenThere = usedThere();
+        }
+    };
+    EXPECT_EQ(here->Ok(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(askedHere, 1);
+    EXPECT_EQ(seenHere, 150) << "charged inside the save";
+    EXPECT_EQ(seenThere, 120) << "not visible elsewhere before the commit";
+    EXPECT_EQ(usedIncidents(), 150);
+    stepHook = nullptr;
+
+    useDataConnection(other->connection);
+    EXPECT_EQ(there->Ok(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    useDataConnection(db);
+    EXPECT_EQ(askedThere, 1);
+    EXPECT_EQ(usedIncidents(), 195) << "the other workstation's 45 minutes on top of these 30";
+    EXPECT_EQ(contactColumn(conId.toLongLong(), QStringLiteral("ConBalance")).toInt(), 405);
+    EXPECT_EQ(billedLogs(first), 30);
+    EXPECT_EQ(billedLogs(second), 45);
+
+    // A later save on the first inquiry fails at its commit: nothing charged,
+    // nothing logged; the retry asks again and charges its minutes once.
+    auto again = std::make_unique<TInquiryRecordModel>([&] {
+        auto s = services(*mainData, *rules);
+        billMinutes(s, 20, &askedHere);
+        return s;
+    }());
+    again->LoadInquiry(load(first));
+    bool fail = true;
+    stepHook = [&](const QString &step) {
+        if (fail && step == QLatin1String("Commit"))
+            throw kv::Exception(QStringLiteral("injected failure"));
+    };
+    EXPECT_EQ(again->Ok(), mrKeepOpen);
+    EXPECT_EQ(usedIncidents(), 195);
+    EXPECT_EQ(billedLogs(first), 30);
+    fail = false;
+    EXPECT_EQ(again->Ok(), mrOk) << prompter.texts().join(QLatin1Char('|')).toStdString();
+    stepHook = nullptr;
+    EXPECT_EQ(askedHere, 3);
+    EXPECT_EQ(usedIncidents(), 215);
+    EXPECT_EQ(contactColumn(conId.toLongLong(), QStringLiteral("ConBalance")).toInt(), 385);
+    EXPECT_EQ(billedLogs(first), 50);
 }
 
 // Another workstation adds to the contact's notes while this window is open;
