@@ -1,10 +1,8 @@
 #pragma once
 // "Print Inquiry" without widgets: the inquiries chosen by number, owner,
-// department and priority, and the printed list of them. Every typed value
-// reaches the statement as a bound parameter.
-#include <report/pagemodel.h>
-
-#include <core/formatsettings.h>
+// department and priority, for the built-in inquiry printout
+// (client/reports/reportsinternal.h). Every typed value reaches the statement
+// as a bound parameter.
 #include <core/result.h>
 #include <db/connection.h>
 
@@ -29,13 +27,9 @@ struct InquiryQuery {
     db::Params params;
 };
 
-// The statement of the chosen inquiries (every inquiry column and PRIDESC,
-// the priority's description), by number. NotFound "Department <x> not
-// found" for an unknown department.
+// The statement of the chosen inquiries (the columns of the inquiry printout:
+// every inquiry column and PRIDESC, the priority's description), by number.
+// NotFound "Department <x> not found" for an unknown department.
 [[nodiscard]] Result<InquiryQuery> buildInquirySql(db::Connection &connection, const PrintInquiryChoice &choice);
-
-// The inquiry report over the statement, laid out by the band engine.
-[[nodiscard]] Result<report::PageModel> inquiryListReport(const std::shared_ptr<db::Connection> &connection, const InquiryQuery &query,
-                                                          const FormatSettings &fs);
 
 } // namespace kv::bugs

@@ -2,6 +2,8 @@
 
 #include <bugs/bugsroles.h>
 #include <bugs/buglist.h>
+#include <bugs/bugdetailsprint.h>
+#include <client/reportswidgets/reportoutput.h>
 #include <links/droppedlinks.h>
 
 #include <prompter/prompter.h>
@@ -707,6 +709,7 @@ TfrmBugDetails::TfrmBugDetails(BugDetailsModel &model, inquiry::NoteAsker asker,
     BtnAttachFiles = button("BtnAttachFiles", QStringLiteral("Attach Files"));
     BtnLink = button("BtnLink", QStringLiteral("Link Inquiry"));
     BtnSendEMail = button("BtnSendEMail", QStringLiteral("Send EMail"));
+    BtnPrint = button("BtnPrint", QStringLiteral("Print"));
     btnExpandTab = new QToolButton;
     btnExpandTab->setObjectName(QStringLiteral("btnExpandTab"));
     btnExpandTab->setText(QStringLiteral("E&xpand Notes"));
@@ -716,8 +719,9 @@ TfrmBugDetails::TfrmBugDetails(BugDetailsModel &model, inquiry::NoteAsker asker,
     connect(BtnAttachFiles, &QPushButton::clicked, this, &TfrmBugDetails::BtnAttachFilesClick);
     connect(BtnLink, &QPushButton::clicked, this, &TfrmBugDetails::BtnLinkClick);
     connect(BtnSendEMail, &QPushButton::clicked, this, &TfrmBugDetails::BtnSendEMailClick);
+    connect(BtnPrint, &QPushButton::clicked, this, &TfrmBugDetails::BtnPrintClick);
     auto *toolbar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{BtnSave, BtnAttachFiles, BtnLink, BtnSendEMail, btnFlag, btnExpandTab})
+    for (QWidget *w : std::initializer_list<QWidget *>{BtnSave, BtnAttachFiles, BtnLink, BtnSendEMail, BtnPrint, btnFlag, btnExpandTab})
         toolbar->addWidget(w);
     toolbar->addStretch();
 
@@ -917,6 +921,17 @@ void TfrmBugDetails::BtnSendEMailClick()
         return;
     CollectEntries();
     m_model.context().sendNotice(m_model.notice());
+}
+
+void TfrmBugDetails::BtnPrintClick()
+{
+    const BugContext &c = m_model.context();
+    CollectEntries();
+    client::reports::ReportOutput output = m_reportOutput;
+    if (!output && c.prompter)
+        output = client::reports::windowOutput(*c.prompter, this);
+    if (auto printed = printKnownIssue(m_model, output); !printed)
+        showError(c, this, printed.failure().message);
 }
 
 void TfrmBugDetails::updateAttachmentsCaption()

@@ -7,6 +7,8 @@
 #include <bugs/bugdetails.h>
 #include <bugs/bugdetailsmodels.h>
 
+#include <client/reports/reportsinternal.h>
+
 #include <dialogs/notemodel.h>
 
 #include <functional>
@@ -170,6 +172,11 @@ public:
     void BtnAttachFilesClick();
     void BtnLinkClick();
     void BtnSendEMailClick();
+    // Print: the issue as the window holds it, in the single known-issue
+    // printout, sent to the printer (nothing is saved).
+    void BtnPrintClick();
+    // Where Print sends the pages; by default the default printer.
+    void setReportOutput(client::reports::ReportOutput output) { m_reportOutput = std::move(output); }
     void setFlag(int flag);
 
     QTabWidget *pgTabs;
@@ -197,6 +204,7 @@ public:
     QPushButton *BtnAttachFiles;
     QPushButton *BtnLink;
     QPushButton *BtnSendEMail;
+    QPushButton *BtnPrint;
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
@@ -217,6 +225,7 @@ private:
     TBugInquiriesForm *m_inquiries = nullptr;
     TBugLinksForm *m_attachments = nullptr;
     bool m_loading = false;
+    client::reports::ReportOutput m_reportOutput;
 };
 
 } // namespace kv::bugs

@@ -1,6 +1,7 @@
 #include "printinquiryform.h"
 
 #include <bugs/bugcontext.h>
+#include <client/reportswidgets/reportoutput.h>
 
 #include <db/recordset.h>
 #include <prompter/prompter.h>
@@ -141,21 +142,14 @@ bool TfrmPrintInquiry::run(bool preview)
         m_prompter.error(messageCaption(), query.failure().message);
         return false;
     }
-    auto pages = inquiryListReport(m_connection, *query, m_formats);
-    if (!pages) {
-        m_prompter.error(messageCaption(), pages.failure().message);
+    // The built-in inquiry printout; the time-log and link choices are kept
+    // in the dialog only (the printout shows both parts for every inquiry).
+    client::reports::TdmReportsInternal reports(m_connection, m_formats);
+    reports.setOutput(client::reports::windowOutput(m_prompter, parentWidget() ? parentWidget() : this, &m_preview));
+    if (auto printed = reports.PrintInquiries(query->sql, preview, query->params); !printed) {
+        m_prompter.error(messageCaption(), printed.failure().message);
         return false;
     }
-    if (m_preview)
-        m_preview->close();
-    m_preview = new report::ReportPreviewWindow(m_prompter, parentWidget() ? parentWidget() : this);
-    m_preview->setAttribute(Qt::WA_DeleteOnClose);
-    report::PdfInfo info;
-    info.title = QStringLiteral("Inquiries");
-    m_preview->setReport(std::move(*pages), info);
-    m_preview->show();
-    if (!preview)
-        m_preview->print();
     return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // "Print Inquiry": inquiries chosen by number, owner, department and priority,
-// previewed (the dialog stays) or printed (the dialog closes).
+// previewed (the dialog stays) or printed (the dialog closes) through the
+// built-in inquiry printout.
 #include <bugs/printinquiry.h>
+
+#include <core/formatsettings.h>
 
 #include <reportpreview/reportpreviewwindow.h>
 
@@ -29,7 +32,7 @@ public:
                      QWidget *parent = nullptr);
 
     PrintInquiryChoice choice() const;
-    // Builds the statement and lays the report out; the error is shown.
+    // Builds the statement and previews or prints it; the error is shown.
     bool run(bool preview);
     report::ReportPreviewWindow *preview() const { return m_preview; }
 

@@ -17,6 +17,7 @@ TaggedMail collectTaggedMail(const TaggedHotTips &list, const QString &serverFol
             TaggedMailPart part;
             part.fileName = fs::cleanFileName(tip->TipId, {}, QStringLiteral("tip")) + QStringLiteral(".rtf");
             part.body = richtext::rtfBytesFromStoredText(tip->MemoLines.join(QStringLiteral("\r\n")));
+            part.hotTipsId = tip->HotTipsId;
             mail.parts << part;
         }
         for (const auto &a : tip->Attachments) {

@@ -17,6 +17,7 @@ struct TaggedMailPart {
     QString fileName;  // "<TIPID>.rtf" for a body, the file's own name otherwise
     QByteArray body;   // a body's RTF; empty for a file
     QString path;      // a file to attach; empty for a body
+    qint64 hotTipsId = 0; // a body's tip (HOTTIPS_ID)
 };
 
 struct TaggedMail {

@@ -552,8 +552,20 @@ Result<report::PageModel> TdmReportsInternal::prepareKnownIssue(const RecordValu
     static const char *fields[] = {"BUGNAME", "BUGS_ID", "CATNAME", "DESCR", "ESTCOMP", "FIXEDBY", "FIXEDDATE", "FIXEDVERSION",
                                    "IMPORTANCE", "LOGBY", "LOGDATE", "LOGVERSION", "OWNER", "PRICODE", "PRIORITY", "PROD_ID",
                                    "PRODNAME", "STATUS", "TEMPID"};
+    // Dates as the operator writes them (the time only when there is one).
+    auto asText = [this](const QVariant &v) -> QString {
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().isValid() ? m_fs.formatDateTime(QStringLiteral("ddddd"), v.toDate().startOfDay()) : QString();
+        if (v.typeId() == QMetaType::QDateTime) {
+            const QDateTime t = v.toDateTime();
+            if (!t.isValid())
+                return {};
+            return m_fs.formatDateTime(t.time() == QTime(0, 0) ? QStringLiteral("ddddd") : QStringLiteral("c"), t);
+        }
+        return v.toString();
+    };
     for (const char *f : fields)
-        bug.insert(QString::fromLatin1(f), valueOf(issue, QString::fromLatin1(f)).toString());
+        bug.insert(QString::fromLatin1(f), asText(valueOf(issue, QString::fromLatin1(f))));
     for (const char *f : {"ISSUENOTE", "RELEASENOTES", "RESOLUTION", "TECHNOTES"})
         bug.insert(QString::fromLatin1(f), valueOf(issue, QString::fromLatin1(f)).toString().trimmed());
     bug.insert(QStringLiteral("EFFORT"), valueOf(issue, QStringLiteral("EFFORT")).toDouble());

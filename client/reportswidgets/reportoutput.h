@@ -3,6 +3,10 @@
 // (owned by `parent`, deleted when closed) or the default printer.
 #include <client/reports/reportsinternal.h>
 
+#include <reportpreview/reportpreviewwindow.h>
+
+#include <QPointer>
+
 class QWidget;
 
 namespace kv::prompt {
@@ -11,6 +15,8 @@ class Prompter;
 
 namespace kv::client::reports {
 
-ReportOutput windowOutput(prompt::Prompter &prompter, QWidget *parent);
+// `shown`, when given, keeps the preview window last shown; the window it
+// held is closed first, so a dialog that previews again shows one window.
+ReportOutput windowOutput(prompt::Prompter &prompter, QWidget *parent, QPointer<report::ReportPreviewWindow> *shown = nullptr);
 
 } // namespace kv::client::reports

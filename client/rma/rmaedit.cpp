@@ -1,7 +1,5 @@
 #include "rmaedit.h"
 
-#include "rmareports.h"
-
 #include <client/reports/reportsinternal.h>
 
 #include <maindata/globaldata.h>

@@ -1,8 +1,8 @@
 #include "rmalisting.h"
 
-#include "rmareports.h"
-
 #include <maindata/globaldata.h>
+
+#include <client/reports/reportsinternal.h>
 
 #include <foundation/dateconvert.h>
 
@@ -42,29 +42,29 @@ Statement listingStatement(const ListingFilter &filter, const FormatSettings &fs
         if (text.isEmpty())
             continue;
         const QString name = QStringLiteral("f%1").arg(++n);
-        conditions << QStringLiteral("UPPER(%1) LIKE UPPER(:%2) ESCAPE '\\'").arg(QLatin1String(f.column), name);
+        conditions << QStringLiteral("UPPER(R.%1) LIKE UPPER(:%2) ESCAPE '\\'").arg(QLatin1String(f.column), name);
         s.params.append({QLatin1Char(':') + name, containsPattern(text)});
     }
     auto dateCondition = [&](const QString &text, const char *column, const char *name) {
         if (text.trimmed().isEmpty())
             return;
         const QDate day = TryLocaleStrToDate(text.trimmed(), fs, now).value_or(now.date());
-        conditions << QStringLiteral("%1 >= :%2From AND %1 < :%2To").arg(QLatin1String(column), QLatin1String(name));
+        conditions << QStringLiteral("R.%1 >= :%2From AND R.%1 < :%2To").arg(QLatin1String(column), QLatin1String(name));
         s.params.append({QStringLiteral(":%1From").arg(QLatin1String(name)), day.startOfDay()});
         s.params.append({QStringLiteral(":%1To").arg(QLatin1String(name)), day.addDays(1).startOfDay()});
     };
     dateCondition(filter.shipDate, "SHIPDATE", "shipped");
     dateCondition(filter.dateReceived, "RMADATE", "created");
     if (filter.type == RmaType::Open)
-        conditions << QStringLiteral("COMPLETE = 0");
+        conditions << QStringLiteral("R.COMPLETE = 0");
     else if (filter.type == RmaType::Closed)
-        conditions << QStringLiteral("COMPLETE <> 0");
+        conditions << QStringLiteral("R.COMPLETE <> 0");
     const auto &order = orderByItems();
-    s.sql = QStringLiteral("SELECT RMA_ID, RMANO, RMAUSER, CUSTCOM, PRODUCT, STATUS, SHIPDATE, RMADATE, COMPLETE, "
-                           "CASE WHEN COMPLETE <> 0 THEN 'Yes' ELSE 'No' END AS COMPLETETEXT, USERFLD01, USERFLD02 FROM RMA");
+    // The columns of the built-in RMA listing.
+    s.sql = client::reports::TdmReportsInternal::defaultRmaSql();
     if (!conditions.isEmpty())
         s.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    s.sql += QStringLiteral(" ORDER BY %1, RMA_ID").arg(QLatin1String(order.value(filter.orderBy, order.first()).column));
+    s.sql += QStringLiteral(" ORDER BY R.%1, R.RMA_ID").arg(QLatin1String(order.value(filter.orderBy, order.first()).column));
     return s;
 }
 
@@ -97,11 +97,9 @@ Statement RmaListingModel::CurrentStatement() const { return listingStatement(m_
 Result<report::PageModel> RmaListingModel::Report() const
 {
     const Statement s = CurrentStatement();
-    auto label = [this](int i) {
-        const QString l = m_userLabels[i];
-        return l.isEmpty() ? QStringLiteral("User Defined %1").arg(i + 1) : l;
-    };
-    return rmaListReport(m_services.mainData->Connection(), s.sql, s.params, label(0), label(1), m_services.formatSettings);
+    client::reports::TdmReportsInternal reports(m_services.mainData->Connection(), m_services.formatSettings);
+    reports.setNow(now());
+    return reports.prepareRmaList(s.sql, s.params);
 }
 
 } // namespace kv::rma

@@ -66,7 +66,7 @@ public:
     void Preset(const QString &column, const QString &text, RmaType type);
 
     Statement CurrentStatement() const;
-    // Runs the listing and lays it out.
+    // Runs the listing and lays it out in the built-in RMA listing.
     Result<report::PageModel> Report() const;
 
 private:

@@ -1,7 +1,9 @@
-// The client's report windows in the gallery: "Print Inquiry" and a preview
-// of each built-in layout over the demo data.
+// The client's report windows in the gallery: "Print Inquiry", the report
+// store's single-record picker and a preview of each built-in layout over the
+// demo data.
 #include <client/reports/inquiryreport.h>
 #include <client/reports/reportsinternal.h>
+#include <client/reports/reportsmenu.h>
 #include <reportswidgets/inquiryreportdlg.h>
 
 #include <dbfixture.h>
@@ -57,6 +59,18 @@ TEST(Gallery, ClientReports)
     ASSERT_TRUE(model.load().ok());
     TfrmInquiryReport picker(model, prompter, {});
     save(picker, QStringLiteral("TfrmInquiryReport"), QSize(480, 300));
+
+    // "Please select a report": the store's reports of one record kind, as
+    // the Reports menu offers them for a single inquiry.
+    QDomDocument doc;
+    QList<QDomElement> entries;
+    for (const char *name : {"Inquiry Summary", "Inquiry with Notes", "Time Log Detail"}) {
+        QDomElement e = doc.createElement(QStringLiteral("report"));
+        e.setAttribute(QStringLiteral("name"), QLatin1String(name));
+        entries << e;
+    }
+    TSelectSingleReport single(entries);
+    save(single, QStringLiteral("TSelectSingleReport"), QSize(320, 240));
 
     TdmReportsInternal reports(db, kv::FormatSettings::us());
     const int inquiry = db->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM TIMELOG"))->toInt();

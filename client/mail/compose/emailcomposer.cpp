@@ -6,12 +6,12 @@
 #include <backend/emailpostoffice.h>
 #include <backend/emailsystem.h>
 #include <client/hottips/taggedmail.h>
+#include <client/reports/reportsinternal.h>
 #include <data/hottips/hottip.h>
 #include <db/connection.h>
 #include <framework/framework.h>
 #include <mime/mimebuilder.h>
 #include <prompter/prompter.h>
-#include <richtext/rtfreader.h>
 #include <settings/globalsettingstable.h>
 #include <tables/kelvarodminterfaces.h>
 
@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -509,13 +508,11 @@ void EmailComposer::AttachSelectedHotTips()
             const QString base = tempFolder() + QFileInfo(safeFileName(part.fileName)).completeBaseName();
             QString file;
             if (kind.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) {
+                // The built-in Hot Tip printout of the stored tip.
                 file = base + QStringLiteral(".pdf");
-                QTextDocument text;
-                richtext::readRtfOrPlainText(part.body, text);
-                QPdfWriter writer(file);
-                text.print(&writer);
-                if (!QFileInfo::exists(file))
-                    throw kv::Exception(QStringLiteral("Cannot write %1").arg(file));
+                client::reports::TdmReportsInternal reports(m_services.connection);
+                if (auto written = reports.ExportHotTipPdf(int(part.hotTipsId), file); !written)
+                    throw kv::Exception(written.error());
             } else if (kind.compare(QLatin1String("RTF"), Qt::CaseInsensitive) == 0) {
                 file = base + QStringLiteral(".rtf");
                 if (auto written = writeWhole(file, part.body); !written)

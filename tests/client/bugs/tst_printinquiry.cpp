@@ -1,10 +1,12 @@
 // "Print Inquiry" on both engines: the inquiries chosen by part of their
 // number, by owner, by the users of a department and by priority, every typed
 // value bound (a quote in it finds nothing and breaks nothing), an unknown
-// department refused, and the chosen inquiries laid out in the report.
+// department refused, and the chosen inquiries laid out in the built-in
+// inquiry printout.
 #include "bugsfixture.h"
 
 #include <bugs/printinquiry.h>
+#include <client/reports/reportsinternal.h>
 
 #include <QGuiApplication>
 
@@ -104,13 +106,19 @@ TEST_P(PrintInquiryDb, ReportListsTheChosenInquiries)
     department.department = QStringLiteral("FIELD");
     auto q = buildInquirySql(*db, department);
     ASSERT_TRUE(q.ok());
-    auto pages = inquiryListReport(db, *q, kv::FormatSettings::us());
+    // The built-in inquiry printout over the dialog's statement: one page per inquiry.
+    kv::client::reports::TdmReportsInternal reports(db, kv::FormatSettings::us());
+    auto pages = reports.prepareInquiries(q->sql, q->params);
     ASSERT_TRUE(pages.ok()) << pages.failure().message.toStdString();
-    ASSERT_FALSE(pages->pages.isEmpty());
-    const QString text = pages->pages[0].texts().join(u'\n');
-    EXPECT_TRUE(text.contains(QStringLiteral("1001"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Acme 2")));
-    EXPECT_FALSE(text.contains(QStringLiteral("1003")));
+    ASSERT_EQ(pages->pages.size(), 2);
+    const QString first = pages->pages[0].texts().join(u'\n');
+    const QString second = pages->pages[1].texts().join(u'\n');
+    EXPECT_TRUE(first.contains(QStringLiteral("1001"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Acme 1"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Time Logs")));
+    EXPECT_TRUE(second.contains(QStringLiteral("1002"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Acme 2")));
+    EXPECT_FALSE((first + second).contains(QStringLiteral("1003")));
 }
 
 KV_DB_INSTANTIATE(PrintInquiryDb);

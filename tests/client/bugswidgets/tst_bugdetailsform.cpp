@@ -3,9 +3,10 @@
 // editor, a category offers its products, a heading line of the owner list
 // leaves the owner empty, the window's inquiry is linked and unlinked with
 // one button, "Open Inquiry" opens and "View Inquiry" views the linked
-// inquiries, "Send EMail" hands the composer the issue's notice, a read-only
-// window offers no changes, and the list reads its options again after the
-// options dialog stored them.
+// inquiries, "Send EMail" hands the composer the issue's notice, Print sends
+// the issue as it stands to the printer, a read-only window offers no
+// changes, and the list reads its options again after the options dialog
+// stored them.
 #include "bugsfixture.h"
 
 #include <bugswidgets/bugdetailsform.h>
@@ -238,6 +239,61 @@ TEST_P(BugDetailsForm, SendEMailHandsTheNoticeToTheComposer)
     ASSERT_TRUE(other.open(2).ok());
     TfrmBugDetails denied(other, {});
     EXPECT_FALSE(denied.BtnSendEMail->isEnabled());
+}
+
+// Print hands the issue as the window holds it (unsaved entries included) and
+// its linked inquiries to the single known-issue printout, sent to the
+// printer without a preview; nothing is stored.
+TEST_P(BugDetailsForm, PrintSendsTheIssueAsItStandsToThePrinter)
+{
+    exec("UPDATE INQUIRY SET STATUS = 'Waiting on parts' WHERE INQUIRY_ID = 1");
+    exec("INSERT INTO INQUIRY_BUGS (INQUIRY_BUGS_ID, BUGS_ID, INQUIRY_ID, ADDEDBY) VALUES (63, 2, 1, 'ANNA')");
+    BugDetailsModel model(context());
+    ASSERT_TRUE(model.open(2).ok());
+    TfrmBugDetails window(model, {});
+    ASSERT_FALSE(window.BtnPrint->isHidden());
+    ASSERT_TRUE(window.BtnPrint->isEnabled());
+    QList<bool> previews;
+    QString text;
+    window.setReportOutput([&](kv::report::PageModel pages, const kv::report::PdfInfo &, bool preview) -> kv::Result<void> {
+        previews << preview;
+        for (const auto &page : pages.pages)
+            text += page.texts().join(u'\n') + u'\n';
+        return {};
+    });
+    window.edFixedVersion->setText(QStringLiteral("2.2"));
+    QTest::mouseClick(window.BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(previews, QList<bool>{false});
+    EXPECT_TRUE(text.contains(QStringLiteral("Issue #"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("0000102")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Router drops VPN")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Enhancement"))) << "the issue type's text";
+    EXPECT_TRUE(text.contains(QStringLiteral("2.2"))) << "the entry as it stands";
+    EXPECT_TRUE(text.contains(QStringLiteral("4/1/2025"))) << "the fixed date as the operator writes it";
+    EXPECT_TRUE(text.contains(QStringLiteral("Firmware 2.1"))) << "the resolution notes";
+    EXPECT_TRUE(text.contains(QStringLiteral("Linked Inquiries")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1001")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Acme 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Waiting on parts"))) << "the inquiry's status";
+    EXPECT_EQ(loadBug(*db, 2)->value(QStringLiteral("FIXEDVERSION")).toString(), QString()) << "nothing is stored by printing";
+
+    // A read-only window prints too; without an output the printer's error is shown.
+    BugEditLock other;
+    ASSERT_TRUE(other.take(server.path(), QStringLiteral("0000101")));
+    BugDetailsModel locked(context());
+    ASSERT_TRUE(locked.open(1).ok());
+    TfrmBugDetails readOnly(locked, {});
+    EXPECT_TRUE(readOnly.BtnPrint->isEnabled());
+    int printed = 0;
+    readOnly.setReportOutput([&](kv::report::PageModel, const kv::report::PdfInfo &, bool) -> kv::Result<void> {
+        ++printed;
+        return kv::makeError(kv::ErrorKind::NotConfigured, QStringLiteral("This machine has no printer."));
+    });
+    prompter.clear();
+    QTest::mouseClick(readOnly.BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(printed, 1);
+    const QString shown = prompter.texts().join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("This machine has no printer."))) << shown.toStdString();
 }
 
 TEST_P(BugDetailsForm, ReadOnlyWindowOffersNoChanges)

@@ -330,6 +330,13 @@ TEST_P(RmaList, TheListingReportRunsThroughTheReportEngine)
     auto pages = listing.Report();
     ASSERT_TRUE(pages.ok()) << pages.error().toStdString();
     EXPECT_EQ(pages->pageCount(), 1);
+    // The built-in RMA listing: the chosen return only, with its count.
+    const QString text = pages->pages[0].texts().join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("RMA Listing"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("R-200"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Complete"))) << "R-200 is complete";
+    EXPECT_FALSE(text.contains(QStringLiteral("R-100")));
+    EXPECT_TRUE(text.contains(QStringLiteral("RMAs listed: 1"))) << text.toStdString();
     auto pdf = kv::report::pdfDocument(*pages, {QStringLiteral("RMA List"), {}, {}});
     ASSERT_TRUE(pdf.ok()) << pdf.error().toStdString();
     EXPECT_TRUE(pdf->startsWith("%PDF"));

@@ -3,9 +3,11 @@
 // folder's REPORTS folder. TBAKER opens an inquiry in the real client, gives
 // the inquiry window's Print command, picks the report in "Print Inquiry",
 // prints it to the preview and saves it as PDF, read back with pdftotext.
-// Then the known-issue filter set gets a saved filter through the filter
-// editors, which another workstation reads back and applies. On SQLite and
-// PostgreSQL.
+// Then MGRACE, a supervisor, makes a saved filter in the known-issue list
+// through its "Edit Filters ..." entry and the filter editors, the list
+// applies it, and one of the issues it shows is printed from its window (to
+// a PDF file, read back). Another workstation reads the set back and applies
+// the filter too. On SQLite and PostgreSQL.
 
 #include <clientprogram.h>
 #include <clientprogramfixture.h>
@@ -16,6 +18,9 @@
 #include <queueswidgets/currentqueueform.h>
 #include <windowwidgets/inquiryrecordform.h>
 
+#include <bugswidgets/bugdetailsform.h>
+#include <bugswidgets/bugslistform.h>
+
 #include <filters/filterdata.h>
 #include <filters/filtertext.h>
 #include <filterswidgets/editfilterdialog.h>
@@ -24,6 +29,7 @@
 #include <reportswidgets/inquiryreportdlg.h>
 
 #include <prompter/scriptedprompter.h>
+#include <report/reportpainter.h>
 #include <reportpreview/reportpreviewwindow.h>
 
 #include <db/connection.h>
@@ -35,6 +41,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -97,86 +104,138 @@ TEST_P(ReportsWalk, PrintAnInquiryFromThePickerAndSaveAFilter)
                                              "VALUES (9001, 'Inquiry Summary', 'One page per inquiry', 'InqSummary.xml', 'I')"))
                     .ok());
 
-    LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    const int id = (*second)->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
-    ASSERT_GT(id, 0);
-    const QString inqNo =
-        (*second)->scalar(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :i"), {{QStringLiteral(":i"), id}})->toString();
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
-    idle();
-
-    QTemporaryDir out;
-    const QString pdf = out.filePath(QStringLiteral("inquiry.pdf"));
-    QStringList offered;
-    bool previewed = false;
-    auto opened = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
-        whenModal<kv::client::reports::TfrmInquiryReport>([&](kv::client::reports::TfrmInquiryReport &picker) {
-            auto *model = picker.list()->model();
-            for (int r = 0; r < model->rowCount(); ++r)
-                offered << model->index(r, 0).data().toString();
-            picker.list()->setCurrentIndex(model->index(0, 0));
-            QTest::mouseClick(picker.printButton(), Qt::LeftButton);
-            idle();
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *preview = qobject_cast<kv::report::ReportPreviewWindow *>(top); preview && preview->isVisible()) {
-                    previewed = true;
-                    client.prompter.answerText(pdf);
-                    preview->exportPdf();
-                    preview->close();
-                }
-            // The picker stays open after printing; Close ends it.
-            EXPECT_TRUE(picker.isVisible());
-            QTest::mouseClick(picker.closeButton(), Qt::LeftButton);
-        });
-        auto *print = w.findChild<QAction *>(QStringLiteral("actInquiryPrint"));
-        ASSERT_NE(print, nullptr);
-        print->trigger();
+    {
+        LoggedInClient client(*server, QStringLiteral("TBAKER"));
+        ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+        kv::client::TMainForm *form = client.program->mainForm();
+        auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+        ASSERT_NE(queue, nullptr);
+        const int id =
+            (*second)->scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0"))->toInt();
+        ASSERT_GT(id, 0);
+        const QString inqNo = (*second)
+                                  ->scalar(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :i"), {{QStringLiteral(":i"), id}})
+                                  ->toString();
+        ASSERT_TRUE(queue->page().grid().SelectId(id));
         idle();
-        QTest::keyClick(&w, Qt::Key_Escape);
-    });
-    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
-    ASSERT_TRUE(*opened);
-    EXPECT_EQ(offered, QStringList{QStringLiteral("Inquiry Summary")});
-    ASSERT_TRUE(previewed) << client.prompter.texts().join(u'|').toStdString();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(printed.contains(QLatin1String("Inquiry Summary"))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(inqNo)) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QLatin1String("Printed for TBAKER"))) << printed.toStdString();
 
-    // The known-issue filter set: a filter "Wishes" (issue type = Wish Items) saved through the editors.
-    const QString fields = QStringLiteral(
-        "BUGNAME=25|Issue #|BUGNAME|1\r\n"
-        "ISSUETYPE=8|Issue Type|ISSUETYPE|3|LOOKUP|0=Bugs/Defects,1=Wish Items,2=Enhancements,3=Documentation,4=Information,5=Other/Unknown\r\n"
-        "LOGDATE=10|Created On|LOGDATE|11\r\n");
-    kv::filters::TFilterData set(server->serverFolder() + QLatin1Char('/'), QStringLiteral("Tom Baker"), &client.prompter);
-    set.SetFilterSet(QStringLiteral("BUGSFILT"));
-    ASSERT_TRUE(set.LoadFilters().ok());
-    whenModal<kv::filters::TListFiltersDlg>([&](kv::filters::TListFiltersDlg &list) {
-        whenModal<kv::filters::TEditFilterDialog>([&](kv::filters::TEditFilterDialog &editor) {
-            QTest::keyClicks(editor.nameEdit(), QStringLiteral("Wishes"));
-            whenModal<kv::filters::TEditFilterItemDialog>([&](kv::filters::TEditFilterItemDialog &item) {
-                item.fieldCombo()->setCurrentIndex(1);
-                item.pickCombo()->setCurrentIndex(1);
-                QTest::mouseClick(item.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("inquiry.pdf"));
+        QStringList offered;
+        bool previewed = false;
+        auto opened = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+            whenModal<kv::client::reports::TfrmInquiryReport>([&](kv::client::reports::TfrmInquiryReport &picker) {
+                auto *model = picker.list()->model();
+                for (int r = 0; r < model->rowCount(); ++r)
+                    offered << model->index(r, 0).data().toString();
+                picker.list()->setCurrentIndex(model->index(0, 0));
+                QTest::mouseClick(picker.printButton(), Qt::LeftButton);
+                idle();
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *preview = qobject_cast<kv::report::ReportPreviewWindow *>(top); preview && preview->isVisible()) {
+                        previewed = true;
+                        client.prompter.answerText(pdf);
+                        preview->exportPdf();
+                        preview->close();
+                    }
+                // The picker stays open after printing; Close ends it.
+                EXPECT_TRUE(picker.isVisible());
+                QTest::mouseClick(picker.closeButton(), Qt::LeftButton);
             });
-            QTest::mouseClick(editor.addButton(), Qt::LeftButton);
+            auto *print = w.findChild<QAction *>(QStringLiteral("actInquiryPrint"));
+            ASSERT_NE(print, nullptr);
+            print->trigger();
             idle();
-            QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+            QTest::keyClick(&w, Qt::Key_Escape);
         });
-        QTest::mouseClick(list.addButton(), Qt::LeftButton);
-        idle();
-        QTest::mouseClick(list.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-    ASSERT_TRUE(kv::filters::editFilterSet(set, QStringLiteral("Bugs"), fields, kv::filters::FilterKind::KnownIssues,
-                                           &client.prompter, form))
-        << client.prompter.texts().join(u'|').toStdString();
+        form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+        ASSERT_TRUE(*opened);
+        EXPECT_EQ(offered, QStringList{QStringLiteral("Inquiry Summary")});
+        ASSERT_TRUE(previewed) << client.prompter.texts().join(u'|').toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains(QLatin1String("Inquiry Summary"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(inqNo)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QLatin1String("Printed for TBAKER"))) << printed.toStdString();
+        form->actions().action(QStringLiteral("act_Exit"))->trigger();
+        QApplication::processEvents();
+    }
+
+    // The known-issue list of a supervisor: "Edit Filters ..." in its "Display:"
+    // selector opens the filter editors, where the filter "Wishes" (issue type
+    // = Wish Items) is made and saved; the list then offers and applies it.
+    {
+        LoggedInClient manager(*server, QStringLiteral("MGRACE"));
+        ASSERT_TRUE(manager.program->start()) << manager.prompter.texts().join(u'|').toStdString();
+        kv::client::TMainForm *form = manager.program->mainForm();
+        int listed = -1;
+        QString status;
+        QString issueName;
+        bool printedWithoutPreview = false;
+        QTemporaryDir out;
+        const QString issuePdf = out.filePath(QStringLiteral("known issue.pdf"));
+        auto shown = whenModal<kv::bugs::TBugsListForm>([&](kv::bugs::TBugsListForm &list) {
+            whenModal<kv::filters::TListFiltersDlg>([&](kv::filters::TListFiltersDlg &filters) {
+                whenModal<kv::filters::TEditFilterDialog>([&](kv::filters::TEditFilterDialog &editor) {
+                    QTest::keyClicks(editor.nameEdit(), QStringLiteral("Wishes"));
+                    whenModal<kv::filters::TEditFilterItemDialog>([&](kv::filters::TEditFilterItemDialog &item) {
+                        item.fieldCombo()->setCurrentIndex(item.fieldCombo()->findText(QStringLiteral("Issue Type")));
+                        item.pickCombo()->setCurrentIndex(item.pickCombo()->findText(QStringLiteral("Wish Items")));
+                        QTest::mouseClick(item.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                    });
+                    QTest::mouseClick(editor.addButton(), Qt::LeftButton);
+                    idle();
+                    ASSERT_TRUE(editor.okButton()->isEnabled());
+                    QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+                });
+                QTest::mouseClick(filters.addButton(), Qt::LeftButton);
+                idle();
+                QTest::mouseClick(filters.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            const int edit = list.cbxFilterSelector->findText(QStringLiteral("Edit Filters ..."));
+            ASSERT_GE(edit, 0) << "a supervisor may edit the filters";
+            list.cbxFilterSelector->setCurrentIndex(edit);
+            const int chosen = list.cbxFilterSelector->findText(QStringLiteral("Wishes"));
+            ASSERT_GE(chosen, 0) << list.cbxFilterSelector->count();
+            list.cbxFilterSelector->setCurrentIndex(chosen);
+            listed = int(list.shown().rows.size());
+            status = list.RzStatusPane1->text();
+
+            // One of the wishes opened and printed from its window (the
+            // printer here is a PDF file).
+            ASSERT_FALSE(list.shown().rows.isEmpty());
+            const kv::bugs::BugRow first = list.shown().rows.first();
+            issueName = first.value(QStringLiteral("BUGNAME")).toString();
+            ASSERT_TRUE(list.selectBug(first.value(QStringLiteral("BUGS_ID")).toLongLong()));
+            whenModal<kv::bugs::TfrmBugDetails>([&](kv::bugs::TfrmBugDetails &issue) {
+                issue.setReportOutput([&](kv::report::PageModel pages, const kv::report::PdfInfo &info, bool preview) {
+                    printedWithoutPreview = !preview;
+                    return kv::report::exportPdf(pages, issuePdf, info);
+                });
+                QTest::mouseClick(issue.BtnPrint, Qt::LeftButton);
+                QTest::mouseClick(issue.btnCancel, Qt::LeftButton);
+            });
+            QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+            QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+        });
+        form->actions().action(QStringLiteral("act_KnownIssues"))->trigger();
+        ASSERT_TRUE(*shown) << manager.prompter.texts().join(u'|').toStdString();
+        const int wishes = (*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM BUGS WHERE ISSUETYPE = 1"))->toInt();
+        EXPECT_EQ(listed, wishes) << status.toStdString();
+        EXPECT_EQ(status, QStringLiteral("%1 issues in the \"Wishes\" display").arg(wishes));
+        EXPECT_TRUE(printedWithoutPreview);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), issuePdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains(QLatin1String("Issue #"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(issueName)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QLatin1String("Wish"))) << "the issue type's text";
+        form->actions().action(QStringLiteral("act_Exit"))->trigger();
+        QApplication::processEvents();
+    }
 
     // Another workstation reads the set and applies the filter.
     kv::filters::TFilterData other(server->serverFolder() + QLatin1Char('/'), QStringLiteral("Admin"), nullptr);
@@ -190,9 +249,6 @@ TEST_P(ReportsWalk, PrintAnInquiryFromThePickerAndSaveAFilter)
     auto filtered = (*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM BUGS WHERE ") + condition);
     ASSERT_TRUE(filtered.ok()) << filtered.error().toStdString();
     EXPECT_EQ(filtered->toInt(), (*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM BUGS WHERE ISSUETYPE = 1"))->toInt());
-
-    form->actions().action(QStringLiteral("act_Exit"))->trigger();
-    QApplication::processEvents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportsWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

@@ -210,10 +210,10 @@ TEST_P(RmaWalk, TurnOnCreateFindAndPrintAReturn)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(printed.contains(QLatin1String("RMA List"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QLatin1String("RMA Listing"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(rmaNo)) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QLatin1String("Awaiting goods"))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QLatin1String("Courier"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QLatin1String("RMAs listed: 1"))) << printed.toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
 }

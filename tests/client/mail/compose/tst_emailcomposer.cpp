@@ -11,8 +11,12 @@
 #include <mime/mimemessage.h>
 #include <tables/kelvarodminterfaces.h>
 
+#include <core/exception.h>
+
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -328,10 +332,14 @@ TEST_P(Composer, TaggedHotTipsAreAttachedAsTheSettingSaysAndUntagged)
         const char *suffix;
         QByteArray magic;
     } cases[] = {{"", ".pdf", "%PDF"}, {"rtf", ".rtf", "{\\rtf"}, {"NONE", "", ""}};
+    // The PDF is the built-in Hot Tip printout of the stored tip.
+    exec(QStringLiteral("INSERT INTO HOTTIPS (HOTTIPS_ID, TIPID, TIPDESC, TIPMEMO) VALUES (4242, '42', 'Printer', :memo)"),
+         {{QStringLiteral(":memo"), QStringLiteral("{\\rtf1\\ansi Reset the printer.\\par}")}});
     for (const Case &k : cases) {
         kv::hottips::TaggedHotTips tags;
         auto tip = std::make_shared<kv::hottips::THotTip>();
         tip->TipId = QStringLiteral("42");
+        tip->HotTipsId = 4242;
         tip->AllowEmail = true;
         tip->SetMemo(QStringLiteral("{\\rtf1\\ansi Reset the printer.\\par}"));
         tip->MemoTagged = true;
@@ -349,7 +357,27 @@ TEST_P(Composer, TaggedHotTipsAreAttachedAsTheSettingSaysAndUntagged)
         ASSERT_EQ(c.attachments().size(), 1) << k.type;
         EXPECT_EQ(c.attachments().first().caption, QStringLiteral("42") + QString::fromUtf8(k.suffix));
         EXPECT_TRUE(read(c.attachments().first().path).startsWith(k.magic)) << k.type;
+        if (QByteArray(k.suffix) == ".pdf" && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {c.attachments().first().path, QStringLiteral("-")});
+            ASSERT_TRUE(text.waitForFinished(60000));
+            EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Reset the printer.")));
+        }
     }
+    // A tagged tip that is no longer stored: the composer says so.
+    kv::hottips::TaggedHotTips gone;
+    auto tip = std::make_shared<kv::hottips::THotTip>();
+    tip->TipId = QStringLiteral("43");
+    tip->HotTipsId = 999999;
+    tip->AllowEmail = true;
+    tip->MemoTagged = true;
+    ASSERT_TRUE(gone.put(tip));
+    attachType = QString();
+    kv::mail::ComposerServices s = services();
+    s.taggedTips = &gone;
+    EmailComposer c(s);
+    EXPECT_THROW(c.AttachSelectedHotTips(), kv::Exception);
+    EXPECT_TRUE(c.attachments().isEmpty());
 }
 
 KV_DB_INSTANTIATE(Composer);
