@@ -1,5 +1,7 @@
 #include "contactlayout.h"
 
+#include <xml/domattribute.h>
+
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -10,16 +12,7 @@ namespace kv::client {
 namespace {
 
 // Attribute names are matched without regard to case ("Height" and "height").
-QString attribute(const QDomElement &e, const QString &name)
-{
-    const QDomNamedNodeMap attributes = e.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr a = attributes.item(i).toAttr();
-        if (a.name().compare(name, Qt::CaseInsensitive) == 0)
-            return a.value();
-    }
-    return {};
-}
+QString attribute(const QDomElement &e, const QString &name) { return xml::attributeValue(e, name); }
 
 int number(const QDomElement &e, const QString &name, int fallback)
 {

@@ -7,6 +7,7 @@
 #include <foundation/booltext.h>
 #include <prompter/prompter.h>
 #include <settings/kelvarosettings.h>
+#include <xml/domattribute.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,11 +43,13 @@ QStringList standardFields()
             QStringLiteral("LASTDATE"),    QStringLiteral("LASTUSER"),  QStringLiteral("NOTES")};
 }
 
+// Position attributes are read without regard to the case of their names,
+// as the client's contact dialog reads them ("Height" is "height").
 QRect boundsOf(const QDomElement &e)
 {
     auto read = [&e](const char *name, int fallback) {
         bool ok = false;
-        const int v = e.attribute(QString::fromLatin1(name)).trimmed().toInt(&ok);
+        const int v = xml::attributeValue(e, QString::fromLatin1(name)).trimmed().toInt(&ok);
         return ok ? v : fallback;
     };
     return QRect(read("left", 10), read("top", 10), read("width", 100), read("height", 21));
@@ -65,19 +68,21 @@ void completeBounds(const QDomElement &root)
             const std::pair<const char *, int> parts[] = {{"top", r.y()}, {"left", r.x()}, {"height", r.height()}, {"width", r.width()}};
             for (const auto &[name, value] : parts) {
                 bool ok = false;
-                (void)e.attribute(QString::fromLatin1(name)).trimmed().toInt(&ok);
+                (void)xml::attributeValue(e, QString::fromLatin1(name)).trimmed().toInt(&ok);
                 if (!ok)
-                    e.setAttribute(QString::fromLatin1(name), QString::number(value));
+                    xml::setAttributeValue(e, QString::fromLatin1(name), QString::number(value));
             }
         }
 }
 
+// Written in lower case; another spelling of the name is taken off, so that
+// the client does not find the old value beside the new one.
 void storeBounds(QDomElement e, const QRect &r)
 {
-    e.setAttribute(QStringLiteral("top"), QString::number(r.y()));
-    e.setAttribute(QStringLiteral("left"), QString::number(r.x()));
-    e.setAttribute(QStringLiteral("height"), QString::number(r.height()));
-    e.setAttribute(QStringLiteral("width"), QString::number(r.width()));
+    xml::setAttributeValue(e, QStringLiteral("top"), QString::number(r.y()));
+    xml::setAttributeValue(e, QStringLiteral("left"), QString::number(r.x()));
+    xml::setAttributeValue(e, QStringLiteral("height"), QString::number(r.height()));
+    xml::setAttributeValue(e, QStringLiteral("width"), QString::number(r.width()));
 }
 
 } // namespace

@@ -3,18 +3,23 @@
 // list, links an inquiry to it on its inquiries page, adds an issue note,
 // and closes it with OK; meanwhile the issue is locked against every other
 // opener. Then she prints the list with the linked inquiries and writes the
-// preview to PDF, which is read back with pdftotext. The Information Base
-// opens an issue filed under a product.
+// preview to PDF, which is read back with pdftotext. Known Issues of an
+// inquiry window opens the list for that inquiry and links it to the issues
+// opened there. The Information Base opens an issue and a hot tip filed
+// under a product.
 #include <clientprogramfixture.h>
 #include <testsupport.h>
 
 #include <bugs/buglinks.h>
 #include <bugs/buglock.h>
+#include <bugs/bugsettings.h>
 #include <bugswidgets/bugdetailsform.h>
 #include <bugswidgets/bugreportoptionsdlg.h>
 #include <bugswidgets/bugslistform.h>
 #include <bugswidgets/infobaseform.h>
 #include <bugswidgets/printinquiryform.h>
+#include <hottipswidgets/frmhottipsfind.h>
+#include <hottipswidgets/viewhottipdlg.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <timelogwidgets/timelogbrowserform.h>
 #include <composewidgets/temailfrm.h>
@@ -45,6 +50,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -586,6 +593,108 @@ TEST_P(BugsWalk, ViewInquiryFromAnIssueOpenedInAnInquiryWindow)
     QApplication::processEvents();
 }
 
+// Known Issues from an open inquiry window opens the list for that inquiry:
+// the options fill the quick filter with its description; an existing issue
+// opened there links the inquiry with its window's Link Inquiry, and a new
+// issue is filled from the inquiry and linked to it in the same way.
+TEST_P(BugsWalk, InquiryWindowsKnownIssuesLinksThatInquiry)
+{
+    const qint64 bugId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = 'KI-2'")).toLongLong();
+    ASSERT_GT(bugId, 0);
+    const int own = value(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE FINISHED = 0 AND NOPER = 'TBAKER' AND CATEGORY_ID IS NOT NULL "
+                                         "AND PROD_ID IS NOT NULL AND PRIORITY_ID IS NOT NULL"))
+                        .toInt();
+    ASSERT_GT(own, 0);
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE INQUIRY SET NOPER = 'MGRACE' WHERE INQUIRY_ID = :i"), {{":i", own}}).ok());
+    const QString descr = value(QStringLiteral("SELECT DESCR FROM INQUIRY WHERE INQUIRY_ID = :i"), {{":i", own}}).toString();
+    ASSERT_FALSE(descr.isEmpty());
+    auto options = loadBugSettings(*second);
+    ASSERT_TRUE(options.ok());
+    options->settings.quickFilter = true;
+    options->settings.inquiryDescription = true;
+    ASSERT_TRUE(saveBugSettings(*second, *options).ok());
+    const QString nextNumber = QString::number(value(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'BUGS'")).toInt() + 1);
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->page().grid().SelectId(own));
+
+    QString filterText, linkCaption, unlinkCaption, newDescription;
+    bool listed = false, filterOffered = false, created = false;
+    qint64 openedFor = 0, createdFor = 0;
+    auto shown = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {
+        whenModal<TBugsListForm>([&](TBugsListForm &list) {
+            listed = true;
+            filterText = list.edFilterValue->text();
+            filterOffered = !list.BtndbFilter->isHidden();
+
+            // An existing issue: linked with one press.
+            ASSERT_TRUE(list.selectBug(bugId));
+            whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+                openedFor = issue.model().inquiryId();
+                EXPECT_FALSE(issue.BtnLink->isHidden());
+                ASSERT_TRUE(issue.BtnLink->isEnabled());
+                linkCaption = issue.BtnLink->text();
+                QTest::mouseClick(issue.BtnLink, Qt::LeftButton);
+                unlinkCaption = issue.BtnLink->text();
+                EXPECT_TRUE(issue.model().isLinked(own));
+                EXPECT_FALSE(issue.inquiriesPage()->btnLink->isEnabled()) << "linked already";
+                QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(list.BtnDbedit, Qt::LeftButton);
+
+            // A new issue, filled from the inquiry and linked to it.
+            client.prompter.answer(kv::prompt::Answer::Yes);
+            whenModal<TfrmBugDetails>([&](TfrmBugDetails &issue) {
+                created = true;
+                createdFor = issue.model().inquiryId();
+                newDescription = issue.edDescription->text();
+                issue.edIssueType->setCurrentIndex(2);
+                ASSERT_TRUE(issue.BtnLink->isEnabled());
+                QTest::mouseClick(issue.BtnLink, Qt::LeftButton);
+                EXPECT_EQ(issue.BtnLink->text(), QStringLiteral("Unlink Inquiry"));
+                QTest::mouseClick(issue.btnOK, Qt::LeftButton);
+                if (issue.isVisible())
+                    issue.reject();
+            });
+            QTest::mouseClick(list.BtnDbinsert, Qt::LeftButton);
+            QTest::mouseClick(list.BtnClose, Qt::LeftButton);
+        });
+        w.findChild<QAction *>(QStringLiteral("actInquiryIssues"))->trigger();
+        w.reject();
+    });
+    form->actions().action(QStringLiteral("act_OpenInquiry"))->trigger();
+    ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
+    ASSERT_TRUE(listed) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(filterOffered);
+    EXPECT_EQ(filterText, descr);
+    EXPECT_EQ(openedFor, own);
+    EXPECT_EQ(linkCaption, QStringLiteral("Link Inquiry"));
+    EXPECT_EQ(unlinkCaption, QStringLiteral("Unlink Inquiry"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(createdFor, own);
+    EXPECT_EQ(newDescription, descr.left(80));
+
+    // Both issues are stored with the link to that inquiry.
+    auto links = linkedInquiries(*second, bugId);
+    ASSERT_TRUE(links.ok());
+    ASSERT_EQ(links->size(), 1);
+    EXPECT_EQ((*links)[0].inquiryId, own);
+    EXPECT_EQ((*links)[0].addedBy, "MGRACE");
+    const qint64 newId = value(QStringLiteral("SELECT BUGS_ID FROM BUGS WHERE BUGNAME = :n"), {{":n", nextNumber}}).toLongLong();
+    ASSERT_GT(newId, 0) << client.prompter.texts().join(u'|').toStdString();
+    auto newLinks = linkedInquiries(*second, newId);
+    ASSERT_TRUE(newLinks.ok());
+    ASSERT_EQ(newLinks->size(), 1);
+    EXPECT_EQ((*newLinks)[0].inquiryId, own);
+    EXPECT_EQ(value(QStringLiteral("SELECT DESCR FROM BUGS WHERE BUGS_ID = :id"), {{":id", newId}}).toString(), descr.left(80));
+    form->actions().action(QStringLiteral("act_Exit"))->trigger();
+    QApplication::processEvents();
+}
+
 // The Information Base of the Tools menu: a known issue filed under a
 // product is found in the tree and opens in its window.
 TEST_P(BugsWalk, InfoBaseOpensAKnownIssue)
@@ -623,6 +732,67 @@ TEST_P(BugsWalk, InfoBaseOpensAKnownIssue)
     command->trigger();
     ASSERT_TRUE(*shown);
     EXPECT_TRUE(opened);
+}
+
+// The Information Base opens a hot tip filed under a product in the hot-tip
+// finder, listed alone and focused with its text in the preview; a double
+// click there shows it in the tip viewer.
+TEST_P(BugsWalk, InfoBaseOpensAHotTip)
+{
+    const qint64 prodId = value(QStringLiteral("SELECT MIN(PROD_ID) FROM PROD")).toLongLong();
+    const qint64 key = value(QStringLiteral("SELECT HOTTIPS_ID FROM HOTTIPS WHERE TIPDESC = 'Reprinting an invoice'")).toLongLong();
+    ASSERT_GT(key, 0);
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE HOTTIPS SET PROD_ID = :p WHERE HOTTIPS_ID = :k"), {{":p", prodId}, {":k", key}}).ok());
+    const QString tipId = value(QStringLiteral("SELECT TIPID FROM HOTTIPS WHERE HOTTIPS_ID = :k"), {{":k", key}}).toString();
+    ASSERT_FALSE(tipId.isEmpty());
+    const QString catName = value(QStringLiteral("SELECT C.CATNAME FROM PROD P JOIN CATEGORY C ON C.CATEGORY_ID = P.CATEGORY_ID "
+                                                 "WHERE P.PROD_ID = :p"),
+                                  {{":p", prodId}})
+                                .toString();
+    const QString product = value(QStringLiteral("SELECT PRODCODE FROM PROD WHERE PROD_ID = :p"), {{":p", prodId}}).toString() +
+                            QStringLiteral(" - ") +
+                            value(QStringLiteral("SELECT PRODDESC FROM PROD WHERE PROD_ID = :p"), {{":p", prodId}}).toString();
+
+    LoggedInClient client(*server, QStringLiteral("MGRACE"));
+    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
+    kv::client::TMainForm *form = client.program->mainForm();
+    bool found = false, viewed = false;
+    int rows = -1;
+    QString foundTip, preview, viewedName, viewedBody;
+    auto shown = whenModal<TfrmInfoBase>([&](TfrmInfoBase &info) {
+        ASSERT_TRUE(info.selectPath({catName, product, QStringLiteral("Hot Tips"), tipId + QStringLiteral(" - Reprinting an invoice")}));
+        ASSERT_TRUE(info.btnOpen->isEnabled()) << "the client gives the info base its hot-tip opener";
+        whenModal<kv::hottips::TFrmHotTipsFind>([&](kv::hottips::TFrmHotTipsFind &finder) {
+            found = true;
+            rows = finder.finder().rowCount();
+            if (rows > 0)
+                foundTip = finder.finder().tipAt(0)->TipId;
+            EXPECT_EQ(finder.focusedRow(), 0);
+            preview = finder.rtxMain->toPlainText();
+            whenModal<kv::hottips::TViewHotTipDlg>([&](kv::hottips::TViewHotTipDlg &tip) {
+                viewed = true;
+                viewedName = tip.lblTipName->text();
+                viewedBody = tip.edTipBody->toPlainText();
+                QTest::mouseClick(tip.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+            });
+            const QRect row = finder.vstHotTips->visualRect(finder.finder().index(0, kv::hottips::HotTipFinder::ColDescription));
+            ASSERT_TRUE(row.isValid());
+            QTest::mouseClick(finder.vstHotTips->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseDClick(finder.vstHotTips->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseClick(finder.btnClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(info.btnOpen, Qt::LeftButton);
+        QTest::mouseClick(info.btnClose, Qt::LeftButton);
+    });
+    form->actions().action(QStringLiteral("act_InfoBase"))->trigger();
+    ASSERT_TRUE(*shown);
+    ASSERT_TRUE(found) << client.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(foundTip, tipId);
+    EXPECT_TRUE(preview.contains(QStringLiteral("Step by step: Reprinting an invoice."))) << preview.toStdString();
+    ASSERT_TRUE(viewed);
+    EXPECT_EQ(viewedName, QStringLiteral("Reprinting an invoice"));
+    EXPECT_TRUE(viewedBody.contains(QStringLiteral("Step by step: Reprinting an invoice.")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BugsWalk, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());

@@ -10,6 +10,7 @@
 #include <settings/kelvarosettings.h>
 
 #include <QAction>
+#include <QDomNamedNodeMap>
 #include <QListView>
 #include <QTabBar>
 
@@ -153,6 +154,83 @@ TEST_P(ContactFormTest, ItemsWithoutAPositionAreSavedWhereTheDesignerShowsThem)
     EXPECT_EQ(pages.at(1).items.at(1).geometry, QRect(40, 10, 100, 21));
     const QDomElement vip = stored().documentElement().lastChildElement(QStringLiteral("tab")).firstChildElement(QStringLiteral("edit"));
     EXPECT_EQ(vip.attribute(QStringLiteral("top")), QStringLiteral("10"));
+}
+
+// Stored layouts spell the position names in any case ("Height", "TOP"):
+// the designer shows each item where the contact dialog puts it, saves it
+// with every name once, and a moved item is written in lower case with the
+// old spelling gone.
+TEST_P(ContactFormTest, PositionNamesInAnyCaseAreReadAsTheContactDialogReadsThem)
+{
+    struct Case {
+        const char *name;
+        const char *position;
+    };
+    const Case cases[] = {
+        {"lower case", R"(top="12" left="7" width="140" height="30")"},
+        {"capitalised", R"(Top="12" Left="7" Width="140" Height="30")"},
+        {"upper case", R"(TOP="12" LEFT="7" WIDTH="140" HEIGHT="30")"},
+        {"mixed", R"(tOp="12" left="7" WiDtH="140" Height="30")"},
+        {"only the height capitalised", R"(top="12" left="7" width="140" Height="30")"},
+    };
+    const QRect expected(7, 12, 140, 30);
+    const QStringList names{QStringLiteral("top"), QStringLiteral("left"), QStringLiteral("width"), QStringLiteral("height")};
+    auto spellings = [](const QDomElement &e, const QString &name) {
+        QStringList found;
+        const QDomNamedNodeMap attributes = e.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            if (attributes.item(i).toAttr().name().compare(name, Qt::CaseInsensitive) == 0)
+                found << attributes.item(i).toAttr().name() + QLatin1Char('=') + attributes.item(i).toAttr().value();
+        return found;
+    };
+    auto clientGeometry = [this]() -> QRect {
+        const auto pages = kv::client::parseContactLayout(f->data().Settings().GetSettingGroupText(QStringLiteral("SACFLAYOUT")));
+        if (pages.isEmpty() || pages.at(0).items.isEmpty())
+            return {};
+        return pages.at(0).items.at(0).geometry;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString layout = QStringLiteral("<tablayout><tab caption=\"Contact Fields\"><edit fieldname=\"REGION\" fieldtype=\"Character\" "
+                                              "fieldsize=\"20\" %1/></tab></tablayout>")
+                                   .arg(QString::fromLatin1(c.position));
+        f->setGroup(QStringLiteral("SACFLAYOUT"), layout);
+        f->data().Settings().ReloadGroup(QStringLiteral("SACFLAYOUT"));
+        EXPECT_EQ(clientGeometry(), expected) << "the contact dialog";
+        {
+            TCMCustomFormLayout designer(f->data(), f->prompter());
+            designer.resize(640, 440);
+            designer.show();
+            ASSERT_TRUE(designer.load());
+            ASSERT_EQ(designer.items().size(), 1u);
+            EXPECT_EQ(designer.items().front()->geometry(), expected) << "the designer";
+            designer.accept();
+        }
+        const QDomElement saved = stored().documentElement().firstChildElement(QStringLiteral("tab")).firstChildElement(QStringLiteral("edit"));
+        for (const QString &name : names)
+            EXPECT_EQ(spellings(saved, name).size(), 1) << name.toStdString() << ": " << spellings(saved, name).join(u' ').toStdString();
+        EXPECT_EQ(clientGeometry(), expected) << "saved unchanged";
+
+        // Moved one pixel to the right: stored as "left" alone.
+        {
+            TCMCustomFormLayout designer(f->data(), f->prompter());
+            designer.resize(640, 440);
+            designer.show();
+            ASSERT_TRUE(designer.load());
+            ASSERT_EQ(designer.items().size(), 1u);
+            designer.selectItem(designer.items().front(), false);
+            designer.handleWidget()->handle().arrowKey(Qt::Key_Right);
+            EXPECT_EQ(designer.items().front()->geometry(), expected.translated(1, 0));
+            designer.accept();
+        }
+        const QDomElement moved = stored().documentElement().firstChildElement(QStringLiteral("tab")).firstChildElement(QStringLiteral("edit"));
+        for (const QString &name : names)
+            EXPECT_EQ(spellings(moved, name), QStringList{name + QLatin1Char('=') + QString::number(name == QLatin1String("top")     ? 12
+                                                                                                     : name == QLatin1String("left")  ? 8
+                                                                                                     : name == QLatin1String("width") ? 140
+                                                                                                                                      : 30)});
+        EXPECT_EQ(clientGeometry(), expected.translated(1, 0)) << "moved";
+    }
 }
 
 TEST_P(ContactFormTest, ATabWithoutCaptionStopsTheDesigner)
