@@ -26,6 +26,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -109,33 +112,64 @@ struct Decoded {
     QStringList to; // the To addresses, one line each
 };
 
-// Reads the messages of a batch on several threads: the work of each is its
-// own, and the rest of the import goes on in the batch's order.
-std::vector<Decoded> decodeAll(const QList<QFileInfo> &files)
-{
-    std::vector<Decoded> decoded(size_t(files.size()));
-    std::atomic<qsizetype> next{0};
-    auto work = [&] {
-        for (qsizetype i = next++; i < files.size(); i = next++) {
-            auto parsed = mime::MimeMessage::parseFile(files.at(i).filePath());
+// Reads the messages of a batch on several threads, in the batch's order:
+// the work of each is its own, and the rest of the import takes them one by
+// one as they are ready, in that order.
+class BatchDecoder {
+public:
+    explicit BatchDecoder(const QList<QFileInfo> &files) : m_files(files), m_decoded(size_t(files.size()))
+    {
+        m_ready = std::make_unique<std::atomic<bool>[]>(size_t(files.size()));
+        // A thread for each 16 messages or so, no more than the processors.
+        const qsizetype threads = std::clamp<qsizetype>(
+            files.size() / 16, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+        for (qsizetype t = 0; t < threads; ++t)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~BatchDecoder()
+    {
+        m_stop = true;
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+    BatchDecoder(const BatchDecoder &) = delete;
+    BatchDecoder &operator=(const BatchDecoder &) = delete;
+
+    // The message of files[i], once it is read.
+    const Decoded &at(qsizetype i)
+    {
+        std::unique_lock lock(m_mutex);
+        m_readyChanged.wait(lock, [&] { return m_ready[size_t(i)].load(); });
+        return m_decoded[size_t(i)];
+    }
+
+private:
+    void work()
+    {
+        for (qsizetype i = m_next++; i < m_files.size() && !m_stop; i = m_next++) {
+            auto parsed = mime::MimeMessage::parseFile(m_files.at(i).filePath());
             const mime::MimeMessage message = parsed ? std::move(parsed.value()) : mime::MimeMessage();
-            Decoded &d = decoded[size_t(i)];
+            Decoded &d = m_decoded[size_t(i)];
             d.row = inboxRowFor(message, QString(), QDateTime());
             for (const mime::MailAddress &address : message.to())
                 d.to.append(address.toString().trimmed());
+            {
+                std::lock_guard lock(m_mutex);
+                m_ready[size_t(i)] = true;
+            }
+            m_readyChanged.notify_all();
         }
-    };
-    // A thread for each 16 messages or so, no more than the processors.
-    const qsizetype threads = std::clamp<qsizetype>(files.size() / 16, 1,
-                                                    std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> helpers;
-    for (qsizetype t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
-    return decoded;
-}
+    }
+
+    const QList<QFileInfo> &m_files;
+    std::vector<Decoded> m_decoded;
+    std::unique_ptr<std::atomic<bool>[]> m_ready;
+    std::atomic<qsizetype> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_readyChanged;
+    std::vector<std::thread> m_workers;
+};
 
 // Copies the drop file into the Inbox under a temporary name and reads its row.
 // The Inbox name is the drop file's base name unless another message has it
@@ -347,11 +381,11 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
         for (const QString &dropPath : dropFiles.mid(first, batchSize))
             if (const QFileInfo info(dropPath); info.isFile())
                 files.append(info);
-        const std::vector<Decoded> decoded = decodeAll(files);
+        BatchDecoder decoded(files);
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QFileInfo &info = files.at(i);
             ++counter;
-            auto staged = stage(info, decoded[size_t(i)], inboxFolder, locale, console, *env.database, present, claimed);
+            auto staged = stage(info, decoded.at(i), inboxFolder, locale, console, *env.database, present, claimed);
             if (!staged) {
                 for (const Staged &t : batch)
                     if (!t.again)
