@@ -409,6 +409,20 @@ MimePart MimeMessage::structure() const
     return describe(g_mime_message_get_mime_part(d->message.get()), {}, true);
 }
 
+QStringList MimeMessage::childMediaTypes() const
+{
+    GMimeObject *top = g_mime_message_get_mime_part(d->message.get());
+    QStringList types;
+    const int n = top ? childCount(top) : 0;
+    for (int i = 0; i < n; ++i) {
+        GMimeObject *child = childAt(top, i);
+        GMimeContentType *type = child ? g_mime_object_get_content_type(child) : nullptr;
+        QString media = fromUtf8(type ? g_mime_content_type_get_media_type(type) : "text").toLower();
+        types.append(media.isEmpty() ? QStringLiteral("text") : media);
+    }
+    return types;
+}
+
 std::optional<MimePart> MimeMessage::part(const PartPath &path) const
 {
     GMimeObject *object = objectAt(d->message.get(), path);
@@ -510,6 +524,10 @@ bool MimeMessage::hasUuencodedFile() const
                               if (!GMIME_IS_PART(o) || mimeTypeOf(o) != QLatin1String("text/plain"))
                                   return false;
                               const QString body = textOf(o);
+                              // Most texts have no such line at all: the plain
+                              // search is far cheaper than the pattern.
+                              if (!body.contains(QLatin1String("begin ")))
+                                  return false;
                               const QRegularExpressionMatch m = begin.match(body);
                               return m.hasMatch() && end.match(body, m.capturedEnd()).hasMatch();
                           },

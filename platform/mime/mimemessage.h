@@ -74,6 +74,10 @@ public:
 
     // --- parts ------------------------------------------------------------
     MimePart structure() const;
+    // The media types (lower case, "text" when missing) of the top part's
+    // direct sub-parts, as structure().children would give them, without
+    // describing the whole tree.
+    QStringList childMediaTypes() const;
     std::optional<MimePart> part(const PartPath &path) const;
     // Decoded content of a leaf part (transfer encoding undone, bytes as
     // declared by its charset). Error for a path that names no leaf part.

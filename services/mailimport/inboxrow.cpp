@@ -27,8 +27,11 @@ InboxRow inboxRowFor(const mime::MimeMessage &message, const QString &inboxFileN
     row.emailFrom = oneLine(message.header(QStringLiteral("From")));
     row.subject = oneLine(message.subject());
     bool attachments = message.hasUuencodedFile();
-    for (const mime::MimePart &child : message.structure().children)
+    for (const QString &mediaType : message.childMediaTypes()) {
+        mime::MimePart child;
+        child.mediaType = mediaType;
         attachments = attachments || child.isBinaryType();
+    }
     row.attachments = attachments;
     return row;
 }

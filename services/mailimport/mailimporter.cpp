@@ -24,8 +24,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
@@ -100,14 +106,79 @@ struct Staged {
 
 constexpr int batchSize = 500;
 
+// What the row and the console lines of a drop file take from its message.
+struct Decoded {
+    InboxRow row;   // without its file name and time
+    QStringList to; // the To addresses, one line each
+};
+
+// Reads the messages of a batch on several threads, in the batch's order:
+// the work of each is its own, and the rest of the import takes them one by
+// one as they are ready, in that order.
+class BatchDecoder {
+public:
+    explicit BatchDecoder(const QList<QFileInfo> &files) : m_files(files), m_decoded(size_t(files.size()))
+    {
+        m_ready = std::make_unique<std::atomic<bool>[]>(size_t(files.size()));
+        // A thread for each 16 messages or so, no more than the processors.
+        const qsizetype threads = std::clamp<qsizetype>(
+            files.size() / 16, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+        for (qsizetype t = 0; t < threads; ++t)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~BatchDecoder()
+    {
+        m_stop = true;
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+    BatchDecoder(const BatchDecoder &) = delete;
+    BatchDecoder &operator=(const BatchDecoder &) = delete;
+
+    // The message of files[i], once it is read.
+    const Decoded &at(qsizetype i)
+    {
+        std::unique_lock lock(m_mutex);
+        m_readyChanged.wait(lock, [&] { return m_ready[size_t(i)].load(); });
+        return m_decoded[size_t(i)];
+    }
+
+private:
+    void work()
+    {
+        for (qsizetype i = m_next++; i < m_files.size() && !m_stop; i = m_next++) {
+            auto parsed = mime::MimeMessage::parseFile(m_files.at(i).filePath());
+            const mime::MimeMessage message = parsed ? std::move(parsed.value()) : mime::MimeMessage();
+            Decoded &d = m_decoded[size_t(i)];
+            d.row = inboxRowFor(message, QString(), QDateTime());
+            for (const mime::MailAddress &address : message.to())
+                d.to.append(address.toString().trimmed());
+            {
+                std::lock_guard lock(m_mutex);
+                m_ready[size_t(i)] = true;
+            }
+            m_readyChanged.notify_all();
+        }
+    }
+
+    const QList<QFileInfo> &m_files;
+    std::vector<Decoded> m_decoded;
+    std::unique_ptr<std::atomic<bool>[]> m_ready;
+    std::atomic<qsizetype> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_readyChanged;
+    std::vector<std::thread> m_workers;
+};
+
 // Copies the drop file into the Inbox under a temporary name and reads its row.
 // The Inbox name is the drop file's base name unless another message has it
 // (see inboxname.h); `claimed` holds the names of the batch so far.
 // A database that cannot tell whether a name is taken ends the run, as a
 // failed commit does.
-Result<std::optional<Staged>> stage(const QFileInfo &info, const MessageFolder &inbox, const QLocale &locale,
-                                    Console &console, db::Connection &database, const QSet<QString> &present,
-                                    QSet<QString> &claimed)
+Result<std::optional<Staged>> stage(const QFileInfo &info, const Decoded &decoded, const MessageFolder &inbox,
+                                    const QLocale &locale, Console &console, db::Connection &database,
+                                    const QSet<QString> &present, QSet<QString> &claimed)
 {
     const QString dropPath = info.filePath();
     QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
@@ -139,29 +210,30 @@ Result<std::optional<Staged>> stage(const QFileInfo &info, const MessageFolder &
         return std::optional<Staged>();
     }
     claimed.insert(base.toUpper());
-    line += QStringLiteral(" [LOAD] [DECODE]");
-    auto parsed = mime::MimeMessage::parseFile(dropPath);
-    mime::MimeMessage message = parsed ? std::move(parsed.value()) : mime::MimeMessage();
-    console.writeLine(line + QStringLiteral(" [DECODED]"), ConsoleColour::Green);
+    // Decoded before, with the rest of its batch.
+    console.writeLine(line + QStringLiteral(" [LOAD] [DECODE] [DECODED]"), ConsoleColour::Green);
 
     const QDateTime received = info.lastModified().toLocalTime();
-    staged.row = inboxRowFor(message, base + ext::Received, received);
+    staged.row = decoded.row;
+    staged.row.emailMessage = base + ext::Received;
+    staged.row.dateReceived = received;
     console.writeLine(QStringLiteral("  EMAILMESSAGE:  ") + info.fileName());
     if (base.compare(messageBaseName(info.fileName()), Qt::CaseInsensitive) != 0)
         console.writeLine(QStringLiteral("  STORED AS:     ") + base + ext::Received
                           + QStringLiteral(" (another message has its name)"));
     console.writeLine(QStringLiteral("  ATTACHMENTS:   ") + (staged.row.attachments ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-    const auto to = message.to();
+    const QStringList &to = decoded.to;
     if (to.isEmpty())
         console.writeLine(QStringLiteral("  EMAILTO:       "));
     for (int i = 0; i < to.size(); ++i)
-        console.writeLine((i == 0 ? QStringLiteral("  EMAILTO:       ") : QStringLiteral("                 "))
-                          + to[i].toString().trimmed());
+        console.writeLine((i == 0 ? QStringLiteral("  EMAILTO:       ") : QStringLiteral("                 ")) + to[i]);
     console.writeLine(QStringLiteral("  EMAILFROM:     ") + staged.row.emailFrom);
     console.writeLine(QStringLiteral("  DATERECEIVED:  ") + locale.toString(received, QLocale::ShortFormat));
     console.writeLine(QStringLiteral("  SUBJECT:       ") + staged.row.subject);
     return std::optional<Staged>(std::move(staged));
 }
+
+Result<void> listInJob(const QList<Staged> &batch, JobFile &job, const QString &inbox);
 
 // Makes a batch final, in the order that loses nothing: the copies are put in
 // place and flushed to the disk; the rows are written in one transaction; the
@@ -212,9 +284,24 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
     QStringList queued;
     for (const Staged &s : batch)
         queued << inbox + s.row.emailMessage;
-    if (auto r = queueForSplitting(inbox, queued); !r)
-        return r;
+    // Both lists wait for the disk; they are written side by side, and the
+    // drop files go only once both are in place.
+    Result<void> splitQueue;
+    std::thread queueWriter([&] { splitQueue = queueForSplitting(inbox, queued); });
+    Result<void> listed = listInJob(batch, job, inbox);
+    queueWriter.join();
+    if (!splitQueue)
+        return splitQueue;
+    if (!listed)
+        return listed;
+    for (const Staged &s : batch)
+        QFile::remove(s.dropPath);
+    return {};
+}
 
+// Adds the Inbox files of a batch to the job file's list.
+Result<void> listInJob(const QList<Staged> &batch, JobFile &job, const QString &inbox)
+{
     ini::MemIniFile list(job.path());
     int count = list.readInteger(importedSection, countKey, 0);
     const QStringList listed = job.importedFiles();
@@ -229,11 +316,7 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
         (void)list.writeString(importedSection, QStringLiteral("MSG") + QString::number(count), path);
     }
     (void)list.writeInteger(importedSection, countKey, count);
-    if (auto r = list.updateFile(); !r)
-        return r;
-    for (const Staged &s : batch)
-        QFile::remove(s.dropPath);
-    return {};
+    return list.updateFile();
 }
 
 } // namespace
@@ -294,12 +377,15 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
     QSet<QString> claimed;
     for (qsizetype first = 0; first < dropFiles.size(); first += batchSize) {
         QList<Staged> batch;
-        for (const QString &dropPath : dropFiles.mid(first, batchSize)) {
-            const QFileInfo info(dropPath);
-            if (!info.isFile())
-                continue;
+        QList<QFileInfo> files;
+        for (const QString &dropPath : dropFiles.mid(first, batchSize))
+            if (const QFileInfo info(dropPath); info.isFile())
+                files.append(info);
+        BatchDecoder decoded(files);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QFileInfo &info = files.at(i);
             ++counter;
-            auto staged = stage(info, inboxFolder, locale, console, *env.database, present, claimed);
+            auto staged = stage(info, decoded.at(i), inboxFolder, locale, console, *env.database, present, claimed);
             if (!staged) {
                 for (const Staged &t : batch)
                     if (!t.again)

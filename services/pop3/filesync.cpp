@@ -32,6 +32,17 @@ Result<void> syncFiles(const QStringList &paths, const QString &folder)
 {
     // One flush after another waits for the disk's cache once per file; the
     // flushes of several threads at once are merged into far fewer.
+#ifdef __linux__
+    // Every file's writing starts first, in one pass: the flushes below then
+    // find their data on its way and meet in fewer journal commits.
+    for (const QString &path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+#endif
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> failedAt{-1};
     auto work = [&] {

@@ -15,8 +15,10 @@ namespace kv::services {
 // entries durable. Only these files are flushed: a flush of the whole file
 // system would also wait for every other program's writes. Used at the
 // commit points of the mail programs: a batch of message files is written,
-// flushed here, and only then recorded and renamed into place. The data of
-// files handed to startWriteback() earlier is mostly on the disk already.
+// flushed here, and only then recorded and renamed into place. The writing
+// of every file is started first, then the files are flushed side by side.
+// The data of files handed to startWriteback() earlier is mostly on the disk
+// already.
 Result<void> syncFiles(const QStringList &paths, const QString &folder);
 // Starts writing a just-written file's data to the disk without waiting, so
 // that a later syncFiles() finds little left to do.

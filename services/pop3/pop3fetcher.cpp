@@ -137,7 +137,10 @@ private:
     QSet<QString> m_givenUp;               // item keys left on the server by this run
     QHash<QString, int> m_storedAmbiguous; // id -> messages with that id stored by this run
     QDeadlineTimer m_jobDeadline;
-    static constexpr int batchSize = 100;
+    // Each commit waits for the disk three times (the files, their folder,
+    // the ledger) however many files it holds; the age and size limits keep
+    // a slow or large mailbox recording (and deleting) as it goes.
+    static constexpr int batchSize = 500;
     static constexpr qint64 batchBytes = 16 * 1024 * 1024;
     static constexpr qint64 batchMs = 5000;
     static constexpr qint64 writebackFrom = 256 * 1024;

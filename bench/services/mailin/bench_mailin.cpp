@@ -10,6 +10,7 @@
 // With KV_BENCH_OTHER_KVPOP3 and KV_BENCH_OTHER_KVMAILIMPORT naming the two
 // programs of another build (say, the one before a change), each round runs
 // those too, so that both builds are measured on the same machine load.
+// Each round's times and ratio are printed as it ends, the medians at the end.
 
 #include <mailcorpus.h>
 #include <mailinfixture.h>
@@ -174,6 +175,13 @@ int main(int argc, char **argv)
         kv.push_back(a);
         mda.push_back(b);
         batch.push_back(c);
+        // Each round on its own: the goal holds in every round, not only in
+        // the medians.
+        std::printf("round %2d: KvPop3 + KvMailImport %7.1f ms, fetchmail BSMTP %7.1f ms, ratio %.2f", r + 1, a, c, a / c);
+        if (withOther)
+            std::printf(" (the other build %7.1f ms, ratio %.2f)", kvOther.back(), kvOther.back() / c);
+        std::printf("\n");
+        std::fflush(stdout);
     }
     const double k = median(kv), m = median(mda), b = median(batch);
     std::printf("messages %d (%.1f KB in all), rounds %d, medians:\n", messages, bytes / 1024.0, rounds);

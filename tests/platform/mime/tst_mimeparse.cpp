@@ -114,6 +114,13 @@ TEST_P(MimeParse, ReadsHeadersBodiesAndParts)
     collect(m.structure(), types, names);
     EXPECT_EQ(types, c.types);
     EXPECT_EQ(names, c.attachments);
+
+    // The media types of the direct sub-parts, read without the whole tree,
+    // are those of the described tree.
+    QStringList childTypes;
+    for (const MimePart &child : m.structure().children)
+        childTypes.append(child.mediaType);
+    EXPECT_EQ(m.childMediaTypes(), childTypes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MimeParse, ::testing::ValuesIn(parseCases),
