@@ -274,6 +274,11 @@ TEST(HttpPictureFetcherTest, FetchesFromALocalServerAndReportsMissingPictures)
     EXPECT_TRUE(missing.error().startsWith("Unable to load image " + base + "nothing.png"));
     // Only web addresses are fetched.
     EXPECT_FALSE(fetcher.fetch("file:///etc/passwd").ok());
+    // A picture over the bound is refused, not read whole.
+    HttpPictureFetcher small(10000, 16);
+    auto tooLarge = small.fetch(base + "logo.png");
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_TRUE(tooLarge.error().contains("larger than 16 bytes")) << tooLarge.error().toStdString();
     server.kill();
     server.waitForFinished();
 }
