@@ -9,13 +9,12 @@
 #include <compose/imagelink.h>
 
 #include <mime/mimemessage.h>
+#include <testsupport.h>
 #include <templates/picturefetcher.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,30 +24,6 @@
 using namespace kv::mail;
 
 namespace {
-
-// python3's web server on a free port of 127.0.0.1, serving one folder.
-class LocalWebServer {
-public:
-    explicit LocalWebServer(const QString &folder)
-    {
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
-        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000))
-            return;
-        const auto match = QRegularExpression(QStringLiteral(" port (\\d+)")).match(QString::fromLatin1(m_process.readLine()));
-        if (match.hasMatch())
-            base = QStringLiteral("http://127.0.0.1:%1/").arg(match.captured(1));
-    }
-    ~LocalWebServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString base;
-
-private:
-    QProcess m_process;
-};
 
 class ComposeEditing : public kvtest::compose::ComposeTest {
 protected:
@@ -87,7 +62,7 @@ TEST(ImageLinkRules, TheAddressGetsItsPrefixAndItsLastPieceIsTheLocalName)
 
 TEST_P(ComposeEditing, APictureIsDownloadedPlacedAndSentWithItsBorderAndText)
 {
-    LocalWebServer server(site.path());
+    kvtest::LocalWebServer server(site.path());
     ASSERT_FALSE(server.base.isEmpty());
     kv::authoring::HttpPictureFetcher fetcher(10000);
     EmailComposer c(services());
@@ -125,7 +100,7 @@ TEST_P(ComposeEditing, APictureIsDownloadedPlacedAndSentWithItsBorderAndText)
 
 TEST_P(ComposeEditing, AFailedDownloadIsReportedAndTheBodyStays)
 {
-    LocalWebServer server(site.path());
+    kvtest::LocalWebServer server(site.path());
     ASSERT_FALSE(server.base.isEmpty());
     kv::authoring::HttpPictureFetcher fetcher(10000);
     EmailComposer c(services());
