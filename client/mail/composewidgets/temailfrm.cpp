@@ -64,9 +64,6 @@ public:
         connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
         connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     }
-    // The cells drawn at the last paint, in viewport coordinates.
-    QList<QRectF> drawn;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -79,11 +76,8 @@ protected:
         QPainter painter(this);
         painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
         const QPointF offset(-m_editor->horizontalScrollBar()->value(), -m_editor->verticalScrollBar()->value());
-        drawn.clear();
-        for (const QRectF &cell : authoring::invisibleGridCells(*m_editor->document())) {
-            drawn << cell.translated(offset);
-            painter.drawRect(drawn.last());
-        }
+        for (const QRectF &cell : authoring::invisibleGridCells(*m_editor->document()))
+            painter.drawRect(cell.translated(offset));
     }
 
 private:
