@@ -1,6 +1,8 @@
 #include "editcommands.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QList>
+#include <QTextFrame>
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
@@ -166,6 +168,29 @@ void changeListLevel(QTextCursor &cursor, int delta)
     cursor.endEditBlock();
 }
 
+void changeIndent(QTextCursor &cursor, int delta)
+{
+    QTextDocument *document = cursor.document();
+    if (!document || delta == 0)
+        return;
+    const QTextBlock first = document->findBlock(cursor.selectionStart());
+    const QTextBlock last = document->findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        if (block.textList()) {
+            QTextCursor inList(block);
+            changeListLevel(inList, delta);
+        } else {
+            QTextBlockFormat format = block.blockFormat();
+            format.setIndent(qMax(0, format.indent() + delta));
+            QTextCursor(block).setBlockFormat(format);
+        }
+        if (block == last)
+            break;
+    }
+    cursor.endEditBlock();
+}
+
 std::optional<Hyperlink> hyperlinkAt(const QTextCursor &cursor)
 {
     const QTextDocument *document = cursor.document();
@@ -305,6 +330,88 @@ bool splitCell(QTextCursor &cursor)
         return false;
     table->splitCell(cell.row(), cell.column(), 1, 1);
     return true;
+}
+
+void insertTable(QTextCursor &cursor, int rows, int columns)
+{
+    QTextTable *created = cursor.insertTable(qMax(1, rows), qMax(1, columns));
+    cursor = created->cellAt(0, 0).firstCursorPosition();
+}
+
+bool applyTableCommand(QTextCursor &cursor, TableCommand command)
+{
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell cell = table->cellAt(cursor);
+    switch (command) {
+    case TableCommand::InsertRow:
+        table->insertRows(cell.row() + cell.rowSpan(), 1);
+        return true;
+    case TableCommand::InsertColumn:
+        table->insertColumns(cell.column() + cell.columnSpan(), 1);
+        return true;
+    case TableCommand::DeleteRow:
+        table->removeRows(cell.row(), 1); // the last row takes the table with it
+        return true;
+    case TableCommand::DeleteColumn:
+        table->removeColumns(cell.column(), 1);
+        return true;
+    case TableCommand::MergeCells:
+        if (!cursor.hasComplexSelection())
+            return false;
+        table->mergeCells(cursor);
+        return true;
+    case TableCommand::SplitCell:
+        return splitCell(cursor);
+    }
+    return false;
+}
+
+QList<QRectF> invisibleGridCells(QTextDocument &document)
+{
+    QList<QRectF> cells;
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QList<QTextFrame *> frames{document.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeFirst();
+        frames << frame->childFrames();
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        const QTextTableFormat format = table->format();
+        if (format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None)
+            continue;
+        // Rows and columns as far as their paragraphs reach.
+        const int rows = table->rows(), columns = table->columns();
+        QList<double> top(rows, 1e12), bottom(rows, -1e12), left(columns, 1e12), right(columns, -1e12);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue; // covered by a merged cell
+                QRectF area;
+                for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                    area = area.united(layout->blockBoundingRect(b));
+                    if (b == cell.lastCursorPosition().block())
+                        break;
+                }
+                top[r] = qMin(top[r], area.top());
+                bottom[r + cell.rowSpan() - 1] = qMax(bottom[r + cell.rowSpan() - 1], area.bottom());
+                left[c] = qMin(left[c], area.left());
+                right[c + cell.columnSpan() - 1] = qMax(right[c + cell.columnSpan() - 1], area.right());
+            }
+        const double pad = format.cellPadding();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const int lastRow = r + cell.rowSpan() - 1, lastColumn = c + cell.columnSpan() - 1;
+                cells << QRectF(QPointF(left[c] - pad, top[r] - pad), QPointF(right[lastColumn] + pad, bottom[lastRow] + pad));
+            }
+    }
+    return cells;
 }
 
 bool findNext(const QTextDocument &document, QTextCursor &cursor, const QString &text, const FindOptions &options)

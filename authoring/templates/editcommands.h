@@ -4,6 +4,8 @@
 // window hands in its cursor; each command changes the document through it
 // as one undo step.
 #include <QFont>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +19,10 @@ namespace kv::authoring {
 // level item taken a level back leaves its list. Each level has its own list,
 // with the bullet or number style of its depth.
 void changeListLevel(QTextCursor &cursor, int delta);
+// "Increase Indent" (+1) and "Decrease Indent" (-1): list paragraphs change
+// their level as above; other paragraphs move by one indent step (never
+// below the margin).
+void changeIndent(QTextCursor &cursor, int delta);
 
 struct Hyperlink {
     QString address;
@@ -40,6 +46,20 @@ bool applyBorders(QTextCursor &cursor, BorderChoice choice);
 // Splits the merged cell at the cursor back into single cells; false when
 // the cursor is in no table or the cell is not merged.
 bool splitCell(QTextCursor &cursor);
+
+// A new table of `rows` by `columns` at the cursor; the cursor moves into its
+// first cell, so typing goes into the table.
+void insertTable(QTextCursor &cursor, int rows = 2, int columns = 2);
+// The Table menu's commands on the table at the cursor (rows and columns
+// go in after the cursor's cell; merging takes the selected cells); false
+// when the cursor is in no table or there is nothing to do.
+enum class TableCommand { InsertRow, InsertColumn, DeleteRow, DeleteColumn, MergeCells, SplitCell };
+bool applyTableCommand(QTextCursor &cursor, TableCommand command);
+
+// The cells of the tables drawn without borders, in document coordinates as
+// laid out, so an editor can show their grid lines while one edits them
+// ("Show Invisible Gridlines"); nothing of it is written into the document.
+QList<QRectF> invisibleGridCells(QTextDocument &document);
 
 struct FindOptions {
     bool matchCase = false;

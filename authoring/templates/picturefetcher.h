@@ -18,14 +18,18 @@ public:
 };
 
 // The real fetcher over QNetworkAccessManager, waiting in a local event loop
-// (at most `timeoutMs`).
+// (at most `timeoutMs`). A picture larger than `maxBytes` is refused: the
+// transfer stops as soon as the server announces or sends more.
 class HttpPictureFetcher : public PictureFetcher {
 public:
-    explicit HttpPictureFetcher(int timeoutMs = 30000) : m_timeoutMs(timeoutMs) {}
+    static constexpr qint64 DefaultMaxBytes = 16 * 1024 * 1024;
+    explicit HttpPictureFetcher(int timeoutMs = 30000, qint64 maxBytes = DefaultMaxBytes)
+        : m_timeoutMs(timeoutMs), m_maxBytes(maxBytes) {}
     Result<QByteArray> fetch(const QString &address) override;
 
 private:
     int m_timeoutMs;
+    qint64 m_maxBytes;
 };
 
 // "http://" in front of an address that does not start with it (any case);

@@ -302,29 +302,21 @@ void TfrmDesigner::buildMenus(QMenuBar *bar)
     auto *table = bar->addMenu(tr("T&able"));
     connect(table->addAction(tr("Create Table")), &QAction::triggered, this, [this] {
         QTextCursor cursor = m_editor->textCursor();
-        QTextTable *created = cursor.insertTable(2, 2);
-        m_editor->setTextCursor(created->cellAt(0, 0).firstCursorPosition()); // typing goes into the table
+        insertTable(cursor);
+        m_editor->setTextCursor(cursor);
     });
-    connect(table->addAction(tr("Insert Row")), &QAction::triggered, this, [this] {
-        if (QTextTable *t = m_editor->textCursor().currentTable())
-            t->insertRows(t->cellAt(m_editor->textCursor()).row() + 1, 1);
-    });
-    connect(table->addAction(tr("Insert Column")), &QAction::triggered, this, [this] {
-        if (QTextTable *t = m_editor->textCursor().currentTable())
-            t->insertColumns(t->cellAt(m_editor->textCursor()).column() + 1, 1);
-    });
-    connect(table->addAction(tr("Delete Row")), &QAction::triggered, this, [this] {
-        if (QTextTable *t = m_editor->textCursor().currentTable())
-            t->removeRows(t->cellAt(m_editor->textCursor()).row(), 1);
-    });
-    connect(table->addAction(tr("Delete Column")), &QAction::triggered, this, [this] {
-        if (QTextTable *t = m_editor->textCursor().currentTable())
-            t->removeColumns(t->cellAt(m_editor->textCursor()).column(), 1);
-    });
-    connect(table->addAction(tr("Combine Cells")), &QAction::triggered, this, [this] {
-        if (QTextTable *t = m_editor->textCursor().currentTable())
-            t->mergeCells(m_editor->textCursor());
-    });
+    const std::pair<QString, TableCommand> commands[] = {{tr("Insert Row"), TableCommand::InsertRow},
+                                                         {tr("Insert Column"), TableCommand::InsertColumn},
+                                                         {tr("Delete Row"), TableCommand::DeleteRow},
+                                                         {tr("Delete Column"), TableCommand::DeleteColumn},
+                                                         {tr("Combine Cells"), TableCommand::MergeCells}};
+    for (const auto &[text, command] : commands) {
+        const TableCommand c = command;
+        connect(table->addAction(text), &QAction::triggered, this, [this, c] {
+            QTextCursor cursor = m_editor->textCursor();
+            applyTableCommand(cursor, c);
+        });
+    }
     connect(table->addAction(tr("Split Cell")), &QAction::triggered, this, &TfrmDesigner::SplitCellClick);
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringListModel>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -203,6 +204,34 @@ void TSpellCheckDialog::answered(const std::function<void()> &answer)
     }
     showNext();
 }
+
+TBorderDialog::TBorderDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Borders"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Borders of the table or of the selected cells:"), this));
+    for (const QString &text : {tr("Switch Borders &On"), tr("Switch Borders O&ff"), tr("&Top"), tr("&Left"), tr("&Right"),
+                                tr("&Bottom"), tr("&Inner and Outer Borders")}) {
+        auto *button = new QRadioButton(text, this);
+        choices << button;
+        layout->addWidget(button);
+    }
+    choices.first()->setChecked(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+BorderChoice TBorderDialog::choice() const
+{
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i]->isChecked())
+            return BorderChoice(i);
+    return BorderChoice::On;
+}
+
+void TBorderDialog::setChoice(BorderChoice choice) { choices[int(choice)]->setChecked(true); }
 
 TSpellSetupDialog::TSpellSetupDialog(const SpellOptions &options, QWidget *parent) : QDialog(parent)
 {

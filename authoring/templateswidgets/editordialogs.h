@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QRadioButton;
 class QStringListModel;
 class QTextEdit;
 
@@ -85,6 +86,18 @@ private:
     SpellSession &m_session;
     prompt::Prompter &m_prompter;
     QStringListModel *m_suggestions = nullptr;
+};
+
+// The borders of the table at the cursor: one of the "Select Borders"
+// choices, the whole table on or off or one side of the chosen cells.
+class TBorderDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBorderDialog(QWidget *parent = nullptr);
+    BorderChoice choice() const;
+    void setChoice(BorderChoice choice);
+
+    QList<QRadioButton *> choices; // in the order of BorderChoice
 };
 
 // The spelling options.

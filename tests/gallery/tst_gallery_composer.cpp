@@ -10,6 +10,7 @@
 #include <composewidgets/emailviewproxy.h>
 #include <composewidgets/temailfrm.h>
 #include <queuewidgets/emailheadereditor.h>
+#include <templateswidgets/editordialogs.h>
 
 #include <db/connection.h>
 #include <framework/framework.h>
@@ -24,6 +25,7 @@
 #include <QTextDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,19 @@ TEST_F(ComposerGallery, TfrmTreeEmailTemplateSignature)
     kv::mail::TfrmTreeEmailTemplateSignature picker(*groups, kv::mail::PickerKind::Templates, prompter);
     picker.tree->setCurrentIndex(picker.tree->model()->index(0, 0, picker.tree->model()->index(0, 0)));
     save(picker, QStringLiteral("TfrmTreeEmailTemplateSignature"), QSize(360, 420));
+}
+
+TEST_F(ComposerGallery, TfrmInsertImage)
+{
+    kv::mail::TfrmInsertImage dialog(prompter, [](const kv::mail::ImageLink &) -> kv::Result<void> { return {}; });
+    dialog.edtURL->setText(QStringLiteral("HTTP://www.helpdesk.example/images/logo.png"));
+    dialog.edtBorderWidth->setValue(1);
+    dialog.edtAltText->setText(QStringLiteral("Help desk logo"));
+    save(dialog, QStringLiteral("TfrmInsertImage"), QSize(420, 150));
+
+    kv::authoring::TBorderDialog borders;
+    borders.setChoice(kv::authoring::BorderChoice::InnerAndOuter);
+    save(borders, QStringLiteral("TBorderDialog"), QSize(320, 300));
 }
 
 TEST_F(ComposerGallery, TEmailHeaderEditor)

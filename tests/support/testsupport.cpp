@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <unistd.h>
@@ -40,5 +41,23 @@ QString uniqueName(const QString &prefix)
 
 QString sourceDir() { return qEnvironmentVariable("KV_TEST_SOURCE_DIR"); }
 QString binaryDir() { return qEnvironmentVariable("KV_TEST_BINARY_DIR"); }
+
+LocalWebServer::LocalWebServer(const QString &folder)
+{
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
+                     QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), folder});
+    if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000))
+        return;
+    const auto match = QRegularExpression(QStringLiteral(" port (\\d+)")).match(QString::fromLatin1(m_process.readLine()));
+    if (match.hasMatch())
+        base = QStringLiteral("http://127.0.0.1:%1/").arg(match.captured(1));
+}
+
+LocalWebServer::~LocalWebServer()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
 
 } // namespace kvtest

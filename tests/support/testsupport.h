@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,21 @@ QString uniqueName(const QString &prefix);
 // Folder of the source tree and of the build tree (set by CTest).
 QString sourceDir();
 QString binaryDir();
+
+// python3's web server on a free port of 127.0.0.1 serving one folder, for
+// as long as the object lives. `base` is "http://127.0.0.1:PORT/", empty
+// when the server did not start.
+class LocalWebServer {
+public:
+    explicit LocalWebServer(const QString &folder);
+    ~LocalWebServer();
+    LocalWebServer(const LocalWebServer &) = delete;
+    LocalWebServer &operator=(const LocalWebServer &) = delete;
+    QString base;
+
+private:
+    QProcess m_process;
+};
 
 } // namespace kvtest
 

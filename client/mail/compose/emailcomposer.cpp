@@ -195,7 +195,25 @@ void EmailComposer::SetInitialBody(const QString &text, bool plainText)
     m_plainTextBody = plainText;
 }
 
-QString EmailComposer::bodyHtml() const { return m_document->toHtml(); }
+QString EmailComposer::bodyHtml() const { return htmlWithImageAttributes(*m_document); }
+
+Result<void> EmailComposer::insertImageLink(authoring::PictureFetcher &fetcher, const ImageLink &link, QTextCursor &cursor)
+{
+    ImageLink complete = link;
+    complete.address = completeImageAddress(link.address);
+    auto file = downloadImageLink(fetcher, complete.address, tempFolder());
+    if (!file)
+        return file.failure();
+    if (auto placed = kv::mail::insertImageLink(cursor, *file, complete); !placed)
+        return placed;
+    m_tempDocuments << *file;
+    return {};
+}
+
+Result<report::PageModel> EmailComposer::printReport() const
+{
+    return outboundMessageReport({m_services.user.opName, to, cc, bcc, subject}, *m_document, now());
+}
 QString EmailComposer::bodyText() const { return m_document->toPlainText(); }
 
 MergeContext EmailComposer::mergeContext() const

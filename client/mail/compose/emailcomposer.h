@@ -4,6 +4,8 @@
 // template and signature, and its tie to an inquiry or a contact; the rules
 // for placing templates and signatures, and sending (one message, or one per
 // record of a notification list). Questions go through the prompter.
+#include "composeprint.h"
+#include "imagelink.h"
 #include "mergefields.h"
 
 #include <core/result.h>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace kv::data {
@@ -139,8 +142,15 @@ public:
 
     // --- the body
     QTextDocument &document() const { return *m_document; }
+    // The body as sent: linked pictures carry their border and alternative text.
     QString bodyHtml() const;
     QString bodyText() const;
+    // "&Picture...": the picture at `link`'s address downloaded into the
+    // temporary folder and placed at the cursor; on an error the body stays
+    // as it was.
+    Result<void> insertImageLink(authoring::PictureFetcher &fetcher, const ImageLink &link, QTextCursor &cursor);
+    // The printed form of the message as it stands (From: the user's name).
+    Result<report::PageModel> printReport() const;
     // The showing steps: control states, defaults, the body prepared. A
     // resumed composer only attaches newly tagged hot tips.
     void prepare();

@@ -1,6 +1,13 @@
 #include "temailfrm.h"
 
 #include <prompter/prompter.h>
+#include <reportpreview/reportpreviewwindow.h>
+#include <reportpreview/reportprinting.h>
+#include <spelling/spellchecker.h>
+#include <templates/editcommands.h>
+#include <templates/picturefetcher.h>
+#include <templates/spellsession.h>
+#include <templateswidgets/editordialogs.h>
 #include <spelling/livespelling.h>
 #include <spellingwidgets/spellhighlighter.h>
 
@@ -18,6 +25,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -36,6 +47,42 @@
 namespace kv::mail {
 
 namespace {
+
+const QString kCaption = QStringLiteral("Quenlix Kelvaro Email");
+
+// Dashed lines around the cells of borderless tables, drawn over the
+// editor's viewport; the document itself is not changed.
+class GridlineOverlay : public QWidget {
+public:
+    explicit GridlineOverlay(QTextEdit *editor) : QWidget(editor->viewport()), m_editor(editor)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        editor->viewport()->installEventFilter(this);
+        resize(editor->viewport()->size());
+        connect(editor->document(), &QTextDocument::contentsChanged, this, qOverload<>(&QWidget::update));
+        connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_editor->viewport() && event->type() == QEvent::Resize)
+            resize(m_editor->viewport()->size());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+        const QPointF offset(-m_editor->horizontalScrollBar()->value(), -m_editor->verticalScrollBar()->value());
+        for (const QRectF &cell : authoring::invisibleGridCells(*m_editor->document()))
+            painter.drawRect(cell.translated(offset));
+    }
+
+private:
+    QTextEdit *m_editor;
+};
 
 QPushButton *lookupButton(QWidget *parent)
 {
@@ -159,6 +206,21 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
     tbFormat->addSeparator();
     tbFormat->addAction(QStringLiteral("Bullets"), this, [this] { Editor->textCursor().createList(QTextListFormat::ListDisc); });
     tbFormat->addAction(QStringLiteral("Numbering"), this, [this] { Editor->textCursor().createList(QTextListFormat::ListDecimal); });
+    tbFormat->addAction(QStringLiteral("Decrease Indent"), this, [this] {
+        QTextCursor c = Editor->textCursor();
+        authoring::changeIndent(c, -1);
+    });
+    tbFormat->addAction(QStringLiteral("Increase Indent"), this, [this] {
+        QTextCursor c = Editor->textCursor();
+        authoring::changeIndent(c, 1);
+    });
+    tbFormat->addAction(QStringLiteral("Create Table"), this, [this] {
+        QTextCursor c = Editor->textCursor();
+        authoring::insertTable(c);
+        Editor->setTextCursor(c);
+    });
+    tbFormat->addAction(QStringLiteral("&Picture..."), this, &TEmailFrm::insertPicture);
+    tbFormat->addAction(QStringLiteral("Perform Spell Check"), this, &TEmailFrm::performSpellCheck);
     tbFormat->addAction(QStringLiteral("Horizontal &Line"), this, [this] { appendHtml(QStringLiteral("<hr>")); });
     tbFormat->addAction(QStringLiteral("H&yperlink..."), this, &TEmailFrm::insertHyperlink);
     tbFormat->addAction(QStringLiteral("&Find..."), this, &TEmailFrm::find);
@@ -179,6 +241,9 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
+    menuBar = new QMenuBar(this);
+    layout->setMenuBar(menuBar);
+    buildMenus();
     resize(820, 640);
 
     connect(btnSend, &QPushButton::clicked, this, &TEmailFrm::btnSendClick);
@@ -212,6 +277,109 @@ TEmailFrm::TEmailFrm(EmailComposer &model, ComposerWindowHooks hooks, QWidget *p
         btnLookupCC->hide();
         btnLookupBCC->hide();
     }
+}
+
+void TEmailFrm::buildMenus()
+{
+    // Menu items act on the focused edit box when one has the focus, else on the editor.
+    auto onFocus = [this](void (QTextEdit::*onEditor)(), auto onEdit) {
+        return [this, onEditor, onEdit] {
+            if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()); edit && isAncestorOf(edit))
+                (edit->*onEdit)();
+            else
+                (Editor->*onEditor)();
+        };
+    };
+    auto *file = menuBar->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Print Pre&view"), this, &TEmailFrm::printPreview);
+    file->addAction(QStringLiteral("&Print..."), this, &TEmailFrm::printReport);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Close"), this, &QDialog::reject);
+
+    auto *edit = menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("&Undo"), this, onFocus(&QTextEdit::undo, &QLineEdit::undo));
+    edit->addAction(QStringLiteral("&Redo"), this, onFocus(&QTextEdit::redo, &QLineEdit::redo));
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("Cu&t"), this, onFocus(&QTextEdit::cut, &QLineEdit::cut));
+    edit->addAction(QStringLiteral("&Copy"), this, onFocus(&QTextEdit::copy, &QLineEdit::copy));
+    edit->addAction(QStringLiteral("&Paste"), this, onFocus(&QTextEdit::paste, &QLineEdit::paste));
+    edit->addAction(QStringLiteral("Cle&ar"), this, [this] {
+        if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()); line && isAncestorOf(line))
+            line->del();
+        else
+            Editor->textCursor().removeSelectedText();
+    });
+    edit->addAction(QStringLiteral("Select A&ll"), this, onFocus(&QTextEdit::selectAll, &QLineEdit::selectAll));
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("&Find..."), this, &TEmailFrm::find);
+    edit->addAction(QStringLiteral("Perform Spell Check"), this, &TEmailFrm::performSpellCheck);
+
+    auto *insert = menuBar->addMenu(QStringLiteral("&Insert"));
+    insert->addAction(QStringLiteral("&Picture..."), this, &TEmailFrm::insertPicture);
+    insert->addAction(QStringLiteral("H&yperlink..."), this, &TEmailFrm::insertHyperlink);
+    insert->addAction(QStringLiteral("Horizontal &Line"), this, [this] { appendHtml(QStringLiteral("<hr>")); });
+    insert->addAction(QStringLiteral("Date"), this, [this] { insertDate(false); });
+    insert->addAction(QStringLiteral("DateTime"), this, [this] { insertDate(true); });
+
+    auto *format = menuBar->addMenu(QStringLiteral("F&ormat"));
+    const std::pair<QString, Qt::Alignment> aligns[] = {{QStringLiteral("Align &Left"), Qt::AlignLeft},
+                                                        {QStringLiteral("&Center"), Qt::AlignHCenter},
+                                                        {QStringLiteral("Align &Right"), Qt::AlignRight},
+                                                        {QStringLiteral("&Justify"), Qt::AlignJustify}};
+    for (const auto &[text, align] : aligns) {
+        const Qt::Alignment a = align;
+        format->addAction(text, this, [this, a] { Editor->setAlignment(a); });
+    }
+    format->addSeparator();
+    format->addAction(QStringLiteral("&Numbering"), this, [this] { Editor->textCursor().createList(QTextListFormat::ListDecimal); });
+    format->addAction(QStringLiteral("&Bullets"), this, [this] { Editor->textCursor().createList(QTextListFormat::ListDisc); });
+    format->addAction(QStringLiteral("Increase Indent"), this, [this] {
+        QTextCursor c = Editor->textCursor();
+        authoring::changeIndent(c, 1);
+    });
+    format->addAction(QStringLiteral("Decrease Indent"), this, [this] {
+        QTextCursor c = Editor->textCursor();
+        authoring::changeIndent(c, -1);
+    });
+    format->addSeparator();
+    format->addAction(QStringLiteral("Table/Cell/Paragraph Border..."), this, &TEmailFrm::borders);
+    actShowGridlines = format->addAction(QStringLiteral("Show Invisible &Gridlines"));
+    actShowGridlines->setCheckable(true);
+    connect(actShowGridlines, &QAction::toggled, this, &TEmailFrm::showGridlines);
+
+    auto *table = menuBar->addMenu(QStringLiteral("T&able"));
+    table->addAction(QStringLiteral("Insert &Table"), this, [this] {
+        QTextCursor c = Editor->textCursor();
+        authoring::insertTable(c);
+        Editor->setTextCursor(c);
+    });
+    const std::pair<QString, authoring::TableCommand> commands[] = {
+        {QStringLiteral("Insert &Column"), authoring::TableCommand::InsertColumn},
+        {QStringLiteral("Insert &Row"), authoring::TableCommand::InsertRow},
+        {QStringLiteral("&Delete Column"), authoring::TableCommand::DeleteColumn},
+        {QStringLiteral("D&elete Row"), authoring::TableCommand::DeleteRow},
+        {QStringLiteral("&Merge Cells"), authoring::TableCommand::MergeCells},
+        {QStringLiteral("&Split Cell"), authoring::TableCommand::SplitCell}};
+    for (const auto &[text, command] : commands) {
+        const authoring::TableCommand c = command;
+        table->addAction(text, this, [this, c] {
+            QTextCursor cursor = Editor->textCursor();
+            authoring::applyTableCommand(cursor, c);
+        });
+    }
+}
+
+QAction *TEmailFrm::menuAction(const QString &menu, const QString &text) const
+{
+    auto plain = [](QString t) { return t.remove(QLatin1Char('&')); };
+    for (QAction *top : menuBar->actions()) {
+        if (!top->menu() || plain(top->text()) != plain(menu))
+            continue;
+        for (QAction *a : top->menu()->actions())
+            if (plain(a->text()) == plain(text))
+                return a;
+    }
+    return nullptr;
 }
 
 TEmailFrm::~TEmailFrm()
@@ -430,11 +598,167 @@ void TEmailFrm::printBody(QPrinter &printer)
     page.print(&printer);
 }
 
+void TEmailFrm::printPreview()
+{
+    toModel();
+    auto pages = m_model.printReport();
+    if (!pages) {
+        m_model.prompter().error(kCaption, pages.error());
+        return;
+    }
+    auto *preview = new report::ReportPreviewWindow(m_model.prompter(), this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(OutboundMessageTitle);
+    preview->setReport(*pages, {OutboundMessageTitle, QStringLiteral("Kelvaro"), {}});
+    preview->show();
+}
+
+void TEmailFrm::printReport()
+{
+    toModel();
+    auto pages = m_model.printReport();
+    if (!pages) {
+        m_model.prompter().error(kCaption, pages.error());
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    const bool chosen = m_hooks.choosePrinter ? m_hooks.choosePrinter(printer) : [&] {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!chosen)
+        return;
+    if (auto printed = report::printPages(*pages, printer); !printed)
+        m_model.prompter().error(kCaption, printed.error());
+}
+
+void TEmailFrm::performSpellCheck()
+{
+    if (!m_spellChecker) {
+        auto checker = spelling::openMainDictionary(
+            spelling::dictionaryFolders(QCoreApplication::applicationDirPath(), m_hooks.serverFolder), spelling::userWordListPath());
+        if (!checker) {
+            m_model.prompter().error(kCaption, checker.error());
+            return;
+        }
+        m_spellChecker = std::move(*checker);
+        m_spelling = spelling::attachLiveSpelling(*Editor, *m_spellChecker);
+    }
+    authoring::SpellSession session(m_model.document(), *m_spellChecker, authoring::SpellOptions::load(spelling::spellConfigPath()));
+    authoring::TSpellCheckDialog dialog(session, m_model.prompter(), this);
+    if (dialog.start())
+        dialog.exec();
+    Editor->setFocus();
+}
+
+void TEmailFrm::insertPicture()
+{
+    if (!m_hooks.fetcher && !m_ownFetcher)
+        m_ownFetcher = std::make_unique<authoring::HttpPictureFetcher>();
+    authoring::PictureFetcher &fetcher = m_hooks.fetcher ? *m_hooks.fetcher : *m_ownFetcher;
+    TfrmInsertImage dialog(m_model.prompter(), [this, &fetcher](const ImageLink &link) -> Result<void> {
+        QTextCursor cursor = Editor->textCursor();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto placed = m_model.insertImageLink(fetcher, link, cursor);
+        QApplication::restoreOverrideCursor();
+        if (placed)
+            Editor->setTextCursor(cursor);
+        return placed;
+    }, this);
+    dialog.exec();
+    Editor->setFocus();
+}
+
+void TEmailFrm::borders()
+{
+    if (!Editor->textCursor().currentTable()) {
+        m_model.prompter().information(kCaption, QStringLiteral("Place the cursor in a table to set its borders."));
+        return;
+    }
+    authoring::TBorderDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QTextCursor cursor = Editor->textCursor();
+    authoring::applyBorders(cursor, dialog.choice());
+}
+
+void TEmailFrm::showGridlines(bool on)
+{
+    if (actShowGridlines->isChecked() != on)
+        actShowGridlines->setChecked(on);
+    if (on && !m_gridlines)
+        m_gridlines = new GridlineOverlay(Editor);
+    if (m_gridlines) {
+        m_gridlines->setVisible(on);
+        m_gridlines->update();
+    }
+}
+
 void TEmailFrm::insertDate(bool withTime)
 {
     const QDateTime now = QDateTime::currentDateTime();
     Editor->textCursor().insertText(withTime ? QLocale::c().toString(now, QStringLiteral("MM/dd/yyyy hh:mm AP"))
                                              : QLocale::c().toString(now.date(), QStringLiteral("MM/dd/yyyy")));
+}
+
+TfrmInsertImage::TfrmInsertImage(prompt::Prompter &prompter, std::function<Result<void>(const ImageLink &)> insert, QWidget *parent)
+    : QDialog(parent), m_prompter(prompter), m_insert(std::move(insert))
+{
+    setWindowTitle(QStringLiteral("Insert HTTP Image Link"));
+    setObjectName(QStringLiteral("frmInsertImage"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    edtURL = new QLineEdit(this);
+    edtURL->installEventFilter(this);
+    edtBorderWidth = new QSpinBox(this);
+    edtBorderWidth->setRange(0, 9);
+    edtBorderWidth->setValue(0);
+    edtAltText = new QLineEdit(this);
+    form->addRow(QStringLiteral("HTTP://"), edtURL);
+    form->addRow(QStringLiteral("Border Width:"), edtBorderWidth);
+    form->addRow(QStringLiteral("Alternative Text:"), edtAltText);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnInsert = new QPushButton(QStringLiteral("&Insert"), this);
+    btnInsert->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    buttons->addWidget(btnInsert);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnInsert, &QPushButton::clicked, this, &TfrmInsertImage::btnInsertClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, 150);
+}
+
+bool TfrmInsertImage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtURL && event->type() == QEvent::FocusOut)
+        edtURLExit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmInsertImage::edtURLExit()
+{
+    if (!edtURL->text().trimmed().isEmpty())
+        edtURL->setText(completeImageAddress(edtURL->text()));
+}
+
+ImageLink TfrmInsertImage::link() const
+{
+    return {completeImageAddress(edtURL->text()), edtBorderWidth->value(), edtAltText->text()};
+}
+
+void TfrmInsertImage::btnInsertClick()
+{
+    edtURLExit();
+    if (edtURL->text().trimmed().isEmpty())
+        return;
+    if (auto inserted = m_insert(link()); !inserted) {
+        m_prompter.error(QStringLiteral("Insert HTTP Image Link"), inserted.error());
+        return;
+    }
+    accept();
 }
 
 TfrmTreeEmailTemplateSignature::TfrmTreeEmailTemplateSignature(const QList<PickerGroup> &groups, PickerKind kind,

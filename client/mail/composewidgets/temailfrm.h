@@ -16,6 +16,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListView;
+class QMenuBar;
+class QSpinBox;
 class QPrinter;
 class QPushButton;
 class QTextEdit;
@@ -27,6 +29,10 @@ namespace kv::spelling {
 class SpellChecker;
 class SpellHighlighter;
 } // namespace kv::spelling
+
+namespace kv::authoring {
+class PictureFetcher;
+}
 
 namespace kv::mail {
 
@@ -40,6 +46,10 @@ struct ComposerWindowHooks {
     // The server folder: its "EmailTemplates" folder holds the dictionary the
     // editor checks spelling with (none found: no checking).
     QString serverFolder;
+    // Fetches the pictures of "&Picture..."; none: over HTTP.
+    authoring::PictureFetcher *fetcher = nullptr;
+    // Chooses the printer of "&Print..."; none: the print dialog.
+    std::function<bool(QPrinter &printer)> choosePrinter;
 };
 
 class TEmailFrm : public QDialog {
@@ -67,6 +77,8 @@ public:
     QTextEdit *Editor = nullptr;
     QToolBar *tbFormat = nullptr;
     QListView *lvAttachments = nullptr;
+    QMenuBar *menuBar = nullptr;
+    QAction *actShowGridlines = nullptr;
 
     void btnSendClick();
     void btnSuspendClick();
@@ -84,8 +96,23 @@ public:
     void find();
     // The header lines and the body on `printer`.
     void printBody(QPrinter &printer);
+    // "Print Pre&view": the printed form of the message in the report preview.
+    void printPreview();
+    // "&Print..." of the File menu: the printed form on the chosen printer.
+    void printReport();
+    // "Perform Spell Check": the whole body, one problem at a time.
+    void performSpellCheck();
+    // "&Picture...": the address asked in TfrmInsertImage, then downloaded and placed.
+    void insertPicture();
+    // "Table/Cell/Paragraph Border...": the border dialog on the table at the cursor.
+    void borders();
+    // "Show Invisible &Gridlines": the lines of borderless tables while editing.
+    void showGridlines(bool on);
+    // The action of a menu by its text (without "&"), for tests and walks.
+    QAction *menuAction(const QString &menu, const QString &text) const;
 
 private:
+    void buildMenus();
     void fillFromModel();
     void toModel();
     void showAttachments();
@@ -96,7 +123,36 @@ private:
     ComposerWindowHooks m_hooks;
     std::unique_ptr<spelling::SpellChecker> m_spellChecker;
     QString m_lastFind;
+    QWidget *m_gridlines = nullptr; // the overlay on the editor's viewport
+    std::unique_ptr<authoring::PictureFetcher> m_ownFetcher;
     spelling::SpellHighlighter *m_spelling = nullptr; // on the model's document; goes with the window
+};
+
+// "Insert HTTP Image Link": the address of a picture on the web (typed
+// after "HTTP://", which is put in front when missing), its border width and
+// alternative text. "&Insert" downloads it through `insert`; on an error the
+// message is shown and the dialog stays open.
+class TfrmInsertImage : public QDialog {
+    Q_OBJECT
+public:
+    TfrmInsertImage(prompt::Prompter &prompter, std::function<Result<void>(const ImageLink &)> insert, QWidget *parent = nullptr);
+    ImageLink link() const;
+
+    QLineEdit *edtURL = nullptr;
+    QSpinBox *edtBorderWidth = nullptr;
+    QLineEdit *edtAltText = nullptr;
+    QPushButton *btnInsert = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+    void edtURLExit();
+    void btnInsertClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    prompt::Prompter &m_prompter;
+    std::function<Result<void>(const ImageLink &)> m_insert;
 };
 
 // The picker of templates and signatures (caption "Select Template" or

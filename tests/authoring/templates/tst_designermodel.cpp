@@ -6,6 +6,7 @@
 #include <templates/designermodel.h>
 #include <templates/picturefetcher.h>
 #include <templates/styletext.h>
+#include <testsupport.h>
 
 #include <QBuffer>
 #include <QProcess>
@@ -253,15 +254,9 @@ TEST(HttpPictureFetcherTest, FetchesFromALocalServerAndReportsMissingPictures)
     QImage image(3, 3, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(dir.filePath("logo.png")));
-    QProcess server;
-    server.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", dir.path()});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    ASSERT_TRUE(server.waitForReadyRead(10000));
-    const QString banner = QString::fromLatin1(server.readLine());
-    const QRegularExpression port(" port (\\d+)");
-    const auto match = port.match(banner);
-    ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
-    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(match.captured(1));
+    kvtest::LocalWebServer server(dir.path());
+    ASSERT_FALSE(server.base.isEmpty());
+    const QString base = server.base;
 
     HttpPictureFetcher fetcher(10000);
     auto bytes = fetcher.fetch(base + "logo.png");
@@ -274,8 +269,11 @@ TEST(HttpPictureFetcherTest, FetchesFromALocalServerAndReportsMissingPictures)
     EXPECT_TRUE(missing.error().startsWith("Unable to load image " + base + "nothing.png"));
     // Only web addresses are fetched.
     EXPECT_FALSE(fetcher.fetch("file:///etc/passwd").ok());
-    server.kill();
-    server.waitForFinished();
+    // A picture over the bound is refused, not read whole.
+    HttpPictureFetcher small(10000, 16);
+    auto tooLarge = small.fetch(base + "logo.png");
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_TRUE(tooLarge.error().contains("larger than 16 bytes")) << tooLarge.error().toStdString();
 }
 
 } // namespace

@@ -163,6 +163,84 @@ TEST_F(EditCommands, BordersAndCells)
     EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
 }
 
+TEST_F(EditCommands, TheTableMenuInsertsDeletesMergesAndSplits)
+{
+    QTextDocument d;
+    QTextCursor c(&d);
+    EXPECT_FALSE(applyTableCommand(c, TableCommand::InsertRow)); // not in a table
+    insertTable(c);
+    QTextTable *table = c.currentTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(c).row(), 0); // the cursor went into the first cell
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 2);
+    c.insertText(QStringLiteral("first"));
+    ASSERT_TRUE(applyTableCommand(c, TableCommand::InsertRow));
+    ASSERT_TRUE(applyTableCommand(c, TableCommand::InsertColumn));
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    // The new row and column come after the cursor's cell, which keeps its text.
+    EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("first"));
+    // Merging needs a selection of cells; split takes the merge back.
+    EXPECT_FALSE(applyTableCommand(c, TableCommand::MergeCells));
+    QTextCursor cells = table->cellAt(1, 0).firstCursorPosition();
+    cells.setPosition(table->cellAt(1, 2).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    ASSERT_TRUE(applyTableCommand(cells, TableCommand::MergeCells));
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 3);
+    QTextCursor merged = table->cellAt(1, 0).firstCursorPosition();
+    ASSERT_TRUE(applyTableCommand(merged, TableCommand::SplitCell));
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 1);
+    QTextCursor inRow = table->cellAt(2, 2).firstCursorPosition();
+    ASSERT_TRUE(applyTableCommand(inRow, TableCommand::DeleteRow));
+    ASSERT_TRUE(applyTableCommand(c, TableCommand::DeleteColumn));
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 2);
+}
+
+TEST_F(EditCommands, IndentMovesParagraphsAndListLevels)
+{
+    QTextDocument d;
+    d.setHtml(QStringLiteral("<p>plain</p><ul><li>item</li></ul>"));
+    QTextCursor plain = at(d, QStringLiteral("plain"));
+    changeIndent(plain, 1);
+    changeIndent(plain, 1);
+    EXPECT_EQ(d.find(QStringLiteral("plain")).block().blockFormat().indent(), 2);
+    EXPECT_EQ(d.find(QStringLiteral("plain")).block().textList(), nullptr); // stays a paragraph
+    changeIndent(plain, -1);
+    changeIndent(plain, -1);
+    changeIndent(plain, -1); // not below the margin
+    EXPECT_EQ(d.find(QStringLiteral("plain")).block().blockFormat().indent(), 0);
+    QTextCursor item = at(d, QStringLiteral("item"));
+    changeIndent(item, 1);
+    EXPECT_EQ(levelOf(d, QStringLiteral("item")), 2);
+    changeIndent(item, -1);
+    EXPECT_EQ(levelOf(d, QStringLiteral("item")), 1);
+}
+
+TEST_F(EditCommands, GridLinesAreListedForTablesWithoutBorders)
+{
+    QTextDocument d;
+    d.setTextWidth(400);
+    QTextCursor c(&d);
+    QTextTableFormat none;
+    none.setBorder(0);
+    none.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    QTextTable *hidden = c.insertTable(2, 3, none);
+    hidden->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+    c.movePosition(QTextCursor::End);
+    QTextTableFormat framed;
+    framed.setBorder(1);
+    c.insertTable(1, 1, framed);
+    const QList<QRectF> cells = invisibleGridCells(d);
+    ASSERT_EQ(cells.size(), 6); // the framed table draws its own lines
+    for (const QRectF &cell : cells)
+        EXPECT_TRUE(cell.isValid());
+    // Left to right in a row, top to bottom across rows.
+    EXPECT_LT(cells[0].left(), cells[1].left());
+    EXPECT_LT(cells[0].top(), cells[3].top());
+    EXPECT_EQ(d.toHtml().contains(QStringLiteral("dashed")), false); // the document is not changed
+}
+
 TEST_F(EditCommands, FindAndReplace)
 {
     QTextDocument d;

@@ -6,6 +6,9 @@
 #include <composewidgets/emailviewproxy.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <composewidgets/temailfrm.h>
+#include <templates/picturefetcher.h>
+#include <templateswidgets/editordialogs.h>
+#include <reportpreview/reportpreviewwindow.h>
 #include <newinquirywidgets/newinquiry.h>
 #include <proxy/messagequote.h>
 #include <mailsplit/attachmentarchive.h>
@@ -39,6 +42,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextList>
+#include <QTextTable>
+#include <QImage>
+#include <QLabel>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +223,207 @@ TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
     w.btnSendClick();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("There must be at least one name in the To, CC, or BCC box."));
+}
+
+
+// The editor's menus: the Format menu's alignments, lists and indents, the
+// Table menu, the border dialog and the grid lines of a borderless table,
+// the whole-body spelling check, a picture from a web server on 127.0.0.1
+// (and one that fails, leaving the body), and the print preview.
+TEST_P(ComposerWindow, TheEditorsMenusFormatTablesSpellingPicturesAndPreview)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    auto server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto db = server->connect();
+    ASSERT_TRUE(db.ok());
+    kv::prompt::ScriptedPrompter prompter;
+    kv::mail::ComposerServices s;
+    s.connection = *db;
+    s.prompter = &prompter;
+    s.user.opName = QStringLiteral("Ada Admin");
+    QTemporaryDir temp;
+    s.tempFolder = temp.filePath(QStringLiteral("Temp"));
+    kv::mail::EmailComposer model(s);
+    kv::authoring::HttpPictureFetcher fetcher(10000);
+    kv::mail::ComposerWindowHooks hooks;
+    hooks.fetcher = &fetcher;
+    const QString pdf = temp.filePath(QStringLiteral("message.pdf"));
+    hooks.choosePrinter = [&pdf](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    kv::mail::TEmailFrm w(model, hooks);
+    w.prepare();
+    w.show();
+    auto trigger = [&w](const char *menu, const char *item) {
+        QAction *a = w.menuAction(QString::fromLatin1(menu), QString::fromLatin1(item));
+        EXPECT_NE(a, nullptr) << menu << " / " << item;
+        if (a)
+            a->trigger();
+    };
+    auto block = [&model](const QString &text) { return model.document().find(text).block(); };
+
+    // Format: alignments, numbering and bullets, indents.
+    model.document().setHtml(QStringLiteral("<p>first line</p><p>second line</p>"));
+    QTextCursor c = model.document().find(QStringLiteral("first"));
+    w.Editor->setTextCursor(c);
+    w.Editor->setFocus();
+    trigger("Format", "Align Right");
+    EXPECT_EQ(block(QStringLiteral("first")).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    trigger("Format", "Center");
+    EXPECT_EQ(block(QStringLiteral("first")).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    trigger("Format", "Justify");
+    trigger("Format", "Align Left");
+    EXPECT_EQ(block(QStringLiteral("first")).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    trigger("Format", "Increase Indent");
+    EXPECT_EQ(block(QStringLiteral("first")).blockFormat().indent(), 1);
+    trigger("Format", "Decrease Indent");
+    EXPECT_EQ(block(QStringLiteral("first")).blockFormat().indent(), 0);
+    trigger("Format", "Numbering");
+    ASSERT_NE(block(QStringLiteral("first")).textList(), nullptr);
+    EXPECT_EQ(block(QStringLiteral("first")).textList()->format().style(), QTextListFormat::ListDecimal);
+    w.Editor->setTextCursor(model.document().find(QStringLiteral("second")));
+    trigger("Format", "Bullets");
+    ASSERT_NE(block(QStringLiteral("second")).textList(), nullptr);
+    EXPECT_EQ(block(QStringLiteral("second")).textList()->format().style(), QTextListFormat::ListDisc);
+    trigger("Format", "Increase Indent");
+    EXPECT_EQ(block(QStringLiteral("second")).textList()->format().indent(), 2);
+
+    // Table: insert, a row and a column, delete them, merge and split.
+    model.document().setHtml(QStringLiteral("<p>table below</p>"));
+    c = QTextCursor(&model.document());
+    c.movePosition(QTextCursor::End);
+    w.Editor->setTextCursor(c);
+    trigger("Table", "Insert Table");
+    QTextTable *table = w.Editor->textCursor().currentTable();
+    ASSERT_NE(table, nullptr);
+    trigger("Table", "Insert Row");
+    trigger("Table", "Insert Column");
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    w.Editor->setTextCursor(table->cellAt(2, 2).firstCursorPosition());
+    trigger("Table", "Delete Row");
+    w.Editor->setTextCursor(table->cellAt(1, 2).firstCursorPosition());
+    trigger("Table", "Delete Column");
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 2);
+    QTextCursor cells = table->cellAt(0, 0).firstCursorPosition();
+    cells.setPosition(table->cellAt(0, 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    w.Editor->setTextCursor(cells);
+    trigger("Table", "Merge Cells");
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    w.Editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    trigger("Table", "Split Cell");
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
+
+    // The border dialog switches the table's borders off; the grid lines show it while editing.
+    auto bordersOff = whenModal<kv::authoring::TBorderDialog>([](kv::authoring::TBorderDialog &d) {
+        d.setChoice(kv::authoring::BorderChoice::Off);
+        d.accept();
+    });
+    trigger("Format", "Table/Cell/Paragraph Border...");
+    ASSERT_TRUE(*bordersOff);
+    EXPECT_EQ(table->format().border(), 0);
+    QApplication::processEvents();
+    const QImage without = w.Editor->viewport()->grab().toImage();
+    trigger("Format", "Show Invisible Gridlines");
+    EXPECT_TRUE(w.actShowGridlines->isChecked());
+    QApplication::processEvents();
+    const QImage with = w.Editor->viewport()->grab().toImage();
+    EXPECT_NE(with, without);
+    EXPECT_FALSE(model.bodyHtml().contains(QStringLiteral("dashed"))); // the message is not changed
+    trigger("Format", "Show Invisible Gridlines");
+    EXPECT_FALSE(w.actShowGridlines->isChecked());
+    QApplication::processEvents();
+    EXPECT_EQ(w.Editor->viewport()->grab().toImage(), without);
+    // Outside a table the border dialog is not offered.
+    w.Editor->setTextCursor(model.document().find(QStringLiteral("table below")));
+    trigger("Format", "Table/Cell/Paragraph Border...");
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Place the cursor in a table to set its borders."));
+
+    // The whole body's spelling, through the check dialog.
+    model.document().setHtml(QStringLiteral("<p>Your printer has a mistaek in it.</p>"));
+    auto checked = whenModal<kv::authoring::TSpellCheckDialog>([](kv::authoring::TSpellCheckDialog &d) {
+        EXPECT_TRUE(d.lblProblem->text().contains(QStringLiteral("mistaek"))) << d.lblProblem->text().toStdString();
+        d.edtChangeTo->setText(QStringLiteral("mistake"));
+        d.btnChange->click();
+        if (d.isVisible())
+            d.reject();
+    });
+    trigger("Edit", "Perform Spell Check");
+    ASSERT_TRUE(*checked) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(model.bodyText(), QStringLiteral("Your printer has a mistake in it."));
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("The spelling check is complete."));
+
+    // A picture by its web address: the prefix rule, then downloaded and placed.
+    QTemporaryDir site;
+    QImage logo(5, 4, QImage::Format_RGB32);
+    logo.fill(Qt::green);
+    ASSERT_TRUE(logo.save(site.filePath(QStringLiteral("logo.png"))));
+    LocalWebServer web(site.path());
+    ASSERT_FALSE(web.base.isEmpty());
+    model.document().setHtml(QStringLiteral("<p>Our logo: </p><p>Regards</p>"));
+    c = model.document().find(QStringLiteral("Our logo: "));
+    c.clearSelection();
+    w.Editor->setTextCursor(c);
+    const QString typed = web.base.mid(7) + QStringLiteral("logo.png");
+    auto inserted = whenModal<kv::mail::TfrmInsertImage>([&typed](kv::mail::TfrmInsertImage &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Insert HTTP Image Link"));
+        EXPECT_EQ(d.edtBorderWidth->value(), 0);
+        EXPECT_EQ(d.edtBorderWidth->maximum(), 9);
+        d.edtURL->setFocus();
+        d.edtURL->setText(typed);
+        d.edtAltText->setFocus(); // leaving the address puts the prefix in front
+        QApplication::processEvents();
+        EXPECT_EQ(d.edtURL->text(), QStringLiteral("HTTP://") + typed);
+        d.edtBorderWidth->setValue(2);
+        d.edtAltText->setText(QStringLiteral("The logo"));
+        d.btnInsert->click();
+    });
+    trigger("Insert", "Picture...");
+    ASSERT_TRUE(*inserted);
+    EXPECT_TRUE(QFile::exists(temp.filePath(QStringLiteral("Temp/logo.png"))));
+    QString html = model.bodyHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"HTTP://") + typed + QLatin1Char('"'))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("border=\"2\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("alt=\"The logo\"")));
+    // A picture that is not there: the error, the dialog stays, the body too.
+    const QString before = model.bodyHtml();
+    auto failed = whenModal<kv::mail::TfrmInsertImage>([&web, &prompter](kv::mail::TfrmInsertImage &d) {
+        d.edtURL->setText(web.base + QStringLiteral("missing.png"));
+        d.btnInsert->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Unable to load image ") + web.base + QStringLiteral("missing.png")))
+            << prompter.texts().last().toStdString();
+        d.btnCancel->click();
+    });
+    trigger("Insert", "Picture...");
+    ASSERT_TRUE(*failed);
+    EXPECT_EQ(model.bodyHtml(), before);
+
+    // Print Preview shows the printed form of the message.
+    w.edtTo->setText(QStringLiteral("carla@example.test"));
+    w.edtSubject->setText(QStringLiteral("The logo"));
+    trigger("File", "Print Preview");
+    auto *preview = w.findChild<kv::report::ReportPreviewWindow *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    ASSERT_EQ(preview->state().model().pageCount(), 1);
+    const QStringList texts = preview->state().model().pages.first().texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quenlix Kelvaro Outbound E-Mail Message")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("carla@example.test")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ada Admin")));
+    preview->close();
+    // "&Print..." prints the same pages on the chosen printer.
+    trigger("File", "Print...");
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+    w.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComposerWindow, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
