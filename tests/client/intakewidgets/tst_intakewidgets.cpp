@@ -19,8 +19,11 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QTest>
 #include <QTreeView>
 #include <QWebEngineView>
@@ -207,6 +210,44 @@ TEST(IntakeWidgets, TheTabManagerAndDesignerWindows)
     bankOnly.SetQuestionsOnly();
     EXPECT_FALSE(bankOnly.saveAction()->isVisible());
     EXPECT_FALSE(bankOnly.previewAction()->isVisible());
+    EXPECT_FALSE(bankOnly.formMenu()->menuAction()->isVisible());
+}
+
+TEST(IntakeWidgets, TheFormMenuHoldsTheLayoutCommands)
+{
+    widgetApplication();
+    IntakeDemo demo(Engine::SQLite);
+    ASSERT_TRUE(demo.ready());
+    const int q = demo.question(QStringLiteral("SERIAL"), QStringLiteral("Serial number"), atString);
+    const int form = demo.form(QStringLiteral("Menu form"));
+    demo.row(form, 0, q);
+    TfrmMain designer(demo.services, {});
+    designer.SetIntakeForm(kv::data::As<kv::data::IINTAKEFORMS>(kv::data::LoadObject(QStringLiteral("IntakeForms"), form)));
+    designer.show();
+    QMenu *menu = designer.formMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("&Form"));
+    EXPECT_TRUE(menu->menuAction()->isVisible());
+    EXPECT_TRUE(designer.menuBar()->actions().contains(menu->menuAction()));
+    QStringList names;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            names << a->objectName();
+    EXPECT_EQ(names, QStringList({QStringLiteral("actMoveLeft"), QStringLiteral("actMoveRight"), QStringLiteral("actFontColor"),
+                                  QStringLiteral("actBold"), QStringLiteral("actItalic"), QStringLiteral("actKeyQuestion"),
+                                  QStringLiteral("actRemove"), QStringLiteral("actClearForm"), QStringLiteral("actEditHeader"),
+                                  QStringLiteral("actMoveUp"), QStringLiteral("actMoveDown"), QStringLiteral("actSave"),
+                                  QStringLiteral("actPreview"), QStringLiteral("actClose")}));
+    // The menu's entries are the toolbar's own actions: one trigger, one change.
+    QAction *bold = designer.designer().action(QStringLiteral("actBold"));
+    EXPECT_TRUE(menu->actions().contains(bold));
+    EXPECT_TRUE(designer.designer().toolBar()->actions().contains(bold));
+    auto &frame = designer.designer();
+    frame.focus(frame.model().nodes().at(0));
+    EXPECT_FALSE(designer.saveAction()->isEnabled());
+    bold->trigger();
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_TRUE(designer.saveAction()->isEnabled());
 }
 
 } // namespace
