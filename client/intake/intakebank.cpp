@@ -4,6 +4,7 @@
 #include "intakeroles.h"
 
 #include <framework/framework.h>
+#include <maindata/globaldata.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <prompter/prompter.h>
@@ -87,6 +88,17 @@ QString CategoryProductPicker::SelectedProductCode() const
 IntakeQuestionEditModel::IntakeQuestionEditModel(IntakeServices services) : m_services(std::move(services))
 {
     m_picker.LoadCategoriesAndProducts();
+}
+
+Result<std::unique_ptr<cmlinks::FieldPickerModel>> IntakeQuestionEditModel::fieldPicker() const
+{
+    intakeAssert(m_services.mainData && m_services.mainData->Connection(), QStringLiteral("The question editor has no database"));
+    auto picker = std::make_unique<cmlinks::FieldPickerModel>(*m_services.mainData->Connection());
+    if (auto set = picker->setLink(m_services.cmLink ? m_services.cmLink() : cmlinks::LinkRef()); !set)
+        return set.failure();
+    if (auto filled = picker->fill(cmlinks::TFieldSource::fsContactManager); !filled)
+        return filled.failure();
+    return picker;
 }
 
 QStringList IntakeQuestionEditModel::answerTypeNames()

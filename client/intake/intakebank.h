@@ -7,7 +7,9 @@
 
 #include "intakeservices.h"
 
+#include <core/result.h>
 #include <itemmodels/nodetreemodel.h>
+#include <pickfield/fieldpickermodel.h>
 
 #include <QString>
 #include <QStringList>
@@ -96,6 +98,7 @@ public:
     void SetQuestion(const std::shared_ptr<data::IINTAKEQUESTIONS> &question);
     std::shared_ptr<data::IINTAKEQUESTIONS> question() const { return m_question; }
     CategoryProductPicker &picker() { return m_picker; }
+    const IntakeServices &services() const { return m_services; }
 
     QString code, text, pickList, cmField, defaultValue;
     bool cmChecked = false, defaultChecked = false;
@@ -107,6 +110,10 @@ public:
     bool pickListEnabled() const { return m_answerType == 2; }
     bool defaultsEnabled() const { return m_answerType == 0 || m_answerType == 3; }
     QString pickListCaption() const { return QStringLiteral("Pick list items for %1").arg(code); }
+    // The field box's picker over the client's database, filled in its
+    // contact-manager mode from the link client's link (no rows without
+    // one); the link's error otherwise.
+    Result<std::unique_ptr<cmlinks::FieldPickerModel>> fieldPicker() const;
 
     // OK: every check is made (each failing one shows its message); on
     // success the record receives the fields. `focus` names the first

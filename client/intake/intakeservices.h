@@ -3,8 +3,10 @@
 // What the intake-form classes work with: the client's main data (connection
 // through the data layer's registries, settings, the logged-in operator), the
 // prompter, the clock, the operator's date forms, the hourglass cursor and the
-// contact-manager field reader that new forms take their defaults from.
+// contact-manager field reader that new forms take their defaults from, and
+// the contact-manager link the question editor picks default fields from.
 
+#include <contract/orvunknown.h>
 #include <core/formatsettings.h>
 
 #include <QDateTime>
@@ -31,6 +33,9 @@ struct IntakeServices {
     // The value of a contact-manager field ("Table.Field") of a contact
     // (contact id, alternate contact id, field); none: every field is empty.
     std::function<QString(const QString &, const QString &, const QString &)> contactField;
+    // The link object of the contact-manager link client (CMLink), whose
+    // fields the question editor's field picker lists; none or null: no link.
+    std::function<cmlinks::LinkRef()> cmLink;
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
     // The logged-in operator's OPERID (empty before the login).

@@ -19,12 +19,14 @@
 namespace kv::intake {
 
 IntakeServices clientServices(maindata::TMainData &mainData, prompt::Prompter &prompter,
-                              std::function<QString(const QString &, const QString &, const QString &)> contactField)
+                              std::function<QString(const QString &, const QString &, const QString &)> contactField,
+                              std::function<cmlinks::LinkRef()> cmLink)
 {
     IntakeServices s;
     s.mainData = &mainData;
     s.prompter = &prompter;
     s.contactField = std::move(contactField);
+    s.cmLink = std::move(cmLink);
     s.hourglass = [](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);

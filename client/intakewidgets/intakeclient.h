@@ -21,7 +21,8 @@ namespace kv::intake {
 // The services of the client: its main data and prompter, the hourglass
 // cursor, the contact-manager field reader `contactField` (none: empty).
 IntakeServices clientServices(maindata::TMainData &mainData, prompt::Prompter &prompter,
-                              std::function<QString(const QString &, const QString &, const QString &)> contactField = {});
+                              std::function<QString(const QString &, const QString &, const QString &)> contactField = {},
+                              std::function<cmlinks::LinkRef()> cmLink = {});
 
 // Adds the "intake" tab kind.
 void registerIntakeTabs(inquiry::TabPageRegistry &registry, std::function<IntakeServices()> services);

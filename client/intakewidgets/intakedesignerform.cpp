@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace kv::intake {
 
@@ -101,12 +104,14 @@ TfraIntakeFormDesigner::TfraIntakeFormDesigner(IntakeServices services, QWidget 
         [this](auto *n) { m_model->MoveLeft(n); });
     add(QStringLiteral("actMoveRight"), QStringLiteral("&Move Right"), QKeySequence(Qt::CTRL | Qt::Key_Right),
         [this](auto *n) { m_model->MoveRight(n); });
+    // The colour command is one action: the toolbar's button shows it and the menu lists it.
+    actFontColor = new QAction(QStringLiteral("Font Color"), this);
+    actFontColor->setObjectName(QStringLiteral("actFontColor"));
     btnColor = new QToolButton(this);
     btnColor->setObjectName(QStringLiteral("btnFontColor"));
-    btnColor->setText(QStringLiteral("Font Color"));
-    btnColor->setToolTip(QStringLiteral("Font Color"));
+    btnColor->setDefaultAction(actFontColor);
     m_tools->addWidget(btnColor);
-    connect(btnColor, &QToolButton::clicked, this, [this] {
+    connect(actFontColor, &QAction::triggered, this, [this] {
         auto *n = focused();
         if (!n)
             return;
@@ -185,6 +190,20 @@ TfraIntakeFormDesigner::TfraIntakeFormDesigner(IntakeServices services, QWidget 
 QAction *TfraIntakeFormDesigner::action(const QString &name) const
 {
     return findChild<QAction *>(name);
+}
+
+QList<QAction *> TfraIntakeFormDesigner::commands() const
+{
+    QList<QAction *> all;
+    for (QAction *a : m_tools->actions()) {
+        if (auto *w = qobject_cast<QWidgetAction *>(a)) {
+            if (w->defaultWidget() == btnColor)
+                all << actFontColor;
+        } else if (!a->isSeparator()) {
+            all << a;
+        }
+    }
+    return all;
 }
 
 IntakeFormDesignerModel::Node *TfraIntakeFormDesigner::focused() const
@@ -285,6 +304,8 @@ TfrmMain::TfrmMain(IntakeServices services, std::function<void(int, const QStrin
     connect(actClose, &QAction::triggered, this, &TfrmMain::reject);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
+    m_menuBar = new QMenuBar(this);
+    layout->setMenuBar(m_menuBar);
     // The bank.
     auto *bankSide = new QWidget(split);
     auto *bl = new QVBoxLayout(bankSide);
@@ -363,6 +384,14 @@ TfrmMain::TfrmMain(IntakeServices services, std::function<void(int, const QStrin
     split->setStretchFactor(1, 2);
     split->setSizes({360, 740});
     layout->addWidget(split, 1);
+    // The layout pane's commands once more in the menu bar: the same actions as its toolbar.
+    m_formMenu = m_menuBar->addMenu(QStringLiteral("&Form"));
+    m_formMenu->setObjectName(QStringLiteral("mnuForm"));
+    m_formMenu->addActions(m_designer->commands());
+    m_formMenu->addSeparator();
+    m_formMenu->addActions({actSave, actPreview});
+    m_formMenu->addSeparator();
+    m_formMenu->addAction(actClose);
     connect(&m_designer->model(), &IntakeFormDesignerModel::changed, this, [this] { actSave->setEnabled(m_designer->model().saveEnabled()); });
     actSave->setEnabled(false);
 
@@ -437,6 +466,7 @@ void TfrmMain::SetQuestionsOnly()
     m_layoutSide->hide();
     actSave->setVisible(false);
     actPreview->setVisible(false);
+    m_formMenu->menuAction()->setVisible(false);
     resize(560, 560);
 }
 

@@ -16,6 +16,8 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
+class QMenuBar;
 class QToolBar;
 class QToolButton;
 class QTreeView;
@@ -33,6 +35,8 @@ public:
     IntakeFormDesignerModel::Node *focused() const;
     void focus(IntakeFormDesignerModel::Node *node);
     QAction *action(const QString &name) const;
+    // The layout pane's commands in toolbar order (the colour box as its action).
+    QList<QAction *> commands() const;
     // Adds an entry after the focused node (the end when none).
     void addQuestion(int questionId);
     void addFormatting(PaletteKind kind);
@@ -48,6 +52,7 @@ private:
     QToolBar *m_tools;
     QComboBox *cbxSize;
     QToolButton *btnColor;
+    QAction *actFontColor;
     bool m_filling = false;
 };
 
@@ -67,6 +72,8 @@ public:
     QTreeView *palette() const { return m_palette; }
     QAction *saveAction() const { return actSave; }
     QAction *previewAction() const { return actPreview; }
+    QMenuBar *menuBar() const { return m_menuBar; }
+    QMenu *formMenu() const { return m_formMenu; }
     QAction *bankAction(const QString &name) const;
     void fillBank();
 
@@ -94,6 +101,8 @@ private:
     QAction *actSave, *actPreview, *actClose;
     QAction *actAddQuestion, *actEditQuestion, *actDeleteQuestion, *actTreeView, *actGridView, *actExpand, *actCollapse;
     QToolBar *m_formBar;
+    QMenuBar *m_menuBar;
+    QMenu *m_formMenu;
     bool m_questionsOnly = false;
 };
 

@@ -1,6 +1,8 @@
 #include "intakequestionform.h"
 
 #include <client/intake/intakeroles.h>
+#include <pickfieldwidgets/fieldpickerdialog.h>
+#include <prompter/prompter.h>
 
 #include <QCheckBox>
 #include <QCollator>
@@ -144,7 +146,15 @@ TfrmIntakeQuestionEdit::TfrmIntakeQuestionEdit(IntakeQuestionEditModel &model, Q
     edtCmField = new QLineEdit(m_model.cmField, group);
     edtCmField->setPlaceholderText(QStringLiteral("Table.Field"));
     edtCmField->setMaxLength(50);
-    g->addRow(chkCm, edtCmField);
+    edtCmField->setObjectName(QStringLiteral("edtCmField"));
+    btnCmField = new QPushButton(QStringLiteral("..."), group);
+    btnCmField->setObjectName(QStringLiteral("btnCmField"));
+    btnCmField->setToolTip(QStringLiteral("Contact Manager Fields"));
+    btnCmField->setFixedWidth(btnCmField->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    auto *cmRow = new QHBoxLayout;
+    cmRow->addWidget(edtCmField, 1);
+    cmRow->addWidget(btnCmField);
+    g->addRow(chkCm, cmRow);
     chkDefault = new QCheckBox(QStringLiteral("Default &Value"), group);
     chkDefault->setChecked(m_model.defaultChecked);
     edtDefault = new QLineEdit(m_model.defaultValue, group);
@@ -167,6 +177,7 @@ TfrmIntakeQuestionEdit::TfrmIntakeQuestionEdit(IntakeQuestionEditModel &model, Q
     connect(box, &QDialogButtonBox::accepted, this, &TfrmIntakeQuestionEdit::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnPickList, &QPushButton::clicked, this, &TfrmIntakeQuestionEdit::btnEditPickListClick);
+    connect(btnCmField, &QPushButton::clicked, this, &TfrmIntakeQuestionEdit::btnCmFieldClick);
     connect(cbxType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int type) {
         m_model.setAnswerType(type);
         chkCm->setChecked(false);
@@ -194,6 +205,7 @@ void TfrmIntakeQuestionEdit::showEnabling()
     btnPickList->setEnabled(m_model.pickListEnabled());
     m_defaults->setEnabled(m_model.defaultsEnabled());
     edtCmField->setEnabled(chkCm->isChecked());
+    btnCmField->setEnabled(chkCm->isChecked());
     edtDefault->setEnabled(chkDefault->isChecked());
 }
 
@@ -204,6 +216,20 @@ void TfrmIntakeQuestionEdit::btnEditPickListClick()
     editor.exec();
     if (editor.modified())
         m_model.pickList = editor.text();
+}
+
+void TfrmIntakeQuestionEdit::btnCmFieldClick()
+{
+    auto picker = m_model.fieldPicker();
+    if (!picker) {
+        m_model.services().prompter->error(intakeCaption(), picker.error());
+        return;
+    }
+    cmlinks::TfrmFieldPicker dialog(**picker, cmlinks::TFieldSource::fsContactManager, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (const QString field = (*picker)->SelectedField(); !field.isEmpty())
+        edtCmField->setText(field);
 }
 
 void TfrmIntakeQuestionEdit::accept()

@@ -56,10 +56,14 @@ public:
     QLineEdit *codeEdit() const { return edtCode; }
     QPlainTextEdit *textEdit() const { return memText; }
     QComboBox *typeBox() const { return cbxType; }
+    QLineEdit *cmFieldEdit() const { return edtCmField; }
+    QPushButton *cmFieldButton() const { return btnCmField; }
 
 public Q_SLOTS:
     void accept() override;
     void btnEditPickListClick();
+    // The field box's button: the contact-manager field picker.
+    void btnCmFieldClick();
 
 private:
     void showEnabling();
@@ -68,7 +72,7 @@ private:
     QLineEdit *edtCode, *edtCmField, *edtDefault;
     QPlainTextEdit *memText;
     QComboBox *cbxType;
-    QPushButton *btnPickList;
+    QPushButton *btnPickList, *btnCmField;
     QCheckBox *chkCm, *chkDefault;
     QWidget *m_defaults;
     TFrame1 *m_picker;

@@ -360,9 +360,12 @@ bool ClientProgram::start()
             return rma::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), m_mainForm.get());
         });
         intake::attachIntakeForms(*m_mainForm, m_ruleBook->tabPages(), [this] {
-            return intake::clientServices(*m_mainData, prompter(), [this](const QString &c, const QString &a, const QString &f) {
-                return m_cmLinks ? m_cmLinks->links().GetContactField(c, a, f) : QString();
-            });
+            return intake::clientServices(
+                *m_mainData, prompter(),
+                [this](const QString &c, const QString &a, const QString &f) {
+                    return m_cmLinks ? m_cmLinks->links().GetContactField(c, a, f) : QString();
+                },
+                [this] { return m_cmLinks ? m_cmLinks->links().CMLink() : cmlinks::LinkRef(); });
         });
         links::attachLinks(*m_mainForm, m_ruleBook->tabPages(), [this] {
             auto services = links::clientServices(*m_mainData, prompter(), m_ruleBook->rules(), *launcher(),

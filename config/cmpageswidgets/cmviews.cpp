@@ -1,6 +1,6 @@
 #include "cmviews.h"
 
-#include "fieldpickerdialog.h"
+#include <pickfieldwidgets/fieldpickerdialog.h>
 
 #include <cmpages/cmpagenames.h>
 #include <cmpages/linkverify.h>
@@ -79,7 +79,7 @@ void registerCMPageViews(TfrmMainForm &window)
             auto *form = qobject_cast<SettingsFormPage *>(&page);
             return form ? createSettingsFormView(*form, parent) : nullptr;
         });
-    installFieldPickerDialog();
+    cmlinks::installFieldPickerDialog();
     window.registerPageView(pages::cmLinkVerify(), [](WizardPage &page, QWidget *parent) -> QWidget * {
         auto *verify = qobject_cast<TCMLinkVerify *>(&page);
         return verify ? createLinkVerifyView(*verify, parent) : nullptr;

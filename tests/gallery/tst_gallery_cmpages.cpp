@@ -9,7 +9,7 @@
 
 #include <cmpages/cmpagenames.h>
 #include <cmpageswidgets/cmviews.h>
-#include <cmpageswidgets/fieldpickerdialog.h>
+#include <pickfieldwidgets/fieldpickerdialog.h>
 #include <fieldpicker/fieldpicker.h>
 #include <config/core/pagenames.h>
 #include <settings/kelvarosettings.h>
@@ -24,6 +24,7 @@ namespace kvtest {
 namespace {
 
 using namespace kv::config;
+using kv::cmlinks::TfrmFieldPicker;
 
 const QSize kWindow(538, 428);
 

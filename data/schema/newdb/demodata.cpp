@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "demofiles.h"
 #include "demoserver.h"
 #include <passwords/userpasswords.h>
 
@@ -302,17 +303,23 @@ Result<DemoDataSummary> fillDemoData(db::Connection &c, const DemoDataOptions &o
     const int mailCount = 5 * o.scale;
     for (int i = 0; i < mailCount; ++i) {
         const Contact &ct = contacts.at(dice.below(int(contacts.size())));
+        DemoInboxMessage message{QStringLiteral("demo-%1.eml").arg(i + 1), ct.name, ct.email, QStringLiteral("support@helpdesk.example"),
+                                 QLatin1String(dice.pick(kProblems)), base.addSecs(-600LL * (i + 1)), i % 4 == 0};
         insert("EMAILINBOX", "EMAILINBOX_ID",
-               {{QStringLiteral("EMAILFROM"), ct.email},
-                {QStringLiteral("EMAILTO"), QStringLiteral("support@helpdesk.example")},
-                {QStringLiteral("SUBJECT"), QLatin1String(dice.pick(kProblems))},
+               {{QStringLiteral("EMAILFROM"), message.fromAddress},
+                {QStringLiteral("EMAILTO"), message.to},
+                {QStringLiteral("SUBJECT"), message.subject},
                 {QStringLiteral("CONNAME"), ct.name},
                 {QStringLiteral("CONCOM"), ct.company},
                 {QStringLiteral("ConID"), ct.key},
-                {QStringLiteral("EMAILMESSAGE"), QStringLiteral("demo-%1.eml").arg(i + 1)},
-                {QStringLiteral("DATERECEIVED"), base.addSecs(-600LL * (i + 1))},
+                {QStringLiteral("EMAILMESSAGE"), message.fileName},
+                {QStringLiteral("DATERECEIVED"), message.received},
                 {QStringLiteral("PROCESSED"), false},
-                {QStringLiteral("ATTACHMENTS"), i % 4 == 0}});
+                {QStringLiteral("ATTACHMENTS"), message.attachments}});
+        if (!o.inboxFolder.isEmpty()) {
+            if (auto written = writeDemoInboxMessage(o.inboxFolder, message); !written)
+                return written.failure();
+        }
         ++summary.mails;
     }
 

@@ -26,6 +26,9 @@ struct DemoDataOptions {
     QString operatorPassword; // required
     // Files the first demo hot tips link as attachments, one each (may be empty).
     QStringList tipAttachments;
+    // The post office Inbox folder the inbox rows' message files (and their
+    // ".ATT" archives) are written to; empty: the rows only.
+    QString inboxFolder;
 };
 
 // What was added, for the tool's report.

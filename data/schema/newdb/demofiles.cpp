@@ -1,9 +1,14 @@
 #include "demofiles.h"
 
 #include <core/atomicfile.h>
+#include <ini/inifile.h>
+#include <mailsplit/attachmentarchive.h>
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <iterator>
+#include <tuple>
 
 namespace kv::newdb {
 
@@ -122,6 +127,73 @@ Result<void> writeDemoReports(const QString &serverFolder)
             return r;
     }
     return {};
+}
+
+Result<void> writeDemoContactPrompts(const QString &serverFolder)
+{
+    const QString path = QDir(serverFolder).filePath(QStringLiteral("SAPROMPTS.INI"));
+    if (QFileInfo::exists(path))
+        return {};
+    // Column name, caption, width in pixels.
+    const std::tuple<const char *, const char *, int> columns[] = {
+        {"CONTACT", "Contact", 150}, {"COMPANY", "Company", 160}, {"PHONE", "Phone", 110}, {"EMAIL", "E-mail", 200}, {"CITY", "City", 110},
+    };
+    ini::IniFile file(path);
+    return file.change([&](ini::IniDocument &d) {
+        const QString prompts = QStringLiteral("Contact_Field_Prompts");
+        const QString grid = QStringLiteral("Contacts_Grid_columns");
+        int n = 0;
+        for (const auto &[name, caption, width] : columns)
+            d.setValue(prompts, QLatin1String(name), QLatin1String(caption));
+        d.setValue(grid, QStringLiteral("ColumnCount"), QString::number(std::size(columns)));
+        for (const auto &[name, caption, width] : columns) {
+            d.setValue(grid, QStringLiteral("Column%1").arg(n), QStringLiteral("%1|%2|%3").arg(QLatin1String(name)).arg(width).arg(n));
+            ++n;
+        }
+        d.setValue(QStringLiteral("Contacts_Grid_filter"), QStringLiteral("Field"), QStringLiteral("COMPANY"));
+        return true;
+    });
+}
+
+QString demoInboxAttachmentName() { return QStringLiteral("error-log.txt"); }
+
+QByteArray demoInboxAttachmentContent(const DemoInboxMessage &message)
+{
+    return "Error log sent with \"" + message.subject.toUtf8() + "\"\r\n" + message.received.toString(Qt::ISODate).toLatin1()
+        + "  E1042  The operation could not be completed.\r\n";
+}
+
+Result<void> writeDemoInboxMessage(const QString &inboxFolder, const DemoInboxMessage &message)
+{
+    const QDir folder(inboxFolder);
+    const QString path = folder.filePath(message.fileName);
+    const QByteArray from = message.fromName.isEmpty() ? message.fromAddress.toUtf8()
+                                                        : "\"" + message.fromName.toUtf8() + "\" <" + message.fromAddress.toUtf8() + ">";
+    QByteArray text = "From: " + from + "\r\nTo: " + message.to.toUtf8() + "\r\nSubject: " + message.subject.toUtf8() +
+                      "\r\nDate: " + message.received.toString(Qt::RFC2822Date).toLatin1() + "\r\nMessage-ID: <" +
+                      QFileInfo(message.fileName).completeBaseName().toLatin1() + "@customer.example>\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: text/plain; charset=utf-8\r\n\r\nHello,\r\n\r\n" + message.subject.toUtf8() + ".\r\n";
+    if (message.attachments)
+        text += "The error log is attached.\r\n";
+    text += "\r\nThank you,\r\n" + (message.fromName.isEmpty() ? message.fromAddress : message.fromName).toUtf8() + "\r\n";
+    if (auto r = writeOnce(path, text); !r)
+        return r;
+    if (!message.attachments)
+        return {};
+    const QString att = folder.filePath(QFileInfo(message.fileName).completeBaseName() + QStringLiteral(".ATT"));
+    if (QFileInfo::exists(att))
+        return {};
+    mime::DetachedPart part;
+    part.part.contentType = QStringLiteral("text/plain");
+    part.part.mediaType = QStringLiteral("text");
+    part.part.subType = QStringLiteral("plain");
+    part.part.fileName = demoInboxAttachmentName();
+    part.part.safeFileName = part.part.fileName;
+    part.part.disposition = QStringLiteral("attachment");
+    part.part.headerLines = {QStringLiteral("Content-Type: text/plain; name=\"%1\"").arg(part.part.fileName),
+                             QStringLiteral("Content-Disposition: attachment; filename=\"%1\"").arg(part.part.fileName)};
+    part.content = demoInboxAttachmentContent(message);
+    return services::writeAttachmentArchive(att, {part});
 }
 
 Result<QStringList> writeDemoTipAttachments(const QString &folder)

@@ -6,6 +6,7 @@
 
 #include <core/result.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,29 @@ Result<void> writeDemoReports(const QString &serverFolder);
 // The demo hot tips' attachment files, made in `folder` (created when
 // missing); returns their paths, one per file, in a fixed order.
 Result<QStringList> writeDemoTipAttachments(const QString &folder);
+
+// The installation's default Contacts layout "SAPROMPTS.INI" in the server
+// folder: captions and widths for contact, company, phone, e-mail and city,
+// the quick filter on the company (an existing file is left as it is).
+Result<void> writeDemoContactPrompts(const QString &serverFolder);
+
+// One message of the demo inbox, as the importer leaves it in the post
+// office Inbox folder: the message file under `fileName` and, with
+// attachments, its ".ATT" archive beside it (the message then holds the text
+// part only, as after splitting).
+struct DemoInboxMessage {
+    QString fileName;
+    QString fromName;
+    QString fromAddress;
+    QString to;
+    QString subject;
+    QDateTime received;
+    bool attachments = false;
+};
+Result<void> writeDemoInboxMessage(const QString &inboxFolder, const DemoInboxMessage &message);
+// The name and content of the attachment the demo's messages with attachments carry.
+QString demoInboxAttachmentName();
+QByteArray demoInboxAttachmentContent(const DemoInboxMessage &message);
 
 // The folder of the demo's hot tip attachments under the server folder.
 inline QString demoTipAttachmentFolder() { return QStringLiteral("Links/HotTips"); }

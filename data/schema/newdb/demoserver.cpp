@@ -130,6 +130,8 @@ Result<QString> createDemoServerFolder(const DemoServerOptions &options)
     if (options.demoFiles) {
         if (auto r = writeDemoReports(root.absolutePath()); !r)
             return r.failure();
+        if (auto r = writeDemoContactPrompts(root.absolutePath()); !r)
+            return r.failure();
     }
 
     if (auto r = db::writeDataLink(udl, link); !r)

@@ -8,6 +8,7 @@
 //   <folder>/PostOfficeBoxes/In, Out, Sent, Deleted
 //   <folder>/Links, <folder>/JOBQUEUE (the settings' Links MainDir names Links)
 //   <folder>/KVREPORTS.XML, <folder>/Reports   the report catalogue and its layouts (demoFiles)
+//   <folder>/SAPROMPTS.INI                     the default Contacts layout (demoFiles)
 //   <folder>/MailPeer                          the demo mail server's mailbox (demoFiles)
 //   <folder>/Status                            the status root (its files come with the install)
 //

@@ -78,7 +78,8 @@ int check(const QString &udl)
     return 1;
 }
 
-int addDemoData(const QString &udl, int scale, const QString &password, const QString &attachmentFolder = {})
+int addDemoData(const QString &udl, int scale, const QString &password, const QString &attachmentFolder = {},
+                const QString &inboxFolder = {})
 {
     auto c = kv::db::Connection::openUdl(udl);
     if (!c) {
@@ -88,6 +89,7 @@ int addDemoData(const QString &udl, int scale, const QString &password, const QS
     kv::newdb::DemoDataOptions options;
     options.scale = scale;
     options.operatorPassword = password;
+    options.inboxFolder = inboxFolder;
     if (!attachmentFolder.isEmpty()) {
         auto files = kv::newdb::writeDemoTipAttachments(attachmentFolder);
         if (!files) {
@@ -227,7 +229,8 @@ int run(QCommandLineParser &parser, const Options &o)
         }
         print(stdout, QStringLiteral("Created the server folder with the data link %1").arg(*udl));
         const QString attachments = QDir(parser.value(o.demo)).absoluteFilePath(kv::newdb::demoTipAttachmentFolder());
-        return demoScale > 0 ? addDemoData(*udl, demoScale, *password, attachments) : 0;
+        const QString inbox = QDir(parser.value(o.demo)).absoluteFilePath(QStringLiteral("PostOfficeBoxes/In"));
+        return demoScale > 0 ? addDemoData(*udl, demoScale, *password, attachments, inbox) : 0;
     }
 
     auto link = kv::db::readDataLink(args.first());

@@ -14,10 +14,14 @@
 
 #include <db/connection.h>
 #include <ini/inifile.h>
+#include <newdb/demoserver.h>
 #include <prompter/scriptedprompter.h>
 
 #include <QGuiApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@ namespace {
 using kv::client::ContactSavedFilter;
 using kv::client::ContactsPage;
 using kv::client::ContactsPageServices;
+using kv::client::ShownContactColumn;
 
 class ContactsPageTest : public ::testing::TestWithParam<Engine> {
 protected:
@@ -150,6 +155,38 @@ TEST_P(ContactsPageTest, StoredLayoutCaptionsAndTheQuickFilterColumns)
     // First ordered by the alphabetically first catalogue column (ADDR1).
     EXPECT_EQ(page.sortColumn(), 0);
     EXPECT_TRUE(page.lastStatement().contains(QStringLiteral("Order By ") + page.catalogue().at(0).name));
+}
+
+TEST_P(ContactsPageTest, TheDemoServerFolderStartsThePageWithItsDefaultColumns)
+{
+    // The layout the demo server folder is made with, on the page of either engine.
+    QTemporaryDir made;
+    kv::newdb::DemoServerOptions demo;
+    demo.folder = made.filePath(QStringLiteral("server"));
+    demo.database.supervisorPassword = QStringLiteral("first-Password-1");
+    demo.demoFiles = true;
+    auto udl = kv::newdb::createDemoServerFolder(demo);
+    ASSERT_TRUE(udl) << udl.error().toStdString();
+    const QString demoIni = QDir(demo.folder).filePath(QStringLiteral("SAPROMPTS.INI"));
+    ASSERT_TRUE(QFileInfo::exists(demoIni));
+    QFile::remove(ini);
+    ASSERT_TRUE(QFile::copy(demoIni, ini));
+    ContactsPage page(services());
+    ASSERT_TRUE(page.create().ok());
+    QStringList names, captions;
+    for (const ShownContactColumn &shown : page.shownColumns()) {
+        names << page.catalogue().at(shown.column).name;
+        captions << page.catalogue().at(shown.column).prompt;
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("CONTACT"), QStringLiteral("COMPANY"), QStringLiteral("PHONE"), QStringLiteral("EMAIL"),
+                                  QStringLiteral("CITY")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Contact"), QStringLiteral("Company"), QStringLiteral("Phone"), QStringLiteral("E-mail"),
+                                     QStringLiteral("City")}));
+    ASSERT_TRUE(page.LoadContacts().ok());
+    EXPECT_GT(page.model()->rowCount(), 0);
+    EXPECT_EQ(page.model()->columnCount(), 5);
+    EXPECT_EQ(page.model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("E-mail"));
+    EXPECT_FALSE(page.model()->index(0, 0).data().toString().isEmpty());
 }
 
 TEST_P(ContactsPageTest, RowLimitQuickFilterAndYesNoExtension)

@@ -5,23 +5,33 @@
 
 #include <intakefixture.h>
 #include <clientprogramfixture.h>
+#include <testsupport.h>
 
 #include <intake/intakehtml.h>
 #include <intakewidgets/intakedesignerform.h>
 #include <intakewidgets/intakeformeditor.h>
 #include <intakewidgets/intakemanagerform.h>
+#include <intakewidgets/intakequestionform.h>
 #include <intakewidgets/intaketabpage.h>
 #include <intakewidgets/intakeweb.h>
 
 #include <framework/framework.h>
+#include <pickfieldwidgets/fieldpickerdialog.h>
+#include <standalone/orvstandalonecmlink.h>
 #include <tables/kelvarodminterfaces.h>
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QWebEngineView>
 
@@ -207,7 +217,110 @@ TEST(IntakeWidgets, TheTabManagerAndDesignerWindows)
     bankOnly.SetQuestionsOnly();
     EXPECT_FALSE(bankOnly.saveAction()->isVisible());
     EXPECT_FALSE(bankOnly.previewAction()->isVisible());
+    EXPECT_FALSE(bankOnly.formMenu()->menuAction()->isVisible());
 }
+
+TEST(IntakeWidgets, TheFormMenuHoldsTheLayoutCommands)
+{
+    widgetApplication();
+    IntakeDemo demo(Engine::SQLite);
+    ASSERT_TRUE(demo.ready());
+    const int q = demo.question(QStringLiteral("SERIAL"), QStringLiteral("Serial number"), atString);
+    const int form = demo.form(QStringLiteral("Menu form"));
+    demo.row(form, 0, q);
+    TfrmMain designer(demo.services, {});
+    designer.SetIntakeForm(kv::data::As<kv::data::IINTAKEFORMS>(kv::data::LoadObject(QStringLiteral("IntakeForms"), form)));
+    designer.show();
+    QMenu *menu = designer.formMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("&Form"));
+    EXPECT_TRUE(menu->menuAction()->isVisible());
+    EXPECT_TRUE(designer.menuBar()->actions().contains(menu->menuAction()));
+    QStringList names;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            names << a->objectName();
+    EXPECT_EQ(names, QStringList({QStringLiteral("actMoveLeft"), QStringLiteral("actMoveRight"), QStringLiteral("actFontColor"),
+                                  QStringLiteral("actBold"), QStringLiteral("actItalic"), QStringLiteral("actKeyQuestion"),
+                                  QStringLiteral("actRemove"), QStringLiteral("actClearForm"), QStringLiteral("actEditHeader"),
+                                  QStringLiteral("actMoveUp"), QStringLiteral("actMoveDown"), QStringLiteral("actSave"),
+                                  QStringLiteral("actPreview"), QStringLiteral("actClose")}));
+    // The menu's entries are the toolbar's own actions: one trigger, one change.
+    QAction *bold = designer.designer().action(QStringLiteral("actBold"));
+    EXPECT_TRUE(menu->actions().contains(bold));
+    EXPECT_TRUE(designer.designer().toolBar()->actions().contains(bold));
+    auto &frame = designer.designer();
+    frame.focus(frame.model().nodes().at(0));
+    EXPECT_FALSE(designer.saveAction()->isEnabled());
+    bold->trigger();
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_TRUE(designer.saveAction()->isEnabled());
+}
+
+class QuestionEditorPicker : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(QuestionEditorPicker, TheFieldButtonPicksABuiltInContactManagerFieldIntoTheBox)
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    IntakeDemo demo(GetParam());
+    ASSERT_TRUE(demo.ready());
+    auto link = std::make_shared<kv::cmlinks::TOrvStandAloneCMLink>(demo.db);
+    ASSERT_TRUE(link->SetModuleConfiguration(QStringLiteral("MAP_ContactId=CONTACTS_ID")).valueOr(false));
+    demo.services.cmLink = [link] { return kv::cmlinks::LinkRef(link); };
+    const int q = demo.question(QStringLiteral("COMPANY"), QStringLiteral("Your company"), atString);
+    auto question = kv::data::As<kv::data::IINTAKEQUESTIONS>(kv::data::LoadObject(QStringLiteral("IntakeQuestions"), q));
+    IntakeQuestionEditModel model(demo.services);
+    model.SetQuestion(question);
+    model.setCmChecked(true);
+    TfrmIntakeQuestionEdit editor(model);
+    editor.show();
+    ASSERT_TRUE(editor.cmFieldButton()->isEnabled());
+
+    // The picker lists the link's fields; the company field is chosen with OK.
+    QString offered, caption;
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<kv::cmlinks::TfrmFieldPicker *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        caption = picker->windowTitle();
+        rows = picker->rows()->rowCount();
+        const int row = picker->rows()->rowOfField(QStringLiteral("COMPANY"));
+        if (row >= 0 && picker->selectRow(row))
+            offered = picker->rows()->index(row, 0).data(int(kv::cmlinks::FieldPickerRole::SelectedField)).toString();
+        picker->accept();
+    });
+    editor.btnCmFieldClick();
+    EXPECT_TRUE(demo.prompter.texts().isEmpty()) << demo.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Contact Manager Fields"));
+    EXPECT_GT(rows, 5);
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_TRUE(offered.endsWith(QStringLiteral(".COMPANY"), Qt::CaseInsensitive)) << offered.toStdString();
+    EXPECT_EQ(editor.cmFieldEdit()->text(), offered);
+
+    // Cancel leaves the box as it is.
+    QTimer::singleShot(0, [] {
+        if (auto *picker = qobject_cast<kv::cmlinks::TfrmFieldPicker *>(QApplication::activeModalWidget()))
+            picker->reject();
+    });
+    editor.btnCmFieldClick();
+    EXPECT_EQ(editor.cmFieldEdit()->text(), offered);
+
+    editor.accept();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(question->CMFIELDDEFAULT().AsString(), offered);
+
+    // Without a link the picker opens empty.
+    demo.services.cmLink = {};
+    IntakeQuestionEditModel unlinked(demo.services);
+    auto none = unlinked.fieldPicker();
+    ASSERT_TRUE(none) << none.error().toStdString();
+    EXPECT_TRUE((*none)->rows().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuestionEditorPicker, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineParamName());
 
 } // namespace
 } // namespace kvtest

@@ -26,7 +26,7 @@
 #include <timetracking/timetracking.h>
 #include <timetrackingwidgets/ratesubratedialog.h>
 #include <timetrackingwidgets/timetrackingview.h>
-#include <cmpageswidgets/fieldpickerdialog.h>
+#include <pickfieldwidgets/fieldpickerdialog.h>
 #include <users/userspages.h>
 #include <config/widgets/mainform.h>
 
@@ -209,7 +209,7 @@ TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTim
         type(find(QStringLiteral("edAcctCode")), QStringLiteral("4300"));
 
         // "Value Mapping:": the user-defined inquiry field "User Text 1".
-        auto pickedField = whenModal<kv::config::TfrmFieldPicker>([&picked](kv::config::TfrmFieldPicker &picker) {
+        auto pickedField = whenModal<kv::cmlinks::TfrmFieldPicker>([&picked](kv::cmlinks::TfrmFieldPicker &picker) {
             for (auto *source : picker.findChildren<QRadioButton *>())
                 if (source->text() == QLatin1String("User Defined Inquiry Fields"))
                     QTest::mouseClick(source, Qt::LeftButton);

@@ -21,7 +21,7 @@
 #include <config/designerswidgets/tabdesigner.h>
 #include <config/designerswidgets/tabdialogs.h>
 #include <config/designers/designersroles.h>
-#include <cmpageswidgets/fieldpickerdialog.h>
+#include <pickfieldwidgets/fieldpickerdialog.h>
 #include <config/widgets/mainform.h>
 #include <cmpageswidgets/cmviews.h>
 #include <mainform/mainform.h>
@@ -331,7 +331,7 @@ TEST_P(TabDesignerWalk, AViewTabFieldEditedInTheDesignerShowsInTheInquiryWindow)
                 whenModal<kv::config::TInquiryTabViewFieldDetails>([&](kv::config::TInquiryTabViewFieldDetails &details) {
                     EXPECT_TRUE(details.mapping()->text().isEmpty());
                     details.inquiryChoice()->click();
-                    whenModal<kv::config::TfrmFieldPicker>([](kv::config::TfrmFieldPicker &picker) {
+                    whenModal<kv::cmlinks::TfrmFieldPicker>([](kv::cmlinks::TfrmFieldPicker &picker) {
                         EXPECT_EQ(picker.windowTitle(), QStringLiteral("User Defined Inquiry Fields"));
                         const int at = picker.rows()->rowOfField(QStringLiteral("USERFLD_TEXT02"));
                         EXPECT_GE(at, 0);

@@ -4,13 +4,13 @@
 #include "cmpagestest.h"
 
 #include <fieldpicker/fieldpicker.h>
-#include <fieldpicker/fieldpickerlist.h>
+#include <pickfield/fieldpickerlist.h>
 
 #include <QAbstractItemModelTester>
 
-using kv::config::FieldPickerListModel;
+using kv::cmlinks::FieldPickerListModel;
 using kv::config::FieldPickerModel;
-using kv::config::FieldPickerRole;
+using kv::cmlinks::FieldPickerRole;
 using kv::config::TFieldSource;
 
 namespace {

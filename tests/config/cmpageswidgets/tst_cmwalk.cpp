@@ -11,7 +11,7 @@
 #include <db/connection.h>
 #include <db/datalink.h>
 #include <cmpageswidgets/cmviews.h>
-#include <cmpageswidgets/fieldpickerdialog.h>
+#include <pickfieldwidgets/fieldpickerdialog.h>
 #include <config/core/pagenames.h>
 #include <config/core/corepages.h>
 #include <config/widgets/pageviews.h>
@@ -39,6 +39,7 @@
 #include <QTreeView>
 
 using namespace kv::config;
+using kv::cmlinks::TfrmFieldPicker;
 using kvtest::config::ConfigTest;
 
 namespace {

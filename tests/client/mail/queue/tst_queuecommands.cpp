@@ -8,6 +8,9 @@
 #include <dbfixture.h>
 #include <filelock/netfilelock.h>
 #include <mime/mimemessage.h>
+#include <mailview/emailviewer.h>
+#include <newdb/demodata.h>
+#include <newdb/demofiles.h>
 #include <newdb/newdatabase.h>
 #include <prompter/scriptedprompter.h>
 
@@ -114,6 +117,52 @@ TEST_P(QueueCommands, OpenMarksTheMessageReadAndTakenAndReleasesItWhenItStays)
     EXPECT_EQ(lockedWhileViewed, me);
     EXPECT_EQ(scalar(QStringLiteral("SELECT FLAG FROM EMAILINBOX WHERE EMAILINBOX_ID = 1")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT USERLOCKED FROM EMAILINBOX WHERE EMAILINBOX_ID = 1")), 0);
+}
+
+TEST_P(QueueCommands, TheDemoInboxMessagesOpenWithTheirAttachments)
+{
+    kv::newdb::DemoDataOptions demo;
+    demo.operatorPassword = QStringLiteral("demo-Password-1");
+    demo.inboxFolder = folder("In");
+    auto filled = kv::newdb::fillDemoData(*db, demo);
+    ASSERT_TRUE(filled) << filled.error().toStdString();
+    ASSERT_GT(filled->mails, 0);
+    auto rows = db->query(QStringLiteral("SELECT EMAILINBOX_ID, EMAILMESSAGE, SUBJECT, EMAILFROM, ATTACHMENTS FROM EMAILINBOX ORDER BY EMAILINBOX_ID"));
+    ASSERT_TRUE(rows);
+    struct Row {
+        int id;
+        QString file, subject, from;
+        bool attachments;
+    };
+    QList<Row> inbox;
+    for (auto &rs = *rows; !rs->eof(); rs->next())
+        inbox << Row{rs->value(0).toInt(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toString(), rs->value(4).toBool()};
+    ASSERT_EQ(inbox.size(), filled->mails);
+    int withAttachments = 0;
+    EmailQueueCommands c(services());
+    for (const Row &row : inbox) {
+        viewed.clear();
+        ASSERT_TRUE(c.OpenInbox(row.id)) << row.file.toStdString();
+        ASSERT_EQ(viewed.size(), 1) << row.file.toStdString();
+        EXPECT_EQ(viewed.first(), folder("In") + row.file);
+        kv::mailview::EmailViewer v;
+        ASSERT_TRUE(v.load(viewed.first())) << row.file.toStdString();
+        EXPECT_EQ(v.subject(), row.subject);
+        EXPECT_TRUE(v.fromText().contains(row.from)) << v.fromText().toStdString();
+        EXPECT_TRUE(v.bodyText().contains(row.subject));
+        if (!row.attachments) {
+            EXPECT_TRUE(v.attachments().isEmpty());
+            continue;
+        }
+        ++withAttachments;
+        EXPECT_TRUE(v.storeOpen()) << v.storeError().toStdString();
+        ASSERT_EQ(v.attachments().size(), 1);
+        EXPECT_EQ(v.attachments().first().name, kv::newdb::demoInboxAttachmentName());
+        auto data = v.attachmentData(0);
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->contains(row.subject.toUtf8()));
+    }
+    EXPECT_GT(withAttachments, 0);
 }
 
 TEST_P(QueueCommands, AMessageAnotherUserHasOpenIsLeftAlone)

@@ -3,12 +3,12 @@
 // The field picker's rows as an item model: "Field Prompt", "Field Name",
 // "Table Name", in the picker model's order.
 
-#include "fieldpicker.h"
+#include "fieldpickermodel.h"
 #include "fieldpickerroles.h"
 
 #include <itemmodels/rowtablemodel.h>
 
-namespace kv::config {
+namespace kv::cmlinks {
 
 class FieldPickerListModel : public models::RowTableModel<PickerRow> {
     Q_OBJECT
@@ -22,4 +22,4 @@ protected:
     QVariant cell(const PickerRow &row, int column, int role) const override;
 };
 
-} // namespace kv::config
+} // namespace kv::cmlinks

@@ -1,6 +1,6 @@
 #include "fieldpickerlist.h"
 
-namespace kv::config {
+namespace kv::cmlinks {
 
 FieldPickerListModel::FieldPickerListModel(QObject *parent)
     : RowTableModel({QStringLiteral("Field Prompt"), QStringLiteral("Field Name"), QStringLiteral("Table Name")}, parent)
@@ -28,4 +28,4 @@ QVariant FieldPickerListModel::cell(const PickerRow &row, int column, int role) 
     }
 }
 
-} // namespace kv::config
+} // namespace kv::cmlinks

@@ -10,7 +10,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace kv::config {
+namespace kv::cmlinks {
 
 TfrmFieldPicker::TfrmFieldPicker(FieldPickerModel &model, TFieldSource mode, QWidget *parent) : QDialog(parent), m_model(model)
 {
@@ -51,7 +51,7 @@ TfrmFieldPicker::TfrmFieldPicker(FieldPickerModel &model, TFieldSource mode, QWi
     });
     connect(m_sourceButtons, &QButtonGroup::idClicked, this, [this](int id) {
         if (auto filled = m_model.fill(static_cast<TFieldSource>(id)); !filled)
-            QMessageBox::critical(this, QStringLiteral("KvConfig"), filled.error());
+            QMessageBox::critical(this, QApplication::applicationDisplayName(), filled.error());
         fillRows();
     });
     fillRows();
@@ -80,4 +80,4 @@ void installFieldPickerDialog()
     });
 }
 
-} // namespace kv::config
+} // namespace kv::cmlinks

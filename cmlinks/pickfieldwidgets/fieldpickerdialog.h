@@ -4,8 +4,8 @@
 // "Field Prompt", "Field Name", "Table Name"), with the source chooser when
 // the caller lets the user pick the source.
 
-#include <fieldpicker/fieldpicker.h>
-#include <fieldpicker/fieldpickerlist.h>
+#include <pickfield/fieldpickermodel.h>
+#include <pickfield/fieldpickerlist.h>
 
 #include <QDialog>
 
@@ -14,7 +14,7 @@ class QDialogButtonBox;
 class QGroupBox;
 class QTreeView;
 
-namespace kv::config {
+namespace kv::cmlinks {
 
 class TfrmFieldPicker : public QDialog {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
 // Installs the dialog as the pages' field picker.
 void installFieldPickerDialog();
 
-} // namespace kv::config
+} // namespace kv::cmlinks

@@ -5,7 +5,7 @@
 
 #include <Qt>
 
-namespace kv::config {
+namespace kv::cmlinks {
 
 enum class FieldPickerRole {
     // The field's prompt.
@@ -18,4 +18,4 @@ enum class FieldPickerRole {
     SelectedField,
 };
 
-} // namespace kv::config
+} // namespace kv::cmlinks
