@@ -132,8 +132,10 @@ class MailInKilled : public MailIn, public ::testing::WithParamInterface<const c
 
 TEST_P(MailInKilled, FetcherKilledAndRunAgain)
 {
-    constexpr int count = 200;
-    fill(count, 40000); // larger messages, so that the run lasts long enough to be cut
+    // Larger messages, more than the fetcher records in one go (16 MiB), so
+    // that the kill falls after the first recorded batch and before the last.
+    constexpr int count = 400;
+    fill(count, 60000);
     const QString deleteFlag = QString::fromLatin1(GetParam());
     const QString jobName = job(QStringLiteral("261217100000002"), deleteFlag);
 
