@@ -372,7 +372,9 @@ private:
         m_pos = gt + 1;
         if (!m_current)
             throw EXMLError(QStringLiteral("XML not well-formed"));
-        if (name != QStringView(m_current->Name()))
+        const QString &open = m_current->Name();
+        if (name.size() != open.size()
+            || std::memcmp(name.data(), open.constData(), size_t(name.size()) * sizeof(char16_t)) != 0)
             throw EXMLError(QStringLiteral("Element close attempt outside parent"));
         close();
     }
