@@ -99,6 +99,35 @@ qsizetype indexOfEqualsQuote(QStringView s)
     return quote < n ? quote - 1 : -1;
 }
 
+// Whether the `n` characters at `a` and `b` are the same: compared in
+// (overlapping) pieces of 16, 8, 4 or 2 bytes, with no call and few branches
+// for the short names and lines a document repeats.
+bool sameChars(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    const char *x = reinterpret_cast<const char *>(a);
+    const char *y = reinterpret_cast<const char *>(b);
+    const size_t bytes = size_t(n) * sizeof(char16_t);
+    const auto same = [&](size_t at, auto piece) {
+        decltype(piece) u, v;
+        std::memcpy(&u, x + at, sizeof u);
+        std::memcpy(&v, y + at, sizeof v);
+        return u == v;
+    };
+    if (bytes >= 16) {
+        size_t at = 0;
+        for (; at + 16 <= bytes; at += 16) {
+            if (!same(at, quint64()) || !same(at + 8, quint64()))
+                return false;
+        }
+        return at == bytes || (same(bytes - 16, quint64()) && same(bytes - 8, quint64()));
+    }
+    if (bytes >= 8)
+        return same(0, quint64()) && same(bytes - 8, quint64());
+    if (bytes >= 4)
+        return same(0, quint32()) && same(bytes - 4, quint32());
+    return bytes == 0 || same(0, quint16());
+}
+
 // Element names (and short attribute lines) repeat throughout a document. A small
 // direct-mapped cache hands out shared copies of recent ones, so a repeated name
 // costs a comparison instead of an allocation (QString copies share their data);
@@ -113,7 +142,7 @@ public:
         if (n > 48)
             return blocks.copy(text);
         QString &cached = m_slots[slotOf(text)];
-        if (cached.size() != n || std::memcmp(cached.constData(), text.data(), size_t(n) * sizeof(char16_t)) != 0)
+        if (cached.size() != n || !sameChars(reinterpret_cast<const char16_t *>(cached.constData()), text.utf16(), n))
             cached = blocks.copy(text);
         return cached;
     }
@@ -374,7 +403,7 @@ private:
             throw EXMLError(QStringLiteral("XML not well-formed"));
         const QString &open = m_current->Name();
         if (name.size() != open.size()
-            || std::memcmp(name.data(), open.constData(), size_t(name.size()) * sizeof(char16_t)) != 0)
+            || !sameChars(name.utf16(), reinterpret_cast<const char16_t *>(open.constData()), name.size()))
             throw EXMLError(QStringLiteral("Element close attempt outside parent"));
         close();
     }
