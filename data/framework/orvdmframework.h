@@ -101,9 +101,9 @@ private:
 
     // Date: m_value holds the packed parts of a date-time (a valid, non-null
     // value, as the QDateTime will be). Null: the field holds SQL NULL while
-    // m_value is still unassigned (a row's NULLs are most of its fields, and
-    // most are never read). Records are used by one thread at a time, so
-    // settling on a read is safe.
+    // m_value is still unassigned (most fields of a wide row are NULL, and
+    // making each one's value took a good part of a read). Records are used
+    // by one thread at a time, so settling on a read is safe.
     enum class Pending : quint8 { None, Date, Null };
     mutable QVariant m_value;
     bool m_loaded = false;
