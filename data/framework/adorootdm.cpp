@@ -327,7 +327,8 @@ private:
             field.InitValue(QVariant(), false);
             return;
         }
-        if (m_readyTypes[i] == QMetaType::QDateTime) {
+        const int ready = m_readyTypes[i];
+        if (ready == QMetaType::QDateTime) {
             // A date-time read as text is kept as its parts until asked for.
             db::DateTimeParts parts;
             if (values.dateTimeParts(position, parts)) {
@@ -340,7 +341,7 @@ private:
         // Most values come typed as the column is and stay as they are (a
         // value that is not SQL NULL is never a null QVariant); the others
         // are converted.
-        if (m_readyTypes[i] == 0 || field.Value().typeId() != m_readyTypes[i]) {
+        if (ready == 0 || field.Value().typeId() != ready) {
             QVariant value = field.Value();
             field.InitValue(valueForColumnType(std::move(value), m_meta.columns[i].type), true);
         }

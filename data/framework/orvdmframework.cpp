@@ -240,21 +240,21 @@ void TPDField::SetAsString(const QString &value)
 
 void TPDField::SetValue(const QVariant &value)
 {
-    m_pendingDate = false;
+    m_pending = Pending::None;
     m_value = value;
     m_modified = true;
 }
 
 void TPDField::Clear()
 {
-    m_pendingDate = false;
+    m_pending = Pending::None;
     m_value = QVariant();
     m_modified = true;
 }
 
 void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
 {
-    m_pendingDate = false;
+    m_pending = Pending::None;
     m_value = newValue;
     m_loaded = isLoaded;
     m_modified = false;
@@ -262,7 +262,7 @@ void TPDField::InitValue(const QVariant &newValue, bool isLoaded)
 
 bool TPDField::InitFromRow(const db::RowValues &values, int i)
 {
-    m_pendingDate = false;
+    m_pending = Pending::None;
     m_loaded = true;
     m_modified = false;
     if (values.valueUnlessNull(i, m_value))
@@ -270,13 +270,13 @@ bool TPDField::InitFromRow(const db::RowValues &values, int i)
     if (m_value.isValid())
         m_value = theNullVariant();
     else
-        new (&m_value) QVariant(theNullVariant()); // an unassigned value holds nothing to release
+        m_pending = Pending::Null; // made when first asked for
     return false;
 }
 
 void TPDField::InitValue(QVariant &&newValue, bool isLoaded)
 {
-    m_pendingDate = false;
+    m_pending = Pending::None;
     m_value = std::move(newValue);
     m_loaded = isLoaded;
     m_modified = false;
@@ -289,16 +289,20 @@ void TPDField::InitDateTime(const db::DateTimeParts &parts)
         m_value = QVariant(packed);
     else
         new (&m_value) QVariant(packed); // an unassigned value holds nothing to release
-    m_pendingDate = true;
+    m_pending = Pending::Date;
     m_loaded = true;
     m_modified = false;
 }
 
-void TPDField::settleDate() const
+void TPDField::settlePending() const
 {
-    const auto parts = db::DateTimeParts::unpacked(*static_cast<const qlonglong *>(m_value.constData()));
-    m_value = QVariant(db::toDateTime(parts));
-    m_pendingDate = false;
+    if (m_pending == Pending::Date) {
+        const auto parts = db::DateTimeParts::unpacked(*static_cast<const qlonglong *>(m_value.constData()));
+        m_value = QVariant(db::toDateTime(parts));
+    } else {
+        new (&m_value) QVariant(theNullVariant()); // an unassigned value holds nothing to release
+    }
+    m_pending = Pending::None;
 }
 
 } // namespace kv::data

@@ -82,29 +82,33 @@ public:
     // QDateTime is made when the value is first asked for.
     void InitDateTime(const db::DateTimeParts &parts);
 
-    bool IsUnassigned() const { return !m_value.isValid(); }
-    bool IsNull() const { return m_value.isValid() && m_value.isNull(); }
+    bool IsUnassigned() const { return m_pending == Pending::None && !m_value.isValid(); }
+    bool IsNull() const { return m_pending == Pending::Null || (m_value.isValid() && m_value.isNull()); }
     // True when a setter or Clear ran since the value was filled from a row:
     // an update writes only such columns, so a stale copy never reverts
     // another workstation's edit of a column this record did not touch.
     bool Modified() const { return m_modified; }
 
 private:
-    // Makes the QDateTime of a date-time kept as its parts.
+    // Makes the value of a field filled in its short form: the QDateTime of
+    // a date-time kept as its parts, the SQL NULL of a NULL read from a row.
     void settle() const
     {
-        if (m_pendingDate)
-            settleDate();
+        if (m_pending != Pending::None)
+            settlePending();
     }
-    void settleDate() const;
+    void settlePending() const;
 
-    // While m_pendingDate is set, m_value holds the packed parts of a
-    // date-time (a valid, non-null value, as the QDateTime will be). Records
-    // are used by one thread at a time, so settling on a read is safe.
+    // Date: m_value holds the packed parts of a date-time (a valid, non-null
+    // value, as the QDateTime will be). Null: the field holds SQL NULL while
+    // m_value is still unassigned (most fields of a wide row are NULL, and
+    // making each one's value took a good part of a read). Records are used
+    // by one thread at a time, so settling on a read is safe.
+    enum class Pending : quint8 { None, Date, Null };
     mutable QVariant m_value;
     bool m_loaded = false;
     bool m_modified = false;
-    mutable bool m_pendingDate = false;
+    mutable Pending m_pending = Pending::None;
 };
 
 // A SQL NULL as the field values carry it.

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kv {
 
 // Makes many short texts in shared blocks of memory instead of one allocation
@@ -34,21 +38,31 @@ public:
     {
         if (size <= 0 || size > kLongest)
             return QString();
-        // Checked eight bytes at a time, then widened in a loop the compiler
-        // turns into vector code.
-        quint64 high = 0;
+        // Checked and widened sixteen bytes a step where the processor
+        // allows, the rest one by one.
         qsizetype k = 0;
-        for (; k + 8 <= size; k += 8) {
-            quint64 word;
-            std::memcpy(&word, text + k, sizeof word);
-            high |= word;
+#ifdef __SSE2__
+        for (; k + 16 <= size; k += 16) {
+            if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + k))) != 0)
+                return QString();
         }
-        for (; k < size; ++k)
-            high |= static_cast<unsigned char>(text[k]);
-        if (high & 0x8080808080808080ULL)
+#endif
+        unsigned char high = 0;
+        for (qsizetype j = k; j < size; ++j)
+            high |= static_cast<unsigned char>(text[j]);
+        if (high & 0x80)
             return QString();
         char16_t *at = room(size);
-        for (k = 0; k < size; ++k)
+        k = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; k + 16 <= size; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(at + k), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(at + k + 8), _mm_unpackhi_epi8(v, zero));
+        }
+#endif
+        for (; k < size; ++k)
             at[k] = char16_t(static_cast<unsigned char>(text[k]));
         return finish(at, size);
     }

@@ -55,6 +55,19 @@ public:
     void Add(const QString &line) { m_lines.append(line); }
     void Add(QString &&line) { m_lines.append(std::move(line)); }
     void Reserve(int count) { m_lines.reserve(count); }
+    // Internal, for the parser's scan: moves `count` lines to the end, the
+    // list grown once to its final size; the lines given are left empty.
+    void AdoptLines(QString *lines, int count)
+    {
+        if (count <= 0)
+            return;
+        const int at = Count();
+        m_lines.reserve(at + count);
+        m_lines.resize(at + count);
+        QString *into = m_lines.data() + at;
+        for (int i = 0; i < count; ++i)
+            into[i].swap(lines[i]);
+    }
     void Delete(int index) { m_lines.removeAt(index); }
     void Clear() { m_lines.clear(); }
     const QStringList &Lines() const { return m_lines; }

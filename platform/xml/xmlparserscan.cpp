@@ -61,15 +61,71 @@ qsizetype findStop(const char16_t *s, qsizetype from, qsizetype n)
     return n;
 }
 
-// Where "=\"" starts in `s`, else -1.
+// The position of the first `ch` at or after `from`, else `n`; eight
+// characters a step where the processor allows.
+qsizetype findChar(const char16_t *s, qsizetype from, qsizetype n, char16_t ch)
+{
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(short(ch));
+    for (; from + 8 <= n; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + from));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask != 0)
+            return from + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; from < n; ++from) {
+        if (s[from] == ch)
+            return from;
+    }
+    return n;
+}
+
+// The position of the first `ch` in `s`, else -1.
+qsizetype indexOfChar(QStringView s, char16_t ch)
+{
+    const qsizetype at = findChar(s.utf16(), 0, s.size(), ch);
+    return at < s.size() ? at : -1;
+}
+
+// Where "=\"" starts in `s`, else -1: the first quote that follows an "=".
 qsizetype indexOfEqualsQuote(QStringView s)
 {
     const char16_t *p = s.utf16();
-    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
-        if (p[i] == '=' && p[i + 1] == '"')
-            return i;
+    const qsizetype n = s.size();
+    qsizetype quote = findChar(p, 1, n, u'"');
+    while (quote < n && p[quote - 1] != '=')
+        quote = findChar(p, quote + 1, n, u'"');
+    return quote < n ? quote - 1 : -1;
+}
+
+// Whether the `n` characters at `a` and `b` are the same: compared in
+// (overlapping) pieces of 16, 8, 4 or 2 bytes, with no call and few branches
+// for the short names and lines a document repeats.
+bool sameChars(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    const char *x = reinterpret_cast<const char *>(a);
+    const char *y = reinterpret_cast<const char *>(b);
+    const size_t bytes = size_t(n) * sizeof(char16_t);
+    const auto same = [&](size_t at, auto piece) {
+        decltype(piece) u, v;
+        std::memcpy(&u, x + at, sizeof u);
+        std::memcpy(&v, y + at, sizeof v);
+        return u == v;
+    };
+    if (bytes >= 16) {
+        size_t at = 0;
+        for (; at + 16 <= bytes; at += 16) {
+            if (!same(at, quint64()) || !same(at + 8, quint64()))
+                return false;
+        }
+        return at == bytes || (same(bytes - 16, quint64()) && same(bytes - 8, quint64()));
     }
-    return -1;
+    if (bytes >= 8)
+        return same(0, quint64()) && same(bytes - 8, quint64());
+    if (bytes >= 4)
+        return same(0, quint32()) && same(bytes - 4, quint32());
+    return bytes == 0 || same(0, quint16());
 }
 
 // Element names (and short attribute lines) repeat throughout a document. A small
@@ -86,7 +142,7 @@ public:
         if (n > 48)
             return blocks.copy(text);
         QString &cached = m_slots[slotOf(text)];
-        if (cached.size() != n || std::memcmp(cached.constData(), text.data(), size_t(n) * sizeof(char16_t)) != 0)
+        if (cached.size() != n || !sameChars(reinterpret_cast<const char16_t *>(cached.constData()), text.utf16(), n))
             cached = blocks.copy(text);
         return cached;
     }
@@ -280,7 +336,7 @@ private:
     void startTag()
     {
         const QStringView tag = collected();
-        const qsizetype blank = tag.indexOf(QLatin1Char(' '));
+        const qsizetype blank = indexOfChar(tag, u' ');
         QString name = m_strings.get(blank < 0 ? tag : tag.left(blank), m_texts);
         if (!m_rootNamed) {
             m_root->SetName(name);
@@ -308,10 +364,7 @@ private:
             Scanner &scanner;
             ~Keep()
             {
-                TXMLAttributes &attributes = scanner.m_current->Attributes();
-                attributes.Reserve(attributes.Count() + int(scanner.m_lines.size()));
-                for (QString &line : scanner.m_lines)
-                    attributes.Add(std::move(line));
+                scanner.m_current->Attributes().AdoptLines(scanner.m_lines.data(), int(scanner.m_lines.size()));
                 scanner.m_lines.clear();
             }
         } keep{*this};
@@ -321,15 +374,19 @@ private:
                 return;
             const QStringView name = rest.left(eq);
             rest = rest.mid(eq + 2);
-            const qsizetype quote = rest.indexOf(QLatin1Char('"'));
+            const qsizetype quote = indexOfChar(rest, u'"');
             if (quote < 0)
                 throw EXMLError(QStringLiteral("Attribute value not terminated (%1)").arg(name));
             // The line is trimmed as a whole; built in a reused buffer so that only
             // the stored string is allocated.
-            m_line.assign(reinterpret_cast<const char16_t *>(name.data()), size_t(name.size()));
-            m_line.push_back(u'=');
-            m_line.append(reinterpret_cast<const char16_t *>(rest.data()), size_t(quote));
-            m_lines.push_back(m_strings.get(trimControl(QStringView(m_line.data(), qsizetype(m_line.size()))), m_texts));
+            const size_t length = size_t(name.size()) + 1 + size_t(quote);
+            if (m_line.size() < length)
+                m_line.resize(length);
+            char16_t *line = m_line.data();
+            std::memcpy(line, name.data(), size_t(name.size()) * sizeof(char16_t));
+            line[name.size()] = u'=';
+            std::memcpy(line + name.size() + 1, rest.data(), size_t(quote) * sizeof(char16_t));
+            m_lines.push_back(m_strings.get(trimControl(QStringView(line, qsizetype(length))), m_texts));
             rest = rest.mid(quote + 1);
         }
     }
@@ -337,14 +394,16 @@ private:
     void endTag()
     {
         addText();
-        const qsizetype gt = m_src.indexOf(QLatin1Char('>'), m_pos);
-        if (gt < 0)
+        const qsizetype gt = findChar(reinterpret_cast<const char16_t *>(m_s), m_pos, m_n, u'>');
+        if (gt == m_n)
             throw EXMLError(QStringLiteral("End Element not closed"));
         const QStringView name = trimControl(QStringView(m_src).mid(m_pos, gt - m_pos));
         m_pos = gt + 1;
         if (!m_current)
             throw EXMLError(QStringLiteral("XML not well-formed"));
-        if (name != QStringView(m_current->Name()))
+        const QString &open = m_current->Name();
+        if (name.size() != open.size()
+            || !sameChars(name.utf16(), reinterpret_cast<const char16_t *>(open.constData()), name.size()))
             throw EXMLError(QStringLiteral("Element close attempt outside parent"));
         close();
     }
@@ -391,7 +450,7 @@ private:
     qsizetype m_sliceLength = 0;
     bool m_copied = false;
     std::u16string m_buf;
-    std::u16string m_line;
+    std::vector<char16_t> m_line; // grows to the longest line read, then reused
     std::vector<QString> m_lines;
     std::vector<Open> m_open;           // the open elements, outermost first
     std::vector<TXMLElement *> m_pending; // children not yet handed to their parent

@@ -64,6 +64,16 @@ TEST_P(TableModule, InsertFillsKeyAndSecondSaveUpdates)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->CATNAME().AsString(), QStringLiteral("Scanners"));
     EXPECT_TRUE(loaded->TEMPID().IsNull()); // never written: the column default (NULL) applies
+    // A NULL read from a row is a value like any other: typed as the null
+    // value, kept by a copy, gone after Clear.
+    EXPECT_FALSE(loaded->TEMPID().IsUnassigned());
+    const TPDField copy = loaded->TEMPID();
+    EXPECT_TRUE(copy.IsNull());
+    EXPECT_EQ(loaded->TEMPID().Value().metaType(), nullVariant().metaType());
+    EXPECT_TRUE(copy.Value().isNull());
+    loaded->TEMPID().Clear();
+    EXPECT_TRUE(loaded->TEMPID().IsUnassigned());
+    EXPECT_FALSE(loaded->TEMPID().IsNull());
 }
 
 TEST_P(TableModule, KeysAreNeverReused)
