@@ -2,6 +2,8 @@
 
 #include <mainform/loginform.h>
 
+#include <testsupport.h>
+
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
@@ -18,6 +20,24 @@ QApplication &widgetApplication()
     static char *argv[] = {name, nullptr};
     static QApplication *app = new QApplication(argc, argv);
     return *app;
+}
+
+void DemoServerWalk::SetUp()
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    second = *c;
+}
+
+QVariant DemoServerWalk::value(const QString &sql, const kv::db::Params &params) const
+{
+    auto v = second->scalar(sql, params);
+    return v.ok() ? *v : QVariant();
 }
 
 LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments, QString password)

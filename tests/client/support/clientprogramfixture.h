@@ -14,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
@@ -23,6 +25,20 @@ namespace kvtest {
 // destroyed (Qt's database statics are gone before a static application's
 // destructor would run).
 QApplication &widgetApplication();
+
+// A walk over a demo server of its own on the test's engine (skipped when it
+// asks for PostgreSQL and there is none), with a second connection to it
+// standing for another workstation. A fixture that prepares more calls
+// DemoServerWalk::SetUp() first and stops when it skipped or failed.
+class DemoServerWalk : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override;
+    // The value a query gives over the second connection; null when it fails.
+    QVariant value(const QString &sql, const kv::db::Params &params = {}) const;
+
+    std::unique_ptr<DemoServer> server;
+    std::shared_ptr<kv::db::Connection> second;
+};
 
 // A ClientProgram over a demo server whose login dialog is answered with
 // `operId` and the demo password (or `password` when given).

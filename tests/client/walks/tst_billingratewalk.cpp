@@ -61,18 +61,10 @@ void pause(int ms = 50)
     loop.exec();
 }
 
-class BillingRateWalk : public ::testing::TestWithParam<Engine> {};
+class BillingRateWalk : public DemoServerWalk {};
 
 TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto connected = server->connect();
-    ASSERT_TRUE(connected.ok()) << connected.error().toStdString();
-    auto second = *connected;
     const QString rateName = QStringLiteral("Remote support hour");
 
     // The administrator's workstation.
@@ -173,14 +165,6 @@ TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
 
 TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTimeLog)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto connected = server->connect();
-    ASSERT_TRUE(connected.ok()) << connected.error().toStdString();
-    auto second = *connected;
     const QString rateName = QStringLiteral("Support level hour");
     QStringList picked;
 
