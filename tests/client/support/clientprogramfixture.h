@@ -51,6 +51,11 @@ struct LoggedInClient {
     std::unique_ptr<kv::client::ClientProgram> program;
 };
 
+// Starts the client and selects inquiry `id` in its current queue; the main
+// window, nullptr (with a test failure) when the client does not start or the
+// queue does not hold the inquiry.
+kv::client::TMainForm *startAtInquiry(LoggedInClient &client, int id);
+
 // Answers the next modal window of type T: once one is in front (looked for
 // every 20 ms, for at most `ms`), `answer` runs on it from the event loop that
 // window's exec() runs. The flag turns true when it ran.

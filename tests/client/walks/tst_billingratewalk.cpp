@@ -14,7 +14,6 @@
 #include <dialogswidgets/billinginfo.h>
 #include <mainform/mainform.h>
 #include <mainform/mainformactions.h>
-#include <queueswidgets/currentqueueform.h>
 #include <windowwidgets/inquiryrecordform.h>
 
 #include <config/core/kelvarodata.h>
@@ -124,11 +123,8 @@ TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
     ASSERT_GT(id, 0);
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     pause();
     QStringList offered;
     QString chosen;
@@ -265,11 +261,8 @@ TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTim
                     .ok());
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     pause();
     QString chosen, rate;
     auto logged = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {

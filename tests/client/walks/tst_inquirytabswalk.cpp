@@ -259,11 +259,8 @@ TEST_P(InquiryTabsWalk, HistoryPropertiesShowsTheFinishedInquirysTimeLogs)
     const QString finishedNo = value(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :f"), {{QStringLiteral(":f"), finished}}).toString();
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     idle();
 
     bool enabledBefore = true, browserShown = false, openHidden = false, stepsHidden = false;

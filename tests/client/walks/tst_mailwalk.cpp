@@ -14,7 +14,6 @@
 #include <mainform/mainform.h>
 #include <mailview/frmemailview.h>
 #include <newinquirywidgets/newinquiry.h>
-#include <queueswidgets/currentqueueform.h>
 #include <queuewidgets/frmemailinboxqueue.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <grid/gridsupport.h>
@@ -277,11 +276,8 @@ TEST_P(MailWalk, TheComposerMergesTheInquiryWindowsUnsavedEdits)
     const QString inquiryNo = (*stored)->value(2).toString();
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     {
         QEventLoop idle;
         QTimer::singleShot(50, &idle, &QEventLoop::quit);
