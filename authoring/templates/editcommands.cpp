@@ -122,17 +122,32 @@ QTextDocument::FindFlags findFlags(const FindOptions &options, bool backwards)
     return flags;
 }
 
-} // namespace
-
-void changeListLevel(QTextCursor &cursor, int delta)
+// Runs `change` on each paragraph the cursor's selection touches (the one it
+// is in when nothing is selected), as one step of undo.
+template <typename Change>
+void forEachSelectedBlock(QTextCursor &cursor, Change change)
 {
     QTextDocument *document = cursor.document();
-    if (!document || delta == 0)
+    if (!document)
         return;
     const QTextBlock first = document->findBlock(cursor.selectionStart());
     const QTextBlock last = document->findBlock(cursor.selectionEnd());
     cursor.beginEditBlock();
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        change(block);
+        if (block == last)
+            break;
+    }
+    cursor.endEditBlock();
+}
+
+} // namespace
+
+void changeListLevel(QTextCursor &cursor, int delta)
+{
+    if (delta == 0)
+        return;
+    forEachSelectedBlock(cursor, [delta](const QTextBlock &block) {
         QTextList *list = block.textList();
         const int level = list ? qMax(1, list->format().indent()) : 0;
         const bool isNumbered = list && numbered(list->format().style());
@@ -162,21 +177,14 @@ void changeListLevel(QTextCursor &cursor, int delta)
                 QTextCursor(block).createList(format);
             }
         }
-        if (block == last)
-            break;
-    }
-    cursor.endEditBlock();
+    });
 }
 
 void changeIndent(QTextCursor &cursor, int delta)
 {
-    QTextDocument *document = cursor.document();
-    if (!document || delta == 0)
+    if (delta == 0)
         return;
-    const QTextBlock first = document->findBlock(cursor.selectionStart());
-    const QTextBlock last = document->findBlock(cursor.selectionEnd());
-    cursor.beginEditBlock();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    forEachSelectedBlock(cursor, [delta](const QTextBlock &block) {
         if (block.textList()) {
             QTextCursor inList(block);
             changeListLevel(inList, delta);
@@ -185,10 +193,7 @@ void changeIndent(QTextCursor &cursor, int delta)
             format.setIndent(qMax(0, format.indent() + delta));
             QTextCursor(block).setBlockFormat(format);
         }
-        if (block == last)
-            break;
-    }
-    cursor.endEditBlock();
+    });
 }
 
 std::optional<Hyperlink> hyperlinkAt(const QTextCursor &cursor)

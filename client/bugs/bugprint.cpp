@@ -28,11 +28,8 @@ QString field(const char *name) { return report::fieldPlaceholder(QLatin1String(
 
 Band noteBand(const QString &name, const QString &parent, const QString &caption, const char *column, const char *shown)
 {
-    Band b;
-    b.kind = BandKind::Child;
-    b.name = name;
+    Band b = report::band(BandKind::Child, name, QString(), 6);
     b.parent = parent;
-    b.height = 6;
     b.split = true;
     b.visibleIf = QLatin1String(shown);
     b.objects << text(20, 0, 35, 5, caption, true);
@@ -48,16 +45,11 @@ report::ReportDesign listDesign(const BugReportSetup &setup)
     report::ReportDesign design;
     design.name = QStringLiteral("Known Issues List");
     design.landscape = true;
-    report::Dataset ds;
-    ds.name = QStringLiteral("BugsList");
-    ds.kind = report::DatasetKind::User;
+    const report::Dataset ds = report::userDataset(QStringLiteral("BugsList"));
     design.datasets << ds;
 
-    Band title;
-    title.kind = BandKind::Title;
-    title.name = QStringLiteral("Title");
+    Band title = report::band(BandKind::Title, QStringLiteral("Title"), QString(), 11);
     title.objects << text(0, 0, 277, 9, literalText(setup.title), true, 14);
-    title.height = 11;
     if (!setup.quickFilterLine.isEmpty()) {
         title.objects << text(0, 10, 277, 5, literalText(setup.quickFilterLine));
         title.height = 16;
@@ -74,10 +66,7 @@ report::ReportDesign listDesign(const BugReportSetup &setup)
                    {"Owner", "Owner", 16, ""},            {"Status", "Status", 18, ""},        {"Logged Ver.", "LogVersion", 18, ""},
                    {"Est. Comp.", "EstComp", 20, "dd mmm yyyy"}, {"Fixed On", "FixedDate", 20, "dd mmm yyyy"},
                    {"Fixed Ver.", "FixedVersion", 15, ""}, {"Type/Flag", "TypeFlag", 20, ""},  {"Effort", "Effort", 0, "%2.2f"}};
-    Band header;
-    header.kind = BandKind::PageHeader;
-    header.name = QStringLiteral("Header");
-    header.height = 7;
+    Band header = report::band(BandKind::PageHeader, QStringLiteral("Header"), QString(), 7);
     double left = 0;
     for (const auto &c : columns) {
         const double width = c.width > 0 ? c.width : 277 - left;
@@ -87,20 +76,13 @@ report::ReportDesign listDesign(const BugReportSetup &setup)
     design.bands << header;
 
     if (setup.grouping != BugReportGrouping::None) {
-        Band group;
-        group.kind = BandKind::GroupHeader;
-        group.name = QStringLiteral("GrpProdCategory");
+        Band group = report::band(BandKind::GroupHeader, QStringLiteral("GrpProdCategory"), QString(), 7);
         group.condition = QStringLiteral("GroupKey");
-        group.height = 7;
         group.objects << text(0, 1, 277, 5, field("GroupTitle"), true, 10);
         design.bands << group;
     }
 
-    Band row;
-    row.kind = BandKind::Master;
-    row.name = QStringLiteral("MastBugItem");
-    row.dataset = QStringLiteral("BugsList");
-    row.height = 5;
+    Band row = report::band(BandKind::Master, QStringLiteral("MastBugItem"), ds.name, 5);
     left = 0;
     for (const auto &c : columns) {
         const double width = c.width > 0 ? c.width : 277 - left;
@@ -120,10 +102,7 @@ report::ReportDesign listDesign(const BugReportSetup &setup)
                  << noteBand(QStringLiteral("Child4"), row.name, QStringLiteral("Release Notes:"), "ReleaseNotes", "ShowReleaseNotes")
                  << noteBand(QStringLiteral("Child5"), row.name, QStringLiteral("Linked Inquiries:"), "LinkedInquiries", "ShowLinks");
 
-    Band footer;
-    footer.kind = BandKind::PageFooter;
-    footer.name = QStringLiteral("Footer");
-    footer.height = 12;
+    Band footer = report::band(BandKind::PageFooter, QStringLiteral("Footer"), QString(), 12);
     footer.objects << text(0, 6, 120, 5, QStringLiteral("Report generated [Date] [Time]"));
     ReportObject page = text(177, 6, 100, 5, QStringLiteral("Page [Page#]"));
     page.align = Qt::AlignRight | Qt::AlignTop;

@@ -51,10 +51,7 @@ QString mappedValue(const db::RecordSet &rs, const QString &mapping)
 // "Page n" at the right of the page footer, which starts at `left`.
 Band pageFooter(double left)
 {
-    Band footer;
-    footer.kind = BandKind::PageFooter;
-    footer.name = QStringLiteral("Footer");
-    footer.height = 8;
+    Band footer = report::band(BandKind::PageFooter, QStringLiteral("Footer"), QString(), 8);
     ReportObject pageNo = text(left, 2, 100, 5, QStringLiteral("Page [Page#]"));
     pageNo.align = Qt::AlignRight | Qt::AlignTop;
     footer.objects << pageNo;
@@ -198,30 +195,18 @@ Result<report::PageModel> contactReport(db::Connection &connection, qint64 conta
 
     report::ReportDesign design;
     design.name = QStringLiteral("Contact Report");
-    report::Dataset ds;
-    ds.name = QStringLiteral("ContactFields");
-    ds.kind = report::DatasetKind::User;
+    const report::Dataset ds = report::userDataset(QStringLiteral("ContactFields"));
     design.datasets << ds;
-    Band title;
-    title.kind = BandKind::Title;
-    title.name = QStringLiteral("Title");
-    title.height = 24;
+    Band title = report::band(BandKind::Title, QStringLiteral("Title"), QString(), 24);
     title.objects << text(0, 0, 190, 9, QStringLiteral("Contact Report"), true, 16);
     title.objects << text(0, 10, 190, 5, QStringLiteral("Printed [Date] [Time]"));
     title.objects << text(0, 16, 190, 6, literalText(contact.fields.at(0).second + QStringLiteral(" - ") + contact.fields.at(1).second), true, 11);
     design.bands << title;
-    Band group;
-    group.kind = BandKind::GroupHeader;
-    group.name = QStringLiteral("Section");
+    Band group = report::band(BandKind::GroupHeader, QStringLiteral("Section"), QString(), 9);
     group.condition = QStringLiteral("Section");
-    group.height = 9;
     group.objects << text(0, 2, 190, 6, field("Section"), true, 11);
     design.bands << group;
-    Band row;
-    row.kind = BandKind::Master;
-    row.name = QStringLiteral("Field");
-    row.dataset = ds.name;
-    row.height = 5;
+    Band row = report::band(BandKind::Master, QStringLiteral("Field"), ds.name, 5);
     row.split = true;
     row.objects << text(0, 0, 45, 5, field("Caption"), true);
     ReportObject value = text(47, 0, 143, 5, field("Value"));
@@ -262,14 +247,9 @@ Result<report::PageModel> contactListReport(const ContactsPage &page, const Form
     report::ReportDesign design;
     design.name = QStringLiteral("Contact List");
     design.landscape = true;
-    report::Dataset ds;
-    ds.name = QStringLiteral("Contacts");
-    ds.kind = report::DatasetKind::User;
+    const report::Dataset ds = report::userDataset(QStringLiteral("Contacts"));
     design.datasets << ds;
-    Band title;
-    title.kind = BandKind::Title;
-    title.name = QStringLiteral("Title");
-    title.height = 22;
+    Band title = report::band(BandKind::Title, QStringLiteral("Title"), QString(), 22);
     title.objects << text(0, 0, 277, 9, literalText(QStringLiteral("Contact List by ") + sortPrompt), true, 16);
     title.objects << text(0, 10, 277, 5, QStringLiteral("Printed [Date] [Time]"));
     title.objects << text(0, 16, 277, 5, literalText(page.filterDescription()));
@@ -280,15 +260,8 @@ Result<report::PageModel> contactListReport(const ContactsPage &page, const Form
         double width;
     } columns[] = {{"Key", "Key", 20},     {"Company", "Company", 40}, {"Name", "Name", 35},    {"Title", "Title", 30},
                    {"Address", "Address", 55}, {"Phone", "Phone", 35},   {"Fax", "Fax", 25},      {"E-mail", "Email", 37}};
-    Band header;
-    header.kind = BandKind::PageHeader;
-    header.name = QStringLiteral("Header");
-    header.height = 7;
-    Band row;
-    row.kind = BandKind::Master;
-    row.name = QStringLiteral("Contact");
-    row.dataset = ds.name;
-    row.height = 6;
+    Band header = report::band(BandKind::PageHeader, QStringLiteral("Header"), QString(), 7);
+    Band row = report::band(BandKind::Master, QStringLiteral("Contact"), ds.name, 6);
     double left = 0;
     for (const auto &c : columns) {
         header.objects << text(left, 0, c.width, 5, QLatin1String(c.caption), true);

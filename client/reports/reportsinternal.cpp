@@ -8,6 +8,8 @@ using report::Band;
 using report::BandKind;
 using report::ReportDesign;
 using report::ReportObject;
+using report::band;
+using report::userDataset;
 
 namespace {
 
@@ -46,14 +48,8 @@ const QString DateTimeFormat = QStringLiteral("mmm dd, yy hh:nn am/pm");
 // Every layout's page footer: the page number, the report's name and when it was printed.
 Band pageFooter(const QString &reportName)
 {
-    Band b;
-    b.kind = BandKind::PageFooter;
-    b.name = QStringLiteral("PageFooter");
-    b.height = 8;
-    ReportObject line;
-    line.kind = report::ObjectKind::Line;
-    line.width = 190;
-    b.objects << line;
+    Band b = band(BandKind::PageFooter, QStringLiteral("PageFooter"), QString(), 8);
+    b.objects << report::horizontalRule(0, 0, 190);
     b.objects << text(0, 2, 60, 5, reportName);
     ReportObject page = text(60, 2, 70, 5, QStringLiteral("[Page#]"));
     page.align = Qt::AlignHCenter | Qt::AlignTop;
@@ -71,25 +67,6 @@ report::Dataset sqlDataset(const QString &name, const QString &sql, const QStrin
     ds.sql = sql;
     ds.master = master;
     return ds;
-}
-
-report::Dataset userDataset(const QString &name, const QString &master = {})
-{
-    report::Dataset ds;
-    ds.name = name;
-    ds.kind = report::DatasetKind::User;
-    ds.master = master;
-    return ds;
-}
-
-Band band(BandKind kind, const QString &name, const QString &dataset, double height)
-{
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.dataset = dataset;
-    b.height = height;
-    return b;
 }
 
 report::UserDataset rowsDataset(std::shared_ptr<QList<RecordValues>> rows)
@@ -405,14 +382,7 @@ ReportDesign TdmReportsInternal::hotTipsDesign(bool showMemo, bool showKeywords,
     memoBand.parent = QStringLiteral("TipData");
     memoBand.visibleIf = QStringLiteral("ShowMemo");
     memoBand.split = true;
-    ReportObject rich;
-    rich.kind = report::ObjectKind::RichText;
-    rich.top = 7;
-    rich.width = 190;
-    rich.height = 6;
-    rich.field = QStringLiteral("TIPMEMO");
-    rich.stretch = true;
-    memoBand.objects << label(0, 1, 190, "Hot Tip Text") << rich;
+    memoBand.objects << label(0, 1, 190, "Hot Tip Text") << report::richTextObject(0, 7, 190, 6, QStringLiteral("TIPMEMO"));
     d.bands << memoBand;
     Band attach = band(BandKind::Child, QStringLiteral("TipAttachments"), QString(), 14);
     attach.parent = QStringLiteral("TipText");
@@ -436,13 +406,7 @@ ReportDesign TdmReportsInternal::hotTipsAttachDesign()
     d.datasets << userDataset(QStringLiteral("qryHotTips"));
     Band b = band(BandKind::Master, QStringLiteral("TipText"), QStringLiteral("qryHotTips"), 6);
     b.split = true;
-    ReportObject rich;
-    rich.kind = report::ObjectKind::RichText;
-    rich.width = 190;
-    rich.height = 6;
-    rich.field = QStringLiteral("TIPMEMO");
-    rich.stretch = true;
-    b.objects << rich;
+    b.objects << report::richTextObject(0, 0, 190, 6, QStringLiteral("TIPMEMO"));
     d.bands << b;
     return d;
 }

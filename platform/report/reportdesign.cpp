@@ -344,4 +344,46 @@ QString literalText(QString text)
     return text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
 }
 
+Dataset userDataset(const QString &name, const QString &master)
+{
+    Dataset ds;
+    ds.name = name;
+    ds.kind = DatasetKind::User;
+    ds.master = master;
+    return ds;
+}
+
+Band band(BandKind kind, const QString &name, const QString &dataset, double height)
+{
+    Band b;
+    b.kind = kind;
+    b.name = name;
+    b.dataset = dataset;
+    b.height = height;
+    return b;
+}
+
+ReportObject richTextObject(double left, double top, double width, double height, const QString &field)
+{
+    ReportObject o;
+    o.kind = ObjectKind::RichText;
+    o.left = left;
+    o.top = top;
+    o.width = width;
+    o.height = height;
+    o.field = field;
+    o.stretch = true;
+    return o;
+}
+
+ReportObject horizontalRule(double left, double top, double width)
+{
+    ReportObject o;
+    o.kind = ObjectKind::Line;
+    o.left = left;
+    o.top = top;
+    o.width = width;
+    return o;
+}
+
 } // namespace kv::report

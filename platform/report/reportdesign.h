@@ -92,6 +92,17 @@ struct Band {
     QList<ReportObject> objects;
 };
 
+// More parts of a layout built in code.
+// A dataset whose rows the program hands over (ReportEngine::setUserDataset);
+// `master`: the dataset whose current row it follows.
+Dataset userDataset(const QString &name, const QString &master = {});
+// A band of `kind`; `dataset`: the rows a Master or Detail band repeats for.
+Band band(BandKind kind, const QString &name, const QString &dataset, double height);
+// A rich-text object printing the RTF held in `field`; it grows with its content.
+ReportObject richTextObject(double left, double top, double width, double height, const QString &field);
+// A horizontal line, `width` millimetres long.
+ReportObject horizontalRule(double left, double top, double width);
+
 struct ReportDesign {
     QString name;
     bool landscape = false;

@@ -16,26 +16,17 @@ Result<report::PageModel> outboundMessageReport(const OutboundMessageFields &fie
 {
     report::ReportDesign design;
     design.name = QStringLiteral("rptOutboundEmail");
-    report::Dataset message;
-    message.name = QStringLiteral("Email");
-    message.kind = report::DatasetKind::User;
+    const report::Dataset message = report::userDataset(QStringLiteral("Email"));
     design.datasets << message;
 
-    Band title;
-    title.kind = BandKind::Title;
-    title.name = QStringLiteral("Title");
-    title.height = 16;
+    Band title = report::band(BandKind::Title, QStringLiteral("Title"), QString(), 16);
     title.objects << report::textObject(0, 0, 190, 8, report::literalText(OutboundMessageTitle), true, 14);
     ReportObject printed = report::textObject(0, 9, 190, 5, QStringLiteral("[Date] [Time]"));
     printed.align = Qt::AlignRight | Qt::AlignTop;
     title.objects << printed;
     design.bands << title;
 
-    Band header;
-    header.kind = BandKind::Master;
-    header.name = QStringLiteral("Header");
-    header.dataset = message.name;
-    header.height = 34;
+    Band header = report::band(BandKind::Master, QStringLiteral("Header"), message.name, 34);
     const std::pair<const char *, const char *> lines[] = {
         {"From:", "EmailFrom"}, {"To:", "EmailTo"}, {"cc:", "EmailCC"}, {"bcc:", "EmailBcc"}, {"Subject:", "EmailSubject"}};
     double y = 0;
@@ -44,26 +35,13 @@ Result<report::PageModel> outboundMessageReport(const OutboundMessageFields &fie
                        << report::textObject(24, y, 166, 5, report::fieldPlaceholder(QString::fromLatin1(field)));
         y += 6;
     }
-    ReportObject rule;
-    rule.kind = report::ObjectKind::Line;
-    rule.top = y + 1;
-    rule.width = 190;
-    header.objects << rule;
+    header.objects << report::horizontalRule(0, y + 1, 190);
     design.bands << header;
 
-    Band text;
-    text.kind = BandKind::Child;
-    text.name = QStringLiteral("Body");
+    Band text = report::band(BandKind::Child, QStringLiteral("Body"), QString(), 8);
     text.parent = header.name;
-    text.height = 8;
     text.split = true;
-    ReportObject rich;
-    rich.kind = report::ObjectKind::RichText;
-    rich.width = 190;
-    rich.height = 8;
-    rich.field = QStringLiteral("EmailBody");
-    rich.stretch = true;
-    text.objects << rich;
+    text.objects << report::richTextObject(0, 0, 190, 8, QStringLiteral("EmailBody"));
     design.bands << text;
 
     auto rows = std::make_shared<QList<QHash<QString, QVariant>>>();

@@ -1,6 +1,10 @@
 #include "clientprogramfixture.h"
 
 #include <mainform/loginform.h>
+#include <mainform/mainform.h>
+#include <queueswidgets/currentqueueform.h>
+
+#include <testsupport.h>
 
 #include <QEventLoop>
 #include <QLineEdit>
@@ -20,6 +24,24 @@ QApplication &widgetApplication()
     return *app;
 }
 
+void DemoServerWalk::SetUp()
+{
+    widgetApplication();
+    if (GetParam() == Engine::PostgreSQL)
+        KV_REQUIRE_PG();
+    server = DemoServer::create(GetParam());
+    ASSERT_NE(server, nullptr);
+    auto c = server->connect();
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    second = *c;
+}
+
+QVariant DemoServerWalk::value(const QString &sql, const kv::db::Params &params) const
+{
+    auto v = second->scalar(sql, params);
+    return v.ok() ? *v : QVariant();
+}
+
 LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, QStringList extraArguments, QString password)
 {
     widgetApplication();
@@ -36,6 +58,25 @@ LoggedInClient::LoggedInClient(const DemoServer &server, const QString &operId, 
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     };
     program = std::make_unique<kv::client::ClientProgram>(options);
+}
+
+kv::client::TMainForm *startAtInquiry(LoggedInClient &client, int id)
+{
+    if (!client.program->start()) {
+        ADD_FAILURE() << client.prompter.texts().join(u'|').toStdString();
+        return nullptr;
+    }
+    kv::client::TMainForm *form = client.program->mainForm();
+    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
+    if (!queue) {
+        ADD_FAILURE() << "the client shows no current queue";
+        return nullptr;
+    }
+    if (!queue->page().grid().SelectId(id)) {
+        ADD_FAILURE() << "inquiry " << id << " is not in the current queue";
+        return nullptr;
+    }
+    return form;
 }
 
 QModelIndex userNamed(const QAbstractItemModel *tree, const QString &name)

@@ -14,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
@@ -23,6 +25,20 @@ namespace kvtest {
 // destroyed (Qt's database statics are gone before a static application's
 // destructor would run).
 QApplication &widgetApplication();
+
+// A walk over a demo server of its own on the test's engine (skipped when it
+// asks for PostgreSQL and there is none), with a second connection to it
+// standing for another workstation. A fixture that prepares more calls
+// DemoServerWalk::SetUp() first and stops when it skipped or failed.
+class DemoServerWalk : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override;
+    // The value a query gives over the second connection; null when it fails.
+    QVariant value(const QString &sql, const kv::db::Params &params = {}) const;
+
+    std::unique_ptr<DemoServer> server;
+    std::shared_ptr<kv::db::Connection> second;
+};
 
 // A ClientProgram over a demo server whose login dialog is answered with
 // `operId` and the demo password (or `password` when given).
@@ -34,6 +50,11 @@ struct LoggedInClient {
     std::unique_ptr<kv::program::ProgramContext> context;
     std::unique_ptr<kv::client::ClientProgram> program;
 };
+
+// Starts the client and selects inquiry `id` in its current queue; the main
+// window, nullptr (with a test failure) when the client does not start or the
+// queue does not hold the inquiry.
+kv::client::TMainForm *startAtInquiry(LoggedInClient &client, int id);
 
 // Answers the next modal window of type T: once one is in front (looked for
 // every 20 ms, for at most `ms`), `answer` runs on it from the event loop that

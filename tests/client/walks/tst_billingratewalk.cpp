@@ -14,7 +14,6 @@
 #include <dialogswidgets/billinginfo.h>
 #include <mainform/mainform.h>
 #include <mainform/mainformactions.h>
-#include <queueswidgets/currentqueueform.h>
 #include <windowwidgets/inquiryrecordform.h>
 
 #include <config/core/kelvarodata.h>
@@ -61,18 +60,10 @@ void pause(int ms = 50)
     loop.exec();
 }
 
-class BillingRateWalk : public ::testing::TestWithParam<Engine> {};
+class BillingRateWalk : public DemoServerWalk {};
 
 TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto connected = server->connect();
-    ASSERT_TRUE(connected.ok()) << connected.error().toStdString();
-    auto second = *connected;
     const QString rateName = QStringLiteral("Remote support hour");
 
     // The administrator's workstation.
@@ -132,11 +123,8 @@ TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
     ASSERT_GT(id, 0);
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     pause();
     QStringList offered;
     QString chosen;
@@ -173,14 +161,6 @@ TEST_P(BillingRateWalk, AddARateInKvConfigAndLogTimeWithIt)
 
 TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTimeLog)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto connected = server->connect();
-    ASSERT_TRUE(connected.ok()) << connected.error().toStdString();
-    auto second = *connected;
     const QString rateName = QStringLiteral("Support level hour");
     QStringList picked;
 
@@ -281,11 +261,8 @@ TEST_P(BillingRateWalk, AMappedRateWithCodesFromTheSubRateDialogPricesTheNextTim
                     .ok());
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     pause();
     QString chosen, rate;
     auto logged = whenModal<kv::inquiry::TfrmInqRec>([&](kv::inquiry::TfrmInqRec &w) {

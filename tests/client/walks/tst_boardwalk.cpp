@@ -48,7 +48,7 @@
 namespace kvtest {
 namespace {
 
-class BoardWalk : public ::testing::TestWithParam<Engine> {};
+class BoardWalk : public DemoServerWalk {};
 
 QAction *menuItem(QMenu *menu, const QString &text)
 {
@@ -78,14 +78,7 @@ std::pair<bool, bool> marks(kv::db::Connection &c, const QString &board, const Q
 
 TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok());
-    kv::db::Connection &db = **other;
+    kv::db::Connection &db = *second;
     // The boards are switched on (the optional features' setting).
     ASSERT_TRUE(db.execute(QStringLiteral("delete from GLOBALSETTINGS where DataKey = 'MAIN_BBS'")).ok());
     ASSERT_TRUE(db.insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
@@ -223,13 +216,6 @@ TEST_P(BoardWalk, AnAdministratorMakesABoardAnAgentPostsAndAnotherAgentReadsIt)
 
 TEST_P(BoardWalk, TheLaunchMenuStartsTheOperatorsItems)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok());
     const QString tool = server->serverFolder() + QStringLiteral("/launch-tool.sh");
     {
         QFile f(tool);
@@ -238,8 +224,8 @@ TEST_P(BoardWalk, TheLaunchMenuStartsTheOperatorsItems)
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
     }
-    kv::launchpad::LinkListStore store(*other);
-    ASSERT_TRUE(store.writeUser(kv::launchpad::kLaunchPadKey, usersId(**other, QStringLiteral("TBAKER")), QStringLiteral("TBAKER"),
+    kv::launchpad::LinkListStore store(second);
+    ASSERT_TRUE(store.writeUser(kv::launchpad::kLaunchPadKey, usersId(*second, QStringLiteral("TBAKER")), QStringLiteral("TBAKER"),
                                 QStringLiteral("My tool\t") + tool + QStringLiteral("\t--fast \"two words\"\r\nBroken item\r\n"))
                     .ok());
     ASSERT_TRUE(store.writeGlobal(kv::launchpad::kLinksKey, QStringLiteral("Team wiki\thttps://wiki.example.com/team\t\r\n")).ok());

@@ -29,7 +29,6 @@
 #include <filterswidgets/listfiltersdlg.h>
 
 #include <mainform/mainform.h>
-#include <queueswidgets/currentqueueform.h>
 #include <mainform/mainformactions.h>
 
 #include <db/connection.h>
@@ -62,28 +61,7 @@ namespace {
 
 using namespace kv::bugs;
 
-class BugsWalk : public ::testing::TestWithParam<Engine> {
-protected:
-    void SetUp() override
-    {
-        widgetApplication();
-        if (GetParam() == Engine::PostgreSQL)
-            KV_REQUIRE_PG();
-        server = DemoServer::create(GetParam());
-        ASSERT_NE(server, nullptr);
-        auto c = server->connect();
-        ASSERT_TRUE(c.ok());
-        second = *c;
-    }
-    QVariant value(const QString &sql, const kv::db::Params &params = {}) const
-    {
-        auto v = second->scalar(sql, params);
-        return v.ok() ? *v : QVariant();
-    }
-
-    std::unique_ptr<DemoServer> server;
-    std::shared_ptr<kv::db::Connection> second;
-};
+class BugsWalk : public DemoServerWalk {};
 
 TEST_P(BugsWalk, OpenLinkNoteAndPrint)
 {
@@ -450,11 +428,8 @@ TEST_P(BugsWalk, MainWindowPrintOpensThePrintDialog)
     ASSERT_GT(id, 0);
     const QString inqNo = value(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = %1").arg(id)).toString();
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     QApplication::processEvents();
     bool previewed = false;
     QString number;
@@ -542,11 +517,8 @@ TEST_P(BugsWalk, ViewInquiryFromAnIssueOpenedInAnInquiryWindow)
     const QString linkedNo = value(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :i"), {{":i", linked}}).toString();
 
     LoggedInClient client(*server, QStringLiteral("MGRACE"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(own));
+    kv::client::TMainForm *form = startAtInquiry(client, own);
+    ASSERT_NE(form, nullptr);
 
     QString buttonText;
     bool viewed = false, openDisabled = false, inquiryWindows = false;
@@ -616,11 +588,8 @@ TEST_P(BugsWalk, InquiryWindowsKnownIssuesLinksThatInquiry)
     const QString nextNumber = QString::number(value(QStringLiteral("SELECT NEXTNUM FROM UNIQNUMS WHERE TABLE_NAME = 'BUGS'")).toInt() + 1);
 
     LoggedInClient client(*server, QStringLiteral("MGRACE"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(own));
+    kv::client::TMainForm *form = startAtInquiry(client, own);
+    ASSERT_NE(form, nullptr);
 
     QString filterText, linkCaption, unlinkCaption, newDescription;
     bool listed = false, filterOffered = false, created = false;

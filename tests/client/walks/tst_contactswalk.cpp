@@ -75,7 +75,7 @@ void idle(int ms = 50)
     loop.exec();
 }
 
-class ContactsWalk : public ::testing::TestWithParam<Engine> {};
+class ContactsWalk : public DemoServerWalk {};
 
 // The Contacts page of a started client, showing the Contact column and only
 // the contacts whose name contains `name`, the first of them focused.
@@ -102,14 +102,6 @@ TfrmMainContacts *findContact(kv::client::TMainForm *form, const QString &name)
 
 TEST_P(ContactsWalk, FindEditOpenAnInquiryAndStartANewOne)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto second = *other;
     const qint64 olga = second->scalar(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE CONTACT = 'Olga Jensen'"))->toLongLong();
     ASSERT_GT(olga, 0);
     const int inquiries = second->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE CONID = :c"),
@@ -284,14 +276,6 @@ TEST_P(ContactsWalk, FindEditOpenAnInquiryAndStartANewOne)
 // dialog over a new row), and the inquiry created for the new contact.
 TEST_P(ContactsWalk, NewInquiryForACallerWhoIsNotAContactYet)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto second = *other;
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
     kv::client::TMainForm *form = client.program->mainForm();
@@ -339,14 +323,6 @@ TEST_P(ContactsWalk, NewInquiryForACallerWhoIsNotAContactYet)
 // lands in the post office's Out folder, each with its contact link.
 TEST_P(ContactsWalk, BulkMailFromThePageGoesThroughTheComposer)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto second = *other;
     ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
                                 {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
     const QDir out(server->serverFolder() + QStringLiteral("/PostOfficeBoxes/Out"));
@@ -393,14 +369,6 @@ TEST_P(ContactsWalk, BulkMailFromThePageGoesThroughTheComposer)
 // contact, its message tied to the contact.
 TEST_P(ContactsWalk, SendEMailOpensTheComposerAddressedToTheContact)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto second = *other;
     const qint64 olga = second->scalar(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE CONTACT = 'Olga Jensen'"))->toLongLong();
     ASSERT_GT(olga, 0);
     ASSERT_TRUE(second
@@ -448,14 +416,6 @@ TEST_P(ContactsWalk, SendEMailOpensTheComposerAddressedToTheContact)
 // saves a change to it.
 TEST_P(ContactsWalk, AContactFormPageDesignedInTheConfigurationShowsInTheContactDialog)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto second = *other;
     // A custom contact field, as the administrator defined it earlier.
     {
         kv::config::ContactCustomFields fields(*second);

@@ -50,28 +50,7 @@ namespace {
 
 using namespace kv::hottips;
 
-class HotTipsWalk : public ::testing::TestWithParam<Engine> {
-protected:
-    void SetUp() override
-    {
-        widgetApplication();
-        if (GetParam() == Engine::PostgreSQL)
-            KV_REQUIRE_PG();
-        server = DemoServer::create(GetParam());
-        ASSERT_NE(server, nullptr);
-        auto c = server->connect();
-        ASSERT_TRUE(c.ok());
-        second = *c;
-    }
-    QVariant value(const QString &sql, const kv::db::Params &params = {}) const
-    {
-        auto v = second->scalar(sql, params);
-        return v.ok() ? *v : QVariant();
-    }
-
-    std::unique_ptr<DemoServer> server;
-    std::shared_ptr<kv::db::Connection> second;
-};
+class HotTipsWalk : public DemoServerWalk {};
 
 TEST_P(HotTipsWalk, FindTagOpenEditKeywordAndAttach)
 {

@@ -47,33 +47,17 @@ using kv::inquiry::TfrmInqRec;
 namespace kvtest {
 namespace {
 
-class InquiryTabsWalk : public ::testing::TestWithParam<Engine> {
+class InquiryTabsWalk : public DemoServerWalk {
 protected:
-    void SetUp() override
-    {
-        widgetApplication();
-        if (GetParam() == Engine::PostgreSQL)
-            KV_REQUIRE_PG();
-        server = DemoServer::create(GetParam());
-        ASSERT_NE(server, nullptr);
-        auto c = server->connect();
-        ASSERT_TRUE(c.ok());
-        db = *c;
-    }
     void setGroup(const QString &group, const QString &text)
     {
-        auto updated = db->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = :k"),
-                                   {{QStringLiteral(":d"), text}, {QStringLiteral(":k"), group}});
+        auto updated = second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = :k"),
+                                       {{QStringLiteral(":d"), text}, {QStringLiteral(":k"), group}});
         ASSERT_TRUE(updated.ok());
         if (*updated == 0)
-            ASSERT_TRUE(db->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
-                                   {{QStringLiteral("DataKey"), group}, {QStringLiteral("Data"), text}})
-                            .ok());
-    }
-    QVariant scalar(const QString &sql, const kv::db::Params &params = {})
-    {
-        auto v = db->scalar(sql, params);
-        return v.ok() ? *v : QVariant();
+            ASSERT_TRUE(second->insert(QStringLiteral("GLOBALSETTINGS"), QStringLiteral("GlobalSettings_ID"),
+                                       {{QStringLiteral("DataKey"), group}, {QStringLiteral("Data"), text}})
+                                .ok());
     }
     static void idle()
     {
@@ -81,20 +65,17 @@ protected:
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();
     }
-
-    std::unique_ptr<DemoServer> server;
-    std::shared_ptr<kv::db::Connection> db;
 };
 
 TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
 {
     // The administrator's set-up: a field view, customer status and a custom page.
-    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM FIELDMAP")).ok()); // the demo's own field view makes way
-    ASSERT_TRUE(db->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
-                           {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), 1}, {QStringLiteral("CAPTION"), QStringLiteral("Serial")},
-                            {QStringLiteral("TableName"), QStringLiteral("Inquiry")}, {QStringLiteral("FieldName"), QStringLiteral("USERFLD_TEXT01")},
-                            {QStringLiteral("FIELDVALIDATOR"), QStringLiteral("STRING")}, {QStringLiteral("CANMODIFY"), 1}})
-                    .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM FIELDMAP")).ok()); // the demo's own field view makes way
+    ASSERT_TRUE(second->insert(QStringLiteral("FIELDMAP"), QStringLiteral("FIELDMAP_ID"),
+                               {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), 1}, {QStringLiteral("CAPTION"), QStringLiteral("Serial")},
+                                {QStringLiteral("TableName"), QStringLiteral("Inquiry")}, {QStringLiteral("FieldName"), QStringLiteral("USERFLD_TEXT01")},
+                                {QStringLiteral("FIELDVALIDATOR"), QStringLiteral("STRING")}, {QStringLiteral("CANMODIFY"), 1}})
+                        .ok());
     setGroup(QStringLiteral("Options"), QStringLiteral("QueueRefreshRate=360\r\nDefCurrentView=Default\r\nUserInqFields=True\r\n"));
     setGroup(QStringLiteral("PROMPTS"), QStringLiteral("InquiryUserTab=Customer Status\r\nInquiryUserString1=Vendor ticket\r\n"));
     setGroup(QStringLiteral("INQUIRYTABS"),
@@ -108,10 +89,10 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
                             "<tab name='tasks' type='system:tasks'/>"
                             "</tabs></qnkv-inquiry-tab-config>"));
 
-    const int id = scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0")).toInt();
+    const int id = value(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0")).toInt();
     ASSERT_GT(id, 0);
     const kv::db::Params inq{{QStringLiteral(":i"), id}};
-    const int tasksBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE INQUIRY_ID = :i"), inq).toInt();
+    const int tasksBefore = value(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE INQUIRY_ID = :i"), inq).toInt();
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
@@ -192,16 +173,16 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
     EXPECT_TRUE(taskAdded);
 
     // Stored: the task, its note in front of the inquiry's notes, the resolution note, the view's field.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE INQUIRY_ID = :i"), inq).toInt(), tasksBefore + 1)
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE INQUIRY_ID = :i"), inq).toInt(), tasksBefore + 1)
         << client.prompter.texts().join(u'|').toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOPERID FROM TASKS WHERE INQUIRY_ID = :i AND DESCRIPT = 'Swap the toner unit'"), inq).toString(),
+    EXPECT_EQ(value(QStringLiteral("SELECT NOPERID FROM TASKS WHERE INQUIRY_ID = :i AND DESCRIPT = 'Swap the toner unit'"), inq).toString(),
               QStringLiteral("LCHEN"));
-    const QString notes = scalar(QStringLiteral("SELECT NOTES FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toString();
+    const QString notes = value(QStringLiteral("SELECT NOTES FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toString();
     EXPECT_TRUE(notes.contains(QLatin1String("Customer informed"))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QLatin1String("[TASK NOTES]"))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QLatin1String("Toner ordered"))) << notes.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT USERFLD_TEXT01 FROM INQDATA WHERE INQUIRY_ID = :i"), inq).toString(), QStringLiteral("SN-90210"));
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT USERLOCKED FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT USERFLD_TEXT01 FROM INQDATA WHERE INQUIRY_ID = :i"), inq).toString(), QStringLiteral("SN-90210"));
+    EXPECT_TRUE(value(QStringLiteral("SELECT USERLOCKED FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).isNull());
 
     // Opened again: the task is listed and both notes show.
     idle();
@@ -244,7 +225,7 @@ TEST_P(InquiryTabsWalk, EveryTabVisitedATaskAndANoteAddedSavedAndShownAgain)
     EXPECT_EQ(shownSerial, QStringLiteral("SN-90210"));
     EXPECT_TRUE(copied.contains(QLatin1String("E-mail: "))) << copied.toStdString();
     EXPECT_TRUE(hotTipsShown) << client.prompter.texts().join(u'|').toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT USERFLAG FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toInt(), 7)
+    EXPECT_EQ(value(QStringLiteral("SELECT USERFLAG FROM INQUIRY WHERE INQUIRY_ID = :i"), inq).toInt(), 7)
         << client.prompter.texts().join(u'|').toStdString();
     form->actions().action(QStringLiteral("act_Exit"))->trigger();
     QApplication::processEvents();
@@ -257,32 +238,29 @@ TEST_P(InquiryTabsWalk, HistoryPropertiesShowsTheFinishedInquirysTimeLogs)
 {
     setGroup(QStringLiteral("INQUIRYTABS"),
              QStringLiteral("<qnkv-inquiry-tab-config><tabs><tab name='history' type='system:history'/></tabs></qnkv-inquiry-tab-config>"));
-    const int id = scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0")).toInt();
+    const int id = value(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = 0")).toInt();
     ASSERT_GT(id, 0);
     const kv::db::Params inq{{QStringLiteral(":i"), id}};
     // Another inquiry of the same contact, finished, with one time log.
-    const int finished = scalar(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE INQUIRY_ID <> :i AND PRIORITY_ID IS NOT NULL"), inq).toInt();
+    const int finished = value(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE INQUIRY_ID <> :i AND PRIORITY_ID IS NOT NULL"), inq).toInt();
     ASSERT_GT(finished, 0);
-    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE INQUIRY SET ConID = (SELECT ConID FROM INQUIRY WHERE INQUIRY_ID = :i), FINISHED = 1, "
-                                           "STATE = 'F' WHERE INQUIRY_ID = :f"),
-                            {{QStringLiteral(":i"), id}, {QStringLiteral(":f"), finished}})
-                    .ok());
-    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM TIMELOG WHERE INQUIRY_ID = :f"), {{QStringLiteral(":f"), finished}}).ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE INQUIRY SET ConID = (SELECT ConID FROM INQUIRY WHERE INQUIRY_ID = :i), FINISHED = 1, "
+                                               "STATE = 'F' WHERE INQUIRY_ID = :f"),
+                                {{QStringLiteral(":i"), id}, {QStringLiteral(":f"), finished}})
+                        .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM TIMELOG WHERE INQUIRY_ID = :f"), {{QStringLiteral(":f"), finished}}).ok());
     const QDateTime start(QDate(2026, 12, 1), QTime(9, 30));
-    ASSERT_TRUE(db->insert(QStringLiteral("TIMELOG"), QStringLiteral("TIMELOG_ID"),
-                           {{QStringLiteral("INQUIRY_ID"), finished}, {QStringLiteral("OPERID"), QStringLiteral("TBAKER")},
-                            {QStringLiteral("LOGACTION"), QStringLiteral("Replaced the fuser")}, {QStringLiteral("LOGMINS"), 25},
-                            {QStringLiteral("BILLMINS"), 30}, {QStringLiteral("BILLABLE"), true}, {QStringLiteral("SDATE"), start},
-                            {QStringLiteral("EDATE"), start.addSecs(25 * 60)}})
-                    .ok());
-    const QString finishedNo = scalar(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :f"), {{QStringLiteral(":f"), finished}}).toString();
+    ASSERT_TRUE(second->insert(QStringLiteral("TIMELOG"), QStringLiteral("TIMELOG_ID"),
+                               {{QStringLiteral("INQUIRY_ID"), finished}, {QStringLiteral("OPERID"), QStringLiteral("TBAKER")},
+                                {QStringLiteral("LOGACTION"), QStringLiteral("Replaced the fuser")}, {QStringLiteral("LOGMINS"), 25},
+                                {QStringLiteral("BILLMINS"), 30}, {QStringLiteral("BILLABLE"), true}, {QStringLiteral("SDATE"), start},
+                                {QStringLiteral("EDATE"), start.addSecs(25 * 60)}})
+                        .ok());
+    const QString finishedNo = value(QStringLiteral("SELECT INQNO FROM INQUIRY WHERE INQUIRY_ID = :f"), {{QStringLiteral(":f"), finished}}).toString();
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     idle();
 
     bool enabledBefore = true, browserShown = false, openHidden = false, stepsHidden = false;
@@ -334,7 +312,7 @@ TEST_P(InquiryTabsWalk, HistoryPropertiesShowsTheFinishedInquirysTimeLogs)
 // shows it again in the task dialog.
 TEST_P(InquiryTabsWalk, NewTaskFromTheTasksPage)
 {
-    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE SOPERID = 'TBAKER' AND INQUIRY_ID IS NULL")).toInt();
+    const int before = value(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE SOPERID = 'TBAKER' AND INQUIRY_ID IS NULL")).toInt();
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
     kv::client::TMainForm *form = client.program->mainForm();
@@ -360,11 +338,11 @@ TEST_P(InquiryTabsWalk, NewTaskFromTheTasksPage)
     });
     QTest::mouseClick(tasks->btnNewTask, Qt::LeftButton);
     ASSERT_TRUE(*referred);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE SOPERID = 'TBAKER' AND INQUIRY_ID IS NULL")).toInt(), before + 1)
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TASKS WHERE SOPERID = 'TBAKER' AND INQUIRY_ID IS NULL")).toInt(), before + 1)
         << client.prompter.texts().join(u'|').toStdString();
-    const int id = scalar(QStringLiteral("SELECT MAX(TASKS_ID) FROM TASKS WHERE DESCRIPT = 'Renew the support contract'")).toInt();
+    const int id = value(QStringLiteral("SELECT MAX(TASKS_ID) FROM TASKS WHERE DESCRIPT = 'Renew the support contract'")).toInt();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOPERID FROM TASKS WHERE TASKS_ID = :t"), {{QStringLiteral(":t"), id}}).toString(),
+    EXPECT_EQ(value(QStringLiteral("SELECT NOPERID FROM TASKS WHERE TASKS_ID = :t"), {{QStringLiteral(":t"), id}}).toString(),
               QStringLiteral("TBAKER"));
     // Open: a task without inquiry opens in the task dialog.
     tasks->RefreshPage();

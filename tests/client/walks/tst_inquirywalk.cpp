@@ -137,19 +137,8 @@ void chooseWhenEmpty(QComboBox *box)
     }
 }
 
-class InquiryWalk : public ::testing::TestWithParam<Engine> {
+class InquiryWalk : public DemoServerWalk {
 protected:
-    void SetUp() override
-    {
-        widgetApplication();
-        if (GetParam() == Engine::PostgreSQL)
-            KV_REQUIRE_PG();
-        server = DemoServer::create(GetParam());
-        ASSERT_NE(server, nullptr);
-        auto c = server->connect();
-        ASSERT_TRUE(c.ok());
-        second = *c;
-    }
     QVariant column(int id, const QString &name) const
     {
         auto v = second->scalar(QStringLiteral("SELECT %1 FROM INQUIRY WHERE INQUIRY_ID = :id").arg(name),
@@ -161,9 +150,6 @@ protected:
         auto v = second->scalar(QStringLiteral("SELECT COUNT(*) FROM INQUIRY WHERE ") + where, params);
         return v.ok() ? v->toInt() : -1;
     }
-
-    std::unique_ptr<DemoServer> server;
-    std::shared_ptr<kv::db::Connection> second;
 };
 
 TEST_P(InquiryWalk, NewEditSaveReopenReferAndFinish)
@@ -421,11 +407,8 @@ TEST_P(InquiryWalk, OkAsksForTheTimeLogDescriptionAndLogsIt)
     const int logsBefore = timeLogs(QString());
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     letTheWindowGoIdle();
 
     bool ticked = false, openAfterCancel = false, promptAgain = false;
@@ -919,11 +902,8 @@ TEST_P(InquiryWalk, PrintFromTheMainWindow)
         file.write(text);
     }
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     letTheWindowGoIdle();
     client.prompter.clear();
 

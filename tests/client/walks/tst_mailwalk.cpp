@@ -14,7 +14,6 @@
 #include <mainform/mainform.h>
 #include <mailview/frmemailview.h>
 #include <newinquirywidgets/newinquiry.h>
-#include <queueswidgets/currentqueueform.h>
 #include <queuewidgets/frmemailinboxqueue.h>
 #include <windowwidgets/inquiryrecordform.h>
 #include <grid/gridsupport.h>
@@ -68,28 +67,20 @@ QPushButton *buttonNamed(QWidget *window, const QString &text)
     return nullptr;
 }
 
-class MailWalk : public ::testing::TestWithParam<Engine> {};
+class MailWalk : public DemoServerWalk {};
 
 TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto db = *other;
-    auto contact = db->query(QStringLiteral("SELECT CONTACTS_ID, EMAIL, CONTACT FROM CONTACTS WHERE EMAIL LIKE :a ORDER BY CONTACTS_ID"),
-                             {{QStringLiteral(":a"), QStringLiteral("%@%")}});
+    auto contact = second->query(QStringLiteral("SELECT CONTACTS_ID, EMAIL, CONTACT FROM CONTACTS WHERE EMAIL LIKE :a ORDER BY CONTACTS_ID"),
+                                 {{QStringLiteral(":a"), QStringLiteral("%@%")}});
     ASSERT_TRUE(contact.ok() && !(*contact)->isEmpty());
     const QString contactId = (*contact)->value(0).toString();
     const QString address = (*contact)->value(1).toString();
 
     // The post office as an installed help desk has it, a received message
     // with its file, and a template to answer with.
-    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
-                            {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
+                                {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
     const QString po = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/");
     for (const char *sub : {"In", "Out", "Sent", "Deleted"})
         ASSERT_TRUE(QDir().mkpath(po + QLatin1String(sub)));
@@ -100,14 +91,14 @@ TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
                 "Date: Tue, 10 Mar 2026 09:00:00 +0000\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n"
                 "It shows error 42 since this morning.\r\n");
     }
-    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO EMAILINBOX (EMAILINBOX_ID, EMAILMESSAGE, FLAG, USERLOCKED, SUBJECT, EMAILFROM, "
-                                           "EMAILTO, DATERECEIVED, ATTACHMENTS) VALUES (9001, 'walk-1.kve', 1, 0, 'The scanner stopped', "
-                                           ":from, 'support@helpdesk.example', :d, :a)"),
-                            {{QStringLiteral(":from"), address},
-                             {QStringLiteral(":d"), QDateTime::currentDateTime()},
-                             {QStringLiteral(":a"), false}}));
-    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
-                                           "(9001, 'Walk answer', 'Walks', '<p>We are on it: inquiry [INQUIRYNUMBER].</p>')")));
+    ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO EMAILINBOX (EMAILINBOX_ID, EMAILMESSAGE, FLAG, USERLOCKED, SUBJECT, EMAILFROM, "
+                                               "EMAILTO, DATERECEIVED, ATTACHMENTS) VALUES (9001, 'walk-1.kve', 1, 0, 'The scanner stopped', "
+                                               ":from, 'support@helpdesk.example', :d, :a)"),
+                                {{QStringLiteral(":from"), address},
+                                 {QStringLiteral(":d"), QDateTime::currentDateTime()},
+                                 {QStringLiteral(":a"), false}}));
+    ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
+                                               "(9001, 'Walk answer', 'Walks', '<p>We are on it: inquiry [INQUIRYNUMBER].</p>')")));
     const QStringList before = QDir(po + QStringLiteral("Out")).entryList({QStringLiteral("*.kve")}, QDir::Files);
 
     LoggedInClient client(*server, QStringLiteral("ADMIN"));
@@ -184,14 +175,14 @@ TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
     ASSERT_FALSE(inquiryNo.isEmpty());
 
     // The message left the inbox for the links folder.
-    auto rows = db->query(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 9001"));
+    auto rows = second->query(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 9001"));
     ASSERT_TRUE(rows.ok());
     EXPECT_EQ((*rows)->value(0).toInt(), 0);
     EXPECT_FALSE(QFile::exists(po + QStringLiteral("In/walk-1.kve")));
     EXPECT_TRUE(QFile::exists(server->serverFolder() + QStringLiteral("/Links/walk-1.kve")));
-    auto links = db->query(QStringLiteral("SELECT LINKS_DESCRIPTION FROM LINKS L JOIN INQUIRY I ON I.INQUIRY_ID = L.INQUIRY_ID "
-                                          "WHERE I.INQNO = :no ORDER BY L.LINKS_ID"),
-                           {{QStringLiteral(":no"), inquiryNo}});
+    auto links = second->query(QStringLiteral("SELECT LINKS_DESCRIPTION FROM LINKS L JOIN INQUIRY I ON I.INQUIRY_ID = L.INQUIRY_ID "
+                                              "WHERE I.INQNO = :no ORDER BY L.LINKS_ID"),
+                               {{QStringLiteral(":no"), inquiryNo}});
     ASSERT_TRUE(links.ok());
     QStringList descriptions;
     for (auto &r = **links; !r.eof(); r.next())
@@ -247,7 +238,7 @@ TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
         frame.setJobType(kv::services::JobTypeEmailOut);
         kv::services::CheckSentOptions options;
         options.serverDir = server->serverFolder() + QLatin1Char('/');
-        options.openDatabase = [&server] { return server->connect(); };
+        options.openDatabase = [this] { return server->connect(); };
         return kv::services::runKvCheckSent({jobName}, options, frame);
     });
     EXPECT_EQ(filed.exitCode, 0) << filed.output.toStdString();
@@ -268,36 +259,25 @@ TEST_P(MailWalk, AReceivedMessageBecomesAnInquiryAndIsAnsweredWithATemplate)
 // composer closed and the window cancelled, the row is as it was.
 TEST_P(MailWalk, TheComposerMergesTheInquiryWindowsUnsavedEdits)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto db = *other;
-    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
-                                           "(9002, 'Window merge', 'Walks', '<p>For [COMPANY]: [DESCRIPTION] ([INQUIRYNUMBER]) [PHONE]</p>')")));
-    ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE DataKey = 'TempDefault'")));
-    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO GlobalSettings (DataKey, Data) VALUES ('TempDefault', '9002')")));
-    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE USERS SET Default_Template = NULL WHERE OPERID = 'TBAKER'")));
-    auto idRow = db->query(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = :f"),
-                           {{QStringLiteral(":f"), false}});
+    ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
+                                               "(9002, 'Window merge', 'Walks', '<p>For [COMPANY]: [DESCRIPTION] ([INQUIRYNUMBER]) [PHONE]</p>')")));
+    ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE DataKey = 'TempDefault'")));
+    ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO GlobalSettings (DataKey, Data) VALUES ('TempDefault', '9002')")));
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET Default_Template = NULL WHERE OPERID = 'TBAKER'")));
+    auto idRow = second->query(QStringLiteral("SELECT MIN(INQUIRY_ID) FROM INQUIRY WHERE NOPER = 'TBAKER' AND FINISHED = :f"),
+                               {{QStringLiteral(":f"), false}});
     ASSERT_TRUE(idRow.ok() && !(*idRow)->isEmpty());
     const int id = (*idRow)->value(0).toInt();
     ASSERT_GT(id, 0);
-    auto stored = db->query(QStringLiteral("SELECT DESCR, CONCOM, INQNO FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}});
+    auto stored = second->query(QStringLiteral("SELECT DESCR, CONCOM, INQNO FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}});
     ASSERT_TRUE(stored.ok() && !(*stored)->isEmpty());
     const QString description = (*stored)->value(0).toString();
     const QString company = (*stored)->value(1).toString();
     const QString inquiryNo = (*stored)->value(2).toString();
 
     LoggedInClient client(*server, QStringLiteral("TBAKER"));
-    ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
-    kv::client::TMainForm *form = client.program->mainForm();
-    auto *queue = qobject_cast<kv::queueswidgets::TfrmMainCurrentQueue *>(form->currentQueueForm());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(queue->page().grid().SelectId(id));
+    kv::client::TMainForm *form = startAtInquiry(client, id);
+    ASSERT_NE(form, nullptr);
     {
         QEventLoop idle;
         QTimer::singleShot(50, &idle, &QEventLoop::quit);
@@ -332,7 +312,7 @@ TEST_P(MailWalk, TheComposerMergesTheInquiryWindowsUnsavedEdits)
     ASSERT_TRUE(*shown) << client.prompter.texts().join(u'|').toStdString();
     EXPECT_TRUE(merged.contains(QStringLiteral("For Window Company: Typed in the window (%1) 555-0199").arg(inquiryNo)))
         << merged.toStdString();
-    auto after = db->query(QStringLiteral("SELECT DESCR, CONCOM FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}});
+    auto after = second->query(QStringLiteral("SELECT DESCR, CONCOM FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), id}});
     ASSERT_TRUE(after.ok() && !(*after)->isEmpty());
     EXPECT_EQ((*after)->value(0).toString(), description);
     EXPECT_EQ((*after)->value(1).toString(), company);

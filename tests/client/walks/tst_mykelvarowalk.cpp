@@ -40,18 +40,13 @@ using kv::client::Page;
 using kv::inquiry::TfrmInqRec;
 using namespace kv::mykelvaro;
 
-class MyKelvaroWalk : public ::testing::TestWithParam<Engine> {
+class MyKelvaroWalk : public DemoServerWalk {
 protected:
     void SetUp() override
     {
-        widgetApplication();
-        if (GetParam() == Engine::PostgreSQL)
-            KV_REQUIRE_PG();
-        server = DemoServer::create(GetParam());
-        ASSERT_NE(server, nullptr);
-        auto c = server->connect();
-        ASSERT_TRUE(c.ok());
-        second = *c;
+        DemoServerWalk::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'MYKELVARO'"),
                                     {{QStringLiteral(":d"), QStringLiteral("UseMyKelvaro=True\r\nInqLastStartedCount=5\r\n")}})
                         .ok());
@@ -67,8 +62,6 @@ protected:
         auto v = second->scalar(sql);
         return v.ok() ? v->toInt() : -1;
     }
-    std::unique_ptr<DemoServer> server;
-    std::shared_ptr<kv::db::Connection> second;
 };
 
 TEST_P(MyKelvaroWalk, OpenTheDashboardAddAReminderOpenAnInquiryAndLeaveANote)

@@ -56,7 +56,7 @@
 namespace kvtest {
 namespace {
 
-class TabDesignerWalk : public ::testing::TestWithParam<Engine> {};
+class TabDesignerWalk : public DemoServerWalk {};
 
 QPushButton *okOf(QDialog &dialog)
 {
@@ -66,15 +66,8 @@ QPushButton *okOf(QDialog &dialog)
 
 TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWindow)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto open = (*other)->query(QStringLiteral("SELECT INQUIRY_ID, NOPER FROM INQUIRY WHERE FINISHED = :f AND NOPER IS NOT NULL ORDER BY INQUIRY_ID"),
-                                {{QStringLiteral(":f"), false}});
+    auto open = second->query(QStringLiteral("SELECT INQUIRY_ID, NOPER FROM INQUIRY WHERE FINISHED = :f AND NOPER IS NOT NULL ORDER BY INQUIRY_ID"),
+                            {{QStringLiteral(":f"), false}});
     ASSERT_TRUE(open.ok()) << open.error().toStdString();
     ASSERT_FALSE((*open)->isEmpty());
     const int inquiryId = (*open)->value(0).toInt();
@@ -92,7 +85,7 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
     }
 
     {
-        auto station = ConfigWorkstation::open(*server, *other);
+        auto station = ConfigWorkstation::open(*server, second);
         ASSERT_NE(station, nullptr);
         ASSERT_TRUE(station->signIn(server->password()));
         auto &host = station->host();
@@ -171,7 +164,7 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
     }
 
     // What the designer stored is what the client reads.
-    auto stored = (*other)->query(QStringLiteral("SELECT Data FROM GlobalSettings WHERE DataKey = 'INQUIRYTABS'"));
+    auto stored = second->query(QStringLiteral("SELECT Data FROM GlobalSettings WHERE DataKey = 'INQUIRYTABS'"));
     ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
     ASSERT_FALSE((*stored)->isEmpty());
     const QString xml = (*stored)->value(0).toString();
@@ -272,34 +265,27 @@ TEST_P(TabDesignerWalk, ACustomTabDesignedInTheConfigurationShowsInTheInquiryWin
 // inquiry window shows that field under its prompt on the view tab.
 TEST_P(TabDesignerWalk, AViewTabFieldEditedInTheDesignerShowsInTheInquiryWindow)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    auto open = (*other)->query(QStringLiteral("SELECT INQUIRY_ID, NOPER FROM INQUIRY WHERE FINISHED = :f AND NOPER IS NOT NULL ORDER BY INQUIRY_ID"),
-                                {{QStringLiteral(":f"), false}});
+    auto open = second->query(QStringLiteral("SELECT INQUIRY_ID, NOPER FROM INQUIRY WHERE FINISHED = :f AND NOPER IS NOT NULL ORDER BY INQUIRY_ID"),
+                            {{QStringLiteral(":f"), false}});
     ASSERT_TRUE(open.ok()) << open.error().toStdString();
     ASSERT_FALSE((*open)->isEmpty());
     const int inquiryId = (*open)->value(0).toInt();
     const QString agent = (*open)->value(1).toString();
     // The inquiry's additional fields.
-    ASSERT_TRUE((*other)->execute(QStringLiteral("DELETE FROM INQDATA WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}}).ok());
-    ASSERT_TRUE((*other)->insert(QStringLiteral("INQDATA"), QStringLiteral("INQDATA_ID"),
-                                 {{QStringLiteral("INQUIRY_ID"), inquiryId}, {QStringLiteral("USERFLD_TEXT02"), QStringLiteral("AT-4711")}})
-                    .ok());
+    ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM INQDATA WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}}).ok());
+    ASSERT_TRUE(second->insert(QStringLiteral("INQDATA"), QStringLiteral("INQDATA_ID"),
+                             {{QStringLiteral("INQUIRY_ID"), inquiryId}, {QStringLiteral("USERFLD_TEXT02"), QStringLiteral("AT-4711")}})
+                .ok());
     // An unused slot of the first view.
-    ASSERT_TRUE((*other)->execute(QStringLiteral("DELETE FROM FieldMap WHERE VIEWID = 1 AND MAP_POSITION = 5")).ok());
-    auto slot = (*other)->insert(QStringLiteral("FieldMap"), QStringLiteral("FIELDMAP_ID"),
-                                 {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), 5}, {QStringLiteral("CANMODIFY"), false}});
+    ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM FieldMap WHERE VIEWID = 1 AND MAP_POSITION = 5")).ok());
+    auto slot = second->insert(QStringLiteral("FieldMap"), QStringLiteral("FIELDMAP_ID"),
+                             {{QStringLiteral("VIEWID"), 1}, {QStringLiteral("MAP_POSITION"), 5}, {QStringLiteral("CANMODIFY"), false}});
     ASSERT_TRUE(slot.ok()) << slot.error().toStdString();
     const qint64 slotId = slot.value();
 
     QString viewCaption;
     {
-        auto station = ConfigWorkstation::open(*server, *other);
+        auto station = ConfigWorkstation::open(*server, second);
         ASSERT_NE(station, nullptr);
         ASSERT_TRUE(station->signIn(server->password()));
         auto &host = station->host();
@@ -362,8 +348,8 @@ TEST_P(TabDesignerWalk, AViewTabFieldEditedInTheDesignerShowsInTheInquiryWindow)
         ASSERT_TRUE(*ran);
         ASSERT_TRUE(edited) << prompter.texts().join(u'|').toStdString();
     }
-    auto stored = (*other)->query(QStringLiteral("SELECT TABLENAME, FIELDNAME, CAPTION FROM FieldMap WHERE FIELDMAP_ID = :id"),
-                                  {{QStringLiteral(":id"), slotId}});
+    auto stored = second->query(QStringLiteral("SELECT TABLENAME, FIELDNAME, CAPTION FROM FieldMap WHERE FIELDMAP_ID = :id"),
+                              {{QStringLiteral(":id"), slotId}});
     ASSERT_TRUE(stored.ok() && !(*stored)->isEmpty());
     EXPECT_EQ((*stored)->value(0).toString(), QStringLiteral("INQUIRY"));
     EXPECT_EQ((*stored)->value(1).toString(), QStringLiteral("USERFLD_TEXT02"));

@@ -49,18 +49,10 @@ void settle(int ms = 50)
     loop.exec();
 }
 
-class TimeLogWalk : public ::testing::TestWithParam<Engine> {};
+class TimeLogWalk : public DemoServerWalk {};
 
 TEST_P(TimeLogWalk, LogTimeOnOkEditItWithAReasonDeleteItAndFindTheAudit)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto connected = server->connect();
-    ASSERT_TRUE(connected.ok()) << connected.error().toStdString();
-    auto second = *connected;
     ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GLOBALSETTINGS SET Data = :d WHERE DataKey = 'TIMEFILE'"),
                                 {{QStringLiteral(":d"), QStringLiteral("TimelineEvents=False\r\nTimeTracking=-1\r\nTimeAction=0\r\n"
                                                                        "TimelogAudit=-1\r\n")}})

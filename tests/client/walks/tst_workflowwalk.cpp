@@ -61,21 +61,14 @@ void click(QAbstractButton *b)
     QApplication::processEvents();
 }
 
-class WorkflowWalk : public ::testing::TestWithParam<Engine> {};
+class WorkflowWalk : public DemoServerWalk {};
 
 TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiryIsFinished)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto other = server->connect();
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
     // An open inquiry with a contact address, and the agent whose queue holds it.
-    auto open = (*other)->query(QStringLiteral("SELECT INQUIRY_ID, NOPER, CONEMAIL, INQNO FROM INQUIRY WHERE FINISHED = :f AND CONEMAIL LIKE :a "
-                                               "AND NOPER IS NOT NULL ORDER BY INQUIRY_ID"),
-                                {{QStringLiteral(":f"), false}, {QStringLiteral(":a"), QStringLiteral("%@%")}});
+    auto open = second->query(QStringLiteral("SELECT INQUIRY_ID, NOPER, CONEMAIL, INQNO FROM INQUIRY WHERE FINISHED = :f AND CONEMAIL LIKE :a "
+                                           "AND NOPER IS NOT NULL ORDER BY INQUIRY_ID"),
+                            {{QStringLiteral(":f"), false}, {QStringLiteral(":a"), QStringLiteral("%@%")}});
     ASSERT_TRUE(open.ok()) << open.error().toStdString();
     ASSERT_FALSE((*open)->isEmpty()) << "the demo has open inquiries with addresses";
     const int inquiryId = (*open)->value(0).toInt();
@@ -84,7 +77,7 @@ TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiry
     const QString inqNo = (*open)->value(3).toString();
 
     {
-        auto station = ConfigWorkstation::open(*server, *other);
+        auto station = ConfigWorkstation::open(*server, second);
         ASSERT_NE(station, nullptr);
         ASSERT_TRUE(station->signIn(server->password()));
         auto &host = station->host();
@@ -141,10 +134,10 @@ TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiry
 
     // The template as the help desk wrote it: keywords of the composer's
     // table besides the inquiry's columns.
-    ASSERT_TRUE((*other)->execute(QStringLiteral("UPDATE EmailTemplates SET TemplateData = :t WHERE TemplateName = 'Solved'"),
-                                  {{QStringLiteral(":t"), QStringLiteral("<html><body><p>Dear [CONNAME],</p><p>inquiry [INQUIRYNUMBER] "
-                                                                         "for [COMPANY] is solved. [NOTAKEYWORD]</p></body></html>")}}));
-    auto company = (*other)->query(QStringLiteral("SELECT CONCOM, CONNAME FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}});
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE EmailTemplates SET TemplateData = :t WHERE TemplateName = 'Solved'"),
+                              {{QStringLiteral(":t"), QStringLiteral("<html><body><p>Dear [CONNAME],</p><p>inquiry [INQUIRYNUMBER] "
+                                                                     "for [COMPANY] is solved. [NOTAKEYWORD]</p></body></html>")}}));
+    auto company = second->query(QStringLiteral("SELECT CONCOM, CONNAME FROM INQUIRY WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}});
     ASSERT_TRUE(company.ok() && !(*company)->isEmpty());
     const QString concom = (*company)->value(0).toString();
     const QString conname = (*company)->value(1).toString();
@@ -152,8 +145,8 @@ TEST_P(WorkflowWalk, AnActionAddedInTheConfigurationSendsItsMessageWhenAnInquiry
     // The agent finishes the inquiry in the client.
     // The help desk's sending address and the post office's Out folder, as an
     // installed help desk has them.
-    ASSERT_TRUE((*other)->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
-                                  {{QStringLiteral(":line"), QStringLiteral("ManagedEmailAddress=support@helpdesk.example\r\n")}}));
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
+                              {{QStringLiteral(":line"), QStringLiteral("ManagedEmailAddress=support@helpdesk.example\r\n")}}));
     ASSERT_TRUE(QDir().mkpath(server->serverFolder() + QStringLiteral("/PostOfficeBoxes/Out")));
     const QDir out(server->serverFolder() + QStringLiteral("/PostOfficeBoxes/Out"));
     const QStringList before = out.entryList({QStringLiteral("*.kve")}, QDir::Files);

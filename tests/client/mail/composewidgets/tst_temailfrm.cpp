@@ -575,20 +575,15 @@ QStringList attachmentNames(kv::mail::TEmailFrm &w)
     return names;
 }
 
-class ProxyOverClient : public ViewProxy {
+class ProxyOverClient : public DemoServerWalk {
 protected:
     void SetUp() override
     {
-        widgetApplication();
-        if (GetParam() == Engine::PostgreSQL)
-            KV_REQUIRE_PG();
-        server = DemoServer::create(GetParam());
-        ASSERT_NE(server, nullptr);
-        auto connected = server->connect();
-        ASSERT_TRUE(connected.ok());
-        db = *connected;
-        ASSERT_TRUE(db->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
-                                {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
+        DemoServerWalk::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
+                                    {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
         po = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/");
         for (const char *sub : {"In", "Out", "Sent", "Deleted"})
             ASSERT_TRUE(QDir().mkpath(po + QLatin1String(sub)));
@@ -610,7 +605,7 @@ protected:
     }
     int count(const QString &sql, const kv::db::Params &params = {})
     {
-        auto rs = db->query(sql, params);
+        auto rs = second->query(sql, params);
         return rs.ok() && !(*rs)->isEmpty() ? (*rs)->value(0).toInt() : -1;
     }
     QStringList filesIn(const QString &folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -628,8 +623,6 @@ protected:
         return proxy.ViewInboxMessage(file, id);
     }
 
-    std::unique_ptr<DemoServer> server;
-    std::shared_ptr<kv::db::Connection> db;
     std::unique_ptr<LoggedInClient> client;
     kv::mail::ClientMessageComposer *composer = nullptr;
     kv::mail::ViewProxyServices services;
@@ -642,7 +635,7 @@ protected:
 // their bytes. Closing the composer keeps the viewer open; sending closes it.
 TEST_P(ProxyOverClient, ReplyReplyAllAndForwardFillTheComposer)
 {
-    const ReceivedMessage m = writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("reply-1"), 7101, QStringLiteral("Printer down"));
+    const ReceivedMessage m = writeReceived(*second, po + QStringLiteral("In/"), QStringLiteral("reply-1"), 7101, QStringLiteral("Printer down"));
     struct Seen {
         QString to, cc, subject, body;
         QStringList attachments;
@@ -720,13 +713,13 @@ TEST_P(ProxyOverClient, ReplyReplyAllAndForwardFillTheComposer)
 // names the file. Cancelled, nothing moves.
 TEST_P(ProxyOverClient, LinkToInquiryPresetsTheNumberFromTheSubjectAndMovesTheMessage)
 {
-    auto row = db->query(QStringLiteral("SELECT INQNO, INQUIRY_ID FROM INQUIRY WHERE FINISHED = :f ORDER BY INQUIRY_ID"), {{QStringLiteral(":f"), false}});
+    auto row = second->query(QStringLiteral("SELECT INQNO, INQUIRY_ID FROM INQUIRY WHERE FINISHED = :f ORDER BY INQUIRY_ID"), {{QStringLiteral(":f"), false}});
     ASSERT_TRUE(row.ok() && !(*row)->isEmpty());
     const QString inqNo = (*row)->value(0).toString();
     const int inquiryId = (*row)->value(1).toInt();
     ASSERT_FALSE(kv::mail::ExtractInquiryNumber(QStringLiteral("RE: inquiry ") + inqNo).isEmpty());
     const ReceivedMessage m =
-        writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("link-1"), 7201, QStringLiteral("RE: inquiry %1 still open").arg(inqNo));
+        writeReceived(*second, po + QStringLiteral("In/"), QStringLiteral("link-1"), 7201, QStringLiteral("RE: inquiry %1 still open").arg(inqNo));
     QStringList presets;
     std::optional<QString> answer;
     services.askInquiryNumber = [&](const QString &, const QString &, const QString &preset) {
@@ -758,8 +751,8 @@ TEST_P(ProxyOverClient, LinkToInquiryPresetsTheNumberFromTheSubjectAndMovesTheMe
     EXPECT_TRUE(filesIn(po + QStringLiteral("In")).isEmpty()) << filesIn(po + QStringLiteral("In")).join(u'|').toStdString();
     EXPECT_EQ(filesIn(links), (QStringList{QStringLiteral("link-1.ATT"), QStringLiteral("link-1.kve")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}}), linksBefore + 1);
-    auto link = db->query(QStringLiteral("SELECT LINKFILENAME, LINKTYPE, LINKS_DESCRIPTION FROM LINKS WHERE INQUIRY_ID = :id ORDER BY LINKS_ID DESC"),
-                          {{QStringLiteral(":id"), inquiryId}});
+    auto link = second->query(QStringLiteral("SELECT LINKFILENAME, LINKTYPE, LINKS_DESCRIPTION FROM LINKS WHERE INQUIRY_ID = :id ORDER BY LINKS_ID DESC"),
+                              {{QStringLiteral(":id"), inquiryId}});
     ASSERT_TRUE(link.ok() && !(*link)->isEmpty());
     EXPECT_EQ((*link)->value(0).toString(), QStringLiteral("link-1.kve"));
     EXPECT_EQ((*link)->value(1).toInt(), 2);
@@ -771,7 +764,7 @@ TEST_P(ProxyOverClient, LinkToInquiryPresetsTheNumberFromTheSubjectAndMovesTheMe
 // keeps everything.
 TEST_P(ProxyOverClient, DeleteMovesTheMessageAndItsStoreToDeleted)
 {
-    const ReceivedMessage m = writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("del-1"), 7301, QStringLiteral("Spam"));
+    const ReceivedMessage m = writeReceived(*second, po + QStringLiteral("In/"), QStringLiteral("del-1"), 7301, QStringLiteral("Spam"));
     client->prompter.answer(kv::prompt::Answer::No);
     EXPECT_FALSE(viewInbox(m.file, 7301, [](kv::mail::TEmailViewProxy &p) { p.btnDelete->click(); }));
     EXPECT_TRUE(client->prompter.texts().last().contains(QStringLiteral("Are you sure you wish to delete this message?")));
@@ -809,11 +802,11 @@ TEST_P(ProxyOverClient, DeleteMovesTheMessageAndItsStoreToDeleted)
 // the message and its store to Links and drops the row.
 TEST_P(ProxyOverClient, ANewInquiryFromTheMessageMovesItAndItsStoreToLinksOnOk)
 {
-    auto contact = db->query(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE EMAIL LIKE :a ORDER BY CONTACTS_ID"),
-                             {{QStringLiteral(":a"), QStringLiteral("%@%")}});
+    auto contact = second->query(QStringLiteral("SELECT CONTACTS_ID FROM CONTACTS WHERE EMAIL LIKE :a ORDER BY CONTACTS_ID"),
+                                 {{QStringLiteral(":a"), QStringLiteral("%@%")}});
     ASSERT_TRUE(contact.ok() && !(*contact)->isEmpty());
     const QString contactId = (*contact)->value(0).toString();
-    const ReceivedMessage m = writeReceived(*db, po + QStringLiteral("In/"), QStringLiteral("new-1"), 7401, QStringLiteral("Scanner broken"));
+    const ReceivedMessage m = writeReceived(*second, po + QStringLiteral("In/"), QStringLiteral("new-1"), 7401, QStringLiteral("Scanner broken"));
     QString searchTitle, madeNo;
     const bool left = viewInbox(m.file, 7401, [&](kv::mail::TEmailViewProxy &p) {
         whenModal<kv::inquiry::TfrmNewInquiry>([&](kv::inquiry::TfrmNewInquiry &w) {
@@ -847,8 +840,8 @@ TEST_P(ProxyOverClient, ANewInquiryFromTheMessageMovesItAndItsStoreToLinksOnOk)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMAILINBOX WHERE EMAILINBOX_ID = 7401")), 0);
     EXPECT_TRUE(filesIn(po + QStringLiteral("In")).isEmpty()) << filesIn(po + QStringLiteral("In")).join(u'|').toStdString();
     EXPECT_EQ(filesIn(links), (QStringList{QStringLiteral("new-1.ATT"), QStringLiteral("new-1.kve")}));
-    auto link = db->query(QStringLiteral("SELECT L.LINKFILENAME FROM LINKS L JOIN INQUIRY I ON I.INQUIRY_ID = L.INQUIRY_ID WHERE I.INQNO = :no"),
-                          {{QStringLiteral(":no"), madeNo}});
+    auto link = second->query(QStringLiteral("SELECT L.LINKFILENAME FROM LINKS L JOIN INQUIRY I ON I.INQUIRY_ID = L.INQUIRY_ID WHERE I.INQNO = :no"),
+                              {{QStringLiteral(":no"), madeNo}});
     ASSERT_TRUE(link.ok() && !(*link)->isEmpty());
     EXPECT_EQ((*link)->value(0).toString(), QStringLiteral("new-1.kve"));
     // The store opens in its new place.
