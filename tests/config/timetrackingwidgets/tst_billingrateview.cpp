@@ -57,7 +57,9 @@ void answerSubRate(std::function<void(TRateSubRateDlg &)> answer)
     answerModal<TRateSubRateDlg>(std::move(answer));
 }
 
-class BillingRateView : public ConfigTest {
+// KvConfig's window with the time-tracking pages and views, signed in as
+// ADMIN on the hub.
+class TimeTrackingWindow : public ConfigTest {
 protected:
     void SetUp() override
     {
@@ -70,18 +72,29 @@ protected:
         registerTimeTrackingViews(*window);
         window->show();
         f->host().ShowPage(pages::hub(), false);
-        f->host().ShowPage(QStringLiteral("TBillingRatesList"), true);
-        auto *list = qobject_cast<TBillingRatesList *>(f->host().currentPage());
-        ASSERT_NE(list, nullptr);
-        list->trigger(QStringLiteral("btnAddRate"));
-        page = qobject_cast<TBillingRateDetails *>(f->host().currentPage());
-        ASSERT_NE(page, nullptr);
     }
     void TearDown() override { window.reset(); }
     template <typename T>
     T *find(const QString &name)
     {
         return window->pageView()->findChild<T *>(name);
+    }
+    std::unique_ptr<TfrmMainForm> window;
+};
+
+class BillingRateView : public TimeTrackingWindow {
+protected:
+    void SetUp() override
+    {
+        TimeTrackingWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        f->host().ShowPage(QStringLiteral("TBillingRatesList"), true);
+        auto *list = qobject_cast<TBillingRatesList *>(f->host().currentPage());
+        ASSERT_NE(list, nullptr);
+        list->trigger(QStringLiteral("btnAddRate"));
+        page = qobject_cast<TBillingRateDetails *>(f->host().currentPage());
+        ASSERT_NE(page, nullptr);
     }
     void type(const QString &edit, const QString &text)
     {
@@ -91,7 +104,6 @@ protected:
         e->selectAll();
         QTest::keyClicks(e, text);
     }
-    std::unique_ptr<TfrmMainForm> window;
     TBillingRateDetails *page = nullptr;
 };
 
@@ -186,30 +198,17 @@ TEST_P(BillingRateView, ARefusedSaveShowsItsTabWithTheFocusOnTheControl)
 // The time record keeping page in the real window: "Edit Script" opens the
 // script editor on the billnewinquiry function; OK puts the edited text in
 // the page's memo and Save keeps it, Cancel changes nothing.
-class TimeTrackingView : public ConfigTest {
+class TimeTrackingView : public TimeTrackingWindow {
 protected:
     void SetUp() override
     {
-        ConfigTest::SetUp();
+        TimeTrackingWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        registerTimeTrackingPages(f->registry());
-        ASSERT_TRUE(f->data().ValidLogin(QStringLiteral("ADMIN"), f->adminPassword()));
-        window = std::make_unique<TfrmMainForm>(f->host(), f->serverDir(), nullptr);
-        registerTimeTrackingViews(*window);
-        window->show();
-        f->host().ShowPage(pages::hub(), false);
         f->host().ShowPage(pages::timeTracking(), true);
         page = qobject_cast<TTimeTracking *>(f->host().currentPage());
         ASSERT_NE(page, nullptr);
     }
-    void TearDown() override { window.reset(); }
-    template <typename T>
-    T *find(const QString &name)
-    {
-        return window->pageView()->findChild<T *>(name);
-    }
-    std::unique_ptr<TfrmMainForm> window;
     TTimeTracking *page = nullptr;
 };
 

@@ -53,18 +53,11 @@
 namespace kvtest {
 namespace {
 
-class ComposerWindow : public ::testing::TestWithParam<Engine> {};
+class ComposerWindow : public DemoServerWalk {};
 
 TEST_P(ComposerWindow, TheInquiryWindowsMessageIsSuspendedResumedAndSentWithOneLink)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto db = server->connect();
-    ASSERT_TRUE(db.ok());
-    ASSERT_TRUE((*db)->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE GlobalSettings SET Data = Data || :line WHERE DataKey = 'POSTOFFICE'"),
                                {{QStringLiteral(":line"), QStringLiteral("\r\nManagedEmailAddress=support@helpdesk.example\r\n")}}));
     const QString out = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/Out/");
     ASSERT_TRUE(QDir().mkpath(out));
@@ -78,7 +71,7 @@ TEST_P(ComposerWindow, TheInquiryWindowsMessageIsSuspendedResumedAndSentWithOneL
     auto inquiry = kv::data::As<kv::data::IINQUIRY>(rows.front());
     const int inquiryId = inquiry->INQUIRY_ID().AsInteger();
     auto links = [&] {
-        auto rs = (*db)->query(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}});
+        auto rs = second->query(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id"), {{QStringLiteral(":id"), inquiryId}});
         return rs.ok() ? (*rs)->value(0).toInt() : -1;
     };
     const int linksBefore = links();
@@ -118,18 +111,11 @@ TEST_P(ComposerWindow, TheInquiryWindowsMessageIsSuspendedResumedAndSentWithOneL
 
 TEST_P(ComposerWindow, SendMailOpensANewMessageWithTheGeneralTemplate)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto db = server->connect();
-    ASSERT_TRUE(db.ok());
-    ASSERT_TRUE((*db)->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
+    ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO EmailTemplates (id, TemplateName, TemplateGroup, TemplateData) VALUES "
                                               "(901, 'General', 'G', '<p>Dear customer, [NOTAKEYWORD]</p>')")));
-    ASSERT_TRUE((*db)->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE DataKey = 'GenTDefault'")));
-    ASSERT_TRUE((*db)->execute(QStringLiteral("INSERT INTO GlobalSettings (DataKey, Data) VALUES ('GenTDefault', '901')")));
-    ASSERT_TRUE((*db)->execute(QStringLiteral("UPDATE USERS SET Default_Template = NULL WHERE OPERID = 'MGRACE'")));
+    ASSERT_TRUE(second->execute(QStringLiteral("DELETE FROM GlobalSettings WHERE DataKey = 'GenTDefault'")));
+    ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO GlobalSettings (DataKey, Data) VALUES ('GenTDefault', '901')")));
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET Default_Template = NULL WHERE OPERID = 'MGRACE'")));
     LoggedInClient client(*server, QStringLiteral("MGRACE"));
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
     QAction *mail = client.program->mainForm()->actions().action(QStringLiteral("act_Mail"));
@@ -150,18 +136,11 @@ TEST_P(ComposerWindow, SendMailOpensANewMessageWithTheGeneralTemplate)
 
 TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto db = server->connect();
-    ASSERT_TRUE(db.ok());
-    ASSERT_TRUE((*db)->execute(QStringLiteral("UPDATE USERS SET OPEMAIL = 'tb@helpdesk.example' WHERE OPERID = 'TBAKER'")));
-    ASSERT_TRUE((*db)->execute(QStringLiteral("UPDATE USERS SET OPEMAIL = '' WHERE OPERID = 'LCHEN'")));
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET OPEMAIL = 'tb@helpdesk.example' WHERE OPERID = 'TBAKER'")));
+    ASSERT_TRUE(second->execute(QStringLiteral("UPDATE USERS SET OPEMAIL = '' WHERE OPERID = 'LCHEN'")));
     kv::prompt::ScriptedPrompter prompter;
     kv::mail::ComposerServices s;
-    s.connection = *db;
+    s.connection = second;
     s.prompter = &prompter;
     QTemporaryDir temp;
     s.tempFolder = temp.path();
@@ -232,16 +211,9 @@ TEST_P(ComposerWindow, LookUpAttachmentsAndTheRecipientCheck)
 // (and one that fails, leaving the body), and the print preview.
 TEST_P(ComposerWindow, TheEditorsMenusFormatTablesSpellingPicturesAndPreview)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto db = server->connect();
-    ASSERT_TRUE(db.ok());
     kv::prompt::ScriptedPrompter prompter;
     kv::mail::ComposerServices s;
-    s.connection = *db;
+    s.connection = second;
     s.prompter = &prompter;
     s.user.opName = QStringLiteral("Ada Admin");
     QTemporaryDir temp;
@@ -434,17 +406,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, ComposerWindow, ::testing::Values(Engine::SQLi
 namespace kvtest {
 namespace {
 
-class ViewProxy : public ::testing::TestWithParam<Engine> {};
+class ViewProxy : public DemoServerWalk {};
 
 TEST_P(ViewProxy, SeveralMessagesFromTwoDomainsAreLinkedOnlyWhenTheUserAgrees)
 {
-    widgetApplication();
-    if (GetParam() == Engine::PostgreSQL)
-        KV_REQUIRE_PG();
-    auto server = DemoServer::create(GetParam());
-    ASSERT_NE(server, nullptr);
-    auto db = server->connect();
-    ASSERT_TRUE(db.ok());
     const QString in = server->serverFolder() + QStringLiteral("/PostOfficeBoxes/In/");
     ASSERT_TRUE(QDir().mkpath(in));
     const char *senders[] = {"ann@one.example", "bob@one.example", "cy@two.example"};
@@ -452,7 +417,7 @@ TEST_P(ViewProxy, SeveralMessagesFromTwoDomainsAreLinkedOnlyWhenTheUserAgrees)
         QFile f(in + QStringLiteral("link-%1.kve").arg(i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("From: " + QByteArray(senders[i]) + "\r\nSubject: x\r\n\r\nbody\r\n");
-        ASSERT_TRUE((*db)->execute(QStringLiteral("INSERT INTO EMAILINBOX (EMAILINBOX_ID, EMAILMESSAGE, FLAG, USERLOCKED, SUBJECT, EMAILFROM, ATTACHMENTS) "
+        ASSERT_TRUE(second->execute(QStringLiteral("INSERT INTO EMAILINBOX (EMAILINBOX_ID, EMAILMESSAGE, FLAG, USERLOCKED, SUBJECT, EMAILFROM, ATTACHMENTS) "
                                                   "VALUES (:id, :f, 1, 0, :s, :from, :a)"),
                                    {{QStringLiteral(":id"), 7001 + i},
                                     {QStringLiteral(":f"), QStringLiteral("link-%1.kve").arg(i)},
@@ -464,7 +429,7 @@ TEST_P(ViewProxy, SeveralMessagesFromTwoDomainsAreLinkedOnlyWhenTheUserAgrees)
     ASSERT_TRUE(client.program->start()) << client.prompter.texts().join(u'|').toStdString();
     auto *composer = dynamic_cast<kv::mail::ClientMessageComposer *>(client.program->messageComposer());
     ASSERT_NE(composer, nullptr);
-    auto number = (*db)->query(QStringLiteral("SELECT INQNO, INQUIRY_ID FROM INQUIRY WHERE FINISHED = :f ORDER BY INQUIRY_ID"),
+    auto number = second->query(QStringLiteral("SELECT INQNO, INQUIRY_ID FROM INQUIRY WHERE FINISHED = :f ORDER BY INQUIRY_ID"),
                                {{QStringLiteral(":f"), false}});
     ASSERT_TRUE(number.ok() && !(*number)->isEmpty());
     const QString inqNo = (*number)->value(0).toString();
@@ -475,7 +440,7 @@ TEST_P(ViewProxy, SeveralMessagesFromTwoDomainsAreLinkedOnlyWhenTheUserAgrees)
         return inqNo;
     };
     auto count = [&](const QString &sql) {
-        auto rs = (*db)->query(sql, {{QStringLiteral(":id"), inquiryId}});
+        auto rs = second->query(sql, {{QStringLiteral(":id"), inquiryId}});
         return rs.ok() ? (*rs)->value(0).toInt() : -1;
     };
     const int linksBefore = count(QStringLiteral("SELECT COUNT(*) FROM LINKS WHERE INQUIRY_ID = :id"));
