@@ -257,8 +257,10 @@ std::vector<int> positionsIn(const QStringList &fieldNames, const QString &table
 // from the engine's buffer into the record's field, with nothing in between.
 class RecordSink : public db::RowSink {
 public:
-    RecordSink(const TTableMeta &meta, QString table, std::function<IInterfacePtr(std::span<TPDField> &)> create)
-        : m_meta(meta), m_table(std::move(table)), m_create(std::move(create))
+    // `onThreads`: `create` may run on several threads at once.
+    RecordSink(const TTableMeta &meta, QString table, std::function<IInterfacePtr(std::span<TPDField> &)> create,
+               bool onThreads)
+        : m_meta(meta), m_table(std::move(table)), m_create(std::move(create)), m_onThreads(onThreads)
     {
     }
 
@@ -278,7 +280,20 @@ public:
             m_readyTypes.push_back(readyTypeOf(column.type));
     }
 
-    void row(const db::RowValues &values) override
+    void row(const db::RowValues &values) override { m_rows.push_back(record(values)); }
+
+    bool takesRowsOnThreads() const override { return m_onThreads; }
+    void rowsOnThreads(int count) override
+    {
+        m_rows.clear();
+        m_rows.resize(size_t(count));
+    }
+    void rowAt(int index, const db::RowValues &values) override { m_rows[size_t(index)] = record(values); }
+
+    IInterfaceList take() { return std::move(m_rows); }
+
+private:
+    IInterfacePtr record(const db::RowValues &values) const
     {
         std::span<TPDField> fields;
         IInterfacePtr obj = m_create(fields);
@@ -292,12 +307,9 @@ public:
             for (int i = 0; i < count; ++i)
                 fill(rec->FieldByIndex(i), values, size_t(i));
         }
-        m_rows.push_back(std::move(obj));
+        return obj;
     }
 
-    IInterfaceList take() { return std::move(m_rows); }
-
-private:
     // The type a value of a column of this type has when the engine already
     // read it as valueForColumnType would make it (0: always converted).
     static int readyTypeOf(TFieldType type)
@@ -352,6 +364,7 @@ private:
     std::function<IInterfacePtr(std::span<TPDField> &)> m_create;
     std::vector<int> m_positions;
     std::vector<int> m_readyTypes; // by column: readyTypeOf its type
+    bool m_onThreads;
     IInterfaceList m_rows;
 };
 
@@ -363,7 +376,8 @@ IInterfaceList TAdoRootDM::selectRows(const QString &sql, const db::Params &para
     if (meta) {
         m_result.reset();
         m_lastStatement = sql;
-        RecordSink sink(*meta, GetTableName(), [this](std::span<TPDField> &fields) { return CreateRecord(fields); });
+        RecordSink sink(*meta, GetTableName(), [this](std::span<TPDField> &fields) { return CreateRecord(fields); },
+                        CreatesRecordsOnAnyThread());
         if (Result<void> done = m_connection->read(sql, params, sink); !done)
             raise(done.error());
         return sink.take();

@@ -109,6 +109,10 @@ protected:
     // (empty when the record is not made from RecordMeta(): then it is filled
     // through IMetaData).
     virtual IInterfacePtr CreateRecord(std::span<TPDField> &fields);
+    // True when CreateRecord touches nothing shared but the connection's
+    // reference count, so that a large result may be made into records on
+    // several threads at once.
+    virtual bool CreatesRecordsOnAnyThread() const { return false; }
     // Fills `obj` from the current row of `ds`: straight into the fields when
     // RecordMeta() is known (`positions` from RowPositions), else through the
     // working row (LoadDMFields, FieldsToObject).
@@ -192,12 +196,13 @@ public:
     }
     QString GetKeyFieldName() const override { return QString::fromLatin1(TRecord::Meta_.keyFieldName); }
     const TTableMeta *RecordMeta() const override { return &TRecord::Meta_; }
-    IInterfacePtr CreateRecord(std::span<TPDField> &fields) override
+    IInterfacePtr CreateRecord(std::span<TPDField> &fields) final
     {
         auto record = std::make_shared<TRecord>(Connection());
         fields = record->Fields();
         return record;
     }
+    bool CreatesRecordsOnAnyThread() const final { return true; }
     void SetKeyValue(const IInterfacePtr &obj, int value) override { record(obj).KeyField().SetAsInteger(value); }
     QString GetTableName() const override { return QString::fromLatin1(TRecord::Meta_.tableName); }
 

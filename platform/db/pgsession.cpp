@@ -8,8 +8,12 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace kv::db::detail {
 
@@ -33,6 +37,10 @@ enum : Oid {
 };
 
 constexpr qsizetype kKeptServerMessages = 1000;
+// A result of at least twice this many rows is read on more than one thread
+// when its sink allows, with at most this many threads.
+constexpr int kRowsPerThread = 2500;
+constexpr int kMostReadThreads = 4;
 // Statement texts (and their prepared statements) kept per connection.
 constexpr qsizetype kKeptStatements = 200;
 
@@ -592,6 +600,51 @@ PgSession::Columns PgSession::describe(const pg_result *result)
     return out;
 }
 
+namespace {
+
+// A large result is made into a sink's rows on a few threads at once, each
+// thread a run of rows of its own: libpq's result is only read, and each
+// thread decodes with a row reader (and its text blocks) of its own. A failure
+// on any thread is raised once all have stopped.
+void rowsOnThreads(const PGresult *result, const std::vector<ValueKind> &kinds, const std::vector<QMetaType> &nullTypes,
+                   int rows, RowSink &sink)
+{
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int parts = std::max(1, std::min({kMostReadThreads, hardware, rows / kRowsPerThread}));
+    sink.rowsOnThreads(rows);
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+    const auto run = [&](int part) {
+        try {
+            PgRow row(result, kinds, nullTypes);
+            const int from = int(qint64(rows) * part / parts);
+            const int to = int(qint64(rows) * (part + 1) / parts);
+            for (int r = from; r < to; ++r) {
+                row.setRow(r);
+                sink.rowAt(r, row);
+            }
+        } catch (...) {
+            failures[size_t(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(parts));
+    for (int part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(run, part);
+        } catch (const std::system_error &) {
+            run(part); // no thread to be had: this one makes the run itself
+        }
+    }
+    run(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+} // namespace
+
 Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &sink, StatementMode mode)
 {
     Result<ResultPtr> ran = run(sql, params, mode);
@@ -603,6 +656,10 @@ Result<void> PgSession::read(const QString &sql, const Params &params, RowSink &
     if (auto *records = dynamic_cast<RecordSetSink *>(&sink))
         records->setNullTypes(columns.nullTypes);
     sink.columns(columns.fields, columns.tableOf, rows);
+    if (sink.takesRowsOnThreads() && rows >= 2 * kRowsPerThread) {
+        rowsOnThreads(result, columns.kinds, columns.nullTypes, rows, sink);
+        return {};
+    }
     PgRow row(result, columns.kinds, columns.nullTypes);
     for (int r = 0; r < rows; ++r) {
         row.setRow(r);

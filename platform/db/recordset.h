@@ -153,6 +153,19 @@ public:
     virtual void columns(const QList<RecordSet::Field> &fields, const std::function<QString(int)> &tableOf,
                          int expectedRows) = 0;
     virtual void row(const RowValues &values) = 0;
+
+    // A sink that makes each row on its own, sharing nothing between rows,
+    // answers true: an engine that holds a whole result may then hand a large
+    // one out on several threads at once. It first calls rowsOnThreads with
+    // the number of rows, then rowAt exactly once for each index below it, in
+    // any order and from any of its threads.
+    virtual bool takesRowsOnThreads() const { return false; }
+    virtual void rowsOnThreads(int count) { Q_UNUSED(count); }
+    virtual void rowAt(int index, const RowValues &values)
+    {
+        Q_UNUSED(index);
+        row(values);
+    }
 };
 
 // Process-wide: result column (and table) names are reported in this spelling

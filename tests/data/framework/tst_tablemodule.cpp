@@ -382,4 +382,43 @@ TEST_P(TableModule, JoinedRowsFillTheRecordFromItsOwnTable)
     EXPECT_EQ(As<ICATEGORY>(obj)->CATEGORY_ID().AsInteger(), 1);
 }
 
+// A large Select (made into records on several threads on PostgreSQL) hands
+// out every row once, in the statement's order, each record as a Load of its
+// key reads it.
+TEST_P(TableModule, ALargeSelectMatchesLoadingEachRecord)
+{
+    constexpr int kRows = 6000;
+    const QString stamp = isPg() ? QStringLiteral("CAST('2024-03-05 14:07:09' AS timestamp)")
+                                 : QStringLiteral("'2024-03-05 14:07:09'");
+    exec(QStringLiteral("INSERT INTO KVTYPES (ACTIVE, AMOUNT, NAME, NOTES, STAMP) "
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "SELECT i % 2, i * 0.5, 'name ' || i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'caf\u00e9 ' || i END, "
+                        "CASE WHEN i % 5 = 0 THEN %2 ELSE NULL END FROM n")
+             .arg(kRows)
+             .arg(stamp));
+    auto dm = TKVTYPESDM::Create(conn());
+    const IInterfaceList rows = dm->Select(QString(), QStringLiteral("KVTYPES_ID DESC"), 0, false, QStringLiteral("*"));
+    ASSERT_EQ(rows.size(), size_t(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        auto row = As<IKVTYPES>(rows[size_t(i)]);
+        ASSERT_EQ(row->KVTYPES_ID().AsInteger(), kRows - i);
+        if (i % 37 != 0)
+            continue;
+        auto loaded = As<IKVTYPES>(dm->Load(kRows - i));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(row->ACTIVE().Value(), loaded->ACTIVE().Value()) << i;
+        EXPECT_EQ(row->AMOUNT().Value(), loaded->AMOUNT().Value()) << i;
+        EXPECT_EQ(row->NAME().Value(), loaded->NAME().Value()) << i;
+        EXPECT_EQ(row->NOTES().IsNull(), loaded->NOTES().IsNull()) << i;
+        EXPECT_EQ(row->NOTES().AsString(), loaded->NOTES().AsString()) << i;
+        EXPECT_EQ(row->STAMP().IsNull(), loaded->STAMP().IsNull()) << i;
+        EXPECT_EQ(row->STAMP().Value(), loaded->STAMP().Value()) << i;
+    }
+    auto last = As<IKVTYPES>(rows.back());
+    EXPECT_TRUE(last->ACTIVE().AsBoolean());
+    EXPECT_EQ(last->NOTES().AsString(), QStringLiteral("caf\u00e9 1"));
+    auto fifth = As<IKVTYPES>(rows[size_t(kRows - 5)]);
+    EXPECT_EQ(fifth->STAMP().Value().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+}
+
 KV_DB_INSTANTIATE(TableModule);

@@ -4,9 +4,14 @@
 #include <dbfixture.h>
 #include <testsupport.h>
 
+#include <core/exception.h>
 #include <db/values.h>
 
 #include <QDateTime>
+
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace kv::db;
 
@@ -375,6 +380,69 @@ TEST_P(EngineTest, TextsReadStayWholeAndIndependentAfterTheRead)
     sink.texts[7].append(QLatin1Char('!'));
     EXPECT_EQ(sink.texts.at(7), QStringLiteral("title number 2!"));
     EXPECT_EQ(sink.texts.at(8), QStringLiteral("title number 3"));
+}
+
+// A large result read into a sink that takes its rows on threads: every row
+// arrives once and lands in its own place with the values a one-by-one read
+// gives (NULLs and texts past the ASCII range included), and a failure in one
+// row comes out of the read once every thread has stopped.
+TEST_P(EngineTest, ALargeResultReadOnThreadsKeepsEveryRowInItsPlace)
+{
+    constexpr int kRows = 12000;
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "SELECT i, CASE WHEN i % 7 = 0 THEN 'caf\u00e9 ' || i ELSE 'row ' || i END, "
+        "CASE WHEN i % 3 = 0 THEN NULL ELSE i * 2 END FROM n ORDER BY i").arg(kRows);
+
+    struct OnThreads : RowSink {
+        int failAt = -1;
+        std::vector<QVariantList> rows;
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        void columns(const QList<RecordSet::Field> &, const std::function<QString(int)> &, int) override {}
+        QVariantList make(const RowValues &values, int index)
+        {
+            if (index == failAt)
+                throw kv::Exception(QStringLiteral("no room for row %1").arg(index));
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                threads.insert(std::this_thread::get_id());
+            }
+            return {values.value(0), values.value(1), values.value(2)};
+        }
+        void row(const RowValues &values) override { rows.push_back(make(values, int(rows.size()))); }
+        bool takesRowsOnThreads() const override { return true; }
+        void rowsOnThreads(int count) override { rows.assign(size_t(count), {}); }
+        void rowAt(int index, const RowValues &values) override { rows[size_t(index)] = make(values, index); }
+    };
+
+    OnThreads sink;
+    ASSERT_TRUE(db->read(sql, {}, sink).ok());
+    ASSERT_EQ(sink.rows.size(), size_t(kRows));
+    if (isPg() && std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(sink.threads.size(), 1u); // SQLite steps its rows one by one
+    }
+    auto rs = select(sql);
+    for (int i = 0; i < kRows; ++i, rs->next()) {
+        const QVariantList &row = sink.rows[size_t(i)];
+        ASSERT_EQ(row.size(), 3) << i;
+        ASSERT_EQ(row.at(0).toInt(), i + 1);
+        for (int f = 0; f < 3; ++f)
+            ASSERT_EQ(row.at(f), rs->value(f)) << i << " " << f;
+    }
+    EXPECT_EQ(sink.rows[6].at(1).toString(), QStringLiteral("caf\u00e9 7"));
+    EXPECT_TRUE(sink.rows[2].at(2).isNull());
+
+    OnThreads failing;
+    failing.failAt = 7000;
+    try {
+        (void)db->read(sql, {}, failing);
+        ADD_FAILURE() << "the failing row went unnoticed";
+    } catch (const kv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("no room for row 7000"));
+    }
+    // The connection goes on serving.
+    EXPECT_EQ(select(QStringLiteral("SELECT 41 + 1"))->value(0).toInt(), 42);
 }
 
 KV_DB_INSTANTIATE(EngineTest);
