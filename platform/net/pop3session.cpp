@@ -94,6 +94,15 @@ Result<void> Pop3Session::readStatus(const QString &shown)
 
 Result<QString> Pop3Session::command(const QByteArray &line, const QString &shown)
 {
+    if (auto sent = sendCommand(line, shown); !sent)
+        return sent.failure();
+    if (auto status = readStatus(shown); !status)
+        return status.failure();
+    return m_lastReply;
+}
+
+Result<void> Pop3Session::sendCommand(const QByteArray &line, const QString &shown)
+{
     // A user name or other value with a line break would smuggle in a
     // command of its own.
     m_failure = Pop3Failure::None;
@@ -108,9 +117,7 @@ Result<QString> Pop3Session::command(const QByteArray &line, const QString &show
     trace(TraceDirection::Sent, shown);
     if (auto sent = m_channel.write(line + "\r\n", m_settings.timeoutMs); !sent)
         return failed(Pop3Failure::Connection, QStringLiteral("%1: %2").arg(shown, sent.error()));
-    if (auto status = readStatus(shown); !status)
-        return status.failure();
-    return m_lastReply;
+    return {};
 }
 
 Result<QStringList> Pop3Session::multiLine(const QByteArray &line, const QString &shown)
@@ -448,11 +455,24 @@ Result<void> Pop3Session::rset()
 
 Result<void> Pop3Session::quit()
 {
-    auto r = command("QUIT", QStringLiteral("QUIT"));
+    if (auto sent = sendQuit(); !sent)
+        return sent;
+    return finishQuit();
+}
+
+Result<void> Pop3Session::sendQuit()
+{
+    auto sent = sendCommand("QUIT", QStringLiteral("QUIT"));
+    if (!sent)
+        disconnect();
+    return sent;
+}
+
+Result<void> Pop3Session::finishQuit()
+{
+    auto status = readStatus(QStringLiteral("QUIT"));
     disconnect();
-    if (!r)
-        return r.failure();
-    return {};
+    return status;
 }
 
 void Pop3Session::drainPending(int timeoutMs)

@@ -118,6 +118,12 @@ public:
     Result<void> noop();
     Result<void> rset();
     Result<void> quit();
+    // QUIT in two steps, for a caller with work of its own to do while the
+    // server ends the session: sendQuit sends it (closing the connection when
+    // that fails), finishQuit reads the reply and closes the connection.
+    // Nothing else may be sent in between.
+    Result<void> sendQuit();
+    Result<void> finishQuit();
     void disconnect();
 
     // Reads and drops every line that has already arrived, each read limited
@@ -143,6 +149,8 @@ public:
 
 private:
     Result<QString> command(const QByteArray &line, const QString &shown);
+    // Sends one command line (checked, traced) without reading its reply.
+    Result<void> sendCommand(const QByteArray &line, const QString &shown);
     // Fails (closing the connection) while RETR replies are still on their way.
     Result<void> checkInStep(const QString &shown);
     Result<qint64> readMessage(const QString &shown, QIODevice &out, const Pop3RetrLimits &limits);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -28,21 +29,76 @@ Result<void> syncFolderEntries(const QString &folder)
     return {};
 }
 
-Result<void> syncFiles(const QStringList &paths, const QString &folder)
-{
-    // One flush after another waits for the disk's cache once per file; the
-    // flushes of several threads at once are merged into far fewer.
+namespace {
+
 #ifdef __linux__
-    // Every file's writing starts first, in one pass: the flushes below then
-    // find their data on its way and meet in fewer journal commits.
-    for (const QString &path : paths) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ::close(fd);
+// A batch of at least this many files is flushed with its whole file system
+// when no more than this much waits to be written system-wide.
+constexpr qsizetype kWholeFlushFiles = 16;
+constexpr qint64 kWholeFlushMostPending = 16 * 1024 * 1024;
+
+// Bytes written by programs but not on the disk yet (dirty pages and pages on
+// their way), system-wide; unknown counts as too much.
+qint64 pendingWriteBytes()
+{
+    FILE *meminfo = std::fopen("/proc/meminfo", "re");
+    if (!meminfo)
+        return std::numeric_limits<qint64>::max();
+    qint64 total = 0;
+    int found = 0;
+    char line[256];
+    while (found < 2 && std::fgets(line, sizeof line, meminfo)) {
+        long long kb = 0;
+        if (std::sscanf(line, "Dirty: %lld kB", &kb) == 1 || std::sscanf(line, "Writeback: %lld kB", &kb) == 1) {
+            total += qint64(kb) * 1024;
+            ++found;
         }
     }
+    std::fclose(meminfo);
+    return found == 2 ? total : std::numeric_limits<qint64>::max();
+}
+
+// One flush of the file system that holds `folder`: the data and entries of
+// every file on it. True when it was done without a reported error.
+bool syncWholeFileSystem(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
 #endif
+
+} // namespace
+
+Result<void> syncFiles(const QStringList &paths, const QString &folder)
+{
+    // Every file's writing starts first, in one pass: the flushes below then
+    // find their data on its way and meet in fewer journal commits. A file
+    // that cannot be opened fails the batch before anything is flushed.
+    for (const QString &path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return makeError(QStringLiteral("Cannot flush %1 to the disk").arg(path));
+        startWriteback(fd);
+        ::close(fd);
+    }
+#ifdef __linux__
+    // Each file's own flush is a journal commit and a flush of the disk's
+    // cache, at worst, and the flushes of a batch only partly merge. One
+    // flush of the whole file system costs about what one file's does, but
+    // it also writes whatever else waits to be written there: it serves a
+    // batch of many files when little else waits (a failure, whatever its
+    // cause, leaves the files to be flushed one by one, which names the
+    // file that fails).
+    if (paths.size() >= kWholeFlushFiles && pendingWriteBytes() <= kWholeFlushMostPending
+        && syncWholeFileSystem(folder))
+        return {};
+#endif
+    // One flush after another waits for the disk's cache once per file; the
+    // flushes of several threads at once are merged into far fewer.
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> failedAt{-1};
     auto work = [&] {

@@ -12,13 +12,15 @@
 namespace kv::services {
 
 // Makes the given files of `folder` (their data and size) and the folder's
-// entries durable. Only these files are flushed: a flush of the whole file
-// system would also wait for every other program's writes. Used at the
-// commit points of the mail programs: a batch of message files is written,
-// flushed here, and only then recorded and renamed into place. The writing
-// of every file is started first, then the files are flushed side by side.
-// The data of files handed to startWriteback() earlier is mostly on the disk
-// already.
+// entries durable; fails, flushing nothing, when one of them cannot be
+// opened. Used at the commit points of the mail programs: a batch of message
+// files is written, flushed here, and only then recorded and renamed into
+// place. The writing of every file is started first. A batch of many files is
+// then flushed with one flush of the folder's file system when little else
+// waits to be written system-wide (that flush would also wait for every other
+// program's writes); otherwise, and when that flush fails, the files are
+// flushed side by side, then the folder. The data of files handed to
+// startWriteback() earlier is mostly on the disk already.
 Result<void> syncFiles(const QStringList &paths, const QString &folder);
 // Starts writing a just-written file's data to the disk without waiting, so
 // that a later syncFiles() finds little left to do.

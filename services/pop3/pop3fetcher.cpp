@@ -621,11 +621,17 @@ void Fetcher::run()
             return;
         }
     }
+    // Messages kept on the server: the last commit sends nothing, so the
+    // server ends the session while the batch is flushed. (Deleting, the
+    // DELE commands wait for the flush and QUIT for them.)
+    const bool quitDuringCommit = !m_job.deleteFromServer;
+    const Result<void> quitSent = quitDuringCommit ? m_session->sendQuit() : Result<void>{};
     if (!commit()) {
         m_session->disconnect();
         return;
     }
-    if (!m_session->quit())
+    const bool quitted = quitDuringCommit ? quitSent && m_session->finishQuit() : bool(m_session->quit());
+    if (!quitted)
         error(106, QStringLiteral("Error logging off. %1").arg(m_session->lastFailureText()));
     m_session->disconnect();
 }

@@ -10,7 +10,8 @@
 // With KV_BENCH_OTHER_KVPOP3 and KV_BENCH_OTHER_KVMAILIMPORT naming the two
 // programs of another build (say, the one before a change), each round runs
 // those too, so that both builds are measured on the same machine load.
-// Each round's times and ratio are printed as it ends, the medians at the end.
+// Each round's times and ratio are printed as it ends, the medians at the end;
+// an untimed round of each program comes first.
 
 #include <mailcorpus.h>
 #include <mailinfixture.h>
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +62,12 @@ bool runProgram(const QString &program, const QStringList &args, const QProcessE
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Writes out what the runs before left unwritten, untimed, before each timed
+// run: a flush of our own files would otherwise also wait for the files the
+// previous program wrote (the file system's journal writes them first), and
+// each run would pay for the one before it.
+void settleDisk() { ::sync(); }
+
 // One round of KvPop3 + KvMailImport into fresh folders; milliseconds.
 double kelvaroRound(const kvtest::peers::DovecotPeer &peer, int round, int messages, Programs &programs)
 {
@@ -70,6 +79,7 @@ double kelvaroRound(const kvtest::peers::DovecotPeer &peer, int round, int messa
     MailInFolders::Pop3Account account{peer.server(), user, password, QStringLiteral("0")};
     const QString job = folders.writeRetrieveJob(QStringLiteral("2612171000%1").arg(round, 5, 10, QLatin1Char('0')), account).valueOr(QString());
     QString out;
+    settleDisk();
     QElapsedTimer t;
     t.start();
     const bool fetched = runProgram(programs.pop3, {job}, folders.environment(), &out);
@@ -115,6 +125,7 @@ double fetchmailRound(const kvtest::peers::DovecotPeer &peer, bool bsmtp, int me
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
     QString out;
+    settleDisk();
     QElapsedTimer t;
     t.start();
     if (!runProgram(QStringLiteral("fetchmail"), args, env, &out)) {
@@ -160,6 +171,17 @@ int main(int argc, char **argv)
     Programs other{qEnvironmentVariable("KV_BENCH_OTHER_KVPOP3"), qEnvironmentVariable("KV_BENCH_OTHER_KVMAILIMPORT"), {}};
     const bool withOther = !other.pop3.isEmpty() && !other.import.isEmpty();
     std::vector<double> kv, kvOther, mda, batch;
+    // One round of each that is not counted: the first log-in to a freshly
+    // started server also starts its log-in and mailbox processes, and the
+    // programs' own files are read for the first time. Each timed round then
+    // finds the server and the file cache as the one before left them.
+    {
+        Programs warm{ours.pop3, ours.import, {}, {}};
+        Programs warmOther{other.pop3, other.import, {}, {}};
+        if ((withOther && kelvaroRound(peer, 900, messages, warmOther) < 0) || kelvaroRound(peer, 901, messages, warm) < 0
+            || fetchmailRound(peer, false, messages) < 0 || fetchmailRound(peer, true, messages) < 0)
+            return 1;
+    }
     for (int r = 0; r < rounds; ++r) {
         if (withOther) {
             const double o = kelvaroRound(peer, 1000 + r, messages, other);

@@ -1,6 +1,7 @@
 // The POP3 fetcher in-process: against a real Dovecot server for the normal
 // runs, and against a scripted server for failed transfers.
 
+#include <pop3/filesync.h>
 #include <pop3/pop3fetcher.h>
 #include <pop3/uidledger.h>
 
@@ -338,6 +339,37 @@ TEST(Pop3Retry, LostConnectionLogsInAgain)
     const auto again = folders.run({job});
     EXPECT_EQ(again.exitCode, 0) << again.console.toStdString();
     EXPECT_EQ(folders.count(QStringLiteral(".EML")), 3);
+}
+
+// A batch is flushed whole or not at all: a file of it that is gone fails
+// the flush before anything else happens, and names that file, in a small
+// batch (flushed file by file) and a large one (flushed at once when little
+// else waits to be written) alike. The files themselves are left as they were.
+TEST(Pop3Commit, FlushingABatchNeedsEveryFile)
+{
+    for (const int files : {3, 40}) {
+        for (const bool oneGone : {false, true}) {
+            SCOPED_TRACE(testing::Message() << files << " files" << (oneGone ? ", one gone" : ""));
+            QTemporaryDir dir;
+            QStringList paths;
+            for (int i = 0; i < files; ++i) {
+                const QString path = dir.filePath(QStringLiteral("M%1.TXT").arg(i));
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray("Subject: ") + QByteArray::number(i) + "\r\n\r\nbody\r\n");
+                paths << path;
+            }
+            const QString gone = paths.at(files / 2);
+            if (oneGone)
+                ASSERT_TRUE(QFile::remove(gone));
+            const kv::Result<void> flushed = syncFiles(paths, dir.path());
+            EXPECT_EQ(flushed.ok(), !oneGone);
+            if (oneGone)
+                EXPECT_TRUE(flushed.error().contains(gone)) << flushed.error().toStdString();
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), files - (oneGone ? 1 : 0));
+        }
+    }
+    EXPECT_FALSE(syncFiles({QStringLiteral("/nonexistent/folder/M1.TXT")}, QStringLiteral("/nonexistent/folder")).ok());
 }
 
 // The ledger keeps any id the server gives, survives a torn last line and
