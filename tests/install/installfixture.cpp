@@ -107,6 +107,11 @@ QProcessEnvironment Installation::environment() const
     env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir.filePath(QStringLiteral("machine")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("HOME"), m_dir.path());
+    // A program stopped after its first window leaves its temporary folders
+    // behind: here they go with the installation.
+    const QString temp = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    env.insert(QStringLiteral("TMPDIR"), temp);
     env.remove(QStringLiteral("DESTDIR"));
     env.remove(QStringLiteral("KV_STRICT_ASSERT"));
     return env;
