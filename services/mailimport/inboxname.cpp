@@ -59,8 +59,35 @@ QSet<QString> upperCaseNames(const QString &folder)
     return names;
 }
 
+Result<KnownRows> knownRows(db::Connection &database, const QStringList &messageFileNames)
+{
+    // A few hundred bound names a statement, well inside every engine's limit.
+    constexpr qsizetype chunk = 250;
+    KnownRows known;
+    for (qsizetype first = 0; first < messageFileNames.size(); first += chunk) {
+        const QStringList names = messageFileNames.mid(first, chunk);
+        QStringList marks;
+        db::Params params;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString mark = QStringLiteral(":m%1").arg(i);
+            marks << mark;
+            params.append({mark, names.at(i)});
+        }
+        auto rows = database.query(
+            QStringLiteral("select EMAILMESSAGE from EMAILINBOX where EMAILMESSAGE in (%1)").arg(marks.join(QLatin1Char(','))),
+            params);
+        if (!rows)
+            return rows.failure();
+        for (db::RecordSet &set = *rows.value(); !set.eof(); set.next())
+            known.withRows.insert(set.value(0).toString());
+        for (const QString &name : names)
+            known.asked.insert(name);
+    }
+    return known;
+}
+
 Result<InboxName> inboxNameFor(const QString &dropPath, const MessageFolder &inbox, db::Connection &database,
-                               const QSet<QString> &present, const QSet<QString> &claimed)
+                               const QSet<QString> &present, const QSet<QString> &claimed, const KnownRows *known)
 {
     const QString dropBase = messageBaseName(QFileInfo(dropPath).fileName());
     QString candidate = dropBase;
@@ -72,11 +99,17 @@ Result<InboxName> inboxNameFor(const QString &dropPath, const MessageFolder &inb
             const auto copy = files ? inbox.find(candidate, ext::Received) : std::nullopt;
             const auto original = files ? inbox.find(candidate, ext::Original) : std::nullopt;
             const auto archive = files ? inbox.find(candidate, ext::Attachments) : std::nullopt;
-            auto rows = database.scalar(QStringLiteral("select count(*) from EMAILINBOX where EMAILMESSAGE = :m"),
-                                        {{QStringLiteral(":m"), candidate + ext::Received}});
-            if (!rows)
-                return rows.failure();
-            const bool row = rows.value().toInt() > 0;
+            const QString messageFile = candidate + ext::Received;
+            bool row = false;
+            if (known && known->asked.contains(messageFile)) {
+                row = known->withRows.contains(messageFile);
+            } else {
+                auto rows = database.scalar(QStringLiteral("select count(*) from EMAILINBOX where EMAILMESSAGE = :m"),
+                                            {{QStringLiteral(":m"), messageFile}});
+                if (!rows)
+                    return rows.failure();
+                row = rows.value().toInt() > 0;
+            }
             if (!copy && !original && !archive && !row)
                 return InboxName{candidate, false};
             if ((copy && sameContent(*copy, dropPath)) || (original && sameContent(*original, dropPath)))

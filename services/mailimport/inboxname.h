@@ -27,10 +27,20 @@ struct InboxName {
     bool again = false; // the Inbox copy is there already: only the row is written again
 };
 
+// Which of some message file names EMAILINBOX rows have, asked in one go for
+// a batch's first candidates; other names are asked one at a time.
+struct KnownRows {
+    QSet<QString> asked;
+    QSet<QString> withRows;
+};
+Result<KnownRows> knownRows(db::Connection &database, const QStringList &messageFileNames);
+
 // `present`: the file names of the Inbox (upper case), read once per run;
-// `claimed`: base names (upper case) given to other drop files of the run.
+// `claimed`: base names (upper case) given to other drop files of the run;
+// `known`: rows asked for before, when given.
 Result<InboxName> inboxNameFor(const QString &dropPath, const MessageFolder &inbox, db::Connection &database,
-                               const QSet<QString> &present, const QSet<QString> &claimed);
+                               const QSet<QString> &present, const QSet<QString> &claimed,
+                               const KnownRows *known = nullptr);
 // The file names of a folder in upper case.
 QSet<QString> upperCaseNames(const QString &folder);
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::services {
@@ -97,12 +98,33 @@ void sweepDeadImporterCopies(const QString &inbox)
 // One drop file on its way into the Inbox.
 struct Staged {
     QString dropPath;
-    QString temporaryPath; // its copy in the Inbox under a name no reader looks for
+    QString temporaryPath; // a copy in the Inbox under a name no reader looks for
     QString inboxPath;
-    bool linked = false; // the temporary is a second name of the drop file
+    bool linked = false; // the Inbox name is a second name of the drop file, made by this run
     bool again = false;  // the Inbox holds this message already: no copy
     InboxRow row;
 };
+
+// Takes back what a batch placed in the Inbox before any of its rows was
+// written: the copies under their temporary names, and the second names it
+// gave to drop files that stay (only while they still name the drop file).
+void discardPlaced(const QList<Staged> &batch)
+{
+    for (const Staged &s : batch) {
+        if (s.again)
+            continue;
+        if (!s.linked) {
+            QFile::remove(s.temporaryPath);
+            continue;
+        }
+        struct stat placed {};
+        struct stat drop {};
+        if (::stat(QFile::encodeName(s.inboxPath).constData(), &placed) == 0
+            && ::stat(QFile::encodeName(s.dropPath).constData(), &drop) == 0 && placed.st_dev == drop.st_dev
+            && placed.st_ino == drop.st_ino)
+            QFile::remove(s.inboxPath);
+    }
+}
 
 constexpr int batchSize = 500;
 
@@ -171,38 +193,53 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-// Copies the drop file into the Inbox under a temporary name and reads its row.
-// The Inbox name is the drop file's base name unless another message has it
+// Places the drop file in the Inbox (under its Inbox name, or a temporary
+// name for a copy) and reads its row. The Inbox name is the drop file's base name unless another message has it
 // (see inboxname.h); `claimed` holds the names of the batch so far.
 // A database that cannot tell whether a name is taken ends the run, as a
 // failed commit does.
 Result<std::optional<Staged>> stage(const QFileInfo &info, const Decoded &decoded, const MessageFolder &inbox,
                                     const QLocale &locale, Console &console, db::Connection &database,
-                                    const QSet<QString> &present, QSet<QString> &claimed)
+                                    const QSet<QString> &present, QSet<QString> &claimed, const KnownRows &known)
 {
     const QString dropPath = info.filePath();
     QString line = QStringLiteral("  Processing %1   [COPY]").arg(info.fileName());
-    auto name = inboxNameFor(dropPath, inbox, database, present, claimed);
-    if (!name) {
-        // The drop file stays for the next run.
-        console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
-        return name.failure();
-    }
-    const QString base = name.value().baseName;
     Staged staged;
     staged.dropPath = dropPath;
-    staged.inboxPath = inbox.pathFor(base, ext::Received);
-    staged.again = name.value().again;
-    // A name of this run alone, created exclusively (neither a link nor a
-    // copy ever opens an existing file): no other program's copy is ever
-    // overwritten, renamed or removed by this one. On one file system the
-    // copy is a second name of the drop file, whose content the fetcher has
-    // already flushed; then deleting the drop file frees nothing either.
-    bool copied = staged.again;
+    QString base;
+    // On one file system the message gets its Inbox name at once, as a second
+    // name of the drop file, whose content the fetcher has already flushed: a
+    // link never replaces a file, deleting the drop file later frees nothing,
+    // and a run that ends before the row is written leaves a name the next
+    // run recognises as this very message and keeps (see inboxname.h).
+    // A name another program took since the Inbox was listed moves the
+    // message on to the next free one.
+    for (int tries = 0;; ++tries) {
+        auto name = inboxNameFor(dropPath, inbox, database, present, claimed, &known);
+        if (!name) {
+            // The drop file stays for the next run.
+            console.writeLine(line + QStringLiteral(" [COPY FAILED]"), ConsoleColour::Green);
+            return name.failure();
+        }
+        base = name.value().baseName;
+        staged.inboxPath = inbox.pathFor(base, ext::Received);
+        staged.again = name.value().again;
+        if (staged.again)
+            break;
+        bool taken = false;
+        staged.linked = linkFile(dropPath, staged.inboxPath, &taken).ok();
+        if (!taken || tries == 8)
+            break;
+        claimed.insert(base.toUpper());
+    }
+    // Across file systems, a copy under a name of this run alone, created
+    // exclusively (a copy never opens an existing file), and renamed to the
+    // Inbox name at the commit: no other program's copy is ever overwritten,
+    // renamed or removed by this one.
+    bool copied = staged.again || staged.linked;
     for (int tries = 0; tries < 8 && !copied; ++tries) {
         staged.temporaryPath = importerTemporaryPath(inbox.path(), base);
-        staged.linked = linkFile(dropPath, staged.temporaryPath).ok();
-        copied = staged.linked || copyUnsynced(dropPath, staged.temporaryPath).ok();
+        copied = copyUnsynced(dropPath, staged.temporaryPath).ok();
     }
     if (!copied) {
         // The drop file stays for the next run.
@@ -247,18 +284,16 @@ Result<void> commitBatch(const QList<Staged> &batch, db::Connection &database, J
     // after all stops the batch, and the next run picks a free name.
     QList<QPair<QString, QString>> moves;
     for (const Staged &s : batch)
-        if (!s.again)
+        if (!s.again && !s.linked)
             moves.append({s.temporaryPath, QFileInfo(s.inboxPath).fileName()});
-    const int renamed = renameBatch(moves, inbox, fs::Existing::Keep);
+    const int renamed = moves.isEmpty() ? 0 : renameBatch(moves, inbox, fs::Existing::Keep);
     for (const Staged &s : batch) {
-        if (s.again)
+        if (s.again || s.linked)
             continue;
         if (renamed != moves.size() || QFile::exists(s.temporaryPath) || !QFile::exists(s.inboxPath)) {
             // No row without its file: the batch stops here, its drop files
             // stay for the next run.
-            for (const Staged &t : batch)
-                if (!t.again)
-                    QFile::remove(t.temporaryPath);
+            discardPlaced(batch);
             return makeError(QStringLiteral("Cannot rename %1 to %2").arg(s.temporaryPath, s.inboxPath));
         }
     }
@@ -382,14 +417,21 @@ int runMailImport(const QStringList &arguments, JobProgramFrame &frame, const Ma
             if (const QFileInfo info(dropPath); info.isFile())
                 files.append(info);
         BatchDecoder decoded(files);
+        // The rows under the batch's own names, asked for at once.
+        QStringList firstNames;
+        for (const QFileInfo &info : files)
+            firstNames << messageBaseName(info.fileName()) + ext::Received;
+        auto known = knownRows(*env.database, firstNames);
+        if (!known) {
+            console.writeLine(known.error());
+            return 1;
+        }
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QFileInfo &info = files.at(i);
             ++counter;
-            auto staged = stage(info, decoded.at(i), inboxFolder, locale, console, *env.database, present, claimed);
+            auto staged = stage(info, decoded.at(i), inboxFolder, locale, console, *env.database, present, claimed, known.value());
             if (!staged) {
-                for (const Staged &t : batch)
-                    if (!t.again)
-                        QFile::remove(t.temporaryPath);
+                discardPlaced(batch);
                 console.writeLine(staged.error());
                 return 1;
             }

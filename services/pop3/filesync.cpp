@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <thread>
@@ -75,16 +76,6 @@ bool syncWholeFileSystem(const QString &folder)
 
 Result<void> syncFiles(const QStringList &paths, const QString &folder)
 {
-    // Every file's writing starts first, in one pass: the flushes below then
-    // find their data on its way and meet in fewer journal commits. A file
-    // that cannot be opened fails the batch before anything is flushed.
-    for (const QString &path : paths) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return makeError(QStringLiteral("Cannot flush %1 to the disk").arg(path));
-        startWriteback(fd);
-        ::close(fd);
-    }
 #ifdef __linux__
     // Each file's own flush is a journal commit and a flush of the disk's
     // cache, at worst, and the flushes of a batch only partly merge. One
@@ -92,9 +83,26 @@ Result<void> syncFiles(const QStringList &paths, const QString &folder)
     // it also writes whatever else waits to be written there: it serves a
     // batch of many files when little else waits (a failure, whatever its
     // cause, leaves the files to be flushed one by one, which names the
-    // file that fails).
-    if (paths.size() >= kWholeFlushFiles && pendingWriteBytes() <= kWholeFlushMostPending
-        && syncWholeFileSystem(folder))
+    // file that fails). It gathers the files' writing itself: starting each
+    // file's on its own first would cost more than the flush.
+    const bool whole = paths.size() >= kWholeFlushFiles && pendingWriteBytes() <= kWholeFlushMostPending;
+#else
+    const bool whole = false;
+#endif
+    // A file that cannot be opened fails the batch before anything is
+    // flushed. For the flushes one by one, every file's writing starts
+    // first, in this pass: they then find their data on its way and meet in
+    // fewer journal commits.
+    for (const QString &path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return makeError(QStringLiteral("Cannot flush %1 to the disk").arg(path));
+        if (!whole)
+            startWriteback(fd);
+        ::close(fd);
+    }
+#ifdef __linux__
+    if (whole && syncWholeFileSystem(folder))
         return {};
 #endif
     // One flush after another waits for the disk's cache once per file; the
@@ -171,9 +179,12 @@ int renameBatch(const QList<QPair<QString, QString>> &moves, const QString &fold
     return renamed;
 }
 
-Result<void> linkFile(const QString &from, const QString &to)
+Result<void> linkFile(const QString &from, const QString &to, bool *taken)
 {
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    const bool linked = ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    if (taken)
+        *taken = !linked && errno == EEXIST;
+    if (!linked)
         return makeError(QStringLiteral("Cannot link %1 to %2").arg(from, to));
     return {};
 }

@@ -43,7 +43,8 @@ Result<void> copyUnsynced(const QString &from, const QString &to);
 
 // Gives `from` the second name `to` (which must not exist) when both are on
 // one file system: no byte is copied, and the content is as durable as
-// `from` already is. Fails (nothing made) otherwise.
-Result<void> linkFile(const QString &from, const QString &to);
+// `from` already is. Fails (nothing made) otherwise; `taken`, when given, is
+// set when the failure was a file named `to` that exists already.
+Result<void> linkFile(const QString &from, const QString &to, bool *taken = nullptr);
 
 } // namespace kv::services

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -130,6 +131,10 @@ private:
         QString baseName;
     };
     QList<Pending> m_pending;
+    // The mail drop's file names in upper case, listed before the first
+    // download and kept up as this run names files: while the fetcher holds
+    // the drop's lock, no other program adds any.
+    std::optional<QSet<QString>> m_dropNames;
     // Numbers of the current session whose messages are stored and flushed:
     // the DELE commands of the next commit.
     QList<int> m_toDelete;
@@ -296,10 +301,20 @@ bool Fetcher::attempt(const Listed &item)
     const MessageFolder drop(m_job.mailDropDir);
     // A name no file of the mail drop has yet (a clock set back could repeat
     // one of an earlier run): the time stamp moves on a millisecond at a time.
+    if (!m_dropNames) {
+        m_dropNames.emplace();
+        for (const QString &name : QDir(m_job.mailDropDir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            m_dropNames->insert(name.toUpper());
+    }
+    const auto named = [this](const QString &base, const QString &extension) {
+        return m_dropNames->contains((base + extension).toUpper());
+    };
     QDateTime stamp = m_env.clock();
     QString base = pop3BaseName(stamp, number);
-    while (QFile::exists(drop.pathFor(base, ext::Downloaded)) || QFile::exists(drop.pathFor(base, ext::Downloading)))
+    while (named(base, ext::Downloaded) || named(base, ext::Downloading))
         base = pop3BaseName(stamp = stamp.addMSecs(1), number);
+    m_dropNames->insert((base + ext::Downloaded).toUpper());
+    m_dropNames->insert((base + ext::Downloading).toUpper());
     const QString partPath = drop.pathFor(base, ext::Downloading);
     QFile file(partPath);
     if (m_commitFailed) {

@@ -26,6 +26,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace kv::services;
 using namespace kvtest::mailin;
 
@@ -257,6 +259,27 @@ TEST_P(MailImport, NameOfAnotherMessageIsNeverReused)
     EXPECT_EQ(row(baseFor(2) + QStringLiteral(".kve")).subject, QStringLiteral("linked away"));
     EXPECT_TRUE(QFile::exists(inbox() + nextInboxName(baseFor(2), 1) + QStringLiteral(".kve")));
     EXPECT_TRUE(QDir(drop()).entryList(QDir::Files).isEmpty());
+}
+
+// A run stopped after it gave drop files their Inbox names but before their
+// rows: the next run recognises each name as the same message, keeps it and
+// writes the row; no message gets a second name.
+TEST_P(MailImport, NamesLeftByAStoppedRunAreKept)
+{
+    dropMessage(baseFor(1), messageFor(0));
+    dropMessage(baseFor(2), messageFor(1));
+    for (int seq : {1, 2}) // second names, as the stopped run gave them
+        ASSERT_EQ(::link(QFile::encodeName(drop() + baseFor(seq) + QStringLiteral(".EML")).constData(),
+                         QFile::encodeName(inbox() + baseFor(seq) + QStringLiteral(".kve")).constData()),
+                  0);
+    ASSERT_EQ(run(), 0) << console.toStdString();
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(row(baseFor(1) + QStringLiteral(".kve")).subject, QStringLiteral("Plain question 0"));
+    EXPECT_EQ(row(baseFor(2) + QStringLiteral(".kve")).subject, QStringLiteral("HTML question 1"));
+    const QStringList messages = QDir(inbox()).entryList({QStringLiteral("*.kve")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(messages.size(), 2) << messages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(drop()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(JobFile(serverDir() + QStringLiteral("JOBQUEUE/") + job).importedFiles().size(), 2);
 }
 
 // The fetcher's clock set back: a message fetched under the very time stamp
