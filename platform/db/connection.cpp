@@ -229,30 +229,51 @@ Result<QVariant> Connection::scalar(const QString &sql, const Params &params)
     return (*rs)->value(0);
 }
 
-Result<qint64> Connection::insert(const QString &table, const QString &keyColumn, const Params &columnValues)
+Result<QString> Connection::insertStatement(const QString &table, const QString &keyColumn, const Params &columnValues,
+                                            Params *values) const
 {
     if (!detail::isPlainIdentifier(table))
         return makeError(QStringLiteral("Cannot insert into \"%1\": not a table name.").arg(table));
     if (!keyColumn.isEmpty() && !detail::isPlainIdentifier(keyColumn))
         return makeError(QStringLiteral("Cannot insert into %1: \"%2\" is not a column name.").arg(table, keyColumn));
     QStringList columns, markers;
-    Params values;
     for (const auto &[column, value] : columnValues) {
         const QString name = column.startsWith(QLatin1Char(':')) ? column.mid(1) : column;
         if (!detail::isPlainIdentifier(name))
             return makeError(QStringLiteral("Cannot insert into %1: \"%2\" is not a column name.").arg(table, name));
         if (isNullOrUnassigned(value))
             continue;
-        const QString marker = QStringLiteral("v%1").arg(values.size());
+        const QString marker = QStringLiteral("v%1").arg(values->size());
         columns << name;
         markers << QLatin1Char(':') + marker;
-        values.append({marker, value});
+        values->append({marker, value});
     }
     QString sql = QStringLiteral("INSERT INTO ") + table;
     if (columns.isEmpty())
         sql += QStringLiteral(" DEFAULT VALUES");
     else
         sql += QStringLiteral(" (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    return sql;
+}
+
+Result<void> Connection::insertRow(const QString &table, const Params &columnValues)
+{
+    Params values;
+    Result<QString> sql = insertStatement(table, QString(), columnValues, &values);
+    if (!sql)
+        return sql.failure();
+    if (Result<int> done = execute(*sql, values); !done)
+        return done.failure();
+    return {};
+}
+
+Result<qint64> Connection::insert(const QString &table, const QString &keyColumn, const Params &columnValues)
+{
+    Params values;
+    Result<QString> statement = insertStatement(table, keyColumn, columnValues, &values);
+    if (!statement)
+        return statement.failure();
+    QString sql = *statement;
     if (keyColumn.isEmpty()) {
         Result<int> done = execute(sql, values);
         if (!done)

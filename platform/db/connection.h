@@ -104,6 +104,10 @@ public:
     // the column defaults apply) and returns the identity value the database
     // assigned to keyColumn. Table and column names must be plain identifiers.
     Result<qint64> insert(const QString &table, const QString &keyColumn, const Params &columnValues);
+    // The same insert for a caller that needs no identity value back: no
+    // value is returned (on SQLite a returned value costs the statement a
+    // table of its own).
+    Result<void> insertRow(const QString &table, const Params &columnValues);
     // The identity value of the last insert on this connection.
     Result<qint64> lastInsertId();
 
@@ -133,6 +137,10 @@ public:
     Result<std::unique_ptr<RecordSet>> queryReadOnly(const QString &sql, const Params &params = {});
 
 private:
+    // "INSERT INTO table (columns) VALUES (markers)" for the non-NULL values;
+    // the names are checked, keyColumn's too when it is given.
+    Result<QString> insertStatement(const QString &table, const QString &keyColumn, const Params &columnValues,
+                                    Params *values) const;
     Connection(DataLink link, QString name);
     Result<void> configure();
     QString failure(const QString &sql, const QString &driverText) const;

@@ -76,10 +76,7 @@ Result<void> writeInboxRow(db::Connection &connection, const InboxRow &given, bo
         if (changed.value() > 0)
             return {};
     }
-    auto id = connection.insert(QStringLiteral("EMAILINBOX"), QStringLiteral("EMAILINBOX_ID"), update);
-    if (!id)
-        return id.failure();
-    return {};
+    return connection.insertRow(QStringLiteral("EMAILINBOX"), update);
 }
 
 } // namespace kv::services

@@ -209,6 +209,14 @@ TEST_P(ConnectionTest, InsertReturnsNewKeyNeverReused)
     auto rs = select(QStringLiteral("SELECT NAME, NOTE FROM PEOPLE WHERE PEOPLE_ID = :id"), {{QStringLiteral(":id"), *first}});
     EXPECT_EQ(rs->value(0).toString(), QStringLiteral("a"));
     EXPECT_TRUE(rs->isNull(1));
+
+    // Without a key asked back: the same row, and the key goes on as before.
+    auto row = db->insertRow(QStringLiteral("PEOPLE"), {{QStringLiteral(":NAME"), QStringLiteral("d")}, {QStringLiteral("NOTE"), QVariant()}});
+    ASSERT_TRUE(row.ok()) << row.error().toStdString();
+    rs = select(QStringLiteral("SELECT PEOPLE_ID, NOTE FROM PEOPLE WHERE NAME = 'd'"));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_GT(rs->value(0).toLongLong(), *third);
+    EXPECT_TRUE(rs->isNull(1));
 }
 
 TEST_P(ConnectionTest, InsertRefusesNamesThatAreNotIdentifiers)
@@ -218,6 +226,12 @@ TEST_P(ConnectionTest, InsertRefusesNamesThatAreNotIdentifiers)
     EXPECT_FALSE(r.ok());
     r = db->insert(QStringLiteral("PEOPLE"), QStringLiteral("PEOPLE_ID"), {{QStringLiteral("NAME) VALUES (1); --"), 1}});
     EXPECT_FALSE(r.ok());
+    r = db->insert(QStringLiteral("PEOPLE"), QStringLiteral("PEOPLE_ID; --"), {});
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(db->insertRow(QStringLiteral("PEOPLE; DROP TABLE PEOPLE"), {}).ok());
+    EXPECT_FALSE(db->insertRow(QStringLiteral("PEOPLE"), {{QStringLiteral("NAME) VALUES (1); --"), 1}}).ok());
+    auto people = select(QStringLiteral("SELECT COUNT(*) FROM PEOPLE"));
+    EXPECT_EQ(people->value(0).toInt(), 0);
 }
 
 TEST_P(ConnectionTest, ErrorsNameTheStatementAndTheDriverText)
