@@ -2,8 +2,11 @@
 // message in the Inbox, one EMAILINBOX row each, every file synced) against
 // fetchmail fetching the same mailbox from the same Dovecot server on
 // 127.0.0.1 into a folder, once with an MDA that writes one file per message
-// and once as a BSMTP batch file. Every round starts the programs afresh; the
-// messages stay on the server (keep), so each round fetches all of them.
+// and once as a BSMTP batch file, and then that batch file once more: how far
+// the anchor's second run strays from its first shows what the machine's
+// noise alone does to a round's ratio. Every round starts the programs
+// afresh; the messages stay on the server (keep), so each round fetches all
+// of them.
 //
 //   bench_mailin [messages=200] [rounds=5]
 //
@@ -171,6 +174,9 @@ int main(int argc, char **argv)
     Programs other{qEnvironmentVariable("KV_BENCH_OTHER_KVPOP3"), qEnvironmentVariable("KV_BENCH_OTHER_KVMAILIMPORT"), {}};
     const bool withOther = !other.pop3.isEmpty() && !other.import.isEmpty();
     std::vector<double> kv, kvOther, mda, batch;
+    // Rounds in which a run took more than the goal's 1.2 times fetchmail's BSMTP batch.
+    constexpr double goal = 1.2;
+    int oursOver = 0, othersOver = 0, againOver = 0;
     // One round of each that is not counted: the first log-in to a freshly
     // started server also starts its log-in and mailbox processes, and the
     // programs' own files are read for the first time. Each timed round then
@@ -192,7 +198,10 @@ int main(int argc, char **argv)
         const double a = kelvaroRound(peer, r, messages, ours);
         const double b = fetchmailRound(peer, false, messages);
         const double c = fetchmailRound(peer, true, messages);
-        if (a < 0 || b < 0 || c < 0)
+        // The anchor measured against itself: a second BSMTP run in the same
+        // round shows how far one run's time strays from another's here.
+        const double d = fetchmailRound(peer, true, messages);
+        if (a < 0 || b < 0 || c < 0 || d < 0)
             return 1;
         kv.push_back(a);
         mda.push_back(b);
@@ -202,7 +211,10 @@ int main(int argc, char **argv)
         std::printf("round %2d: KvPop3 + KvMailImport %7.1f ms, fetchmail BSMTP %7.1f ms, ratio %.2f", r + 1, a, c, a / c);
         if (withOther)
             std::printf(" (the other build %7.1f ms, ratio %.2f)", kvOther.back(), kvOther.back() / c);
-        std::printf("\n");
+        std::printf("; fetchmail BSMTP again %7.1f ms, ratio %.2f\n", d, d / c);
+        oursOver += a / c > goal;
+        othersOver += withOther && kvOther.back() / c > goal;
+        againOver += d / c > goal;
         std::fflush(stdout);
     }
     const double k = median(kv), m = median(mda), b = median(batch);
@@ -224,5 +236,9 @@ int main(int argc, char **argv)
     std::printf("ratio KvPop3+KvMailImport / fetchmail BSMTP = %.2f\n", k / b);
     if (withOther)
         std::printf("ratio the other build / fetchmail BSMTP     = %.2f\n", median(kvOther) / b);
+    std::printf("rounds over %.1fx fetchmail BSMTP: KvPop3+KvMailImport %d of %d", goal, oursOver, rounds);
+    if (withOther)
+        std::printf(", the other build %d", othersOver);
+    std::printf(", fetchmail BSMTP again %d\n", againOver);
     return 0;
 }
