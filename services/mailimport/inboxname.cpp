@@ -18,13 +18,9 @@ namespace {
 // The same file, or two files with the same bytes.
 bool sameContent(const QString &a, const QString &b)
 {
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+    if (sameFile(a, b))
         return true;
-    if (sa.st_size != sb.st_size)
+    if (QFileInfo(a).size() != QFileInfo(b).size())
         return false;
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
@@ -37,6 +33,14 @@ bool sameContent(const QString &a, const QString &b)
 }
 
 } // namespace
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 QString nextInboxName(const QString &dropBaseName, int step)
 {

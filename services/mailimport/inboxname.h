@@ -44,6 +44,9 @@ Result<InboxName> inboxNameFor(const QString &dropPath, const MessageFolder &inb
 // The file names of a folder in upper case.
 QSet<QString> upperCaseNames(const QString &folder);
 
+// Two names of one file (both exist, on one device, with one inode).
+bool sameFile(const QString &a, const QString &b);
+
 // The candidate after `baseName` (see above).
 QString nextInboxName(const QString &dropBaseName, int step);
 

@@ -34,7 +34,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::services {
@@ -117,11 +116,7 @@ void discardPlaced(const QList<Staged> &batch)
             QFile::remove(s.temporaryPath);
             continue;
         }
-        struct stat placed {};
-        struct stat drop {};
-        if (::stat(QFile::encodeName(s.inboxPath).constData(), &placed) == 0
-            && ::stat(QFile::encodeName(s.dropPath).constData(), &drop) == 0 && placed.st_dev == drop.st_dev
-            && placed.st_ino == drop.st_ino)
+        if (sameFile(s.inboxPath, s.dropPath))
             QFile::remove(s.inboxPath);
     }
 }
@@ -194,8 +189,9 @@ private:
 };
 
 // Places the drop file in the Inbox (under its Inbox name, or a temporary
-// name for a copy) and reads its row. The Inbox name is the drop file's base name unless another message has it
-// (see inboxname.h); `claimed` holds the names of the batch so far.
+// name for a copy) and reads its row. The Inbox name is the drop file's base
+// name unless another message has it (see inboxname.h); `claimed` holds the
+// names of the batch so far.
 // A database that cannot tell whether a name is taken ends the run, as a
 // failed commit does.
 Result<std::optional<Staged>> stage(const QFileInfo &info, const Decoded &decoded, const MessageFolder &inbox,
